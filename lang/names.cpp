@@ -1,0 +1,145 @@
+#include "lang/names.h"
+
+#include <algorithm>
+
+#include "lang/compile_context.h"
+#include "platform/heap.h"
+#include "screen/danish_case.h"
+
+namespace vimra::lang {
+
+NameTableRecord NameTable;
+FunctionTableRecord FunctionTable;
+std::array<TableDescriptor*, MaxNames + 1> Tables{};
+
+namespace {
+
+std::string Cut(std::string_view name) { return std::string(name.substr(0, NameLength)); }
+
+}  // namespace
+
+void ResetNames() {
+  NameTable.localsBase = MaxNames;
+  NameTable.names[MaxNames].clear();
+  NameTable.kinds.fill(PlainVariable);
+  NameTable.globalCount = 0;
+}
+
+std::uint8_t AddName(std::string_view name, std::uint8_t kind) {
+  if (NameTable.globalCount >= NameTable.localsBase) return 0;
+  const std::uint8_t n = ++NameTable.globalCount;
+  NameTable.names[n] = Cut(name);
+  NameTable.kinds[n] = kind;
+  return n;
+}
+
+std::uint8_t FindName(std::string_view name) {
+  const std::string wanted = Cut(screen::UpCaseDanish(name));
+  for (int n = NameTable.globalCount; n >= 1; --n)
+    if (NameTable.names[static_cast<std::size_t>(n)] == wanted) return static_cast<std::uint8_t>(n);
+  return 0;
+}
+
+std::uint8_t KindOf(std::uint8_t number) { return number <= MaxNames ? NameTable.kinds[number] : static_cast<std::uint8_t>(PlainVariable); }
+
+std::uint8_t DeclareName(CompileContext& ctx, std::string_view name, std::uint8_t kind) {
+  std::uint8_t n = FindName(name);
+  if (n == 0) n = AddName(name, kind);
+  if (n == 0) throw CompileAbort{NamesFull};
+  if (NameTable.kinds[n] != kind) {
+    ReportError(ctx,
+                kind == TableName ? "Navn allerede erkl\x91ret som alm. variabel."
+                                  : "Dette er en tabel - ikke en alm. variabel.",
+                true);
+  }
+  return n;
+}
+
+bool AddLocal(std::string_view name) {
+  if (NameTable.localsBase <= NameTable.globalCount) return false;
+  NameTable.names[NameTable.localsBase] = Cut(name);
+  --NameTable.localsBase;
+  return true;
+}
+
+int FindLocal(std::string_view name) {
+  const std::string wanted = Cut(name);
+  for (int e = NameTable.localsBase + 1; e <= MaxNames; ++e)
+    if (NameTable.names[static_cast<std::size_t>(e)] == wanted) return MaxNames + 1 - e;
+  return 0;
+}
+
+void EndLocals() {
+  NameTable.localsBase = MaxNames;
+  NameTable.names[MaxNames].clear();
+}
+
+void ClearFunctions() { FunctionTable.count = 0; }
+
+bool FunctionRoom() { return FunctionTable.count < MaxFunctions; }
+
+void AddFunction(std::string_view name, StatementNode* entry, std::uint8_t paramCount) {
+  FunctionEntry& f = FunctionTable.entries[static_cast<std::size_t>(++FunctionTable.count)];
+  f.name = Cut(name);
+  f.entry = entry;
+  f.paramCount = paramCount;
+}
+
+int FindFunction(std::string_view name) {
+  const std::string wanted = Cut(name);
+  for (int i = FunctionTable.count; i >= 1; --i)
+    if (FunctionTable.entries[static_cast<std::size_t>(i)].name == wanted) return i;
+  return 0;
+}
+
+TableDescriptor* NewTableDescriptor(int room) {
+  constexpr std::size_t header = (sizeof(TableDescriptor) + alignof(platform::Real6) - 1) /
+                                 alignof(platform::Real6) * alignof(platform::Real6);
+  const std::size_t elements = static_cast<std::size_t>(std::max(room, 0));
+  // An empty table still gets one element, so that values always points
+  // into the block.
+  const std::size_t held = std::max<std::size_t>(elements, 1);
+  void* block = platform::HeapAlloc(header + held * sizeof(platform::Real6));
+  if (!block) return nullptr;
+  auto* table = new (block) TableDescriptor{};
+  table->values = new (static_cast<std::byte*>(block) + header) platform::Real6[held]();
+  table->room = static_cast<std::uint16_t>(elements);
+  table->size = table->room;
+  return table;
+}
+
+void ParseNumberList(TableDescriptor& table) {
+  const char* cursor = table.initializer;
+  const char* end = table.textEnd;
+  auto at = [&](const char* p) { return p < end && *p != '\x1a'; };
+  for (int k = 1; k <= table.size; ++k) {
+    while (at(cursor) && (*cursor == '\n' || *cursor == '\r' || *cursor == ' ' || *cursor == ',')) ++cursor;
+    std::string number;
+    while (at(cursor) && *cursor != '\n' && *cursor != '\r' && *cursor != ' ' && *cursor != ')' && *cursor != ',') {
+      // A run longer than a string holds keeps its first 255 characters.
+      if (number.size() < 255) number += *cursor;
+      ++cursor;
+    }
+    platform::Real6 value;
+    if (!platform::TextToReal(number, value)) value = platform::Real6();
+    table.Element(k) = value;
+  }
+}
+
+void LoadTableContents(bool& failed) {
+  failed = false;
+  for (int n = 1; n <= MaxNames; ++n) {
+    TableDescriptor* table = Tables[static_cast<std::size_t>(n)];
+    if (!table) continue;
+    switch (table->sourceKind) {
+      case TableSourceKind::Zero:
+        for (int k = 1; k <= table->size; ++k) table->Element(k) = platform::Real6();
+        break;
+      case TableSourceKind::Initializer:
+        ParseNumberList(*table);
+        break;
+    }
+  }
+}
+
+}  // namespace vimra::lang

@@ -1,0 +1,62 @@
+#include "platform/bios.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string_view>
+
+namespace vimra::platform {
+
+namespace {
+std::deque<BiosKey> keyBuffer;
+KeyboardHooks hooks;
+}  // namespace
+
+void PushBiosKey(BiosKey key) { keyBuffer.push_back(key); }
+
+void ClearBiosKeys() { keyBuffer.clear(); }
+
+bool BiosKeyAvailable() {
+  if (keyBuffer.empty() && hooks.pump) hooks.pump();
+  return !keyBuffer.empty();
+}
+
+BiosKey BiosReadKey() {
+  while (keyBuffer.empty()) {
+    if (hooks.pump) hooks.pump();
+    if (!keyBuffer.empty()) break;
+    if (!hooks.wait || !hooks.wait()) {
+      if (keyBuffer.empty()) return BiosKey{0, 0};
+    }
+  }
+  const BiosKey key = keyBuffer.front();
+  keyBuffer.pop_front();
+  return key;
+}
+
+void SetKeyboardHooks(KeyboardHooks newHooks) { hooks = newHooks; }
+
+void BiosClearTextScreen() {
+  if (!isatty(STDOUT_FILENO)) return;
+  std::fputs("\x1b[2J\x1b[H", stdout);
+  std::fflush(stdout);
+}
+
+void BiosSetCursor(int row, int column) {
+  if (!isatty(STDOUT_FILENO)) return;
+  std::printf("\x1b[%d;%dH", row + 1, column + 1);
+  std::fflush(stdout);
+}
+
+int RcSystemBlockFrequencyByte() {
+  const char* machine = std::getenv("VIMRA_MACHINE");
+  if (!machine) return -1;
+  const std::string_view kind(machine);
+  if (kind == "RC50") return 0;
+  if (kind == "RC60") return 2;
+  return -1;
+}
+
+}  // namespace vimra::platform

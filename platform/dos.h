@@ -1,0 +1,70 @@
+// The operating-system services the program was written against, on Linux.
+//
+// Names are cp865 bytes as the user typed them. They behave as on DOS: slash
+// and backslash both separate, and an existing file or directory is found
+// whatever the case of its name. Text files are cp865 with CR LF.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vimra::platform {
+
+// --- command line -----------------------------------------------------------
+
+// Keeps the arguments, converted from the host's UTF-8 to cp865.
+void SetCommandLine(int argc, const char* const* argv);
+int ParamCount();
+std::string ParamStr(int index);  // 1..ParamCount(); empty otherwise
+
+// --- names and files --------------------------------------------------------
+
+// The host path (UTF-8) of a DOS name: every component that exists is taken
+// with the case it has on disk; the rest keeps the case it was given in.
+std::string HostPath(std::string_view dosName);
+
+bool FileExists(std::string_view dosName);
+bool ReadFileBytes(std::string_view dosName, std::string& bytes);
+// Creates or truncates the file.
+bool WriteFileBytes(std::string_view dosName, std::string_view bytes);
+bool AppendFileBytes(std::string_view dosName, std::string_view bytes);
+bool DeleteFile(std::string_view dosName);
+
+// A text file as lines without their line ends. CR LF and a bare LF both end
+// a line; a character 26 ends the text, as DOS editors leave it.
+bool ReadTextLines(std::string_view dosName, std::vector<std::string>& lines);
+// Writes each line followed by CR LF.
+bool WriteTextLines(std::string_view dosName, const std::vector<std::string>& lines);
+
+// --- time of day ------------------------------------------------------------
+
+struct TimeOfDay {
+  int hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+};
+using TimeSource = TimeOfDay (*)();
+// The host's local time; tests replace the source.
+TimeOfDay GetTime();
+void SetTimeSource(TimeSource source);  // nullptr: the host clock again
+
+// What a waiting loop does between two looks at the clock: by default it
+// sleeps a millisecond; a headless run advances its virtual time instead.
+using IdleHook = void (*)();
+void Idle();
+void SetIdleHook(IdleHook hook);  // nullptr: sleep again
+
+// --- standard output and the end of the program -----------------------------
+
+// Writes cp865 text to standard output, converted to UTF-8.
+void WriteStdout(std::string_view text);
+void WriteStdoutLine(std::string_view text);
+
+// The exit chain: Halt calls ExitProc while it is set (each handler is taken
+// out of the chain before it runs, and may put the one it replaced back),
+// flushes standard output and ends the program with the code.
+using ExitHandler = void (*)();
+extern ExitHandler ExitProc;
+[[noreturn]] void Halt(int code);
+
+}  // namespace vimra::platform

@@ -1,0 +1,500 @@
+#include "platform/real6.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+#include "platform/dos.h"
+
+namespace vimra::platform {
+
+std::uint8_t RealFaultCode = NoFault;
+
+namespace {
+
+// A double carries 52 stored mantissa bits, the format 39: the low 13 bits of
+// a double's pattern are the ones that must go.
+constexpr int kDroppedBits = 13;
+constexpr std::uint64_t kDroppedMask = (std::uint64_t{1} << kDroppedBits) - 1;
+constexpr std::uint64_t kHalfway = std::uint64_t{1} << (kDroppedBits - 1);
+
+constexpr double kLargest = 0x1.fffffffffep126;  // exponent byte 255, all mantissa bits 1
+constexpr double kSmallest = 0x1p-128;           // exponent byte 1, mantissa 0
+
+// Exponent byte minus the exponent field of the same value as a double.
+constexpr int kExponentShift = 1023 - 129;
+
+// A width or a number of decimals written in a model can be any number. No
+// line shows more than 255 characters, and the bound keeps a wild request from
+// asking for gigabytes.
+constexpr int kLongestText = 255;
+
+bool OnHalfway(double x) {
+  return (std::bit_cast<std::uint64_t>(x) & kDroppedMask) == kHalfway;
+}
+
+// Nearest 40-bit mantissa, ties to even. Working on the pattern lets a carry
+// out of the mantissa step the exponent on its own, and it costs no more than
+// an add and a mask. x must be finite.
+double Round40(double x) {
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  bits += (kHalfway - 1) + ((bits >> kDroppedBits) & 1);
+  bits &= ~kDroppedMask;
+  return std::bit_cast<double>(bits);
+}
+
+// x is a double result whose dropped bits read exactly one half, and the
+// exact result is x + rest, where only the sign of rest counts. An exact tie
+// goes to even; otherwise stepping one unit of the double towards the exact
+// value takes the tie off and lets Round40 choose.
+double Round40Halfway(double x, double rest) {
+  if (rest == 0.0) return Round40(x);
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  const bool away = (rest > 0.0) == (x > 0.0);
+  bits = away ? bits + 1 : bits - 1;
+  return Round40(std::bit_cast<double>(bits));
+}
+
+// The rounding of a long double result, straight to 40 bits: going through a
+// double first could round twice.
+double Round40(long double x) {
+  // Far outside the format either way (an exponential can get there); the
+  // caller only needs the side, and a double may not hold the value itself.
+  const double infinity = std::numeric_limits<double>::infinity();
+  if (std::isnan(x)) return std::numeric_limits<double>::quiet_NaN();
+  if (std::fabs(x) > 0x1p200L) return std::signbit(x) ? -infinity : infinity;
+  if (std::fabs(x) < 0x1p-200L) return 0.0;
+  int exponent = 0;
+  const long double fraction = std::frexp(x, &exponent);
+  const long double whole = std::nearbyint(std::ldexp(fraction, 40));
+  return static_cast<double>(std::ldexp(whole, exponent - 40));
+}
+
+// A rounded result of + - * / brought into the range: too small becomes +0,
+// too large is the overflow fault and the largest real of its sign.
+double Settle(double rounded) {
+  const double magnitude = std::fabs(rounded);
+  if (magnitude < kSmallest) return 0.0;
+  if (magnitude > kLargest) {
+    RealFaultCode = OverflowFault;
+    return std::copysign(kLargest, rounded);
+  }
+  return rounded;
+}
+
+// For the functions whose results cannot overflow: only the small end and the
+// sign of zero need care.
+Real6 SettleQuiet(double rounded) {
+  return Real6::FromDouble(std::fabs(rounded) < kSmallest ? 0.0 : rounded);
+}
+
+}  // namespace
+
+// --- conversions ------------------------------------------------------------
+
+Real6 Real6::FromDouble(double value) {
+  // NaN has no sign worth keeping and no size; it counts as an overflow, as
+  // the nearest thing the format can report, and gives 0 so that nothing
+  // downstream grows from it.
+  if (std::isnan(value)) {
+    RealFaultCode = OverflowFault;
+    return Real6();
+  }
+  if (std::isinf(value)) {
+    RealFaultCode = OverflowFault;
+    return Real6(std::copysign(kLargest, value));
+  }
+  return Real6(Settle(Round40(value)));
+}
+
+Real6 Real6::FromBytes(const std::array<std::uint8_t, 6>& bytes) {
+  if (bytes[0] == 0) return Real6();
+  std::uint64_t mantissa = 0;
+  for (int i = 5; i >= 1; --i) mantissa = (mantissa << 8) | bytes[i];
+  const std::uint64_t sign = (mantissa >> 39) & 1;
+  const std::uint64_t fraction = mantissa & ((std::uint64_t{1} << 39) - 1);
+  const std::uint64_t exponent = std::uint64_t{bytes[0]} + kExponentShift;
+  return Real6(std::bit_cast<double>((sign << 63) | (exponent << 52) | (fraction << kDroppedBits)));
+}
+
+std::array<std::uint8_t, 6> Real6::ToBytes() const {
+  std::array<std::uint8_t, 6> bytes{};
+  if (value_ == 0.0) return bytes;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value_);
+  const std::uint64_t sign = bits >> 63;
+  const std::uint64_t exponent = ((bits >> 52) & 0x7FF) - kExponentShift;
+  const std::uint64_t mantissa = (sign << 39) | ((bits & ((std::uint64_t{1} << 52) - 1)) >> kDroppedBits);
+  bytes[0] = static_cast<std::uint8_t>(exponent);
+  for (int i = 1; i <= 5; ++i) bytes[i] = static_cast<std::uint8_t>(mantissa >> (8 * (i - 1)));
+  return bytes;
+}
+
+// --- arithmetic -------------------------------------------------------------
+//
+// Every operand has 40 bits and lies well inside the double range, so the
+// double operation never overflows and is off the exact result by at most
+// half a unit of the double. Rounding that to 40 bits gives the same answer as
+// rounding the exact result, except when the double lands exactly on a 40-bit
+// halfway point; only then is the error of the operation worked out (exactly,
+// with the usual two-sum and fused multiply-add identities) to decide the
+// side. That keeps the common path to one operation, an add and a mask, and
+// the result is always the nearest 40-bit value, which a wider intermediate
+// (rounded once to its own width and once more to 40 bits) cannot promise.
+
+Real6 operator+(Real6 a, Real6 b) {
+  const double sum = a.value_ + b.value_;
+  if (!OnHalfway(sum)) return Real6(Settle(Round40(sum)));
+  const double bPart = sum - a.value_;
+  const double rest = (a.value_ - (sum - bPart)) + (b.value_ - bPart);
+  return Real6(Settle(Round40Halfway(sum, rest)));
+}
+
+Real6 operator-(Real6 a, Real6 b) { return a + (-b); }
+
+Real6 operator*(Real6 a, Real6 b) {
+  const double product = a.value_ * b.value_;
+  if (!OnHalfway(product)) return Real6(Settle(Round40(product)));
+  const double rest = std::fma(a.value_, b.value_, -product);
+  return Real6(Settle(Round40Halfway(product, rest)));
+}
+
+Real6 operator/(Real6 a, Real6 b) {
+  if (b.value_ == 0.0) {
+    RealFaultCode = DivisionFault;
+    return Real6();
+  }
+  const double quotient = a.value_ / b.value_;
+  if (!OnHalfway(quotient)) return Real6(Settle(Round40(quotient)));
+  // a - quotient * b is exact; its sign over the sign of b tells on which
+  // side of the double quotient the exact one lies.
+  const double remainder = std::fma(-quotient, b.value_, a.value_);
+  const double rest = remainder == 0.0 ? 0.0 : ((remainder > 0.0) == (b.value_ > 0.0) ? 1.0 : -1.0);
+  return Real6(Settle(Round40Halfway(quotient, rest)));
+}
+
+Real6 MaxReal6() { return Real6::FromDouble(kLargest); }
+Real6 MinReal6() { return Real6::FromDouble(kSmallest); }
+
+// --- whole and fractional parts ---------------------------------------------
+//
+// These cut bits off a 40-bit value, so the results are exact and the
+// rounding in FromDouble leaves them alone; it only turns -0 into +0.
+
+Real6 Abs(Real6 x) { return Real6::FromDouble(std::fabs(x.ToDouble())); }
+
+Real6 Int(Real6 x) { return Real6::FromDouble(std::trunc(x.ToDouble())); }
+
+Real6 Frac(Real6 x) { return Real6::FromDouble(x.ToDouble() - std::trunc(x.ToDouble())); }
+
+namespace {
+
+bool FitsInt32(double whole) { return whole >= -2147483648.0 && whole <= 2147483647.0; }
+
+}  // namespace
+
+bool Trunc(Real6 x, std::int32_t& out) {
+  const double whole = std::trunc(x.ToDouble());
+  if (!FitsInt32(whole)) return false;
+  out = static_cast<std::int32_t>(whole);
+  return true;
+}
+
+bool Round(Real6 x, std::int32_t& out) {
+  const double whole = std::round(x.ToDouble());
+  if (!FitsInt32(whole)) return false;
+  out = static_cast<std::int32_t>(whole);
+  return true;
+}
+
+// --- functions --------------------------------------------------------------
+//
+// Worked out in long double and rounded once to 40 bits, so the result is the
+// nearest 6-byte real to a value good to about 64 bits.
+
+Real6 Sin(Real6 x) { return SettleQuiet(Round40(std::sin(static_cast<long double>(x.ToDouble())))); }
+
+Real6 Cos(Real6 x) { return SettleQuiet(Round40(std::cos(static_cast<long double>(x.ToDouble())))); }
+
+Real6 ArcTan(Real6 x) { return SettleQuiet(Round40(std::atan(static_cast<long double>(x.ToDouble())))); }
+
+Real6 Ln(Real6 x) {
+  if (x.ToDouble() <= 0.0) {
+    RealFaultCode = LogarithmFault;
+    return Real6();
+  }
+  return SettleQuiet(Round40(std::log(static_cast<long double>(x.ToDouble()))));
+}
+
+Real6 Exp(Real6 x) {
+  const double rounded = Round40(std::exp(static_cast<long double>(x.ToDouble())));
+  if (rounded > kLargest) {
+    RealFaultCode = ExpOverflowFault;
+    return MaxReal6();
+  }
+  return SettleQuiet(rounded);
+}
+
+Real6 Sqrt(Real6 x) {
+  const double v = x.ToDouble();
+  if (v < 0.0) {
+    RealFaultCode = SquareRootFault;
+    return Real6();
+  }
+  // The double root is correctly rounded, so the same halfway care as in the
+  // arithmetic makes the 40-bit root correctly rounded too.
+  const double root = std::sqrt(v);
+  if (!OnHalfway(root)) return SettleQuiet(Round40(root));
+  return SettleQuiet(Round40Halfway(root, std::fma(-root, root, v)));
+}
+
+// --- random numbers ---------------------------------------------------------
+//
+// A full-period 32-bit congruential step, its output passed through a
+// xor-shift-multiply mix: the plain step has weak low bits and consecutive
+// values that fall on few planes, which a model drawing pairs would show. The
+// mix is a bijection, so every 32-bit value still comes exactly once a period.
+
+namespace {
+
+std::uint32_t randomState = 0;
+
+std::uint32_t NextRandom() {
+  randomState = randomState * 1664525u + 1013904223u;
+  std::uint32_t z = randomState;
+  z ^= z >> 16;
+  z *= 0x7FEB352Du;
+  z ^= z >> 15;
+  z *= 0x846CA68Bu;
+  z ^= z >> 16;
+  return z;
+}
+
+}  // namespace
+
+void SetRandomSeed(std::uint32_t seed) { randomState = seed; }
+
+void Randomize() {
+  const TimeOfDay now = GetTime();
+  SetRandomSeed(static_cast<std::uint32_t>(((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 + now.hundredths));
+}
+
+// 32 random bits over 2^32 fit the 40-bit mantissa exactly.
+Real6 Random() { return Real6::FromDouble(std::ldexp(static_cast<double>(NextRandom()), -32)); }
+
+// --- text to real -----------------------------------------------------------
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A decimal number as its significant digits (no leading or trailing zeros)
+// and the power of ten of the first one: value = d0.d1d2... x 10^lead.
+struct DecimalDigits {
+  std::string digits;
+  long lead = 0;
+};
+
+// Magnitude order of two nonzero decimals.
+int CompareDecimals(const DecimalDigits& a, const DecimalDigits& b) {
+  if (a.lead != b.lead) return a.lead < b.lead ? -1 : 1;
+  const int order = a.digits.compare(b.digits);
+  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+// The exact decimal expansion of a positive double; every double has one of
+// at most 767 significant digits.
+DecimalDigits ExactDecimal(double x) {
+  char buffer[832];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, 800);
+  const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  const std::size_t e = text.find('e');
+  DecimalDigits decimal;
+  decimal.digits.push_back(text[0]);
+  decimal.digits.append(text.substr(2, e - 2));
+  while (decimal.digits.size() > 1 && decimal.digits.back() == '0') decimal.digits.pop_back();
+  std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), decimal.lead);
+  return decimal;
+}
+
+}  // namespace
+
+bool TextToReal(std::string_view text, Real6& value) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  const std::size_t numberStart = i;
+
+  // The significant digits are kept on the way, for the rare halfway case
+  // below and to tell a tiny value from a huge one when the double range
+  // gives out.
+  DecimalDigits decimal;
+  long wholeDigits = 0;  // digits before the point, from the first significant one
+  long zerosAfterPoint = 0;  // zeros between the point and the first significant digit
+  std::size_t digitCount = 0;
+  for (; i < n && IsDigit(text[i]); ++i, ++digitCount) {
+    if (!decimal.digits.empty() || text[i] != '0') {
+      decimal.digits.push_back(text[i]);
+      ++wholeDigits;
+    }
+  }
+  if (i < n && text[i] == '.') {
+    for (++i; i < n && IsDigit(text[i]); ++i, ++digitCount) {
+      if (decimal.digits.empty() && text[i] == '0') {
+        ++zerosAfterPoint;
+      } else {
+        decimal.digits.push_back(text[i]);
+      }
+    }
+  }
+  if (digitCount == 0) return false;
+
+  long exponent = 0;
+  if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    bool exponentNegative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+      exponentNegative = text[i] == '-';
+      ++i;
+    }
+    if (i == n || !IsDigit(text[i])) return false;
+    // Held far beyond any useful size so that a long row of digits cannot
+    // overflow it; the conversion itself sees the text as written.
+    for (; i < n && IsDigit(text[i]); ++i) exponent = std::min(exponent * 10 + (text[i] - '0'), 100000000L);
+    if (exponentNegative) exponent = -exponent;
+  }
+  if (i != n) return false;
+
+  while (!decimal.digits.empty() && decimal.digits.back() == '0') decimal.digits.pop_back();
+  decimal.lead = wholeDigits > 0 ? wholeDigits - 1 + exponent : -zerosAfterPoint - 1 + exponent;
+
+  // from_chars reads the C form whatever locale the program runs in.
+  double magnitude = 0.0;
+  const auto [end, error] = std::from_chars(text.data() + numberStart, text.data() + n, magnitude);
+  if (error == std::errc::result_out_of_range) {
+    if (!decimal.digits.empty() && decimal.lead >= 0) return false;
+    magnitude = 0.0;
+  } else if (error != std::errc() || end != text.data() + n) {
+    return false;
+  }
+
+  double rounded;
+  if (decimal.digits.empty() || !OnHalfway(magnitude)) {
+    rounded = Round40(magnitude);
+  } else {
+    // The double nearest the text lies on a 40-bit halfway point; the text
+    // itself may be on it or to either side, and only its digits can tell.
+    rounded = Round40Halfway(magnitude, CompareDecimals(decimal, ExactDecimal(magnitude)));
+  }
+  if (rounded > kLargest) return false;
+  if (rounded < kSmallest) rounded = 0.0;
+  value = Real6::FromDouble(negative ? -rounded : rounded);
+  return true;
+}
+
+// --- real to text -----------------------------------------------------------
+
+namespace {
+
+// The value to the twelve significant digits the format carries, which is
+// what both layouts start from: value = d0.d1...d11 x 10^exponent.
+struct Decimal12 {
+  char digits[12];
+  int exponent;
+  bool negative;
+};
+
+Decimal12 ToDecimal12(Real6 value) {
+  const double v = value.ToDouble();
+  char buffer[32];
+  // to_chars, unlike printf, ignores the locale's decimal point.
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(v), std::chars_format::scientific, 11);
+  Decimal12 decimal{};
+  decimal.negative = v < 0.0;
+  decimal.digits[0] = buffer[0];
+  std::memcpy(decimal.digits + 1, buffer + 2, 11);
+  const char* exponentText = buffer + 14;  // past "d.ddddddddddde"
+  if (*exponentText == '+') ++exponentText;
+  std::from_chars(exponentText, result.ptr, decimal.exponent);
+  return decimal;
+}
+
+// Adds one to a row of decimal digits; a carry out of the front grows it.
+void Increment(std::string& digits) {
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+    if (*it != '9') {
+      ++*it;
+      return;
+    }
+    *it = '0';
+  }
+  digits.insert(digits.begin(), '1');
+}
+
+std::string PadLeft(std::string text, int width) {
+  width = std::min(width, kLongestText);
+  if (width > 0 && text.size() < static_cast<std::size_t>(width)) text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+  return text;
+}
+
+}  // namespace
+
+std::string RealToFixed(Real6 value, int width, int decimals) {
+  decimals = std::clamp(decimals, 0, kLongestText);
+  const Decimal12 decimal = ToDecimal12(value);
+
+  // The digits of value x 10^decimals down to its units place; digit i of the
+  // twelve stands at 10^(exponent - i), so the units place is digit `last`.
+  const int last = decimal.exponent + decimals;
+  std::string whole;
+  for (int i = 0; i <= last; ++i) whole.push_back(i < 12 ? decimal.digits[i] : '0');
+  // Halves away from zero: a 5 in the first dropped place rounds up whatever
+  // follows it.
+  if (last + 1 >= 0 && last + 1 < 12 && decimal.digits[last + 1] >= '5') Increment(whole);
+  const std::size_t firstNonZero = whole.find_first_not_of('0');
+  whole.erase(0, firstNonZero == std::string::npos ? whole.size() : firstNonZero);
+
+  const auto fractionLength = static_cast<std::size_t>(decimals);
+  if (whole.size() < fractionLength + 1) whole.insert(0, fractionLength + 1 - whole.size(), '0');
+  if (decimals > 0) whole.insert(whole.size() - fractionLength, 1, '.');
+  // A negative value keeps its sign even when it shows as zero: the text still
+  // tells which side of zero it was on.
+  if (decimal.negative) whole.insert(0, 1, '-');
+  return PadLeft(std::move(whole), width);
+}
+
+std::string RealToScientific(Real6 value, int width) {
+  const int decimals = std::clamp(width - 7, 1, 10);
+  const Decimal12 decimal = ToDecimal12(value);
+  std::string digits(decimal.digits, decimal.digits + decimals + 1);
+  int exponent = decimal.exponent;
+  if (decimal.digits[decimals + 1] >= '5') {
+    Increment(digits);
+    if (digits.size() > static_cast<std::size_t>(decimals) + 1) {
+      digits.pop_back();
+      ++exponent;
+    }
+  }
+
+  std::string text;
+  text.push_back(decimal.negative ? '-' : ' ');
+  text.push_back(digits[0]);
+  text.push_back('.');
+  text.append(digits, 1);
+  text.push_back('E');
+  text.push_back(exponent < 0 ? '-' : '+');
+  const int magnitude = std::abs(exponent);
+  text.push_back(static_cast<char>('0' + magnitude / 10));
+  text.push_back(static_cast<char>('0' + magnitude % 10));
+  return PadLeft(std::move(text), width);
+}
+
+}  // namespace vimra::platform

@@ -1,0 +1,48 @@
+#include "screen/keyboard.h"
+
+#include <array>
+#include <utility>
+
+#include "platform/bios.h"
+#include "screen/low_level.h"
+
+namespace vimra::screen {
+
+std::uint8_t PendingScanCode = 0;
+
+namespace {
+
+// The RC keyboard delivers the Danish letters on the bracket keys and the
+// brackets on $ % & and three codes above 250.
+constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 12> RcKeyTranslation{{
+    {91, 146}, {92, 157}, {93, 143}, {123, 145}, {124, 155}, {125, 134},
+    {36, 91}, {37, 92}, {38, 93}, {251, 123}, {252, 124}, {253, 125},
+}};
+
+std::uint8_t TranslateRcKey(std::uint8_t c) {
+  for (auto it = RcKeyTranslation.rbegin(); it != RcKeyTranslation.rend(); ++it)
+    if (it->first == c) return it->second;
+  return c;
+}
+
+}  // namespace
+
+void ResetKeyboardState() { PendingScanCode = 0; }
+
+std::uint8_t GetKey() {
+  if (PendingScanCode != 0) {
+    const std::uint8_t scan = PendingScanCode;
+    PendingScanCode = 0;
+    return scan;
+  }
+  const platform::BiosKey key = platform::BiosReadKey();
+  if (key.character == 0) {
+    PendingScanCode = key.scanCode;
+    return key.scanCode == 0 ? 3 : 0;
+  }
+  return IsRcMachine() ? TranslateRcKey(key.character) : key.character;
+}
+
+bool KeyWaiting() { return PendingScanCode != 0 || platform::BiosKeyAvailable(); }
+
+}  // namespace vimra::screen

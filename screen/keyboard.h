@@ -1,0 +1,21 @@
+// Keys as the workbench reads them. An ordinary key is its character; an
+// extended key is character 0 followed, at the next call, by its scan code.
+#pragma once
+
+#include <cstdint>
+
+namespace vimra::screen {
+
+// The scan code of an extended key whose 0 has been handed out, 0 for none.
+extern std::uint8_t PendingScanCode;
+
+void ResetKeyboardState();
+
+// Waits for a key. Ctrl-Break arrives as 3. On an RC machine the national
+// keys are translated to the Danish letters of code page 865.
+std::uint8_t GetKey();
+
+// True when GetKey would answer at once. Never blocks.
+bool KeyWaiting();
+
+}  // namespace vimra::screen

@@ -1,0 +1,31 @@
+#include "screen/low_level.h"
+
+#include "platform/bios.h"
+#include "screen/keyboard.h"
+#include "screen/memory.h"
+#include "screen/text_screen.h"
+
+namespace vimra::screen {
+
+std::uint8_t MachineKind = IbmPc;
+
+namespace {
+
+std::uint8_t DetectMachine() {
+  const int frequency = platform::RcSystemBlockFrequencyByte();
+  if (frequency < 0) return IbmPc;
+  if (frequency == 0 || frequency == 1) return Rc50Hz;
+  if (frequency == 2 || frequency == 3) return Rc60Hz;
+  return IbmPc;
+}
+
+}  // namespace
+
+void StartLowLevelServices() {
+  InstallHeapErrorHandler();
+  MachineKind = DetectMachine();
+  ResetTextScreenState();
+  ResetKeyboardState();
+}
+
+}  // namespace vimra::screen

@@ -1,0 +1,329 @@
+#include "settings/settings_file.h"
+
+#include <cassert>
+#include <cstddef>
+#include <vector>
+
+#include "platform/bgi/graphics.h"
+#include "platform/dos.h"
+#include "screen/danish_case.h"
+#include "screen/low_level.h"
+#include "screen/text_screen.h"
+#include "settings/graphics_startup.h"
+
+namespace vimra::settings {
+
+std::array<std::uint16_t, 12> Colours{15, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+std::uint8_t SettingsFlags = 0;
+std::string EditorName;
+std::string TableFileName = "VIMRAII";
+std::string TableFileExt = "TAB";
+std::string DefinitionsFileExt = "DEF";
+int GraphDriver = 0;
+int GraphMode = 0;
+std::string ModelLibrary = "MODELLER";
+bool GraphPatterns = false;
+bool ExtendedChecking = true;
+std::uint8_t PrinterKind = 0;
+
+namespace {
+
+int FifteenColours() { return 15; }
+
+}  // namespace
+
+int (*MaxColourSource)() = FifteenColours;
+
+namespace {
+
+constexpr char Separator = '\xC4';  // the box-drawing dash of cp865
+
+// Each of these lists is one text with its entries separated by the dash; a
+// word counts only when its first occurrence starts an entry, so a beginning
+// of a name is enough, but a piece out of the middle of one is not.
+constexpr std::string_view ColourNames =
+    "SORT\xC4" "BL\x8F\xC4" "GR\x9D" "N\xC4" "CYAN\xC4" "R\x9D" "D\xC4" "MAGENTA\xC4"
+    "BRUN\xC4" "LYSGR\x8F\xC4" "M\x9D" "RKGR\x8F\xC4" "LYSBL\x8F\xC4" "LYSGR\x9D" "N\xC4"
+    "LYSCYAN\xC4" "LYSR\x9D" "D\xC4" "LYSMAGENTA\xC4" "GUL\xC4" "HVID";
+
+constexpr std::string_view KeyNames =
+    "SKRIFT\xC4" "BAGGRUND\xC4" "INTEGRATI\xC4" "EDITOR\xC4" "GRAFFARVE\xC4" "TABELFIL\xC4"
+    "TABFILEXT\xC4" "TABDEFEXT\xC4" "GRAFIK\xC4" "MODELBIBL\xC4" "GRAFM\x9D" "NST\xC4"
+    "UDVBERFEJ\xC4" "REDFARVE\xC4" "PRINTER";
+
+// In the order of KeyNames.
+enum class Key {
+  Text,
+  Background,
+  Integration,
+  Editor,
+  GraphColour,
+  TableFile,
+  TableFileExt,
+  DefinitionsExt,
+  Graphics,
+  ModelLibrary,
+  GraphPatterns,
+  ExtendedChecking,
+  EditColour,
+  Printer,
+};
+
+constexpr std::size_t KeyLength = 9;
+
+constexpr std::string_view MethodNames = "EULER\xC4RK2\xC4RK4";
+constexpr std::uint8_t MethodFlags[] = {0x00, 0x10, 0x20};
+
+constexpr std::string_view PrinterNames =
+    "RC602RC603LRC603PRC604LRC604PRC605RC607RC608LRC608PUL182UL192UL193UL292LUL292PUL293L"
+    "UL293PITOH1550LITOH1550PEPSONLEPSONPNECPINLNECPINPIBMPROLIBMPROPPOSTSCRIPTHPLASERJETIIP";
+
+// The position of the first occurrence picks the kind; several models share
+// one. A position that is not here, a piece of a name for instance, is kind 0.
+struct PrinterEntry {
+  int position;
+  std::uint8_t kind;
+};
+constexpr PrinterEntry PrinterEntries[] = {
+    {1, 8},   {6, 6},    {12, 5},   {18, 6},   {24, 5},   {30, 8},  {35, 9},
+    {40, 2},  {46, 1},   {52, 7},   {57, 8},   {62, 9},   {67, 2},  {73, 1},
+    {79, 2},  {85, 1},   {91, 6},   {100, 5},  {109, 2},  {115, 1}, {121, 2},
+    {128, 1}, {135, 4},  {142, 3},  {149, 10}, {159, 11},
+};
+
+// Five characters an entry, so (position + 3) div 5 is the driver number.
+constexpr std::string_view DriverNames =
+    "\xC4" "CGA \xC4" "MCGA\xC4" "EGA \xC4" "EGA6\xC4" "EGAM\xC4" "IBM8\xC4" "HERC\xC4" "ATT \xC4"
+    "VGA \xC4PC32";
+constexpr std::size_t DriverWordLength = 4;
+
+// Four characters an entry, so (position + 4) div 4 is the column, and no
+// word at all lands on the high-resolution column.
+constexpr std::string_view ModeNames = "HIG\xC4MED\xC4LOW";
+constexpr std::size_t ModeWordLength = 3;
+
+// Rows by driver CGA..PC3270, columns HIG, MED, LOW.
+constexpr int ModeTable[10][3] = {
+    {4, 4, 4}, {5, 4, 4}, {1, 1, 0}, {1, 1, 0}, {3, 3, 3},
+    {1, 0, 0}, {0, 0, 0}, {5, 4, 4}, {2, 1, 0}, {0, 0, 0},
+};
+
+constexpr std::size_t MaxLineLength = 255;
+constexpr std::size_t MaxNameLength = 8;
+constexpr std::size_t MaxExtLength = 3;
+constexpr std::size_t MaxLibraryLength = 255;
+
+// The 1-based position of the first occurrence of word in text, 0 when there
+// is none. An empty word is not found anywhere, which is what makes an empty
+// value fall out of every list as "not recognised".
+int Pos(std::string_view word, std::string_view text) {
+  if (word.empty()) return 0;
+  const std::size_t at = text.find(word);
+  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+// The number (from 0) of the entry word begins, -1 when its first occurrence
+// does not begin an entry or there is none.
+int EntryNumber(std::string_view word, std::string_view list) {
+  const int position = Pos(word, list);
+  if (position == 0) return -1;
+  const std::size_t at = static_cast<std::size_t>(position - 1);
+  if (at > 0 && list[at - 1] != Separator) return -1;
+  int number = 0;
+  for (std::size_t i = 0; i < at; ++i)
+    if (list[i] == Separator) ++number;
+  return number;
+}
+
+// Blanks go wherever they stand, so "lys grøn" and "LYSGRØN" are the same
+// colour; any other character is kept, only upper-cased.
+std::string Normalised(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text)
+    if (c != ' ') out.push_back(screen::UpCaseDanish(c));
+  return out;
+}
+
+std::string Leading(std::string_view text, std::size_t length) {
+  return std::string(text.substr(0, length));
+}
+
+// A decimal whole number that takes the whole text, with an optional sign,
+// in the range of a 16-bit integer.
+bool ParseWholeNumber(std::string_view text, int& number) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size()) return false;
+  long value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+    if (value > 32767) return false;
+  }
+  number = static_cast<int>(negative ? -value : value);
+  return true;
+}
+
+std::uint16_t* ColourAt(int colourIndex) {
+  switch (colourIndex) {
+    case 0: return &TextColour();
+    case -1: return &BackgroundColour();
+    case -2: return &EditColour();
+    default:
+      if (colourIndex >= 1 && colourIndex <= 9) return &GraphColour(colourIndex);
+      return nullptr;
+  }
+}
+
+int MaxColour() { return MaxColourSource ? MaxColourSource() : FifteenColours(); }
+
+// An empty or unknown method leaves the one in force: a slip in the file
+// should not quietly put the user back on EULER.
+void ApplyIntegrationMethod(std::string_view value) {
+  const int method = EntryNumber(value, MethodNames);
+  if (method < 0) return;
+  SettingsFlags = static_cast<std::uint8_t>((SettingsFlags & ~MethodBits) | MethodFlags[method]);
+}
+
+void ApplyGraphics(std::string_view value) {
+  // An RC machine always runs its own driver, found by detection; a file
+  // brought over from a PC must not talk it into a PC adapter.
+  if (screen::IsRcMachine()) return;
+  const std::size_t comma = value.find(',');
+  const std::string_view driverWord = value.substr(0, comma).substr(0, DriverWordLength);
+  const std::string_view modeWord =
+      comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1, ModeWordLength);
+
+  GraphDriver = (Pos(driverWord, DriverNames) + 3) / 5;
+  if (GraphDriver == platform::bgi::Detect) platform::bgi::DetectGraph(GraphDriver, GraphMode);
+  // A failed detection or a user driver keeps the mode detection gave it;
+  // the table knows only the library's own adapters.
+  if (GraphDriver < platform::bgi::CGA || GraphDriver > platform::bgi::PC3270) return;
+  const int column = (Pos(modeWord, ModeNames) + 4) / 4;
+  GraphMode = ModeTable[GraphDriver - 1][column - 1];
+}
+
+void ApplyPrinter(std::string_view value) {
+  const int position = Pos(value, PrinterNames);
+  PrinterKind = 0;
+  for (const PrinterEntry& entry : PrinterEntries)
+    if (entry.position == position) PrinterKind = entry.kind;
+}
+
+void ApplyLine(std::string_view line) {
+  line = line.substr(0, MaxLineLength);
+  const std::size_t colon = line.find(':');
+  const std::string key = Normalised(line.substr(0, colon));
+  const std::string value =
+      Normalised(colon == std::string_view::npos ? std::string_view() : line.substr(colon + 1));
+  if (key.empty()) return;
+
+  const int keyNumber = EntryNumber(std::string_view(key).substr(0, KeyLength), KeyNames);
+  if (keyNumber < 0) return;
+  switch (static_cast<Key>(keyNumber)) {
+    case Key::Text: SetColourByName(0, value); break;
+    case Key::Background: SetColourByName(-1, value); break;
+    case Key::EditColour: SetColourByName(-2, value); break;
+    case Key::GraphColour: {
+      // The curve number rides on the key: GRAFFARVE3 is curve 3.
+      int curve = 0;
+      if (key.size() > KeyLength && ParseWholeNumber(std::string_view(key).substr(KeyLength), curve) &&
+          curve >= 1 && curve <= 9)
+        SetColourByName(curve, value);
+      break;
+    }
+    case Key::Integration: ApplyIntegrationMethod(value); break;
+    case Key::Editor: EditorName = Leading(value, MaxNameLength); break;
+    case Key::TableFile: TableFileName = Leading(value, MaxNameLength); break;
+    case Key::TableFileExt: TableFileExt = Leading(value, MaxExtLength); break;
+    case Key::DefinitionsExt: DefinitionsFileExt = Leading(value, MaxExtLength); break;
+    case Key::Graphics: ApplyGraphics(value); break;
+    case Key::ModelLibrary: ModelLibrary = Leading(value, MaxLibraryLength); break;
+    case Key::GraphPatterns: GraphPatterns = value == "JA"; break;
+    case Key::ExtendedChecking: ExtendedChecking = value == "JA"; break;
+    case Key::Printer: ApplyPrinter(value); break;
+  }
+}
+
+}  // namespace
+
+std::uint16_t& TextColour() { return Colours[0]; }
+std::uint16_t& EditColour() { return Colours[1]; }
+std::uint16_t& BackgroundColour() { return Colours[2]; }
+
+std::uint16_t& GraphColour(int curve) {
+  assert(curve >= 1 && curve <= 9);
+  return Colours[static_cast<std::size_t>(2 + curve)];
+}
+
+void SetDefaultSettings() {
+  TextColour() = 15;
+  BackgroundColour() = 0;
+  EditColour() = 9;
+  for (int curve = 1; curve <= 9; ++curve) GraphColour(curve) = static_cast<std::uint16_t>(curve);
+  SettingsFlags = 0;
+  EditorName.clear();
+  TableFileName = "VIMRAII";
+  TableFileExt = "TAB";
+  DefinitionsFileExt = "DEF";
+  GraphDriver = platform::bgi::Detect;
+  GraphMode = 0;
+  ModelLibrary = "MODELLER";
+  GraphPatterns = false;
+  ExtendedChecking = true;
+  PrinterKind = 0;
+}
+
+bool ReadSettingsFile(std::string_view dosName) {
+  // A directory of that name is no settings file, though the host would
+  // open it.
+  if (!platform::FileExists(dosName)) return false;
+  std::vector<std::string> lines;
+  if (!platform::ReadTextLines(dosName, lines)) return false;
+  for (const std::string& line : lines) ApplyLine(line);
+  return true;
+}
+
+void LoadSettings() {
+  PrepareGraphicsDrivers();
+  SetDefaultSettings();
+  const bool named = platform::ParamCount() >= 1;
+  const std::string argument = named ? platform::ParamStr(1) : std::string();
+  const std::string fileName = named ? argument + ".SET" : std::string("VIMRAII.SET");
+  if (!ReadSettingsFile(fileName) && named) {
+    // Only a file the user asked for by name is missed; without one the
+    // defaults are the settings.
+    screen::ClearTextScreen();
+    platform::WriteStdoutLine("'" + fileName + "' findes ikke !");
+    platform::Halt(0);
+  }
+  ComputeLayoutMargins();
+}
+
+int ColourNumber(std::string_view name) { return EntryNumber(name, ColourNames); }
+
+void SetColourByName(int colourIndex, std::string_view name) {
+  std::uint16_t* colour = ColourAt(colourIndex);
+  const int number = ColourNumber(name);
+  if (colour && number >= 0) *colour = static_cast<std::uint16_t>(number);
+}
+
+void NextGraphColour(int curve) {
+  const int m = MaxColour();
+  if (curve < 1 || curve > 9 || m < 0) return;
+  std::uint16_t& colour = GraphColour(curve);
+  colour = static_cast<std::uint16_t>((colour + 1) % (m + 1));
+}
+
+void PrevGraphColour(int curve) {
+  const int m = MaxColour();
+  if (curve < 1 || curve > 9 || m < 0) return;
+  std::uint16_t& colour = GraphColour(curve);
+  colour = static_cast<std::uint16_t>((colour + m) % (m + 1));
+}
+
+void GetSettingsFlags(std::uint8_t& flags) { flags = SettingsFlags; }
+
+}  // namespace vimra::settings

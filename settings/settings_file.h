@@ -1,0 +1,63 @@
+// The settings: globals given their defaults and then read from the settings
+// file once at start-up. Everybody reads them; nothing writes them back.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vimra::settings {
+
+// The twelve colours in their storage order; ColourIndex addresses them as
+// 0 text, -1 background, -2 edit, 1..9 graph curve n.
+extern std::array<std::uint16_t, 12> Colours;
+std::uint16_t& TextColour();
+std::uint16_t& EditColour();
+std::uint16_t& BackgroundColour();
+std::uint16_t& GraphColour(int curve);  // curve 1..9
+
+extern std::uint8_t SettingsFlags;  // bits 4-5: integration method 0 EULER, 16 RK2, 32 RK4
+extern std::string EditorName;       // at most 8
+extern std::string TableFileName;    // at most 8, "VIMRAII"
+extern std::string TableFileExt;     // at most 3, "TAB"
+extern std::string DefinitionsFileExt;  // at most 3, "DEF"
+extern int GraphDriver;              // library numbering; 0 detect
+extern int GraphMode;
+extern std::string ModelLibrary;     // at most 255, "MODELLER"
+extern bool GraphPatterns;           // false
+extern bool ExtendedChecking;        // true
+extern std::uint8_t PrinterKind;     // 0 no printer, 1..11
+
+inline constexpr std::uint8_t MethodBits = 0x30;
+
+// Defaults, the graphics part before the file, the file (the first command-
+// line argument plus ".SET", else "VIMRAII.SET"), the layout margins. A file
+// named on the command line that cannot be opened ends the program after
+// saying so.
+void LoadSettings();
+
+// Only the defaults (tests, and the start of LoadSettings).
+void SetDefaultSettings();
+// Reads one settings file over the present values; false when it cannot be
+// opened.
+bool ReadSettingsFile(std::string_view dosName);
+
+// 0..15 for a Danish colour name (normalised: upper case, no blanks) or the
+// beginning of one, -1 otherwise.
+int ColourNumber(std::string_view name);
+void SetColourByName(int colourIndex, std::string_view name);
+
+// The largest colour number of the open graphics mode. Until the screen
+// hooks in the graphics library's own answer this says 15, the sixteen
+// colours of EGA and VGA.
+extern int (*MaxColourSource)();
+
+// Step curve n's colour through the colours of the open graphics mode
+// (0..MaxColourSource()), wrapping round at both ends; other n are ignored.
+void NextGraphColour(int curve);
+void PrevGraphColour(int curve);
+
+void GetSettingsFlags(std::uint8_t& flags);
+
+}  // namespace vimra::settings

@@ -1,0 +1,79 @@
+#include "lang/names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "compile_helpers.h"
+#include "screen/memory.h"
+
+namespace vimra::lang {
+namespace {
+
+using testing::Compile;
+using testing::Messages;
+
+TEST(Names, NewestEntryWinsAndLookupsIgnoreCase) {
+  ResetNames();
+  EXPECT_EQ(AddName("X", PlainVariable), 1);
+  EXPECT_EQ(AddName("\x92" "BLE", TableName), 2);
+  EXPECT_EQ(AddName("X", TableName), 3);
+  EXPECT_EQ(FindName("x"), 3);
+  EXPECT_EQ(FindName("\x91" "ble"), 2);
+  EXPECT_EQ(KindOf(3), TableName);
+  EXPECT_EQ(FindName("Y"), 0);
+  EXPECT_EQ(KindOf(0), PlainVariable);
+}
+
+TEST(Names, ParametersFillTheTableFromItsEnd) {
+  ResetNames();
+  for (int i = 0; i < 33; ++i) AddName("G" + std::to_string(i), PlainVariable);
+  EXPECT_TRUE(AddLocal("A"));
+  EXPECT_TRUE(AddLocal("B"));
+  EXPECT_FALSE(AddLocal("C"));
+  EXPECT_EQ(AddName("H", PlainVariable), 0);
+  EXPECT_EQ(FindLocal("A"), 1);
+  EXPECT_EQ(FindLocal("B"), 2);
+  EXPECT_EQ(FindLocal("G1"), 0);
+  EndLocals();
+  EXPECT_EQ(FindLocal("B"), 0);
+  EXPECT_EQ(AddName("H", PlainVariable), 34);
+}
+
+TEST(Names, AShortHeapEndsTheTextWithAMessageWhereverItRunsOut) {
+  const char* values = "M := 2\nDT := 0.01\nTAB := ARRAY[5](1, 2, 3, 4, 5)\nH1: X := 0\nFOR K := 1 TO 2 DO";
+  const char* model = "IF X > 1 THEN\nY := 1\nELSE\nY := 2\nENDIF\nX, V := RK4(V, -X / M, T)\nZ := X [0 .. 10]";
+  bool sawMessage = false;
+  bool sawSuccess = false;
+  for (std::size_t capacity = 0; capacity <= 16384 && !sawSuccess; capacity += 16) {
+    platform::HeapInit(capacity);
+    screen::InstallHeapErrorHandler();
+    InitCompiler();
+    CompileError* valuesErrors = nullptr;
+    CompileError* modelErrors = nullptr;
+    const std::string valuesText = testing::Text(values);
+    const std::string modelText = testing::Text(model);
+    CompileTexts(valuesText, modelText, valuesErrors, modelErrors);
+    if (!screen::HeapOk()) continue;  // the lists are not to be read then
+    const auto all = Messages(valuesErrors);
+    const auto more = Messages(modelErrors);
+    if (all.empty() && more.empty()) {
+      sawSuccess = true;
+      continue;
+    }
+    for (const auto& list : {all, more})
+      for (const std::string& message : list) {
+        EXPECT_NE(message.find("For lidt lager."), std::string::npos) << capacity << ": " << message;
+        sawMessage = true;
+      }
+  }
+  EXPECT_TRUE(sawMessage);
+  EXPECT_TRUE(sawSuccess);
+  platform::HeapInit();
+  screen::InstallHeapErrorHandler();
+  InitCompiler();
+  EXPECT_EQ(Compile(values, model).modelErrors, std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace vimra::lang
