@@ -1,5 +1,7 @@
 #include "lang/expressions.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "lang/names.h"
@@ -196,36 +198,32 @@ void ParsePower(CompileContext& ctx, bool& signAllowed) {
   }
 }
 
-// MOD and DIV bind tighter than * and /.
-void ParseModDiv(CompileContext& ctx, bool& signAllowed) {
-  ParsePower(ctx, signAllowed);
-  while (ctx.scan.token == TokMod || ctx.scan.token == TokDiv) {
+// One left-associative level: operands from the next level up, each
+// operator's node behind its right operand.
+template <void (*Operand)(CompileContext&, bool&)>
+void ParseLeftAssociative(CompileContext& ctx, bool& signAllowed, std::initializer_list<std::uint8_t> operators) {
+  Operand(ctx, signAllowed);
+  while (std::find(operators.begin(), operators.end(), ctx.scan.token) != operators.end()) {
     const std::uint8_t op = ctx.scan.token;
     NextToken(ctx);
-    ParsePower(ctx, signAllowed);
+    Operand(ctx, signAllowed);
     EmitOperator(ctx, op);
   }
+}
+
+// MOD and DIV bind tighter than * and /.
+void ParseModDiv(CompileContext& ctx, bool& signAllowed) {
+  ParseLeftAssociative<ParsePower>(ctx, signAllowed, {TokMod, TokDiv});
 }
 
 void ParseMultiplicative(CompileContext& ctx, bool& signAllowed) {
-  ParseModDiv(ctx, signAllowed);
-  while (ctx.scan.token == TokStar || ctx.scan.token == TokSlash) {
-    const std::uint8_t op = ctx.scan.token;
-    NextToken(ctx);
-    ParseModDiv(ctx, signAllowed);
-    EmitOperator(ctx, op);
-  }
+  ParseLeftAssociative<ParseModDiv>(ctx, signAllowed, {TokStar, TokSlash});
 }
 
+// A sign may open every additive level.
 void ParseAdditive(CompileContext& ctx, bool& signAllowed) {
   signAllowed = true;
-  ParseMultiplicative(ctx, signAllowed);
-  while (ctx.scan.token == TokPlus || ctx.scan.token == TokMinus) {
-    const std::uint8_t op = ctx.scan.token;
-    NextToken(ctx);
-    ParseMultiplicative(ctx, signAllowed);
-    EmitOperator(ctx, op);
-  }
+  ParseLeftAssociative<ParseMultiplicative>(ctx, signAllowed, {TokPlus, TokMinus});
 }
 
 // At most one comparison: a < b < c leaves the second < unparsed.
@@ -240,21 +238,11 @@ void ParseComparison(CompileContext& ctx, bool& signAllowed) {
 }
 
 void ParseAnd(CompileContext& ctx, bool& signAllowed) {
-  ParseComparison(ctx, signAllowed);
-  while (ctx.scan.token == TokAnd) {
-    NextToken(ctx);
-    ParseComparison(ctx, signAllowed);
-    EmitOperator(ctx, TokAnd);
-  }
+  ParseLeftAssociative<ParseComparison>(ctx, signAllowed, {TokAnd});
 }
 
 void ParseOr(CompileContext& ctx, bool& signAllowed) {
-  ParseAnd(ctx, signAllowed);
-  while (ctx.scan.token == TokOr) {
-    NextToken(ctx);
-    ParseAnd(ctx, signAllowed);
-    EmitOperator(ctx, TokOr);
-  }
+  ParseLeftAssociative<ParseAnd>(ctx, signAllowed, {TokOr});
 }
 
 }  // namespace

@@ -126,14 +126,6 @@ bool WriteFileBytes(std::string_view dosName, std::string_view bytes) {
   return !out.fail();
 }
 
-bool AppendFileBytes(std::string_view dosName, std::string_view bytes) {
-  std::ofstream out(HostPath(dosName), std::ios::binary | std::ios::app);
-  if (!out) return false;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return !out.fail();
-}
-
 bool DeleteFile(std::string_view dosName) {
   std::error_code ec;
   return fs::remove(HostPath(dosName), ec) && !ec;

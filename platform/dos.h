@@ -29,7 +29,6 @@ bool FileExists(std::string_view dosName);
 bool ReadFileBytes(std::string_view dosName, std::string& bytes);
 // Creates or truncates the file.
 bool WriteFileBytes(std::string_view dosName, std::string_view bytes);
-bool AppendFileBytes(std::string_view dosName, std::string_view bytes);
 bool DeleteFile(std::string_view dosName);
 
 // A text file as lines without their line ends. CR LF and a bare LF both end
