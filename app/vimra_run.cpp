@@ -1,55 +1,134 @@
-// vimra-run: compiles (and, later, runs) a model from the shell.
+// vimra-run: compiles and runs a model from the shell.
 //
-//   vimra-run VALUES_FILE MODEL_FILE
+//   vimra-run [--settings NAME] [--steps N] [--every K] [--vars A,B,...]
+//             [--csv] [--event S:D]... (MODEL_NAME | VALUES_FILE MODEL_FILE)
 //
-// Each compile error goes to standard error as FILE:LINE:COLUMN: MESSAGE,
-// the VÆRDIER text's first. Exit status 0 without errors, 1 with compile
-// errors, 2 when the command line or a file is wrong.
+// Compile errors go to standard error as FILE:LINE:COLUMN: MESSAGE, the
+// VÆRDIER text's first, and end with exit status 1. A run prints one row per
+// step; a run-time fault prints every good step, then its message on
+// standard error, and ends with exit status 2, as a wrong command line does.
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/faults.h"
+#include "engine/step_driver.h"
+#include "lang/names.h"
 #include "lang/statements.h"
+#include "lang/table_files.h"
 #include "platform/codepage.h"
 #include "platform/dos.h"
+#include "screen/danish_case.h"
 #include "screen/low_level.h"
 #include "screen/memory.h"
+#include "screen/number_format.h"
 #include "settings/settings_file.h"
+#include "workbench/messages.h"
 #include "workbench/model_files.h"
+#include "workbench/view_settings.h"
 
 namespace {
 
 using namespace vimra;
 
-constexpr std::string_view Usage = "Brug: vimra-run V\x92RDIER-FIL MODEL-FIL\n";
+constexpr std::string_view Usage =
+    "Brug: vimra-run [--settings NAVN] [--steps N] [--every K] [--vars A,B,...] [--csv]\n"
+    "                [--event S:D]... (MODELNAVN | V\x92RDIER-FIL MODEL-FIL)\n";
+
+struct Event {
+  long step = 0;
+  int number = 0;
+};
+
+struct Options {
+  std::optional<std::string> settings;
+  long steps = 100;
+  long every = 1;
+  std::vector<std::string> vars;  // cp865, upper case
+  bool csv = false;
+  std::vector<Event> events;
+  std::vector<std::string> files;
+};
+
+void PrintLine(FILE* stream, std::string_view cp865) {
+  const std::string line = platform::Cp865ToUtf8(cp865) + "\n";
+  std::fputs(line.c_str(), stream);
+}
 
 // Messages leave the program in the host's encoding; file names are shown as
 // they were given.
 void PrintError(std::string_view file, std::string_view cp865Message) {
-  std::string line(file);
-  line += ": ";
-  line += platform::Cp865ToUtf8(cp865Message);
-  line += '\n';
-  std::fputs(line.c_str(), stderr);
+  std::fputs((std::string(file) + ": " + platform::Cp865ToUtf8(cp865Message) + "\n").c_str(), stderr);
 }
 
-void PrintErrorList(std::string_view file, const lang::CompileError* list) {
-  for (const lang::CompileError* e = list; e && e->next; e = e->next) {
-    std::string where(file);
-    where += ":" + std::to_string(e->line) + ":" + std::to_string(e->column);
-    PrintError(where, e->message.View());
+[[noreturn]] void UsageError(std::string_view what = {}) {
+  if (!what.empty()) std::fputs(("vimra-run: " + std::string(what) + "\n").c_str(), stderr);
+  std::fputs(platform::Cp865ToUtf8(Usage).c_str(), stderr);
+  std::exit(2);
+}
+
+long Number(const char* text, long least) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (!end || *end != '\0' || end == text || value < least) UsageError(std::string("ugyldigt tal: ") + text);
+  return value;
+}
+
+std::vector<std::string> SplitNames(std::string_view list) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t comma = list.find(',', start);
+    if (comma == std::string_view::npos) comma = list.size();
+    const std::string name = screen::UpCaseDanish(platform::Utf8ToCp865(list.substr(start, comma - start)));
+    if (!name.empty()) names.push_back(name);
+    start = comma + 1;
   }
+  return names;
 }
 
-bool LoadText(const char* file, std::string& text) {
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto value = [&]() -> const char* {
+      if (i + 1 >= argc) UsageError(std::string(arg) + " mangler en v\xc3\xa6rdi");
+      return argv[++i];
+    };
+    if (arg == "--settings") options.settings = value();
+    else if (arg == "--steps") options.steps = Number(value(), 0);
+    else if (arg == "--every") options.every = Number(value(), 1);
+    else if (arg == "--vars") options.vars = SplitNames(value());
+    else if (arg == "--csv") options.csv = true;
+    else if (arg == "--event") {
+      const std::string spec = value();
+      const std::size_t colon = spec.find(':');
+      if (colon == std::string::npos) UsageError("--event skal skrives S:D");
+      const Event event{Number(spec.substr(0, colon).c_str(), 1), static_cast<int>(Number(spec.substr(colon + 1).c_str(), 0))};
+      if (event.number > 9) UsageError("en h\xc3\xa6ndelse er 0-9");
+      options.events.push_back(event);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      UsageError("ukendt tilvalg " + std::string(arg));
+    } else {
+      options.files.emplace_back(arg);
+    }
+  }
+  if (options.files.empty() || options.files.size() > 2) UsageError();
+  return options;
+}
+
+bool LoadText(const std::string& shownName, const std::string& dosName, std::string& text) {
   text = "\r\n\x1a";
-  switch (workbench::LoadModelText(platform::Utf8ToCp865(file), text)) {
+  switch (workbench::LoadModelText(dosName, text)) {
     case workbench::TextLoad::NotOpened:
-      PrintError(file, "Fejl ved l\x91sning af fil.");
+      PrintError(shownName, "Fejl ved l\x91sning af fil.");
       return false;
     case workbench::TextLoad::Cut:
-      PrintError(file, "Teksten er for lang - noget er slettet.");
+      PrintError(shownName, "Teksten er for lang - noget er slettet.");
       return true;
     case workbench::TextLoad::Empty:
     case workbench::TextLoad::Loaded:
@@ -58,32 +137,157 @@ bool LoadText(const char* file, std::string& text) {
   return true;
 }
 
+void PrintErrorList(std::string_view file, const lang::CompileError* list) {
+  for (const lang::CompileError* e = list; e && e->next; e = e->next)
+    PrintError(std::string(file) + ":" + std::to_string(e->line) + ":" + std::to_string(e->column), e->message.View());
+}
+
+// The columns: as asked, else the model's own choice of x and y, else every
+// plain variable.
+std::vector<std::uint8_t> Columns(const Options& options, const std::optional<workbench::ViewSettingsRecord>& view) {
+  std::vector<std::string> names = options.vars;
+  if (names.empty() && view) {
+    if (!view->xName.Empty()) names.push_back(view->xName.Str());
+    for (const auto& y : view->yNames)
+      if (!y.Empty()) names.push_back(y.Str());
+  }
+  std::vector<std::uint8_t> columns;
+  if (names.empty()) {
+    for (int n = 1; n <= lang::NameTable.globalCount; ++n)
+      if (lang::KindOf(static_cast<std::uint8_t>(n)) == lang::PlainVariable) columns.push_back(static_cast<std::uint8_t>(n));
+    return columns;
+  }
+  for (const std::string& name : names) {
+    const std::uint8_t n = lang::FindName(name);
+    if (n == 0) UsageError("ukendt variabel " + platform::Cp865ToUtf8(name));
+    columns.push_back(n);
+  }
+  return columns;
+}
+
+std::string CsvNumber(platform::Real6 value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.12g", value.ToDouble());
+  return text;
+}
+
+void PrintHeader(const std::vector<std::uint8_t>& columns, bool csv) {
+  std::string line;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const std::string& name = lang::NameTable.names[columns[i]];
+    if (csv) {
+      line += (i ? "," : "") + name;
+    } else {
+      if (i) line += ' ';
+      line += std::string(name.size() < 10 ? 10 - name.size() : 0, ' ') + name;
+    }
+  }
+  PrintLine(stdout, line);
+}
+
+void PrintRow(const std::vector<std::uint8_t>& columns, bool csv, const engine::StepState& state) {
+  std::string line;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const std::uint8_t n = columns[i];
+    const bool present = state.present[n] != 0;
+    const platform::Real6 value = state.values[n];
+    if (csv) {
+      line += (i ? "," : "") + (present ? CsvNumber(value) : std::string());
+    } else {
+      if (i) line += ' ';
+      line += present ? screen::FormatReal(value, 10, 3) : std::string(10, ' ');
+    }
+  }
+  PrintLine(stdout, line);
+}
+
+// Runs the compiled model and prints its rows: step 1, every K-th step after
+// it and the last one. Answers the exit status.
+int RunModel(const Options& options, const std::vector<std::uint8_t>& columns) {
+  PrintHeader(columns, options.csv);
+  engine::ErrorCode err = 0;
+  engine::Step(true, err);
+  if (engine::CurrentState.RunState() != engine::Stopped) {
+    // A step that is not printed when it is made may turn out to be the last
+    // good one; a stopped step leaves its own values behind, so keep a copy.
+    std::optional<engine::StepState> unprinted;
+    PrintRow(columns, options.csv, engine::CurrentState);
+    for (long further = 1; further <= options.steps; ++further) {
+      for (const Event& event : options.events)
+        if (event.step == further) engine::ActivateEvent(event.number, err);
+      engine::Step(false, err);
+      if (engine::CurrentState.RunState() == engine::Stopped) break;
+      if (further % options.every == 0 || further == options.steps) {
+        PrintRow(columns, options.csv, engine::CurrentState);
+        unprinted.reset();
+      } else {
+        unprinted = engine::CurrentState;
+      }
+    }
+    if (unprinted) PrintRow(columns, options.csv, *unprinted);
+  }
+  std::fflush(stdout);
+  lang::FinishTableFile(engine::StepNumber - 1);
+  if (err == 0) return 0;
+  std::string message = workbench::ErrorMessageText(err).first;
+  if (!message.empty() && message[0] == ' ') message.erase(0, 1);
+  PrintLine(stderr, message);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs(platform::Cp865ToUtf8(Usage).c_str(), stderr);
-    return 2;
+  Options options = ParseOptions(argc, argv);
+
+  // The program's own argument names the settings file; here only --settings
+  // does, and a settings file that is not there is an error of the command.
+  std::vector<const char*> programLine{argv[0]};
+  if (options.settings) {
+    const std::string name = platform::Utf8ToCp865(*options.settings) + ".SET";
+    if (!platform::FileExists(name)) {
+      PrintLine(stderr, "'" + name + "' findes ikke !");
+      return 2;
+    }
+    programLine.push_back(options.settings->c_str());
   }
-  // The program's own argument names the settings file; the batch runner's
-  // arguments are model files, so only the name of the program is passed on.
-  platform::SetCommandLine(1, argv);
+  platform::SetCommandLine(static_cast<int>(programLine.size()), programLine.data());
   screen::StartLowLevelServices();
   settings::LoadSettings();
+  engine::InstallFaultTrap();
   lang::InitCompiler();
 
   std::string valuesText;
   std::string modelText;
-  if (!LoadText(argv[1], valuesText) || !LoadText(argv[2], modelText)) return 2;
+  std::string valuesShown;
+  std::string modelShown;
+  std::optional<workbench::ViewSettingsRecord> view;
+  if (options.files.size() == 1) {
+    const auto names = workbench::ModelFileNames(platform::Utf8ToCp865(options.files[0]));
+    valuesShown = platform::Cp865ToUtf8(names.values);
+    modelShown = platform::Cp865ToUtf8(names.model);
+    if (!LoadText(valuesShown, names.values, valuesText) || !LoadText(modelShown, names.model, modelText)) return 2;
+    workbench::ViewSettingsRecord record;
+    workbench::ResetViewSettings(record);
+    if (workbench::ReadViewSettings(names.parameters, record)) view = record;
+  } else {
+    valuesShown = options.files[0];
+    modelShown = options.files[1];
+    if (!LoadText(valuesShown, platform::Utf8ToCp865(valuesShown), valuesText) ||
+        !LoadText(modelShown, platform::Utf8ToCp865(modelShown), modelText))
+      return 2;
+  }
 
+  engine::ResetEngineForCompile();
   lang::CompileError* valuesErrors = nullptr;
   lang::CompileError* modelErrors = nullptr;
   lang::CompileTexts(valuesText, modelText, valuesErrors, modelErrors);
   if (screen::MemoryFlag == 0) {
-    PrintError(argv[2], "For lidt lager.");
+    PrintError(modelShown, "For lidt lager.");
     return 1;
   }
-  PrintErrorList(argv[1], valuesErrors);
-  PrintErrorList(argv[2], modelErrors);
-  return lang::NoErrors(valuesErrors) && lang::NoErrors(modelErrors) ? 0 : 1;
+  PrintErrorList(valuesShown, valuesErrors);
+  PrintErrorList(modelShown, modelErrors);
+  if (!lang::NoErrors(valuesErrors) || !lang::NoErrors(modelErrors)) return 1;
+  return RunModel(options, Columns(options, view));
 }

@@ -1,17 +1,45 @@
 // Arbitrary bytes as both texts of a model. The first two bytes say where
-// the VÆRDIER text ends; neither text need have an end mark.
+// the VÆRDIER text ends; neither text need have an end mark. A model that
+// compiles is run for a bounded number of steps, with an event now and then.
+// Table files land in the working directory: run it in an empty one.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "engine/faults.h"
+#include "engine/step_driver.h"
 #include "lang/statements.h"
+#include "lang/table_files.h"
+#include "platform/dos.h"
 #include "screen/memory.h"
 
 namespace {
 
 using namespace vimra;
+
+platform::TimeOfDay virtualNow{12, 0, 0, 0};
+platform::TimeOfDay VirtualNow() { return virtualNow; }
+void AdvanceVirtualTime() {
+  if (++virtualNow.hundredths < 100) return;
+  virtualNow.hundredths = 0;
+  if (++virtualNow.seconds < 60) return;
+  virtualNow.seconds = 0;
+  if (++virtualNow.minutes < 60) return;
+  virtualNow.minutes = 0;
+  virtualNow.hours = (virtualNow.hours + 1) % 24;
+}
+
+void RunBriefly(std::uint8_t eventSeed) {
+  engine::ErrorCode err = 0;
+  engine::Step(true, err);
+  for (int i = 0; i < 100 && engine::CurrentState.RunState() != engine::Stopped; ++i) {
+    if (i % 17 == 16) engine::ActivateEvent((eventSeed + i) % 10, err);
+    engine::Step(false, err);
+  }
+  lang::FinishTableFile(engine::StepNumber - 1);
+}
 
 void CheckList(const lang::CompileError* list) {
   if (!list) std::abort();
@@ -28,6 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool started = [] {
     screen::InstallHeapErrorHandler();
     lang::InitCompiler();
+    engine::InstallFaultTrap();
+    // A step caught in an endless loop ends its run after this many nodes.
+    engine::NodeBudget = 10000;
+    // Waits pass in virtual time.
+    platform::SetTimeSource(VirtualNow);
+    platform::SetIdleHook(AdvanceVirtualTime);
     return true;
   }();
   (void)started;
@@ -41,9 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   lang::CompileError* valuesErrors = nullptr;
   lang::CompileError* modelErrors = nullptr;
+  engine::ResetEngineForCompile();
   lang::CompileTexts(bytes.substr(0, split), bytes.substr(split), valuesErrors, modelErrors);
   if (!screen::HeapOk()) std::abort();  // the heap is far larger than any text needs
   CheckList(valuesErrors);
   CheckList(modelErrors);
+  if (lang::NoErrors(valuesErrors) && lang::NoErrors(modelErrors)) RunBriefly(size ? data[0] : 0);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lang/compile_context.h"
+#include "lang/table_files.h"
 #include "platform/heap.h"
 #include "screen/danish_case.h"
 
@@ -137,6 +138,11 @@ void LoadTableContents(bool& failed) {
         break;
       case TableSourceKind::Initializer:
         ParseNumberList(*table);
+        break;
+      case TableSourceKind::TableFile:
+        if (!ReadTableFile(*table)) failed = true;
+        break;
+      case TableSourceKind::SharedRead:
         break;
     }
   }

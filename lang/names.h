@@ -15,6 +15,7 @@ namespace vimra::lang {
 
 struct StatementNode;
 struct CompileContext;
+struct TableSource;
 
 inline constexpr int MaxNames = 35;
 inline constexpr int MaxFunctions = 15;
@@ -50,6 +51,8 @@ extern FunctionTableRecord FunctionTable;
 enum class TableSourceKind : std::uint8_t {
   Zero,         // every element 0
   Initializer,  // the numbers of an initializer list in the model text
+  TableFile,    // the last table of a READ: its file fills the whole statement
+  SharedRead,   // another table of a READ, filled when the last one is read
 };
 
 // One heap block: this header, then room for the elements.
@@ -60,11 +63,13 @@ struct TableDescriptor {
   // is unchanged.
   const char* initializer = nullptr;
   const char* textEnd = nullptr;
+  TableSource* file = nullptr;  // the source of a TableFile table
   std::uint16_t size = 0;  // elements in use
   std::uint16_t room = 0;  // elements the block holds; size never exceeds it
   platform::Real6* values = nullptr;
 
   platform::Real6& Element(int k) { return values[k - 1]; }  // 1..size
+  const platform::Real6& Element(int k) const { return values[k - 1]; }
 };
 
 // Tables[n] is the descriptor of table n, nullptr until it is declared.

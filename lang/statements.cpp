@@ -9,6 +9,7 @@
 #include "lang/expressions.h"
 #include "lang/names.h"
 #include "lang/nodes.h"
+#include "lang/table_files.h"
 #include "platform/heap.h"
 #include "platform/real6.h"
 #include "screen/memory.h"
@@ -418,8 +419,8 @@ void CompileStatement(CompileContext& ctx) {
     case TokReturn: CompileReturn(ctx); break;
     case TokIntegrate: CompileMethod(ctx); break;
     case TokEvent: CompileEvent(ctx); break;
-    case TokRead:
-    case TokWrite: SkipLine(ctx, "Tabel-filer underst\x9bttes ikke endnu.", true); break;
+    case TokRead: CompileRead(ctx); break;
+    case TokWrite: CompileWrite(ctx); break;
     default: SkipLine(ctx, "Dette er ikke en tilladt s\x91tning.", true); break;
   }
 }
@@ -498,6 +499,7 @@ void ResetCompiledModel() {
   RangeListCopy = nullptr;
   Tables.fill(nullptr);
   EventChains.fill(nullptr);
+  ResetTableOutput();
   ClearFunctions();
   ClearIfFixups();
   SweepLoop = nullptr;

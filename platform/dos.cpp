@@ -112,7 +112,11 @@ bool FileExists(std::string_view dosName) {
 }
 
 bool ReadFileBytes(std::string_view dosName, std::string& bytes) {
-  std::ifstream in(HostPath(dosName), std::ios::binary);
+  // A directory opens as a stream on Linux and only fails, loudly, when read.
+  const std::string path = HostPath(dosName);
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
@@ -154,6 +158,40 @@ bool WriteTextLines(std::string_view dosName, const std::vector<std::string>& li
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\r\n";
   return WriteFileBytes(dosName, bytes);
+}
+
+RecordFile::~RecordFile() { Close(); }
+
+bool RecordFile::Create(std::string_view dosName, std::size_t recordSize) {
+  Close();
+  file_ = std::fopen(HostPath(dosName).c_str(), "wb");
+  recordSize_ = recordSize;
+  return file_ != nullptr;
+}
+
+bool RecordFile::Open(std::string_view dosName, std::size_t recordSize) {
+  Close();
+  file_ = std::fopen(HostPath(dosName).c_str(), "rb");
+  recordSize_ = recordSize;
+  return file_ != nullptr;
+}
+
+bool RecordFile::Write(std::span<const std::uint8_t> record) {
+  if (!file_ || record.size() != recordSize_) return false;
+  return std::fwrite(record.data(), 1, recordSize_, file_) == recordSize_;
+}
+
+bool RecordFile::Read(std::span<std::uint8_t> record) {
+  if (!file_ || record.size() != recordSize_) return false;
+  return std::fread(record.data(), 1, recordSize_, file_) == recordSize_;
+}
+
+bool RecordFile::Close() {
+  if (!file_) return false;
+  const bool clean = std::ferror(file_) == 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  return clean && closed;
 }
 
 TimeOfDay GetTime() { return timeSource ? timeSource() : HostTime(); }

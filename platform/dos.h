@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,36 @@ bool DeleteFile(std::string_view dosName);
 bool ReadTextLines(std::string_view dosName, std::vector<std::string>& lines);
 // Writes each line followed by CR LF.
 bool WriteTextLines(std::string_view dosName, const std::vector<std::string>& lines);
+
+// A file of fixed-size records with no header, open for reading or for
+// writing. Closed by Close, whose answer tells whether everything written
+// reached the disk, or else by going out of scope.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Creates or truncates the file for writing; a file still open is closed
+  // first.
+  bool Create(std::string_view dosName, std::size_t recordSize);
+  // Opens an existing file for reading; a file still open is closed first.
+  bool Open(std::string_view dosName, std::size_t recordSize);
+  bool IsOpen() const { return file_ != nullptr; }
+
+  // record must be one record long.
+  bool Write(std::span<const std::uint8_t> record);
+  // false at the end of the file (an incomplete last record counts as the
+  // end) and on errors; record is then not to be used.
+  bool Read(std::span<std::uint8_t> record);
+  // false when no file was open or it could not be closed cleanly.
+  bool Close();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::size_t recordSize_ = 0;
+};
 
 // --- time of day ------------------------------------------------------------
 

@@ -43,7 +43,7 @@ Arena& TheArena() {
   static Arena arena = [] {
     Arena a;
     a.capacity = DefaultHeapCapacity;
-    a.memory = std::make_unique<std::byte[]>(a.capacity);
+    a.memory.reset(new std::byte[a.capacity]);
     VIMRA_POISON(a.memory.get(), a.capacity);
     return a;
   }();
@@ -59,7 +59,7 @@ std::size_t RoundUp(std::size_t n) { return (n + Alignment - 1) / Alignment * Al
 void HeapInit(std::size_t capacity) {
   Arena& arena = TheArena();
   VIMRA_UNPOISON(arena.memory.get(), arena.capacity);
-  arena.memory = std::make_unique<std::byte[]>(capacity);
+  arena.memory.reset(new std::byte[capacity]);
   arena.capacity = capacity;
   arena.top = 0;
   VIMRA_POISON(arena.memory.get(), arena.capacity);

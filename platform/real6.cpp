@@ -16,14 +16,12 @@ std::uint8_t RealFaultCode = NoFault;
 
 namespace {
 
-// A double carries 52 stored mantissa bits, the format 39: the low 13 bits of
-// a double's pattern are the ones that must go.
-constexpr int kDroppedBits = 13;
-constexpr std::uint64_t kDroppedMask = (std::uint64_t{1} << kDroppedBits) - 1;
-constexpr std::uint64_t kHalfway = std::uint64_t{1} << (kDroppedBits - 1);
-
-constexpr double kLargest = 0x1.fffffffffep126;  // exponent byte 255, all mantissa bits 1
-constexpr double kSmallest = 0x1p-128;           // exponent byte 1, mantissa 0
+using real6_rounding::DroppedBits;
+using real6_rounding::OnHalfway;
+using real6_rounding::Round40;
+using real6_rounding::Settle;
+constexpr double kLargest = real6_rounding::Largest;
+constexpr double kSmallest = real6_rounding::Smallest;
 
 // Exponent byte minus the exponent field of the same value as a double.
 constexpr int kExponentShift = 1023 - 129;
@@ -32,20 +30,6 @@ constexpr int kExponentShift = 1023 - 129;
 // line shows more than 255 characters, and the bound keeps a wild request from
 // asking for gigabytes.
 constexpr int kLongestText = 255;
-
-bool OnHalfway(double x) {
-  return (std::bit_cast<std::uint64_t>(x) & kDroppedMask) == kHalfway;
-}
-
-// Nearest 40-bit mantissa, ties to even. Working on the pattern lets a carry
-// out of the mantissa step the exponent on its own, and it costs no more than
-// an add and a mask. x must be finite.
-double Round40(double x) {
-  std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-  bits += (kHalfway - 1) + ((bits >> kDroppedBits) & 1);
-  bits &= ~kDroppedMask;
-  return std::bit_cast<double>(bits);
-}
 
 // x is a double result whose dropped bits read exactly one half, and the
 // exact result is x + rest, where only the sign of rest counts. An exact tie
@@ -72,18 +56,6 @@ double Round40(long double x) {
   const long double fraction = std::frexp(x, &exponent);
   const long double whole = std::nearbyint(std::ldexp(fraction, 40));
   return static_cast<double>(std::ldexp(whole, exponent - 40));
-}
-
-// A rounded result of + - * / brought into the range: too small becomes +0,
-// too large is the overflow fault and the largest real of its sign.
-double Settle(double rounded) {
-  const double magnitude = std::fabs(rounded);
-  if (magnitude < kSmallest) return 0.0;
-  if (magnitude > kLargest) {
-    RealFaultCode = OverflowFault;
-    return std::copysign(kLargest, rounded);
-  }
-  return rounded;
 }
 
 // For the functions whose results cannot overflow: only the small end and the
@@ -118,7 +90,7 @@ Real6 Real6::FromBytes(const std::array<std::uint8_t, 6>& bytes) {
   const std::uint64_t sign = (mantissa >> 39) & 1;
   const std::uint64_t fraction = mantissa & ((std::uint64_t{1} << 39) - 1);
   const std::uint64_t exponent = std::uint64_t{bytes[0]} + kExponentShift;
-  return Real6(std::bit_cast<double>((sign << 63) | (exponent << 52) | (fraction << kDroppedBits)));
+  return Real6(std::bit_cast<double>((sign << 63) | (exponent << 52) | (fraction << DroppedBits)));
 }
 
 std::array<std::uint8_t, 6> Real6::ToBytes() const {
@@ -127,7 +99,7 @@ std::array<std::uint8_t, 6> Real6::ToBytes() const {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value_);
   const std::uint64_t sign = bits >> 63;
   const std::uint64_t exponent = ((bits >> 52) & 0x7FF) - kExponentShift;
-  const std::uint64_t mantissa = (sign << 39) | ((bits & ((std::uint64_t{1} << 52) - 1)) >> kDroppedBits);
+  const std::uint64_t mantissa = (sign << 39) | ((bits & ((std::uint64_t{1} << 52) - 1)) >> DroppedBits);
   bytes[0] = static_cast<std::uint8_t>(exponent);
   for (int i = 1; i <= 5; ++i) bytes[i] = static_cast<std::uint8_t>(mantissa >> (8 * (i - 1)));
   return bytes;
@@ -145,35 +117,28 @@ std::array<std::uint8_t, 6> Real6::ToBytes() const {
 // the result is always the nearest 40-bit value, which a wider intermediate
 // (rounded once to its own width and once more to 40 bits) cannot promise.
 
-Real6 operator+(Real6 a, Real6 b) {
-  const double sum = a.value_ + b.value_;
-  if (!OnHalfway(sum)) return Real6(Settle(Round40(sum)));
+Real6 Real6::SumOnHalfway(Real6 a, Real6 b, double sum) {
   const double bPart = sum - a.value_;
   const double rest = (a.value_ - (sum - bPart)) + (b.value_ - bPart);
   return Real6(Settle(Round40Halfway(sum, rest)));
 }
 
-Real6 operator-(Real6 a, Real6 b) { return a + (-b); }
-
-Real6 operator*(Real6 a, Real6 b) {
-  const double product = a.value_ * b.value_;
-  if (!OnHalfway(product)) return Real6(Settle(Round40(product)));
+Real6 Real6::ProductOnHalfway(Real6 a, Real6 b, double product) {
   const double rest = std::fma(a.value_, b.value_, -product);
   return Real6(Settle(Round40Halfway(product, rest)));
 }
 
-Real6 operator/(Real6 a, Real6 b) {
-  if (b.value_ == 0.0) {
-    RealFaultCode = DivisionFault;
-    return Real6();
-  }
-  const double quotient = a.value_ / b.value_;
-  if (!OnHalfway(quotient)) return Real6(Settle(Round40(quotient)));
+Real6 Real6::QuotientOnHalfway(Real6 a, Real6 b, double quotient) {
   // a - quotient * b is exact; its sign over the sign of b tells on which
   // side of the double quotient the exact one lies.
   const double remainder = std::fma(-quotient, b.value_, a.value_);
   const double rest = remainder == 0.0 ? 0.0 : ((remainder > 0.0) == (b.value_ > 0.0) ? 1.0 : -1.0);
   return Real6(Settle(Round40Halfway(quotient, rest)));
+}
+
+Real6 Real6::DivisionByZero() {
+  RealFaultCode = DivisionFault;
+  return Real6();
 }
 
 Real6 MaxReal6() { return Real6::FromDouble(kLargest); }
@@ -183,8 +148,6 @@ Real6 MinReal6() { return Real6::FromDouble(kSmallest); }
 //
 // These cut bits off a 40-bit value, so the results are exact and the
 // rounding in FromDouble leaves them alone; it only turns -0 into +0.
-
-Real6 Abs(Real6 x) { return Real6::FromDouble(std::fabs(x.ToDouble())); }
 
 Real6 Int(Real6 x) { return Real6::FromDouble(std::trunc(x.ToDouble())); }
 

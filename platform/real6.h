@@ -15,6 +15,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <compare>
 #include <cstdint>
 #include <string>
@@ -34,6 +36,49 @@ enum RealFault : std::uint8_t {
 // The kind of the last fault, NoFault until one happens. Cleared by its users.
 extern std::uint8_t RealFaultCode;
 
+// The rounding of a double result to the format, inline (and forced so,
+// where the compiler would rather not) because every operation of a running
+// model goes through it.
+namespace real6_rounding {
+
+// A double carries 52 stored mantissa bits, the format 39: the low 13 bits of
+// a double's pattern are the ones that must go.
+inline constexpr int DroppedBits = 13;
+inline constexpr std::uint64_t DroppedMask = (std::uint64_t{1} << DroppedBits) - 1;
+inline constexpr std::uint64_t Halfway = std::uint64_t{1} << (DroppedBits - 1);
+inline constexpr double Largest = 0x1.fffffffffep126;  // exponent byte 255, all mantissa bits 1
+inline constexpr double Smallest = 0x1p-128;           // exponent byte 1, mantissa 0
+
+[[gnu::always_inline]] inline bool OnHalfway(double x) { return (std::bit_cast<std::uint64_t>(x) & DroppedMask) == Halfway; }
+
+// Nearest 40-bit mantissa, ties to even. Working on the pattern lets a carry
+// out of the mantissa step the exponent on its own, and it costs no more than
+// an add and a mask. x must be finite.
+[[gnu::always_inline]] inline double Round40(double x) {
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  bits += (Halfway - 1) + ((bits >> DroppedBits) & 1);
+  bits &= ~DroppedMask;
+  return std::bit_cast<double>(bits);
+}
+
+// A rounded result of + - * / brought into the range: too small becomes +0,
+// too large is the overflow fault and the largest real of its sign.
+[[gnu::always_inline]] inline double Settle(double rounded) {
+  // Exponent fields 895..1149 are exactly the magnitudes of the format; one
+  // unsigned comparison keeps the usual case to a few instructions.
+  const std::uint64_t exponent = (std::bit_cast<std::uint64_t>(rounded) >> 52) & 0x7FF;
+  if (exponent - 895 <= 1149 - 895) return rounded;
+  const double magnitude = std::fabs(rounded);
+  if (magnitude < Smallest) return 0.0;
+  if (magnitude > Largest) {
+    RealFaultCode = OverflowFault;
+    return std::copysign(Largest, rounded);
+  }
+  return rounded;
+}
+
+}  // namespace real6_rounding
+
 class Real6 {
  public:
   constexpr Real6() = default;
@@ -50,25 +95,48 @@ class Real6 {
 
   bool IsZero() const { return value_ == 0.0; }
 
-  friend Real6 operator+(Real6 a, Real6 b);
-  friend Real6 operator-(Real6 a, Real6 b);
-  friend Real6 operator*(Real6 a, Real6 b);
-  friend Real6 operator/(Real6 a, Real6 b);  // b = 0: DivisionFault, result 0
+  // The double result is off the exact one by at most half a unit of the
+  // double, so rounding it gives the exact result's rounding, except when it
+  // lands on a 40-bit halfway point: only then is the error worked out.
+  [[gnu::always_inline]] friend Real6 operator+(Real6 a, Real6 b) {
+    const double sum = a.value_ + b.value_;
+    if (real6_rounding::OnHalfway(sum)) return SumOnHalfway(a, b, sum);
+    return Real6(real6_rounding::Settle(real6_rounding::Round40(sum)));
+  }
+  [[gnu::always_inline]] friend Real6 operator-(Real6 a, Real6 b) { return a + (-b); }
+  [[gnu::always_inline]] friend Real6 operator*(Real6 a, Real6 b) {
+    const double product = a.value_ * b.value_;
+    if (real6_rounding::OnHalfway(product)) return ProductOnHalfway(a, b, product);
+    return Real6(real6_rounding::Settle(real6_rounding::Round40(product)));
+  }
+  // b = 0: DivisionFault, result 0.
+  [[gnu::always_inline]] friend Real6 operator/(Real6 a, Real6 b) {
+    if (b.value_ == 0.0) return DivisionByZero();
+    const double quotient = a.value_ / b.value_;
+    if (real6_rounding::OnHalfway(quotient)) return QuotientOnHalfway(a, b, quotient);
+    return Real6(real6_rounding::Settle(real6_rounding::Round40(quotient)));
+  }
   friend Real6 operator-(Real6 a) { return a.value_ == 0.0 ? Real6() : Real6(-a.value_); }
+  friend Real6 Abs(Real6 x) { return Real6(std::fabs(x.value_)); }
 
   friend bool operator==(Real6 a, Real6 b) { return a.value_ == b.value_; }
   friend std::partial_ordering operator<=>(Real6 a, Real6 b) { return a.value_ <=> b.value_; }
 
  private:
   explicit constexpr Real6(double exact) : value_(exact) {}
+  static Real6 SumOnHalfway(Real6 a, Real6 b, double sum);
+  static Real6 ProductOnHalfway(Real6 a, Real6 b, double product);
+  static Real6 QuotientOnHalfway(Real6 a, Real6 b, double quotient);
+  static Real6 DivisionByZero();
   double value_ = 0.0;
 };
+
+Real6 Abs(Real6 x);
 
 // The largest and smallest magnitudes the format holds.
 Real6 MaxReal6();
 Real6 MinReal6();
 
-Real6 Abs(Real6 x);
 Real6 Int(Real6 x);    // whole part, cut towards zero (Int(-2.5) = -2)
 Real6 Frac(Real6 x);   // x - Int(x)
 

@@ -5,6 +5,7 @@
 VIMRA_PACKAGES=(
   g++ cmake ninja-build       # the build
   libgtest-dev                # the tests
+  libbenchmark-dev            # the benchmarks
   clang libclang-rt-dev       # the fuzz target (libFuzzer)
 )
 

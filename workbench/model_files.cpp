@@ -1,6 +1,7 @@
 #include "workbench/model_files.h"
 
 #include "platform/dos.h"
+#include "screen/danish_case.h"
 
 namespace vimra::workbench {
 
@@ -27,6 +28,33 @@ TextLoad LoadModelText(std::string_view dosName, std::string& text) {
   std::string contents;
   if (!platform::ReadFileBytes(dosName, contents)) return TextLoad::NotOpened;
   return TextFromFileContents(contents, text);
+}
+
+std::string AsciiFileName(std::string_view name) {
+  std::string ascii;
+  for (char c : name) {
+    switch (static_cast<unsigned char>(screen::UpCaseDanish(c))) {
+      case 146: ascii += "ae"; break;  // Æ
+      case 157: ascii += "oe"; break;  // Ø
+      case 143: ascii += "aa"; break;  // Å
+      default: ascii += c; break;
+    }
+  }
+  return ascii;
+}
+
+ModelFileNamesRecord ModelFileNames(std::string_view name) {
+  std::string base = AsciiFileName(name);
+  // Only the file's own name counts, not the directories in front of it.
+  const std::size_t slash = base.find_last_of("/\\");
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = base.find('.', nameStart);
+  if (dot == std::string::npos) base += '.';
+  const std::size_t extensionStart = (dot == std::string::npos ? base.size() - 1 : dot) + 1;
+  auto withExtension = [&](std::string_view extension) {
+    return (base + std::string(extension)).substr(0, extensionStart + 3);
+  };
+  return ModelFileNamesRecord{withExtension("mod"), withExtension("vrd"), withExtension("par")};
 }
 
 }  // namespace vimra::workbench

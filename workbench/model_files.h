@@ -27,4 +27,18 @@ TextLoad LoadModelText(std::string_view dosName, std::string& text);
 // The buffer form of a text given as file contents.
 TextLoad TextFromFileContents(std::string_view contents, std::string& text);
 
+// A model name as a file name: every letter whose upper case is Æ, Ø or Å
+// becomes "ae", "oe" or "aa".
+std::string AsciiFileName(std::string_view name);
+
+// The three files of model N: N.mod, N.vrd, N.par. A name with a dot keeps
+// it, and the part after the dot is cut to three characters, so "HENFALD.d"
+// names HENFALD.dmo, .dvr and .dpa.
+struct ModelFileNamesRecord {
+  std::string model;
+  std::string values;
+  std::string parameters;
+};
+ModelFileNamesRecord ModelFileNames(std::string_view name);
+
 }  // namespace vimra::workbench

@@ -26,8 +26,8 @@ void WriteModelFile(const std::string& name, const std::string& utf8) {
   std::ofstream(name, std::ios::binary) << bytes;
 }
 
-RunResult VimraRun(const std::string& arguments) {
-  const std::string command = std::string(VIMRA_RUN) + " " + arguments + " 2>stderr.txt";
+RunResult VimraRun(const std::string& arguments, const std::string& standardOutput = "/dev/null") {
+  const std::string command = std::string(VIMRA_RUN) + " " + arguments + " >" + standardOutput + " 2>stderr.txt";
   RunResult run;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -36,12 +36,93 @@ RunResult VimraRun(const std::string& arguments) {
   return run;
 }
 
-TEST(VimraRun, ACleanModelCompilesSilently) {
-  WriteModelFile("fald.vrd", "// højden i m\nY := 100 [0 ..]\nDT := 0.05\nV := 0");
-  WriteModelFile("fald.mod", "Y, V := RK4(V, -9.82, T)");
-  const RunResult run = VimraRun("fald.vrd fald.mod");
+struct Output {
+  int status = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+Output VimraRunOutput(const std::string& arguments) {
+  const RunResult run = VimraRun(arguments, "stdout.txt");
+  std::ifstream in("stdout.txt", std::ios::binary);
+  return Output{run.status, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                run.output};
+}
+
+TEST(VimraRun, ACleanModelRunsAndPrintsItsSteps) {
+  WriteModelFile("fald.vrd", "// højden i m\nY := 100 [0 ..]\nDT := 0.5\nV := 0");
+  WriteModelFile("fald.mod", "Y, V := EULER(V, -10, T)");
+  const Output run = VimraRunOutput("--steps 3 fald.vrd fald.mod");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "         Y         DT          V          T\n"
+            "   100.000      0.500      0.000      0.000\n"
+            "   100.000      0.500     -5.000      0.000\n"
+            "    97.500      0.500    -10.000      0.000\n"
+            "    92.500      0.500    -15.000      0.000\n");
+}
+
+TEST(VimraRun, ColumnsEveryKthStepCsvAndTheEndOfARun) {
+  WriteModelFile("tal.vrd", "N := 0 [.. 10]\nM := 1");
+  WriteModelFile("tal.mod", "N := N + 1\nM := M * 2");
+  // The run stops when N leaves its range; the last good step is printed.
+  Output run = VimraRunOutput("--every 4 --vars n,M --csv tal.vrd tal.mod");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "N,M\n0,1\n4,16\n8,256\n10,1024\n");
+  run = VimraRunOutput("--vars X tal.vrd tal.mod");
+  EXPECT_EQ(run.status, 2);
+}
+
+TEST(VimraRun, EventsChangeTheValuesOfTheNextStep) {
+  WriteModelFile("h.vrd", "X := 0\nH1: X := 100\nH2: X := 1 / 0");
+  WriteModelFile("h.mod", "X := X + 1");
+  Output run = VimraRunOutput("--steps 4 --csv --event 2:1 h.vrd h.mod");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "X\n0\n1\n101\n102\n103\n");
+  // A fault: the good steps, then the message, and status 2.
+  run = VimraRunOutput("--steps 4 --csv --event 2:2 h.vrd h.mod");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "X\n0\n1\n");
+  EXPECT_EQ(run.err, "Division med 0.\n");
+}
+
+TEST(VimraRun, AModelNameReadsItsThreeFilesAndItsChoiceOfColumns) {
+  WriteModelFile("kaeglebane.vrd", "A := 1\nB := 2\nC := 3");
+  WriteModelFile("kaeglebane.mod", "C := C + 1");
+  std::string par(112, '\0');
+  par[0] = 1;
+  par[1] = 'C';
+  par[16] = 1;
+  par[17] = 'A';
+  std::ofstream("KAEGLEBANE.PAR", std::ios::binary) << par;
+  const Output run = VimraRunOutput("--steps 1 --csv Kæglebane");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "C,A\n3,1\n4,1\n");
+}
+
+TEST(VimraRun, ASettingsFileNamedOnTheCommandLineMustBeThere) {
+  WriteModelFile("s.vrd", "Y := 1\nDT := 0.1");
+  WriteModelFile("s.mod", "Y := INTEGRATE(Y, T)");
+  Output run = VimraRunOutput("--settings mangler s.vrd s.mod");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "'mangler.SET' findes ikke !\n");
+  WriteModelFile("RK2.SET", "INTEGRATION : RK2");
+  run = VimraRunOutput("--settings RK2 --steps 1 --csv --vars Y s.vrd s.mod");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Y\n1\n1.105\n");
+}
+
+TEST(VimraRun, AWriteModelLeavesBothTableFiles) {
+  WriteModelFile("w.vrd", "X := 0\nWRITE 'RUN1' : X");
+  WriteModelFile("w.mod", "X := X + 1");
+  const Output run = VimraRunOutput("--steps 5 w.vrd w.mod");
+  EXPECT_EQ(run.status, 0);
+  std::ifstream definitions("RUN1.DEF", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(definitions)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "Points 5\r\nVARIABLES X\r\n");
+  std::ifstream data("RUN1.TAB", std::ios::binary | std::ios::ate);
+  EXPECT_EQ(static_cast<long>(data.tellg()), 5 * 6);
 }
 
 TEST(VimraRun, ErrorsComeAsFileLineColumnMessageValuesFirst) {

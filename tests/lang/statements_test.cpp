@@ -63,7 +63,6 @@ TEST(Statements, ErrorMessagesAndTheirPositions) {
       {"H0", {"1:1 Kun hændelserne H1 til H9 findes."}},
       {"H0: X := 1", {"1:1 Kun hændelserne H1 til H9 findes."}},
       {"H1 : X := 0", {"1:4 Dette er ikke en tilladt sætning."}},
-      {"READ 'X' : T, A", {"1:1 Tabel-filer understøttes ikke endnu."}},
   };
   for (const Case& c : cases) EXPECT_EQ(ModelErrors(c.model), c.errors) << c.model;
 }

@@ -43,6 +43,7 @@ TEST_F(Dos, TextFilesAreLinesWithCrLf) {
   ASSERT_TRUE(ReadTextLines("dos/b.txt", lines));
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
   EXPECT_FALSE(ReadTextLines("dos/none.txt", lines));
+  EXPECT_FALSE(ReadTextLines("dos\\modeller", lines));
 }
 
 TEST_F(Dos, ArgumentsArriveInCodePage865) {

@@ -1,0 +1,276 @@
+// The engine's step beside a native loop computing the same numbers with
+// doubles, in one process. After the runs, each engine/native pair's ratio
+// of times per step is printed.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/faults.h"
+#include "engine/step_driver.h"
+#include "lang/statements.h"
+#include "screen/memory.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+using namespace vimra;
+
+std::string AsText(std::string_view lines) {
+  std::string text;
+  for (char c : lines) {
+    if (c == '\n') text += "\r\n";
+    else text += c;
+  }
+  return text + "\r\n\x1a";
+}
+
+std::string valuesText;
+std::string modelText;
+
+void Compile(std::string_view values, std::string_view model) {
+  static const bool started = [] {
+    screen::InstallHeapErrorHandler();
+    lang::InitCompiler();
+    engine::InstallFaultTrap();
+    return true;
+  }();
+  (void)started;
+  valuesText = AsText(values);
+  modelText = AsText(model);
+  engine::ResetEngineForCompile();
+  lang::CompileError* valuesErrors = nullptr;
+  lang::CompileError* modelErrors = nullptr;
+  lang::CompileTexts(valuesText, modelText, valuesErrors, modelErrors);
+  if (!lang::NoErrors(valuesErrors) || !lang::NoErrors(modelErrors)) {
+    std::fprintf(stderr, "the benchmark's model does not compile\n");
+    std::abort();
+  }
+}
+
+// Steps the compiled model; a run that ends is started again. Past step 190
+// nothing is stored, so every step is computed.
+void StepModel(benchmark::State& state) {
+  engine::ErrorCode err = 0;
+  engine::Step(true, err);
+  for (int i = 0; i < 200; ++i) engine::Step(false, err);
+  for (auto _ : state) {
+    engine::Step(false, err);
+    if (engine::CurrentState.RunState() == engine::Stopped) {
+      if (err != 0) state.SkipWithError("run-time error");
+      engine::Step(true, err);
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// --- a damped oscillator with RK4 -------------------------------------------
+
+constexpr std::string_view OscillatorValues = "M := 0.5\nK := 20\nB := 0.4\nX := 0.1\nV := 0\nT := 0\nDT := 0.001";
+constexpr std::string_view OscillatorModel = "A := -(K * X + B * V) / M\nX, V := RK4(V, -(K * X + B * V) / M, T)\nT := T + DT";
+
+void EngineOscillatorRk4(benchmark::State& state) {
+  settings::ExtendedChecking = state.range(0) != 0;
+  Compile(OscillatorValues, OscillatorModel);
+  StepModel(state);
+  settings::ExtendedChecking = true;
+}
+
+void NativeOscillatorRk4(benchmark::State& state) {
+  const double m = 0.5, k = 20, b = 0.4, h = 0.001;
+  double x = 0.1, v = 0, t = 0, a = 0;
+  auto accel = [&](double xx, double vv) { return -(k * xx + b * vv) / m; };
+  for (auto _ : state) {
+    a = accel(x, v);
+    const double k1x = h * v, k1v = h * accel(x, v);
+    const double k2x = h * (v + k1v / 2), k2v = h * accel(x + k1x / 2, v + k1v / 2);
+    const double k3x = h * (v + k2v / 2), k3v = h * accel(x + k2x / 2, v + k2v / 2);
+    const double k4x = h * (v + k3v), k4v = h * accel(x + k3x, v + k3v);
+    x += (k1x + 2 * k2x + 2 * k3x + k4x) / 6;
+    v += (k1v + 2 * k2v + 2 * k3v + k4v) / 6;
+    t += h;
+    benchmark::DoNotOptimize(x);
+    benchmark::DoNotOptimize(v);
+    benchmark::DoNotOptimize(a);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// --- predator and prey with EULER ---------------------------------------------
+
+constexpr std::string_view PredatorValues =
+    "R := 40\nF := 9\nA := 0.1\nB := 0.02\nC := 0.4\nD := 0.01\nT := 0\nDT := 0.001";
+constexpr std::string_view PredatorModel = "R, F := EULER(A * R - B * R * F, D * R * F - C * F, T)\nT := T + DT";
+
+void EnginePredatorEuler(benchmark::State& state) {
+  Compile(PredatorValues, PredatorModel);
+  StepModel(state);
+}
+
+void NativePredatorEuler(benchmark::State& state) {
+  const double a = 0.1, b = 0.02, c = 0.4, d = 0.01, h = 0.001;
+  double r = 40, f = 9, t = 0;
+  for (auto _ : state) {
+    const double dr = h * (a * r - b * r * f);
+    const double df = h * (d * r * f - c * f);
+    r += dr;
+    f += df;
+    t += h;
+    benchmark::DoNotOptimize(r);
+    benchmark::DoNotOptimize(f);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// --- INTERPOLATE and FIT every step -------------------------------------------
+
+constexpr std::string_view TableValues =
+    "TX := ARRAY(0, 1, 2, 3, 4, 5, 6, 7, 8, 9)\nTY := ARRAY(0, 1, 4, 9, 16, 25, 36, 49, 64, 81)\nX := 0\nDX := 0.001";
+constexpr std::string_view TableModel =
+    "Y := INTERPOLATE(X, TX, TY, 3)\nZ := FIT(X, TX, TY, 2)\nX := X + DX\nIF X > 9 THEN X := 0";
+
+void EngineInterpolateFit(benchmark::State& state) {
+  Compile(TableValues, TableModel);
+  StepModel(state);
+}
+
+void NativeInterpolateFit(benchmark::State& state) {
+  const double tx[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const double ty[10] = {0, 1, 4, 9, 16, 25, 36, 49, 64, 81};
+  double x = 0;
+  // The fitted parabola, computed once as the engine caches it.
+  const double a0 = 0, a1 = 0, a2 = 1;
+  for (auto _ : state) {
+    int lo = 0, hi = 9;
+    while (hi - lo > 1) {
+      const int mid = (lo + hi) / 2;
+      (tx[mid] < x ? lo : hi) = mid;
+    }
+    int first = lo - 1 < 0 ? 0 : lo - 1 > 6 ? 6 : lo - 1;
+    double c[4], d[4];
+    for (int i = 0; i < 4; ++i) c[i] = d[i] = ty[first + i];
+    double p = c[0];
+    for (int m = 1; m <= 3; ++m) {
+      for (int j = 0; j <= 3 - m; ++j) {
+        const double ho = tx[first + j] - x, hp = tx[first + j + m] - x;
+        const double w = d[j + 1] - c[j], den = ho - hp, q = w / den;
+        c[j] = hp * q;
+        d[j] = ho * q;
+      }
+      p += d[0];
+    }
+    const double z = a0 + x * (a1 + x * a2);
+    x += 0.001;
+    if (x > 9) x = 0;
+    benchmark::DoNotOptimize(p);
+    benchmark::DoNotOptimize(z);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// --- a sweep of 100 passes: one iteration is a whole run ------------------------
+
+constexpr std::string_view SweepValues = "FOR K := 1 TO 100 DO\nY := 0\nV := K\nT := 0\nDT := 0.01";
+constexpr std::string_view SweepModel = "Y, V := EULER(V, -9.82, T)\nT := T + DT\nIF Y < 0 THEN STOP";
+
+void EngineSweep100(benchmark::State& state) {
+  Compile(SweepValues, SweepModel);
+  engine::ErrorCode err = 0;
+  long steps = 0;
+  for (auto _ : state) {
+    // Each run computes afresh: compiling again empties the history.
+    engine::ResetEngineForCompile();
+    engine::Step(true, err);
+    while (engine::CurrentState.RunState() != engine::Stopped) {
+      engine::Step(false, err);
+      ++steps;
+    }
+  }
+  state.SetItemsProcessed(steps);
+}
+
+void NativeSweep100(benchmark::State& state) {
+  long steps = 0;
+  for (auto _ : state) {
+    for (int k = 1; k <= 100; ++k) {
+      double y = 0, v = k, t = 0;
+      const double h = 0.01;
+      do {
+        y += h * v;
+        v += h * -9.82;
+        t += h;
+        ++steps;
+        benchmark::DoNotOptimize(y);
+      } while (y >= 0);
+    }
+  }
+  state.SetItemsProcessed(steps);
+}
+
+BENCHMARK(EngineOscillatorRk4)->Arg(1)->Arg(0)->ArgName("checking");
+BENCHMARK(NativeOscillatorRk4);
+BENCHMARK(EnginePredatorEuler);
+BENCHMARK(NativePredatorEuler);
+BENCHMARK(EngineInterpolateFit);
+BENCHMARK(NativeInterpolateFit);
+BENCHMARK(EngineSweep100)->Unit(benchmark::kMillisecond);
+BENCHMARK(NativeSweep100)->Unit(benchmark::kMillisecond);
+
+// Collects the time per item of every run, for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  // With --benchmark_repetitions the median of the repetitions counts.
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const auto items = run.counters.find("items_per_second");
+      if (items == run.counters.end() || items->second.value <= 0) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !median) continue;
+      const std::string name = run.run_name.str();
+      if (median || !medians_.count(name)) perItem_[name] = 1e9 / items->second.value;
+      if (median) medians_.insert(name);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"EngineOscillatorRk4/checking:1", "NativeOscillatorRk4"},
+        {"EngineOscillatorRk4/checking:0", "NativeOscillatorRk4"},
+        {"EnginePredatorEuler", "NativePredatorEuler"},
+        {"EngineInterpolateFit", "NativeInterpolateFit"},
+        {"EngineSweep100", "NativeSweep100"},
+    };
+    std::printf("\nengine step / native step (ns per step):\n");
+    for (const auto& [engineName, nativeName] : pairs) {
+      const auto e = FindPrefix(engineName);
+      const auto n = FindPrefix(nativeName);
+      if (e > 0 && n > 0) std::printf("  %-32s %9.1f / %7.2f = %6.1fx\n", engineName, e, n, e / n);
+    }
+  }
+
+ private:
+  double FindPrefix(const std::string& name) const {
+    for (const auto& [runName, ns] : perItem_)
+      if (runName.rfind(name, 0) == 0) return ns;
+    return 0;
+  }
+  std::map<std::string, double> perItem_;
+  std::set<std::string> medians_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,11 @@
+// The INTEGRATE node: one step of EULER, RK2 or RK4 for all its variables
+// together.
+#pragma once
+
+#include "lang/nodes.h"
+
+namespace vimra::engine {
+
+void Integrate(lang::StatementNode& node, int frameBase, bool checking);
+
+}  // namespace vimra::engine

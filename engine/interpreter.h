@@ -1,0 +1,82 @@
+// The statement interpreter: runs a node chain on the operand stack with one
+// of two evaluators, the checking one (tests every risky operation against
+// ValueLimit) or the plain one (computes directly, relies on the fault trap).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/faults.h"
+#include "lang/nodes.h"
+#include "platform/real6.h"
+
+namespace vimra::engine {
+
+using ErrorCode = std::uint16_t;
+
+// The largest magnitude a result may reach, and the open end of a range.
+inline const platform::Real6 ValueLimit = platform::Real6::FromDouble(8.5E37);
+inline constexpr double LnValueLimit = 87.33630237;  // ln(8.5E37)
+
+// The error word of the step being computed: the caller's ErrorCode, set by
+// the step driver before it runs anything. A failing operation stores its
+// run-time code with ReportRunTimeError; the run then stops after the node
+// and the word holds code x 256.
+extern ErrorCode* ErrorWord;
+inline void ReportRunTimeError(std::uint8_t code) { *ErrorWord = code; }
+
+// The whole number nearest to x, halves away from zero.
+platform::Real6 NearestWhole(platform::Real6 x);
+// A table index: 1 below 1, size above size, else the nearest whole number.
+int ClampIndex(platform::Real6 x, int size);
+
+// Runs the chain from first while the run state is Running. frameBase is the
+// stack depth at which the function body or event list was entered.
+void RunList(lang::StatementNode* first, int frameBase);
+
+// One operator node: pops its operands, pushes the result or reports a code.
+void ApplyOperator(std::uint8_t code, bool checking);
+
+// b + a and b * a as the operators compute them: the checking evaluator
+// refuses a result beyond ValueLimit with code 16 or 18 and answers false;
+// the plain one leaves overflow to the fault trap. Its tests are comparisons,
+// not results, so they are made on the values as doubles.
+[[gnu::always_inline]] inline bool Add(platform::Real6 b, platform::Real6 a, bool checking, platform::Real6& sum) {
+  if (checking) {
+    const double x = a.ToDouble();
+    const double y = b.ToDouble();
+    if ((x > 0 && y > 0) || (x < 0 && y < 0)) {
+      if (std::fabs(y) > ValueLimit.ToDouble() - std::fabs(x)) {
+        ReportRunTimeError(PlusOverflow);
+        return false;
+      }
+    }
+  }
+  sum = b + a;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool Multiply(platform::Real6 b, platform::Real6 a, bool checking, platform::Real6& product) {
+  if (checking) {
+    const double x = std::fabs(a.ToDouble());
+    const double y = std::fabs(b.ToDouble());
+    if (x > 1 && y > 1 && y > ValueLimit.ToDouble() / x) {
+      ReportRunTimeError(StarOverflow);
+      return false;
+    }
+  }
+  product = b * a;
+  return true;
+}
+
+// The largest whole number not above x.
+platform::Real6 Floor(platform::Real6 x);
+
+// Every loop turn and call a step makes counts against this budget, so that
+// a model caught in an endless loop inside one step ends its run instead of
+// hanging the program. The step driver refills it at every step.
+inline constexpr std::int64_t DefaultNodeBudget = 20'000'000;
+extern std::int64_t NodeBudget;
+extern std::int64_t NodesLeft;
+
+}  // namespace vimra::engine

@@ -1,0 +1,244 @@
+#include "lang/table_files.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lang/compile_context.h"
+#include "platform/dos.h"
+#include "platform/heap.h"
+#include "screen/clock.h"
+#include "screen/danish_case.h"
+#include "settings/settings_file.h"
+
+namespace vimra::lang {
+
+std::uint8_t WriteCount = 0;
+std::array<std::uint8_t, MaxWriteVars + 1> WriteVars{};
+
+namespace {
+
+constexpr std::size_t RecordSize = 6;
+constexpr std::size_t DefinitionsNameLength = 15;
+
+// The pair of the last WRITE statement; the data file is open from the start
+// of a run until FinishTableFile.
+std::string dataFileName;
+std::string definitionsFileName;
+platform::RecordFile DataFile;
+
+// Set by a file operation whose failure nobody was told about.
+bool ioErrorPending = false;
+
+struct FileNames {
+  std::string data;
+  std::string definitions;
+};
+
+bool OnSameLine(const CompileContext& ctx) { return !ctx.scan.newLineBefore; }
+
+// At the string token that names the pair (or at whatever stands there).
+FileNames MakeFileNames(const CompileContext& ctx) {
+  if (ioErrorPending) {
+    // A file operation went wrong unnoticed; the disk gets a moment before
+    // the next one.
+    screen::DelayMs(2500);
+    ioErrorPending = false;
+  }
+  FileNames names;
+  names.data = ctx.scan.token == TokString ? ctx.scan.tokenText.Str() : std::string();
+  if (names.data.find('.') == std::string::npos) names.data += "." + settings::TableFileExt;
+  if (names.data.front() == '.') names.data = settings::TableFileName + names.data;
+  names.definitions = names.data.substr(0, names.data.find('.') + 1) + settings::DefinitionsFileExt;
+  if (names.definitions.size() > DefinitionsNameLength) names.definitions.resize(DefinitionsNameLength);
+  return names;
+}
+
+// The row count of a "Points n" line: leading blanks, an optional sign and
+// digits, nothing after them; 0 when the line says no such thing.
+std::int32_t PointsOf(std::string_view line) {
+  constexpr std::string_view Word = "POINTS";
+  const std::size_t at = line.find(Word);
+  if (at == std::string_view::npos) return 0;
+  std::string_view rest = line.substr(at + Word.size());
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  bool negative = false;
+  if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) {
+    negative = rest.front() == '-';
+    rest.remove_prefix(1);
+  }
+  if (rest.empty()) return 0;
+  std::int64_t value = 0;
+  for (const char c : rest) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+    if (value > INT32_MAX) return 0;
+  }
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+// The column of the current token's name in a column list: the first place
+// the name stands in the list, even inside a longer name.
+int FindColumn(CompileContext& ctx, std::string_view columns) {
+  const std::string_view name = ctx.scan.tokenText.View();
+  const std::size_t at = name.empty() ? std::string_view::npos : columns.find(name);
+  if (at == std::string_view::npos) {
+    ReportError(ctx, "Identifier mangler i fil.", true);
+    return 1;
+  }
+  return 1 + static_cast<int>(std::count(columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(at + 1), ','));
+}
+
+// The table that receives a column. A table of the READ that was declared
+// anew afterwards keeps its new contents: its number then names another
+// descriptor, which the file must not touch.
+TableDescriptor* Receiver(TableDescriptor& reading, std::uint8_t number) {
+  if (number == 0 || number > MaxNames) return nullptr;
+  TableDescriptor* table = Tables[number];
+  if (table == &reading || (table && table->sourceKind == TableSourceKind::SharedRead)) return table;
+  return nullptr;
+}
+
+}  // namespace
+
+void ResetTableOutput() { WriteCount = 0; }
+
+void CompileWrite(CompileContext& ctx) {
+  NextToken(ctx);
+  const FileNames names = MakeFileNames(ctx);
+  dataFileName = names.data;
+  definitionsFileName = names.definitions;
+  Expect(ctx, TokString, false);
+  std::string definitions = "Variables ";
+  Expect(ctx, TokColon, false);
+  std::uint8_t count = 0;
+  do {
+    if (count == MaxWriteVars) {
+      SkipLine(ctx, "H\x9bjst 10 variable i WRITE-s\x91tning.", true);
+      break;
+    }
+    const std::string name = ctx.scan.tokenText.Str();
+    std::uint8_t number = FindName(name);
+    if (number == 0) number = AddName(name, PlainVariable);
+    WriteVars[++count] = number;
+    // The comma goes in front of the next name, so that a comma closing the
+    // line does not promise the reader one column more than the data holds.
+    if (count > 1) definitions += ',';
+    definitions += name;
+    Expect(ctx, TokIdentifier, false);
+    if (OnSameLine(ctx)) Expect(ctx, TokComma, false);
+  } while (ctx.scan.token == TokIdentifier && OnSameLine(ctx));
+  if (!platform::WriteFileBytes(names.definitions, definitions)) ioErrorPending = true;
+  WriteCount = count;
+}
+
+void CompileRead(CompileContext& ctx) {
+  NextToken(ctx);
+  const FileNames names = MakeFileNames(ctx);
+
+  std::vector<std::string> lines;
+  const bool readable = platform::ReadTextLines(names.definitions, lines);
+  const std::string first = lines.size() > 0 ? screen::UpCaseDanish(lines[0]) : std::string();
+  const std::string second = lines.size() > 1 ? screen::UpCaseDanish(lines[1]) : std::string();
+  std::int32_t rows = PointsOf(first);
+  constexpr std::string_view Variables = "VARIABLES";
+  const std::size_t variablesAt = second.find(Variables);
+  const std::string columns = variablesAt == std::string::npos ? std::string() : second.substr(variablesAt + Variables.size());
+  if (!readable || variablesAt == std::string::npos || rows < 1) {
+    ReportError(ctx, "Fejl i definitions-fil : \"" + names.definitions + "\".", true);
+    rows = std::max(rows, 0);
+  }
+  if (rows > MaxTableSize) {
+    ReportError(ctx, "For stor tabel i fil.", true);
+    rows = 1;
+  }
+  const int columnCount = 1 + static_cast<int>(std::count(columns.begin(), columns.end(), ','));
+  if (columnCount > MaxTableColumns) ReportError(ctx, "H\x9bjst 10 kolonner i en tabel-fil.", true);
+  std::array<std::uint8_t, MaxTableColumns + 1> columnMap{};
+
+  Expect(ctx, TokString, false);
+  Expect(ctx, TokColon, false);
+  TableDescriptor* last = nullptr;
+  do {
+    const std::uint8_t number = AddName(ctx.scan.tokenText.View(), TableName);
+    if (number == 0) throw CompileAbort{NamesFull};
+    Expect(ctx, TokIdentifier, false);
+    Expect(ctx, TokComma, false);
+    TableDescriptor* table = NewTableDescriptor(rows);
+    if (!table) throw CompileAbort{OutOfMemory};
+    table->sourceKind = TableSourceKind::SharedRead;
+    Tables[number] = table;
+    last = table;
+    const int column = FindColumn(ctx, columns);
+    if (column <= MaxTableColumns) columnMap[static_cast<std::size_t>(column)] = number;
+    else ReportError(ctx, "Kun kolonne 1 til 10 kan l\x91ses.", true);
+    Expect(ctx, TokIdentifier, false);
+    if (OnSameLine(ctx)) Expect(ctx, TokComma, false);
+  } while (ctx.scan.token == TokIdentifier && OnSameLine(ctx));
+
+  TableSource* source = platform::HeapNew<TableSource>();
+  if (!source) throw CompileAbort{OutOfMemory};
+  source->columns = static_cast<std::uint8_t>(std::min(columnCount, MaxTableColumns));
+  source->columnMap = columnMap;
+  source->dataFile.Assign(names.data);
+  last->sourceKind = TableSourceKind::TableFile;
+  last->file = source;
+}
+
+bool ReadTableFile(TableDescriptor& table) {
+  const TableSource* source = table.file;
+  if (!source || source->columns == 0) return true;
+  platform::RecordFile file;
+  if (!file.Open(source->dataFile.View(), RecordSize)) return false;
+  std::array<std::uint8_t, RecordSize> record{};
+  bool complete = true;
+  for (int row = 1; complete && row <= table.size; ++row) {
+    for (int column = 1; column <= source->columns; ++column) {
+      if (!file.Read(record)) {
+        complete = false;
+        break;
+      }
+      TableDescriptor* target = Receiver(table, source->columnMap[static_cast<std::size_t>(column)]);
+      if (target && row <= target->size) target->Element(row) = platform::Real6::FromBytes(record);
+    }
+  }
+  return file.Close() && complete;
+}
+
+bool OpenTableOutput() {
+  if (WriteCount == 0) return true;
+  if (DataFile.Create(dataFileName, RecordSize)) return true;
+  WriteCount = 0;
+  return false;
+}
+
+bool WriteTableRecord(const std::array<platform::Real6, MaxNames + 1>& values) {
+  for (int i = 1; i <= WriteCount; ++i) {
+    if (!DataFile.Write(values[WriteVars[static_cast<std::size_t>(i)]].ToBytes())) return false;
+  }
+  return true;
+}
+
+void FinishTableFile(std::int32_t rows) {
+  if (WriteCount == 0 || !DataFile.IsOpen()) return;
+  if (!DataFile.Close()) {
+    ioErrorPending = true;
+    return;
+  }
+  std::vector<std::string> lines;
+  if (!platform::ReadTextLines(definitionsFileName, lines)) {
+    ioErrorPending = true;
+    return;
+  }
+  // A file finished before already starts with its Points line; the names
+  // line after it is the one to keep.
+  std::string kept = lines.empty() ? std::string() : screen::UpCaseDanish(lines[0]);
+  if (kept.starts_with("POINTS")) kept = lines.size() > 1 ? screen::UpCaseDanish(lines[1]) : std::string();
+  // A run stopped in VÆRDIER ends at step 0 and so hands over minus one.
+  const std::string points = "Points " + std::to_string(std::max(rows, 0));
+  if (!platform::WriteTextLines(definitionsFileName, {points, kept})) ioErrorPending = true;
+}
+
+}  // namespace vimra::lang

@@ -1,0 +1,64 @@
+// Table files: the READ and WRITE statements, the reading of the columns
+// into tables right after compilation, and the output a run writes.
+//
+// A table file is a pair. The data file holds 6-byte reals with no header,
+// one record per column and row after row. The definitions file is two text
+// lines, "Points n" and "VARIABLES A,B,...", and until the first run of the
+// model that wrote it has been left, only "Variables A,B,..." with no line end.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "lang/names.h"
+#include "platform/real6.h"
+#include "platform/short_string.h"
+
+namespace vimra::lang {
+
+inline constexpr int MaxTableColumns = 10;
+inline constexpr int MaxWriteVars = 10;
+
+// The WRITE list: the name numbers of the variables a run writes, in
+// statement order, entries 1..WriteCount.
+extern std::uint8_t WriteCount;
+extern std::array<std::uint8_t, MaxWriteVars + 1> WriteVars;
+
+// Where the tables of one READ statement come from; hangs on the last of
+// them, on the heap.
+struct TableSource {
+  std::uint8_t columns = 0;  // records per row, 1..10
+  // For each column the name number of the table that receives it; 0 skips
+  // the column.
+  std::array<std::uint8_t, MaxTableColumns + 1> columnMap{};
+  platform::ShortString<79> dataFile;
+};
+
+struct CompileContext;
+
+// At the READ or WRITE token; neither emits nodes.
+void CompileWrite(CompileContext& ctx);
+void CompileRead(CompileContext& ctx);
+
+// Empties the WRITE list; part of the reset of every compilation.
+void ResetTableOutput();
+
+// Fills the tables of the READ whose last table this is; false when the data
+// file could not be opened, was shorter than its definitions promise or
+// could not be closed.
+bool ReadTableFile(TableDescriptor& table);
+
+// At the start of a run. With a WRITE list, creates or truncates its data
+// file; when that fails the list is emptied, so that the model writes nothing
+// until it is compiled again, and the answer is false.
+bool OpenTableOutput();
+
+// One row: the value slot of each WRITE variable, in list order.
+bool WriteTableRecord(const std::array<platform::Real6, MaxNames + 1>& values);
+
+// When a run that wrote a data file is left: closes it and rewrites the
+// definitions file with the number of rows written. Failures are not
+// reported.
+void FinishTableFile(std::int32_t rows);
+
+}  // namespace vimra::lang

@@ -1,0 +1,39 @@
+#include "screen/number_format.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vimra::screen {
+
+namespace {
+
+std::string PadLeft(std::string text, int width) {
+  if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+  return text;
+}
+
+}  // namespace
+
+std::string FormatReal(platform::Real6 value, int width, int decimals) {
+  if (decimals >= 0) {
+    std::string fixed = platform::RealToFixed(value, width, decimals);
+    const double magnitude = std::fabs(value.ToDouble());
+    const bool onlyZeros = magnitude != 0.0 && magnitude < std::pow(10.0, -decimals);
+    if (static_cast<int>(fixed.size()) > width || onlyZeros)
+      return PadLeft(platform::RealToScientific(value, std::min(width, decimals + 7)), width);
+    return fixed;
+  }
+  std::string shortest = platform::RealToFixed(value, 0, 24);
+  shortest.erase(shortest.find_last_not_of('0') + 1);
+  if (!shortest.empty() && shortest.back() == '.') shortest.pop_back();
+  if (static_cast<int>(shortest.size()) <= width) return shortest;
+  std::string scientific = platform::RealToScientific(value, 30);
+  scientific.erase(0, scientific.find_first_not_of(' '));
+  const std::size_t e = scientific.find('E');
+  std::size_t cut = e;
+  while (cut > 0 && (scientific[cut - 1] == '0' || scientific[cut - 1] == '.')) --cut;
+  scientific.erase(cut, e - cut);
+  return scientific;
+}
+
+}  // namespace vimra::screen

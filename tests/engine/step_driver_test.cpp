@@ -1,0 +1,183 @@
+#include "engine/step_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine_helpers.h"
+
+namespace vimra::engine {
+namespace {
+
+using testing::Load;
+using testing::Value;
+
+double Element(const char* table, int k) { return lang::Tables[lang::FindName(table)]->Element(k).ToDouble(); }
+
+// Steps until the run stops or n steps were asked for; the run states seen.
+std::vector<int> RunSteps(int n, ErrorCode& err) {
+  std::vector<int> states;
+  Step(true, err);
+  states.push_back(CurrentState.RunState());
+  for (int i = 1; i < n && CurrentState.RunState() != Stopped; ++i) {
+    Step(false, err);
+    states.push_back(CurrentState.RunState());
+  }
+  return states;
+}
+
+TEST(StepDriver, TheHistoryReplaysTheFirst190StepsAndGoesOnFromStep190) {
+  // The table C is not part of a step, so it counts how often MODEL ran.
+  Load("C := ARRAY[1]\nX := 0\nDX := 1 [0 .. 1000]", "X := X + DX\nC[1] := C[1] + 1");
+  ErrorCode err = 0;
+  RunSteps(300, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(StepNumber, 300);
+  EXPECT_EQ(StoredSteps, HistoryLimit);
+  EXPECT_EQ(Element("C", 1), 299);
+  Step(true, err);
+  for (int i = 2; i <= 190; ++i) Step(false, err);
+  EXPECT_EQ(Element("C", 1), 299);
+  EXPECT_EQ(Value("X"), 189);
+  Step(false, err);
+  EXPECT_EQ(Element("C", 1), 300);
+  EXPECT_EQ(Value("X"), 190);
+}
+
+TEST(StepDriver, TableElementsBelongToTheStepsAfterTheFirst) {
+  Load("T := ARRAY(1, 2, 3, 4, 5, 6, 7, 8, 9, 10)", "X := T");
+  const std::uint8_t t = lang::FindName("T");
+  ErrorCode err = 0;
+  Step(true, err);
+  EXPECT_EQ(CurrentState.present[t], 0);
+  EXPECT_EQ(CurrentState.present[lang::FindName("X")], 1);
+  for (int step = 2; step <= 11; ++step) {
+    Step(false, err);
+    EXPECT_EQ(CurrentState.present[t], 1) << step;
+    EXPECT_EQ(CurrentState.values[t].ToDouble(), step - 1) << step;
+  }
+  Step(false, err);
+  EXPECT_EQ(CurrentState.present[t], 0);
+  EXPECT_EQ(CurrentState.values[t].ToDouble(), 10);
+}
+
+TEST(StepDriver, StopWithoutASweepLoopEndsTheRunWithoutAnError) {
+  Load("X := 0", "X := X + 1\nIF X > 3 THEN STOP");
+  ErrorCode err = 0;
+  const auto states = RunSteps(10, err);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(states.back(), Stopped);
+  EXPECT_EQ(StepNumber, 4);
+  EXPECT_EQ(Value("X"), 4);
+}
+
+TEST(StepDriver, ASweepLoopMakesOnePassPerValue) {
+  Load("FOR K := 1 TO 3 DO\nX := 0", "X := X + K\nIF X > 5 THEN STOP");
+  ErrorCode err = 0;
+  const auto states = RunSteps(100, err);
+  EXPECT_EQ(err, 0);
+  // Pass 1: 1..6 (steps 1-7); pass 2 starts with a curve break; pass 3 too.
+  int breaks = 0;
+  for (int s : states) breaks += s == CurveBreak;
+  EXPECT_EQ(breaks, 2);
+  EXPECT_EQ(states.front(), Running);
+  EXPECT_EQ(states.back(), Stopped);
+  EXPECT_EQ(StepNumber, 9);
+}
+
+TEST(StepDriver, ALeftRangeChangesThePassLikeStop) {
+  Load("FOR K := 1 TO 2 DO\nX := 0 [0 .. 10]", "X := X + 4");
+  ErrorCode err = 0;
+  const auto states = RunSteps(100, err);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(states, (std::vector<int>{Running, Running, Running, CurveBreak, Running, Stopped}));
+}
+
+TEST(StepDriver, ClearScreenBreaksTheCurveForOneStep) {
+  Load("X := 0", "X := X + 1\nIF X = 1 THEN CLEARSCREEN");
+  ErrorCode err = 0;
+  Step(true, err);
+  Step(false, err);
+  EXPECT_TRUE(CurrentState.flags & ClearScreenRequest);
+  EXPECT_EQ(CurrentState.RunState(), CurveBreak);
+  Step(false, err);
+  EXPECT_FALSE(CurrentState.flags & ClearScreenRequest);
+  EXPECT_EQ(CurrentState.RunState(), Running);
+}
+
+TEST(StepDriver, EventsChangeTheValuesMidRunAndCanBeTakenBack) {
+  Load("X := 0\nH3: X := 1000", "X := X + 1");
+  ErrorCode err = 0;
+  RunSteps(190, err);
+  ASSERT_EQ(StoredSteps, 190);
+  Step(true, err);
+  for (int i = 2; i <= 40; ++i) Step(false, err);
+  EXPECT_EQ(Value("X"), 39);
+  ActivateEvent(3, err);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(StepNumber, 40);
+  EXPECT_EQ(Value("X"), 1000);
+  Step(false, err);
+  EXPECT_EQ(StepNumber, 41);
+  EXPECT_EQ(Value("X"), 1001);
+  EXPECT_EQ(CurrentState.RunState(), CurveBreak);
+  Step(false, err);
+  EXPECT_EQ(CurrentState.RunState(), Running);
+
+  ActivateEvent(0, err);
+  EXPECT_EQ(Value("X"), 39);
+  Step(false, err);
+  EXPECT_EQ(Value("X"), 40);
+  EXPECT_EQ(CurrentState.RunState(), CurveBreak);
+
+  // The history keeps the run without events.
+  Step(true, err);
+  for (int i = 2; i <= 45; ++i) Step(false, err);
+  EXPECT_EQ(Value("X"), 44);
+  // An event that does not exist does nothing.
+  ActivateEvent(5, err);
+  EXPECT_EQ(Value("X"), 44);
+  EXPECT_EQ(CurrentState.RunState(), Running);
+}
+
+TEST(StepDriver, AnErrorInAnEventStopsTheRunWithItsCode) {
+  Load("X := 0\nH9: X := 1 / X", "X := X + 0");
+  ErrorCode err = 0;
+  Step(true, err);
+  ActivateEvent(9, err);
+  EXPECT_EQ(err, 5 * 256);
+  EXPECT_EQ(CurrentState.RunState(), Stopped);
+}
+
+TEST(StepDriver, AFailedStepIsDiscarded) {
+  Load("X := 3", "X := X - 1\nY := 1 / X");
+  ErrorCode err = 0;
+  const auto states = RunSteps(10, err);
+  EXPECT_EQ(err, 5 * 256);
+  EXPECT_EQ(StepNumber, 3);
+  EXPECT_EQ(states.back(), Stopped);
+  // A failed start leaves step 0.
+  Load("X := 1 / 0", "");
+  err = 0;
+  Step(true, err);
+  EXPECT_EQ(err, 5 * 256);
+  EXPECT_EQ(StepNumber, 0);
+}
+
+TEST(StepDriver, TheViewPositionIsSavedAndRestored) {
+  Load("FOR K := 1 TO 3 DO\nX := 0", "X := X + 1\nIF X > 2 THEN STOP");
+  ErrorCode err = 0;
+  Step(true, err);
+  Step(false, err);
+  SaveViewPosition();
+  const double x = Value("X");
+  for (int i = 0; i < 5; ++i) Step(false, err);
+  const std::int32_t reached = StepNumber;
+  RestoreViewPosition();
+  EXPECT_EQ(StepNumber, 2);
+  EXPECT_EQ(WrittenSteps, reached);
+  EXPECT_EQ(Value("X"), x);
+}
+
+}  // namespace
+}  // namespace vimra::engine

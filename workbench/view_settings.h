@@ -1,0 +1,39 @@
+// The chosen x and y variables and their ranges: 112 bytes, stored byte for
+// byte as a model's parameter file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/real6.h"
+#include "platform/short_string.h"
+
+namespace vimra::workbench {
+
+struct ViewSettingsRecord {
+  platform::ShortString<15> xName;
+  std::array<platform::ShortString<15>, 3> yNames;  // empty: curve not used
+  platform::Real6 xMin;
+  platform::Real6 xMax;
+  std::array<platform::Real6, 3> yMin;
+  std::array<platform::Real6, 3> yMax;
+};
+
+inline constexpr std::size_t ViewSettingsSize = 112;
+
+extern ViewSettingsRecord ViewSettings;
+
+// Empty names, every minimum 0 and every maximum 10.
+void ResetViewSettings(ViewSettingsRecord& settings);
+
+std::array<std::uint8_t, ViewSettingsSize> ViewSettingsToBytes(const ViewSettingsRecord& settings);
+ViewSettingsRecord ViewSettingsFromBytes(const std::array<std::uint8_t, ViewSettingsSize>& bytes);
+
+// Reads a parameter file; false (settings untouched) when it cannot be read
+// or is shorter than a record.
+bool ReadViewSettings(std::string_view dosName, ViewSettingsRecord& settings);
+bool WriteViewSettings(std::string_view dosName, const ViewSettingsRecord& settings);
+
+}  // namespace vimra::workbench
