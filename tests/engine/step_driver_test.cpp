@@ -164,6 +164,14 @@ TEST(StepDriver, AFailedStepIsDiscarded) {
   EXPECT_EQ(StepNumber, 0);
 }
 
+TEST(StepDriver, ATableFileThatCannotBeCreatedStopsTheRunWithCodeOne) {
+  Load("X := 0\nWRITE 'FINDES/IKKE' : X", "X := X + 1");
+  ErrorCode err = 0;
+  Step(true, err);
+  EXPECT_EQ(err, 1 * 256);
+  EXPECT_EQ(StepNumber, 0);
+}
+
 TEST(StepDriver, TheViewPositionIsSavedAndRestored) {
   Load("FOR K := 1 TO 3 DO\nX := 0", "X := X + 1\nIF X > 2 THEN STOP");
   ErrorCode err = 0;
