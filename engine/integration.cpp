@@ -45,8 +45,15 @@ struct Stage {
     return CurrentState.RunState() == Stopped || *ErrorWord != 0 || (!checking && FaultCode != 0);
   }
 
-  // Runs a derivative chain and answers its value.
+  // Runs a derivative chain and answers its value. A chain that is one
+  // variable or constant, as in X, V := RK4(V, ...), is read directly: running
+  // it would push the same value and pop it again.
   Real6 Rate(const DerivativeEntry& entry) const {
+    const lang::StatementNode* chain = entry.derivative;
+    if (chain && !chain->next) {
+      if (chain->op == lang::OpVariable) return CurrentState.values[chain->name];
+      if (chain->op == lang::OpConstant) return chain->value;
+    }
     RunList(entry.derivative, frameBase);
     return Pop();
   }
