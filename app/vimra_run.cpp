@@ -105,10 +105,10 @@ Options ParseOptions(int argc, char** argv) {
     else if (arg == "--vars") options.vars = SplitNames(value());
     else if (arg == "--csv") options.csv = true;
     else if (arg == "--event") {
-      const std::string spec = value();
-      const std::size_t colon = spec.find(':');
+      const std::string given = value();
+      const std::size_t colon = given.find(':');
       if (colon == std::string::npos) UsageError("--event skal skrives S:D");
-      const Event event{Number(spec.substr(0, colon).c_str(), 1), static_cast<int>(Number(spec.substr(colon + 1).c_str(), 0))};
+      const Event event{Number(given.substr(0, colon).c_str(), 1), static_cast<int>(Number(given.substr(colon + 1).c_str(), 0))};
       if (event.number > 9) UsageError("en h\xc3\xa6ndelse er 0-9");
       options.events.push_back(event);
     } else if (arg.size() > 1 && arg[0] == '-') {

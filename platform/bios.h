@@ -13,6 +13,8 @@ namespace vimra::platform {
 struct BiosKey {
   std::uint8_t character = 0;
   std::uint8_t scanCode = 0;
+
+  bool operator==(const BiosKey&) const = default;
 };
 
 // The display (or a key script, or a test) puts keys in; the program takes

@@ -4,6 +4,10 @@
 
 VIMRA_PACKAGES=(
   g++ cmake ninja-build       # the build
+  libsdl2-dev libpng-dev zlib1g-dev   # the window, screenshots, compressed fonts
+  console-setup-linux         # the 8 x 8 font (Uni2-VGA8.psf.gz), read at run time
+  hershey-fonts-data          # the stroked font, read at run time
+  xvfb xauth                  # the window tests on a machine without a display
   libgtest-dev                # the tests
   libbenchmark-dev            # the benchmarks
   clang libclang-rt-dev       # the fuzz target (libFuzzer)

@@ -1,13 +1,21 @@
 #include "settings/graphics_startup.h"
 
+#include <algorithm>
+#include <array>
+#include <string>
+
 #include "platform/bgi/graphics.h"
+#include "platform/display/display.h"
+#include "platform/dos.h"
+#include "screen/axes.h"
+#include "screen/fatal_stop.h"
 #include "screen/low_level.h"
+#include "screen/text_screen.h"
+#include "screen/windows.h"
 #include "settings/settings_file.h"
 
 namespace vimra::settings {
 
-int CellWidth = 8;
-int CellHeight = 9;
 std::uint8_t RcFlag = 0;
 int LayoutTopMargin = 0;
 int LayoutBottomMargin1 = 0;
@@ -18,6 +26,31 @@ namespace {
 constexpr unsigned GraphBufferSize = 256;
 
 constexpr int VgaHighMode = 2;
+
+// The Danish letters and two arrows, patched into characters 128-255 of the
+// 8 x 8 font: code, then the eight rows from the top.
+struct Glyph {
+  std::uint8_t code;
+  std::array<std::uint8_t, 8> rows;
+};
+constexpr std::array<Glyph, 8> DanishGlyphs{{
+    {145, {0x00, 0x00, 0x7C, 0x12, 0x7C, 0xD8, 0x7E, 0x00}},  // æ
+    {146, {0x3E, 0x6C, 0xCC, 0xFE, 0xCC, 0xCC, 0xCE, 0x00}},  // Æ
+    {155, {0x00, 0x02, 0x7C, 0xCE, 0xD6, 0xE6, 0x7C, 0x80}},  // ø
+    {157, {0x3A, 0x6C, 0xCE, 0xD6, 0xE6, 0x6C, 0xB8, 0x00}},  // Ø
+    {134, {0x30, 0x30, 0x78, 0x0C, 0x7C, 0xCC, 0x7E, 0x00}},  // å
+    {143, {0x38, 0x6C, 0x7C, 0xC6, 0xFE, 0xC6, 0xC6, 0x00}},  // Å
+    {195, {0x80, 0x90, 0xB0, 0xFF, 0xB0, 0x90, 0x80, 0x00}},  // right-pointing arrow
+    {180, {0x01, 0x09, 0x0D, 0xFF, 0x0D, 0x09, 0x01, 0x00}},  // left-pointing arrow
+}};
+
+const platform::bgi::CharacterTable* savedCharacterTable = nullptr;
+platform::bgi::CharacterTable danishCharacterTable{};
+platform::ExitHandler savedExitHandler = nullptr;
+
+void ClampColour(std::uint16_t& colour, int maxColour) {
+  if (colour > maxColour) colour = static_cast<std::uint16_t>(maxColour);
+}
 
 }  // namespace
 
@@ -36,6 +69,64 @@ void PrepareGraphicsDrivers() {
   platform::bgi::RegisterBGIdriver("RC50HZ");
   platform::bgi::InstallUserDriver("RC60HZ", DetectRc60Hz);
   platform::bgi::RegisterBGIdriver("RC60HZ");
+}
+
+void OpenScreen() {
+  namespace bgi = platform::bgi;
+  bgi::InitGraph(GraphDriver, GraphMode, "");
+  const int result = bgi::GraphResult();
+  if (result != bgi::grOk) {
+    platform::WriteStdoutLine("Fejl i grafik : \"" + bgi::GraphErrorMsg(result) + "\".");
+    platform::Halt(0);
+  }
+  // The graphics screen is shown by a window, or headless; a display that
+  // cannot be had is a graphics error like any other.
+  if (!platform::display::StartDisplay()) {
+    bgi::CloseGraph();
+    platform::WriteStdoutLine("Fejl i grafik : \"" + platform::display::DisplayError() + "\".");
+    platform::Halt(0);
+  }
+  const int maxColour = bgi::GetMaxColor();
+  MaxColourSource = bgi::GetMaxColor;
+  for (std::uint16_t& colour : Colours) ClampColour(colour, maxColour);
+
+  savedCharacterTable = bgi::UpperCharacterTable();
+  if (savedCharacterTable) danishCharacterTable = *savedCharacterTable;
+  for (const Glyph& glyph : DanishGlyphs)
+    std::copy(glyph.rows.begin(), glyph.rows.end(), danishCharacterTable.begin() + (glyph.code - 128) * 8);
+  bgi::SetUpperCharacterTable(&danishCharacterTable);
+
+  const int maxX = bgi::GetMaxX();
+  const int maxY = bgi::GetMaxY();
+  for (int n = 1; n <= screen::WindowCount; ++n) {
+    screen::DefineWindow(n, 0, maxX, 0, maxY);
+    screen::SetGraphRange(n, platform::Real6::FromInt(0), platform::Real6::FromInt(maxX), platform::Real6::FromInt(0),
+                          platform::Real6::FromInt(maxY));
+    screen::SetWindowColours(n, 1, 0);
+    screen::SetWindowTitle(n, "");
+    screen::SelectWindow(n, false);
+  }
+  screen::ForgetPopupBuffers();
+  screen::SelectWindow(1, false);
+  screen::SelectGraphRange(1);
+  screen::ResetTextStyle();
+  screen::AxesMarginWidth = 6 * CellWidth + 2;
+  screen::AxesMarginHeight = CellHeight + 4;
+
+  savedExitHandler = platform::ExitProc;
+  platform::ExitProc = CloseScreen;
+  screen::CloseScreenRoutine = CloseScreen;
+}
+
+void CloseScreen() {
+  namespace bgi = platform::bgi;
+  platform::display::StopDisplay();
+  bgi::CloseGraph();
+  screen::ClearTextScreen();
+  bgi::SetUpperCharacterTable(savedCharacterTable);
+  // Taken out of the exit chain, which goes on with what it replaced.
+  platform::ExitProc = savedExitHandler;
+  screen::CloseScreenRoutine = nullptr;
 }
 
 void ComputeLayoutMargins() {

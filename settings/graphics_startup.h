@@ -4,10 +4,13 @@
 
 #include <cstdint>
 
+#include "screen/windows.h"
+
 namespace vimra::settings {
 
-extern int CellWidth;   // 8 on a PC, 7 on an RC machine
-extern int CellHeight;  // 9 on a PC, 10 on an RC machine
+// The text cell belongs to the window system; it is decided here.
+using screen::CellWidth;
+using screen::CellHeight;
 extern std::uint8_t RcFlag;
 extern int LayoutTopMargin;
 extern int LayoutBottomMargin1;
@@ -19,6 +22,15 @@ void PrepareGraphicsDrivers();
 
 // 10, 10, 15 for VGA in its high-resolution mode, else 0, 0, 0.
 void ComputeLayoutMargins();
+
+// Opens the graphics screen once at start-up: the graphics library in the
+// chosen driver and mode (a failure ends the program with its message), the
+// colours clamped to the mode, the Danish letters in the font, the five
+// windows as the whole screen, and CloseScreen in the exit chain.
+void OpenScreen();
+// Back to text mode and the character table of before; also run by the exit
+// chain and by FatalStop.
+void CloseScreen();
 
 // The detection routines of the two RC drivers.
 int DetectRc50Hz();

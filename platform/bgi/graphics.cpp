@@ -1,6 +1,12 @@
 #include "platform/bgi/graphics.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+
+#include "platform/bgi/fonts.h"
 
 namespace vimra::platform::bgi {
 
@@ -19,7 +25,408 @@ std::array<UserDriver, MaxUserDrivers> userDrivers;
 int userDriverCount = 0;
 unsigned graphBufSize = 4096;
 
+// --- drivers and modes -----------------------------------------------------------------
+
+enum class Colours { Mono, CgaC0, CgaC1, CgaC2, CgaC3, Four, Sixteen, TwoFiftySix };
+
+struct Mode {
+  int width;
+  int height;
+  Colours colours;
+};
+
+struct DriverModes {
+  int firstMode;
+  std::span<const Mode> modes;
+};
+
+constexpr Mode CgaModes[] = {{320, 200, Colours::CgaC0},
+                             {320, 200, Colours::CgaC1},
+                             {320, 200, Colours::CgaC2},
+                             {320, 200, Colours::CgaC3},
+                             {640, 200, Colours::Mono}};
+constexpr Mode McgaModes[] = {{320, 200, Colours::CgaC0}, {320, 200, Colours::CgaC1}, {320, 200, Colours::CgaC2},
+                              {320, 200, Colours::CgaC3}, {640, 200, Colours::Mono},  {640, 480, Colours::Mono}};
+constexpr Mode EgaModes[] = {{640, 200, Colours::Sixteen}, {640, 350, Colours::Sixteen}};
+constexpr Mode Ega64Modes[] = {{640, 200, Colours::Sixteen}, {640, 350, Colours::Four}};
+constexpr Mode EgaMonoModes[] = {{640, 350, Colours::Mono}};
+constexpr Mode Ibm8514Modes[] = {{640, 480, Colours::TwoFiftySix}, {1024, 768, Colours::TwoFiftySix}};
+constexpr Mode HercModes[] = {{720, 348, Colours::Mono}};
+constexpr Mode Att400Modes[] = {{320, 200, Colours::CgaC0}, {320, 200, Colours::CgaC1}, {320, 200, Colours::CgaC2},
+                                {320, 200, Colours::CgaC3}, {640, 200, Colours::Mono},  {640, 400, Colours::Mono}};
+constexpr Mode VgaModes[] = {{640, 200, Colours::Sixteen}, {640, 350, Colours::Sixteen}, {640, 480, Colours::Sixteen}};
+constexpr Mode Pc3270Modes[] = {{720, 350, Colours::Mono}};
+// The RC machines' screen as their linked-in drivers present it: 640 x 250
+// pixels of one bit, 40 strips of 16 pixels across.
+constexpr Mode RcModes[] = {{640, 250, Colours::Mono}};
+
+// Indexed by driver number; Detect has none.
+const std::array<DriverModes, FirstUserDriver> BuiltInDrivers{{
+    {0, {}},
+    {0, CgaModes},
+    {0, McgaModes},
+    {0, EgaModes},
+    {0, Ega64Modes},
+    {3, EgaMonoModes},  // the monochrome EGA's mode is numbered 3
+    {0, Ibm8514Modes},
+    {0, HercModes},
+    {0, Att400Modes},
+    {0, VgaModes},
+    {0, Pc3270Modes},
+}};
+
+// The images linked into the program; any other user driver would be a file.
+constexpr std::array<std::string_view, 2> LinkedInDrivers{"RC50HZ", "RC60HZ"};
+
+int ColourCount(Colours c) {
+  switch (c) {
+    case Colours::Mono:
+      return 2;
+    case Colours::Sixteen:
+      return 16;
+    case Colours::TwoFiftySix:
+      return 256;
+    default:
+      return 4;
+  }
+}
+
+int BitsPerPixel(int colourCount) { return colourCount == 2 ? 1 : colourCount == 4 ? 2 : colourCount == 16 ? 4 : 8; }
+
+constexpr std::array<Rgb, 16> StandardPalette{{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+
+enum StandardColour : int {
+  Black,
+  Blue,
+  Green,
+  Cyan,
+  Red,
+  Magenta,
+  Brown,
+  LightGray,
+  DarkGray,
+  LightBlue,
+  LightGreen,
+  LightCyan,
+  LightRed,
+  LightMagenta,
+  Yellow,
+  White,
+};
+
+std::array<Rgb, 256> PaletteOf(Colours c) {
+  std::array<Rgb, 256> p{};
+  auto cga = [&](int a, int b, int d) {
+    p[1] = StandardPalette[static_cast<std::size_t>(a)];
+    p[2] = StandardPalette[static_cast<std::size_t>(b)];
+    p[3] = StandardPalette[static_cast<std::size_t>(d)];
+  };
+  switch (c) {
+    case Colours::Mono:
+      p[1] = StandardPalette[White];
+      break;
+    case Colours::CgaC0:
+      cga(LightGreen, LightRed, Yellow);
+      break;
+    case Colours::CgaC1:
+      cga(LightCyan, LightMagenta, White);
+      break;
+    case Colours::CgaC2:
+      cga(Green, Red, Brown);
+      break;
+    case Colours::CgaC3:
+      cga(Cyan, Magenta, LightGray);
+      break;
+    case Colours::Four:
+      std::copy_n(StandardPalette.begin(), 4, p.begin());
+      break;
+    case Colours::Sixteen:
+      std::copy(StandardPalette.begin(), StandardPalette.end(), p.begin());
+      break;
+    case Colours::TwoFiftySix: {
+      // The standard sixteen, a 6 x 6 x 6 colour cube and a ramp of 24 greys.
+      std::copy(StandardPalette.begin(), StandardPalette.end(), p.begin());
+      std::size_t i = 16;
+      for (int r = 0; r < 6; ++r) {
+        for (int g = 0; g < 6; ++g) {
+          for (int b = 0; b < 6; ++b) {
+            p[i++] = Rgb{static_cast<std::uint8_t>(51 * r), static_cast<std::uint8_t>(51 * g),
+                         static_cast<std::uint8_t>(51 * b)};
+          }
+        }
+      }
+      for (int k = 0; k < 24; ++k) {
+        const auto v = static_cast<std::uint8_t>(8 + 10 * k);
+        p[i++] = Rgb{v, v, v};
+      }
+      break;
+    }
+  }
+  return p;
+}
+
+// --- the state of the library -------------------------------------------------------
+
+constexpr std::uint16_t DottedPattern = 0xCCCC;
+constexpr std::uint16_t CenterPattern = 0xFC78;
+constexpr std::uint16_t DashedPattern = 0xF8F8;
+constexpr std::uint16_t SolidPattern = 0xFFFF;
+constexpr int MaxCharSize = 10;
+
+Framebuffer screen;
+bool graphicsOpen = false;
+int lastResult = grOk;
+int bitsPerPixel = 4;
+std::uint8_t colourMask = 15;
+
+ViewPortType viewport;
+// The rectangle drawing may touch, in screen coordinates.
+int clipX1 = 0, clipY1 = 0, clipX2 = -1, clipY2 = -1;
+int currentX = 0, currentY = 0;
+
+std::uint8_t colour = 15;
+std::uint8_t bkColour = 0;
+int fillPattern = SolidFill;
+std::uint8_t fillColour = 15;
+std::uint16_t linePattern = SolidPattern;
+int lineThickness = NormWidth;
+TextSettingsType text;
+
+fonts::BitmapGlyphs bitmapGlyphs{};
+bool bitmapGlyphsLoaded = false;
+CharacterTable defaultUpper{};
+const CharacterTable* upperTable = nullptr;
+
+// The stroked font is read when a text first asks for it after InitGraph;
+// strokeResult is what reading it gave.
+enum class StrokeState { NotTried, Loaded, Missing };
+fonts::StrokeFont strokeFont;
+StrokeState strokeState = StrokeState::NotTried;
+int strokeResult = grOk;
+
+std::uint8_t Masked(int c) { return static_cast<std::uint8_t>(c & colourMask); }
+
+bool RequireGraphics() {
+  if (!graphicsOpen) lastResult = grNoInitGraph;
+  return graphicsOpen;
+}
+
+void UpdateClip() {
+  if (viewport.clip) {
+    clipX1 = viewport.x1;
+    clipY1 = viewport.y1;
+    clipX2 = viewport.x2;
+    clipY2 = viewport.y2;
+  } else {
+    clipX1 = 0;
+    clipY1 = 0;
+    clipX2 = screen.width - 1;
+    clipY2 = screen.height - 1;
+  }
+}
+
+int LoadBitmapGlyphs() {
+  const int result = fonts::LoadBitmapFont(fonts::BitmapFontPath(), bitmapGlyphs);
+  bitmapGlyphsLoaded = result == grOk;
+  if (!bitmapGlyphsLoaded) bitmapGlyphs.fill(0);
+  std::copy(bitmapGlyphs.begin() + 128 * 8, bitmapGlyphs.end(), defaultUpper.begin());
+  return result;
+}
+
+// --- pixels -------------------------------------------------------------------------------
+
+// Screen coordinates, already clipped.
+inline void SetPixel(int x, int y, std::uint8_t c) {
+  std::uint8_t& p =
+      screen.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width) + static_cast<std::size_t>(x)];
+  if (p != c) {
+    p = c;
+    ++screen.changes;
+  }
+}
+
+inline void Plot(int x, int y, std::uint8_t c) {
+  if (x >= clipX1 && x <= clipX2 && y >= clipY1 && y <= clipY2) SetPixel(x, y, c);
+}
+
+// A box in screen coordinates, corners ordered, on the screen.
+void FillOnScreen(int x1, int y1, int x2, int y2, std::uint8_t c) {
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) SetPixel(x, y, c);
+  }
+}
+
+// The same, clipped here.
+void FillBox(int x1, int y1, int x2, int y2, std::uint8_t c) {
+  FillOnScreen(std::max(x1, clipX1), std::max(y1, clipY1), std::min(x2, clipX2), std::min(y2, clipY2), c);
+}
+
+// Bresenham between two screen points. A line covers the same pixels
+// whichever end it is drawn from (so that drawing it again in the background
+// colour erases it exactly); the pattern starts at (x1, y1), its top bit
+// first. Only the steps whose major coordinate lies inside the clip rectangle
+// are walked, so a line running far off the screen costs no more than one
+// across it.
+void DrawLine(int x1, int y1, int x2, int y2, std::uint8_t c, std::uint16_t pattern, int thickness) {
+  const bool xMajor = std::abs(static_cast<long long>(x2) - x1) >= std::abs(static_cast<long long>(y2) - y1);
+  int major1 = xMajor ? x1 : y1, minor1 = xMajor ? y1 : x1;
+  int major2 = xMajor ? x2 : y2, minor2 = xMajor ? y2 : x2;
+  const bool reversed = major2 < major1;
+  if (reversed) {
+    std::swap(major1, major2);
+    std::swap(minor1, minor2);
+  }
+  const long long d = static_cast<long long>(major2) - major1;
+  const long long e = std::abs(static_cast<long long>(minor2) - minor1);
+  const int minorStep = minor2 >= minor1 ? 1 : -1;
+  const long long half = d / 2;
+  const int low = xMajor ? clipX1 : clipY1;
+  const int high = xMajor ? clipX2 : clipY2;
+  const long long first = std::max(0LL, static_cast<long long>(low) - major1);
+  const long long last = std::min(d, static_cast<long long>(high) - major1);
+  if (first > last) return;
+  // The minor offset after i steps is the number of times the error term
+  // fell below zero: ceil((i e - half) / d), never negative.
+  long long minorOffset = d == 0 ? 0 : (first * e - half + d - 1) / d;
+  long long error = half - first * e + minorOffset * d;
+  const int spread = thickness == ThickWidth ? 1 : 0;
+  for (long long i = first; i <= last; ++i) {
+    const long long along = reversed ? d - i : i;
+    if (pattern & (0x8000u >> (along & 15))) {
+      const int major = major1 + static_cast<int>(i);
+      const int minor = minor1 + minorStep * static_cast<int>(minorOffset);
+      for (int o = -spread; o <= spread; ++o) {
+        if (xMajor) {
+          Plot(major, minor + o, c);
+        } else {
+          Plot(minor + o, major, c);
+        }
+      }
+    }
+    error -= e;
+    if (error < 0) {
+      minorOffset += 1;
+      error += d;
+    }
+  }
+}
+
+// --- text ----------------------------------------------------------------------------------
+
+bool UsingStrokeFont() { return text.font == TriplexFont && strokeState == StrokeState::Loaded; }
+
+const std::uint8_t* GlyphRows(unsigned char code) {
+  if (code < 128) return bitmapGlyphs.data() + code * 8;
+  const CharacterTable& upper = upperTable ? *upperTable : defaultUpper;
+  return upper.data() + (code - 128) * 8;
+}
+
+int StrokeWidthUnits(std::string_view s) {
+  int units = 0;
+  for (char ch : s) units += strokeFont.glyphs[static_cast<unsigned char>(ch)].width;
+  return units;
+}
+
+// Font units to pixels at the text size, to the nearest pixel.
+inline int Scaled(int units) { return (units * text.charSize + 2) / 4; }
+
+// Where a text's cell starts, in screen coordinates, and how it lies.
+struct Placement {
+  int left, top, width, height;
+  bool vertical;
+};
+
+Placement PlaceText(int x, int y, std::string_view s) {
+  const int w = TextWidth(s);
+  const int h = TextHeight(s);
+  Placement p{};
+  p.vertical = text.direction == VertDir;
+  p.width = p.vertical ? h : w;
+  p.height = p.vertical ? w : h;
+  p.left = viewport.x1 + x - (p.width * text.horiz) / 2;
+  p.top = viewport.y1 + y - p.height + (p.height * text.vert) / 2;
+  return p;
+}
+
+void DrawBitmapText(const Placement& p, std::string_view s) {
+  const int size = text.charSize;
+  const int cell = 8 * size;
+  for (std::size_t n = 0; n < s.size(); ++n) {
+    const std::uint8_t* rows = GlyphRows(static_cast<unsigned char>(s[n]));
+    for (int r = 0; r < 8; ++r) {
+      const unsigned bits = rows[r];
+      if (bits == 0) continue;
+      for (int col = 0; col < 8; ++col) {
+        if (!(bits & (0x80u >> col))) continue;
+        int bx, by;
+        if (p.vertical) {
+          bx = p.left + r * size;
+          by = p.top + p.height - static_cast<int>(n) * cell - (col + 1) * size;
+        } else {
+          bx = p.left + static_cast<int>(n) * cell + col * size;
+          by = p.top + r * size;
+        }
+        if (size == 1) {
+          Plot(bx, by, colour);
+        } else {
+          FillBox(bx, by, bx + size - 1, by + size - 1, colour);
+        }
+      }
+    }
+  }
+}
+
+// The strokes are thin and solid whatever the line style: that is for lines.
+void DrawStrokeText(const Placement& p, std::string_view s) {
+  int pen = 0;
+  for (char ch : s) {
+    const fonts::StrokeGlyph& g = strokeFont.glyphs[static_cast<unsigned char>(ch)];
+    int lastX = 0, lastY = 0;
+    for (std::uint32_t k = 0; k < g.count; ++k) {
+      const fonts::StrokePoint& point = strokeFont.points[g.first + k];
+      const int along = Scaled(pen + point.x);
+      const int across = Scaled(point.y);
+      const int px = p.vertical ? p.left + across : p.left + along;
+      const int py = p.vertical ? p.top + p.height - 1 - along : p.top + across;
+      if (point.draw) DrawLine(lastX, lastY, px, py, colour, SolidPattern, NormWidth);
+      lastX = px;
+      lastY = py;
+    }
+    pen += g.width;
+  }
+}
+
+// --- images -------------------------------------------------------------------------------
+
+constexpr unsigned ImageHeader = 4;
+constexpr unsigned long ImageLimit = 65536;
+
+unsigned long ImageBytes(int width, int height) {
+  const unsigned long rowBytes =
+      static_cast<unsigned long>(bitsPerPixel) * ((static_cast<unsigned long>(width) + 7) / 8);
+  return ImageHeader + rowBytes * static_cast<unsigned long>(height);
+}
+
 }  // namespace
+
+// --- drivers, detection, start and end ----------------------------------------
 
 int InstallUserDriver(std::string_view name, DetectRoutine detect) {
   for (int i = 0; i < userDriverCount; ++i) {
@@ -63,6 +470,341 @@ void DetectGraph(int& driver, int& mode) {
 void ResetUserDrivers() {
   userDrivers = {};
   userDriverCount = 0;
+}
+
+void InitGraph(int& driver, int& mode, std::string_view /*driverPath*/) {
+  if (driver == Detect) DetectGraph(driver, mode);
+  // A failed start leaves no graphics behind, whatever was open before.
+  auto fail = [&](int code) {
+    CloseGraph();
+    lastResult = code;
+    driver = code;
+  };
+
+  DriverModes modes{0, {}};
+  if (driver > Detect && driver < FirstUserDriver) {
+    modes = BuiltInDrivers[static_cast<std::size_t>(driver)];
+  } else if (driver >= FirstUserDriver && driver < FirstUserDriver + userDriverCount) {
+    const UserDriver& user = userDrivers[static_cast<std::size_t>(driver - FirstUserDriver)];
+    // Not linked in, it would have to be loaded from a file, and there are
+    // none.
+    if (!user.registered) return fail(grFileNotFound);
+    if (std::find(LinkedInDrivers.begin(), LinkedInDrivers.end(), user.name) == LinkedInDrivers.end()) {
+      return fail(grInvalidDriver);
+    }
+    modes = DriverModes{0, RcModes};
+  } else {
+    return fail(grInvalidDriver);
+  }
+  if (mode < modes.firstMode || mode >= modes.firstMode + static_cast<int>(modes.modes.size())) {
+    return fail(grInvalidMode);
+  }
+  const Mode& m = modes.modes[static_cast<std::size_t>(mode - modes.firstMode)];
+
+  if (const int fontResult = LoadBitmapGlyphs(); fontResult != grOk) return fail(fontResult);
+  strokeState = StrokeState::NotTried;
+
+  const int colourCount = ColourCount(m.colours);
+  screen.width = m.width;
+  screen.height = m.height;
+  screen.pixels.assign(static_cast<std::size_t>(m.width) * static_cast<std::size_t>(m.height), 0);
+  screen.palette = PaletteOf(m.colours);
+  screen.maxColour = colourCount - 1;
+  screen.pixelAspect = (4.0 * m.height) / (3.0 * m.width);
+  ++screen.changes;
+  bitsPerPixel = BitsPerPixel(colourCount);
+  colourMask = static_cast<std::uint8_t>(colourCount - 1);
+  graphicsOpen = true;
+
+  viewport = ViewPortType{0, 0, m.width - 1, m.height - 1, true};
+  UpdateClip();
+  currentX = currentY = 0;
+  colour = colourMask;
+  bkColour = 0;
+  fillPattern = SolidFill;
+  fillColour = colourMask;
+  linePattern = SolidPattern;
+  lineThickness = NormWidth;
+  text = TextSettingsType{DefaultFont, HorizDir, 1, LeftText, TopText};
+  lastResult = grOk;
+}
+
+void CloseGraph() {
+  if (!graphicsOpen) return;
+  graphicsOpen = false;
+  screen.width = screen.height = 0;
+  screen.pixels.clear();
+  ++screen.changes;
+  strokeState = StrokeState::NotTried;
+}
+
+int GraphResult() {
+  const int result = lastResult;
+  lastResult = grOk;
+  return result;
+}
+
+std::string GraphErrorMsg(int code) {
+  switch (code) {
+    case grOk:
+      return "No error";
+    case grNoInitGraph:
+      return "(BGI) graphics not installed";
+    case grNotDetected:
+      return "Graphics hardware not detected";
+    case grFileNotFound:
+      return "Device driver file not found";
+    case grInvalidDriver:
+      return "Invalid device driver file";
+    case grNoLoadMem:
+      return "Not enough memory to load driver";
+    case grNoScanMem:
+      return "Out of memory in scan fill";
+    case grNoFloodMem:
+      return "Out of memory in flood fill";
+    case grFontNotFound:
+      return "Font file not found";
+    case grNoFontMem:
+      return "Not enough memory to load font";
+    case grInvalidMode:
+      return "Invalid graphics mode for selected driver";
+    case grError:
+      return "Graphics error";
+    case grIOerror:
+      return "Graphics I/O error";
+    case grInvalidFont:
+      return "Invalid font file";
+    case grInvalidFontNum:
+      return "Invalid font number";
+    case grInvalidDeviceNum:
+      return "Invalid device number";
+    case grInvalidVersion:
+      return "Invalid version number";
+    default:
+      return "Graphics error (" + std::to_string(code) + ")";
+  }
+}
+
+// --- the screen -----------------------------------------------------------------
+
+const Framebuffer& Screen() { return screen; }
+
+int GetMaxX() { return screen.width - 1; }
+int GetMaxY() { return screen.height - 1; }
+int GetMaxColor() { return screen.maxColour; }
+
+// --- viewport, colours and styles ---------------------------------------------
+
+void SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
+  if (!RequireGraphics()) return;
+  if (x1 < 0 || y1 < 0 || x2 >= screen.width || y2 >= screen.height || x1 > x2 || y1 > y2) {
+    lastResult = grError;
+    return;
+  }
+  viewport = ViewPortType{x1, y1, x2, y2, clip};
+  UpdateClip();
+  currentX = currentY = 0;
+}
+
+void GetViewSettings(ViewPortType& vp) { vp = viewport; }
+
+void ClearViewPort() {
+  if (!RequireGraphics()) return;
+  // The whole viewport, whether drawing clips to it or not.
+  FillOnScreen(viewport.x1, viewport.y1, viewport.x2, viewport.y2, bkColour);
+  currentX = currentY = 0;
+}
+
+int GetX() { return currentX; }
+int GetY() { return currentY; }
+
+void SetColor(int c) { colour = Masked(c); }
+int GetColor() { return colour; }
+void SetBkColor(int c) { bkColour = Masked(c); }
+int GetBkColor() { return bkColour; }
+
+void SetFillStyle(int pattern, int c) {
+  if (pattern != EmptyFill && pattern != SolidFill) {
+    lastResult = grError;
+    return;
+  }
+  fillPattern = pattern;
+  fillColour = Masked(c);
+}
+
+void SetLineStyle(int style, std::uint16_t pattern, int thickness) {
+  static constexpr std::array<std::uint16_t, 4> Patterns{SolidPattern, DottedPattern, CenterPattern, DashedPattern};
+  if (style < SolidLn || style > UserBitLn || (thickness != NormWidth && thickness != ThickWidth)) {
+    lastResult = grError;
+    return;
+  }
+  linePattern = style == UserBitLn ? pattern : Patterns[static_cast<std::size_t>(style)];
+  lineThickness = thickness;
+}
+
+// --- drawing ----------------------------------------------------------------------
+
+void PutPixel(int x, int y, int c) {
+  if (!RequireGraphics()) return;
+  Plot(viewport.x1 + x, viewport.y1 + y, Masked(c));
+}
+
+// The screen under the point, whether the viewport clips there or not.
+int GetPixel(int x, int y) {
+  const int sx = viewport.x1 + x;
+  const int sy = viewport.y1 + y;
+  if (!graphicsOpen || sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height) return 0;
+  return screen
+      .pixels[static_cast<std::size_t>(sy) * static_cast<std::size_t>(screen.width) + static_cast<std::size_t>(sx)];
+}
+
+void Line(int x1, int y1, int x2, int y2) {
+  if (!RequireGraphics()) return;
+  DrawLine(viewport.x1 + x1, viewport.y1 + y1, viewport.x1 + x2, viewport.y1 + y2, colour, linePattern, lineThickness);
+}
+
+void Rectangle(int x1, int y1, int x2, int y2) {
+  Line(x1, y1, x2, y1);
+  Line(x2, y1, x2, y2);
+  Line(x2, y2, x1, y2);
+  Line(x1, y2, x1, y1);
+}
+
+void Bar(int x1, int y1, int x2, int y2) {
+  if (!RequireGraphics()) return;
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  FillBox(viewport.x1 + x1, viewport.y1 + y1, viewport.x1 + x2, viewport.y1 + y2,
+          fillPattern == EmptyFill ? bkColour : fillColour);
+}
+
+// --- text -----------------------------------------------------------------------
+
+void SetTextJustify(int horiz, int vert) {
+  if (horiz < LeftText || horiz > RightText || vert < BottomText || vert > TopText) {
+    lastResult = grError;
+    return;
+  }
+  text.horiz = horiz;
+  text.vert = vert;
+}
+
+void SetTextStyle(int font, int direction, int charSize) {
+  if (direction != HorizDir && direction != VertDir) {
+    lastResult = grError;
+    return;
+  }
+  text.direction = direction;
+  text.charSize = std::clamp(charSize, 1, MaxCharSize);
+  text.font = DefaultFont;
+  if (font == DefaultFont) return;
+  if (font != TriplexFont) {
+    lastResult = grInvalidFontNum;
+    return;
+  }
+  if (strokeState == StrokeState::NotTried) {
+    strokeResult = fonts::LoadStrokeFont(fonts::StrokeFontPath(), strokeFont);
+    strokeState = strokeResult == grOk ? StrokeState::Loaded : StrokeState::Missing;
+  }
+  if (strokeState == StrokeState::Loaded) {
+    text.font = TriplexFont;
+  } else {
+    lastResult = strokeResult;
+  }
+}
+
+void GetTextSettings(TextSettingsType& settings) { settings = text; }
+
+void OutTextXY(int x, int y, std::string_view s) {
+  if (!RequireGraphics() || s.empty()) return;
+  const Placement p = PlaceText(x, y, s);
+  if (UsingStrokeFont()) {
+    DrawStrokeText(p, s);
+  } else {
+    DrawBitmapText(p, s);
+  }
+}
+
+int TextWidth(std::string_view s) {
+  if (UsingStrokeFont()) return Scaled(StrokeWidthUnits(s));
+  return 8 * text.charSize * static_cast<int>(s.size());
+}
+
+int TextHeight(std::string_view /*s*/) {
+  if (UsingStrokeFont()) return Scaled(fonts::StrokeFont::CellUnits) + 1;
+  return 8 * text.charSize;
+}
+
+const CharacterTable* UpperCharacterTable() {
+  if (!bitmapGlyphsLoaded) LoadBitmapGlyphs();
+  return upperTable ? upperTable : &defaultUpper;
+}
+
+void SetUpperCharacterTable(const CharacterTable* table) { upperTable = table == &defaultUpper ? nullptr : table; }
+
+// --- images -----------------------------------------------------------------------
+
+// The layout: width and height as two little-endian 16-bit words, then each
+// row as bitsPerPixel planes of (width + 7) / 8 bytes, the lowest plane
+// first, the leftmost pixel in the top bit.
+unsigned ImageSize(int x1, int y1, int x2, int y2) {
+  const unsigned long bytes = ImageBytes(std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1);
+  return bytes >= ImageLimit ? 0 : static_cast<unsigned>(bytes);
+}
+
+void GetImage(int x1, int y1, int x2, int y2, void* buffer) {
+  if (!RequireGraphics()) return;
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  const int width = x2 - x1 + 1;
+  const int height = y2 - y1 + 1;
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  out[0] = static_cast<std::uint8_t>(width & 0xFF);
+  out[1] = static_cast<std::uint8_t>((width >> 8) & 0xFF);
+  out[2] = static_cast<std::uint8_t>(height & 0xFF);
+  out[3] = static_cast<std::uint8_t>((height >> 8) & 0xFF);
+  const std::size_t planeBytes = (static_cast<std::size_t>(width) + 7) / 8;
+  std::uint8_t* row = out + ImageHeader;
+  for (int y = 0; y < height; ++y) {
+    std::memset(row, 0, planeBytes * static_cast<std::size_t>(bitsPerPixel));
+    for (int x = 0; x < width; ++x) {
+      const int value = GetPixel(x1 + x, y1 + y);
+      const auto bit = static_cast<std::uint8_t>(0x80u >> (x & 7));
+      for (int plane = 0; plane < bitsPerPixel; ++plane) {
+        if (value & (1 << plane))
+          row[static_cast<std::size_t>(plane) * planeBytes + static_cast<std::size_t>(x >> 3)] |= bit;
+      }
+    }
+    row += planeBytes * static_cast<std::size_t>(bitsPerPixel);
+  }
+}
+
+void PutImage(int x, int y, const void* buffer, int mode) {
+  if (!RequireGraphics()) return;
+  if (mode != CopyPut) {
+    lastResult = grError;
+    return;
+  }
+  const auto* in = static_cast<const std::uint8_t*>(buffer);
+  const int width = in[0] | in[1] << 8;
+  const int height = in[2] | in[3] << 8;
+  const std::size_t planeBytes = (static_cast<std::size_t>(width) + 7) / 8;
+  const std::uint8_t* row = in + ImageHeader;
+  const int left = viewport.x1 + x;
+  const int top = viewport.y1 + y;
+  for (int j = 0; j < height; ++j) {
+    for (int i = 0; i < width; ++i) {
+      const auto bit = static_cast<std::uint8_t>(0x80u >> (i & 7));
+      int value = 0;
+      for (int plane = 0; plane < bitsPerPixel; ++plane) {
+        if (row[static_cast<std::size_t>(plane) * planeBytes + static_cast<std::size_t>(i >> 3)] & bit) {
+          value |= 1 << plane;
+        }
+      }
+      Plot(left + i, top + j, static_cast<std::uint8_t>(value));
+    }
+    row += planeBytes * static_cast<std::size_t>(bitsPerPixel);
+  }
 }
 
 }  // namespace vimra::platform::bgi

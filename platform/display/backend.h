@@ -1,0 +1,59 @@
+// What the display's own files share, and the handles its tests and the
+// benchmark take hold of. The program uses display.h.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/bgi/graphics.h"
+#include "platform/bios.h"
+#include "platform/display/key_script.h"
+
+namespace vimra::platform::display::internal {
+
+// --- shared by the back ends ----------------------------------------------------
+
+const bgi::Framebuffer& ShownFramebuffer();
+// The close hook, or Halt(0) without one. A close asked for while the hook
+// runs (its own questions may meet the end of a script) is not passed on.
+void RequestClose();
+void RequestPrintScreen();
+
+// --- the window -------------------------------------------------------------------
+
+bool StartWindow(std::string& error);
+void StopWindow();
+
+// Where the picture goes in an output of the given size: as large as fits
+// with the picture's proportions (its pixel aspect applied), centred.
+struct PictureRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const PictureRect&) const = default;
+};
+PictureRect FitPicture(int outputWidth, int outputHeight, const bgi::Framebuffer& picture);
+
+// The keyboard service's pair for a key pressed in the window (its SDL key
+// code and modifier state). No value for keys that arrive as typed text or
+// that the PC reports nothing for.
+std::optional<BiosKey> BiosKeyForSdlKey(std::int32_t sdlKey, std::uint16_t sdlModifiers);
+
+// Shows the picture now, whether it changed or not.
+void PresentFrame();
+std::uint64_t FramesPresented();
+// What the window shows, drawn afresh: one colour per output pixel.
+bool ReadWindowPixels(int& width, int& height, std::vector<bgi::Rgb>& pixels);
+// Events as the desktop would send them.
+void PostWindowKey(std::int32_t sdlKey, std::uint16_t sdlModifiers);
+void PostWindowText(std::string_view utf8);
+void PostWindowClose();
+
+// --- headless ---------------------------------------------------------------------
+
+void StartHeadless();
+void StopHeadless();
+void SetHeadlessScript(std::vector<ScriptItem> items);
+
+}  // namespace vimra::platform::display::internal

@@ -1,0 +1,135 @@
+#include "platform/display/display.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/display/backend.h"
+#include "platform/dos.h"
+#include "platform/png.h"
+
+namespace vimra::platform::display {
+
+namespace {
+
+DisplayKind current = DisplayKind::None;
+std::string lastError;
+const bgi::Framebuffer* shownPicture = nullptr;
+DisplayHook closeHook = nullptr;
+DisplayHook printScreenHook = nullptr;
+bool closing = false;
+
+std::string_view Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string_view(value) : std::string_view{};
+}
+
+bool DesktopThere() { return !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty(); }
+
+bool Fail(std::string why) {
+  lastError = std::move(why);
+  return false;
+}
+
+}  // namespace
+
+namespace internal {
+
+const bgi::Framebuffer& ShownFramebuffer() { return shownPicture ? *shownPicture : bgi::Screen(); }
+
+void RequestClose() {
+  if (closing) return;
+  if (!closeHook) Halt(0);
+  closing = true;
+  closeHook();
+  closing = false;
+}
+
+void RequestPrintScreen() {
+  if (printScreenHook) printScreenHook();
+}
+
+}  // namespace internal
+
+bool StartDisplay() {
+  const std::string_view wanted = Environment("VIMRA_DISPLAY");
+  DisplayKind kind = DisplayKind::Headless;
+  if (wanted == "window") {
+    kind = DisplayKind::Window;
+  } else if (wanted.empty() || wanted == "auto") {
+    if (DesktopThere()) {
+      if (StartDisplay(DisplayKind::Window)) return true;
+      // Otherwise a user at the desktop would see the program end at once
+      // without a word: a headless run without a script has no keys.
+      std::fprintf(stderr, "vimra: %s; running headless\n", lastError.c_str());
+    }
+  } else if (wanted != "headless") {
+    StopDisplay();
+    return Fail("VIMRA_DISPLAY is window, headless or auto, not " + std::string(wanted));
+  }
+  if (!StartDisplay(kind)) return false;
+  const std::string_view keys = Environment("VIMRA_KEYS");
+  if (kind == DisplayKind::Headless && !keys.empty() && !LoadKeyScriptFile(std::string(keys))) {
+    StopDisplay();
+    return false;
+  }
+  return true;
+}
+
+bool StartDisplay(DisplayKind kind) {
+  StopDisplay();
+  lastError.clear();
+  switch (kind) {
+    case DisplayKind::Window: {
+      std::string why;
+      if (!internal::StartWindow(why)) return Fail("no window: " + why);
+      break;
+    }
+    case DisplayKind::Headless:
+      internal::StartHeadless();
+      break;
+    case DisplayKind::None:
+      return true;
+  }
+  current = kind;
+  return true;
+}
+
+void StopDisplay() {
+  if (current == DisplayKind::Window) internal::StopWindow();
+  if (current == DisplayKind::Headless) internal::StopHeadless();
+  current = DisplayKind::None;
+}
+
+DisplayKind CurrentDisplay() { return current; }
+
+const std::string& DisplayError() { return lastError; }
+
+void ShowFramebuffer(const bgi::Framebuffer* picture) { shownPicture = picture; }
+
+void SetCloseHook(DisplayHook hook) { closeHook = hook; }
+
+void SetPrintScreenHook(DisplayHook hook) { printScreenHook = hook; }
+
+bool SaveScreenshot(const std::string& hostPath) { return WritePng(hostPath, internal::ShownFramebuffer()); }
+
+bool LoadKeyScript(std::string_view text) {
+  if (current != DisplayKind::Headless) return Fail("a key script needs the headless display");
+  std::vector<ScriptItem> items;
+  std::string why;
+  if (!ParseKeyScript(text, items, why)) return Fail(why);
+  internal::SetHeadlessScript(std::move(items));
+  return true;
+}
+
+bool LoadKeyScriptFile(const std::string& hostPath) {
+  std::ifstream file(hostPath, std::ios::binary);
+  if (!file) return Fail("the key script " + hostPath + " cannot be read");
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (!LoadKeyScript(text)) return Fail(hostPath + ": " + lastError);
+  return true;
+}
+
+}  // namespace vimra::platform::display

@@ -1,0 +1,61 @@
+// The display: what shows the graphics framebuffer and feeds the keyboard.
+// There are two back ends: a window on the desktop, and a headless one that
+// shows nothing, runs on virtual time and types its keys from a key script
+// (README.md describes the format and the choice of back end).
+//
+// The display does its work when the program looks at the keyboard: a poll
+// (KeyWaiting) delivers what the host has for it and shows a new picture at
+// most about 60 times a second, and only when the picture changed; a wait
+// for a key shows the picture at once.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/bgi/graphics.h"
+
+namespace vimra::platform::display {
+
+enum class DisplayKind { None, Window, Headless };
+
+// Chooses the back end from VIMRA_DISPLAY: "window", "headless", or unset
+// (or "auto"): a window when there is a desktop to open it on, headless when
+// not. A headless display reads its key script from the file VIMRA_KEYS
+// names, when it names one. false when the choice cannot be honoured (a
+// window asked for and impossible, an unknown value, a faulty key script);
+// DisplayError says why and no display runs.
+bool StartDisplay();
+// The given back end, without looking at the environment.
+bool StartDisplay(DisplayKind kind);
+// Closes the window, gives the keyboard, the clock and the idle loop back to
+// the host. The exit chain's screen closing calls it.
+void StopDisplay();
+DisplayKind CurrentDisplay();
+const std::string& DisplayError();
+
+// What the display shows: the graphics screen (bgi::Screen()) unless another
+// picture is given; nullptr goes back to the graphics screen. The picture
+// must outlive its showing.
+void ShowFramebuffer(const bgi::Framebuffer* picture);
+
+// Closing the window is the user's wish to leave, and so is the end of a key
+// script. The hook is called then, from inside the keyboard look; it is
+// meant to keep the unsaved model and end the program. Without a hook the
+// program ends through Halt(0). When the hook returns, the window stays
+// open; at the end of a script the waiting program gets Ctrl-Break.
+using DisplayHook = void (*)();
+void SetCloseHook(DisplayHook hook);
+// The Print Screen key (in a script <PrintScreen>); without a hook it is
+// ignored.
+void SetPrintScreenHook(DisplayHook hook);
+
+// A PNG of the picture the display shows, at its own size and colours.
+bool SaveScreenshot(const std::string& hostPath);
+
+// Headless only: the keys to type from now on, replacing what was left of
+// the previous script. false for a faulty script (DisplayError says where)
+// or when the display is not headless.
+bool LoadKeyScript(std::string_view text);
+bool LoadKeyScriptFile(const std::string& hostPath);
+
+}  // namespace vimra::platform::display

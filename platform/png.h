@@ -1,0 +1,20 @@
+// Screenshots: the framebuffer as a PNG file on the host, and reading one
+// back as RGB (for tests that compare a picture with a reviewed one).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/bgi/graphics.h"
+
+namespace vimra::platform {
+
+// An indexed PNG with the framebuffer's palette (maxColour + 1 entries);
+// false when the file cannot be written or the framebuffer is empty.
+bool WritePng(const std::string& hostPath, const bgi::Framebuffer& framebuffer);
+
+// Any PNG, converted to 8-bit RGB, three bytes per pixel, row by row.
+bool ReadPng(const std::string& hostPath, int& width, int& height, std::vector<std::uint8_t>& rgb);
+
+}  // namespace vimra::platform

@@ -1,0 +1,256 @@
+#include "screen/axes.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "platform/bgi/graphics.h"
+#include "screen/windows.h"
+
+namespace vimra::screen {
+
+namespace bgi = platform::bgi;
+using platform::Real6;
+
+std::array<GraphRange, 6> GraphRanges{};
+GraphRange CurrentRange{};
+// 0 until a range is selected: the first selection saves into the unused
+// slot 0.
+int CurrentRangeNo = 0;
+
+namespace {
+
+constexpr double OverflowLimit = 100000;
+
+// The fraction of the span that v lies at; a zero or tiny span never divides
+// by zero, and far-off values give huge but finite fractions.
+double Fraction(Real6 value, Real6 minimum, Real6 span) {
+  double v = value.ToDouble();
+  double m = minimum.ToDouble();
+  double s = span.ToDouble();
+  double limit = 0;
+  if (std::fabs(s) > 1) {
+    v /= s;
+    m /= s;
+    s = 1;
+    limit = OverflowLimit;
+  } else {
+    limit = OverflowLimit * s;
+  }
+  if (m - limit < v && v < m + limit) return (v - m) / s;
+  return v >= m ? OverflowLimit : -OverflowLimit;
+}
+
+int ToPixel(double r) {
+  if (r > 32767) return 32767;
+  if (r < -32767) return -32767;
+  return static_cast<int>(std::trunc(r));
+}
+
+int RoundPixels(double v) { return static_cast<int>(v >= 0 ? std::floor(v + 0.5) : -std::floor(-v + 0.5)); }
+
+int SignOf(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// One axis in scaled units: A its minimum, B its span, P units per pixel.
+struct Scale {
+  double a = 0;
+  double b = 0;
+  double p = 0;
+  double step = 1;
+  double first = 0;
+};
+
+// T rounded to the nearest multiple of the step, halves away from zero.
+double Nearest(double t, double step) { return std::trunc(t / step + SignOf(t) * 0.5) * step; }
+
+void ChooseStep(int divisions, Scale& s) {
+  long m = 100;
+  long d = 5;
+  // A step that would just fill the axis counts as too big: 0 .. 250 in four
+  // divisions gets steps of 50, not 100.
+  while (static_cast<double>(m * d) * (divisions - 1.5) >= s.b * (1 - 1e-9)) {
+    if (d == 1) {
+      d = 5;
+      m /= 10;
+    } else {
+      d /= 2;
+    }
+    if (m == 0) break;
+  }
+  s.step = (divisions == 1 || m == 0) ? 1 : static_cast<double>(d * m);
+  double t = s.a;
+  while (std::fabs(t - Nearest(t, s.step)) > s.p && t < s.a + s.b) t += s.p;
+  s.first = t;
+}
+
+std::string Label(double t, double step) {
+  const Real6 r = Real6::FromDouble(Nearest(t, step) / 100);
+  return platform::RealToFixed(r, 5, 2);
+}
+
+// "*10" and the raised exponent.
+void WriteFactor(int x, int y, int exponent) {
+  WriteTextAt(x, y, "*10");
+  WriteTextAt(x + 3 * CellWidth, y - 2, std::to_string(exponent));
+}
+
+void Tick(int x1, int y1, int x2, int y2, bool grid, int gridX, int gridY) {
+  bgi::Line(x1, y1, x2, y2);
+  if (!grid) return;
+  bgi::SetLineStyle(bgi::DottedLn, 0, bgi::NormWidth);
+  bgi::Line(x1, y1, gridX, gridY);
+  bgi::SetLineStyle(bgi::SolidLn, 0, bgi::NormWidth);
+}
+
+Scale ScaleOf(Real6 minimum, Real6 span, int exponent, int pixels) {
+  const double factor = std::pow(10.0, -exponent);
+  Scale s;
+  s.a = minimum.ToDouble() * factor * 100;
+  s.b = span.ToDouble() * factor * 100;
+  s.p = pixels != 0 ? s.b / pixels : s.b;
+  return s;
+}
+
+}  // namespace
+
+void SetGraphRange(int n, Real6 xMin, Real6 xMax, Real6 yMin, Real6 yMax) {
+  if (n < 1 || n > 5) return;
+  GraphRange& r = GraphRanges[static_cast<std::size_t>(n)];
+  r.xMin = xMin;
+  r.yMin = yMin;
+  r.xSpan = xMax - xMin;
+  r.ySpan = yMax - yMin;
+}
+
+void SelectGraphRange(int n) {
+  const int target = n < 0 ? -n : n;
+  if (target < 1 || target > 5) return;
+  if (n > 0) GraphRanges[static_cast<std::size_t>(CurrentRangeNo)] = CurrentRange;
+  CurrentRangeNo = target;
+  CurrentRange = GraphRanges[static_cast<std::size_t>(target)];
+}
+
+int WorldToPixelX(Real6 x) {
+  return ToPixel(WindowWidth() * Fraction(x, CurrentRange.xMin, CurrentRange.xSpan));
+}
+
+int WorldToPixelY(Real6 y) {
+  return ToPixel(WindowHeight() * (1 - Fraction(y, CurrentRange.yMin, CurrentRange.ySpan)));
+}
+
+void PlotPoint(Real6 x, Real6 y) {
+  bgi::PutPixel(WorldToPixelX(x), WorldToPixelY(y), bgi::GetColor());
+  CurrentRange.lastX = x;
+  CurrentRange.lastY = y;
+}
+
+void PlotLineTo(Real6 x, Real6 y) {
+  bgi::Line(WorldToPixelX(CurrentRange.lastX), WorldToPixelY(CurrentRange.lastY), WorldToPixelX(x), WorldToPixelY(y));
+  CurrentRange.lastX = x;
+  CurrentRange.lastY = y;
+}
+
+int Exponent10(Real6 v) {
+  const double magnitude = std::fabs(v.ToDouble());
+  if (magnitude == 0) return 0;
+  const int k = static_cast<int>(std::trunc(std::fabs(std::log(magnitude) / std::log(10.0))));
+  if (magnitude >= 1) return k;
+  return k >= 38 ? -k : -k - 1;
+}
+
+AxisLayout LayOutYAxis(int divisions, int h) {
+  AxisLayout layout;
+  const int y0 = h - AxesMarginHeight;
+  const int ye = CellHeight;
+  Real6 extent = Real6::FromDouble(CurrentRange.ySpan.ToDouble() * (y0 - ye - CellHeight) / (y0 != 0 ? y0 : 1));
+  if (Abs(CurrentRange.yMin) > Abs(CurrentRange.yMin + extent)) extent = Real6();
+  layout.exponent = Exponent10(CurrentRange.yMin + extent);
+  Scale s = ScaleOf(CurrentRange.yMin, CurrentRange.ySpan, layout.exponent, y0);
+  // A span of 0 or below has no ticks: the walk along the axis would never end.
+  if (s.b <= 0) return layout;
+  ChooseStep(divisions, s);
+  const int half = RoundPixels(y0 * (s.step / 2) / s.b);
+  double t = s.first;
+  int pos = y0 - RoundPixels(y0 * (t - s.a) / s.b);
+  while (pos > ye) {
+    if (pos + half < y0) layout.ticks.push_back({pos + half, false, {}});
+    layout.ticks.push_back({pos, true, ye + CellHeight < pos ? Label(t, s.step) : std::string()});
+    t += s.step;
+    pos = y0 - RoundPixels(y0 * (t - s.a) / s.b);
+  }
+  if (pos + half > ye + CellHeight) layout.ticks.push_back({pos + half, false, {}});
+  return layout;
+}
+
+AxisLayout LayOutXAxis(int divisions, int w) {
+  AxisLayout layout;
+  const int x0 = AxesMarginWidth;
+  const int xe = w - 24;
+  const int plotWidth = w - x0;
+  Real6 extent = Real6::FromDouble(CurrentRange.xSpan.ToDouble() * (xe - x0 - 43) / (plotWidth != 0 ? plotWidth : 1));
+  if (Abs(CurrentRange.xMin) > Abs(CurrentRange.xMin + extent)) extent = Real6();
+  layout.exponent = Exponent10(CurrentRange.xMin + extent);
+  Scale s = ScaleOf(CurrentRange.xMin, CurrentRange.xSpan, layout.exponent, plotWidth);
+  if (s.b <= 0) return layout;
+  ChooseStep(divisions, s);
+  const int half = RoundPixels(plotWidth * (s.step / 2) / s.b);
+  double t = s.first;
+  int pos = x0 + RoundPixels(plotWidth * (t - s.a) / s.b);
+  while (pos < xe) {
+    if (pos - half > x0) layout.ticks.push_back({pos - half, false, {}});
+    layout.ticks.push_back({pos, true, pos < xe - 42 ? Label(t, s.step) : std::string()});
+    t += s.step;
+    pos = x0 + RoundPixels(plotWidth * (t - s.a) / s.b);
+  }
+  if (pos - half < xe - 20) layout.ticks.push_back({pos - half, false, {}});
+  return layout;
+}
+
+void DrawAxes(int xDivisions, int yDivisions, bool grid, bool fullRedraw) {
+  WindowRecord& window = CurrentWindow;
+  if (fullRedraw || !window.axesMargin) {
+    FrameWindow();
+  } else {
+    // Only the margin strips are repainted; the curves in the plot area stay.
+    window.innerX = static_cast<std::int16_t>(window.innerX - AxesMarginWidth);
+    window.innerWidth = static_cast<std::int16_t>(window.innerWidth + AxesMarginWidth);
+    window.innerHeight = static_cast<std::int16_t>(window.innerHeight + AxesMarginHeight);
+    window.axesMargin = false;
+    UseWindowViewport();
+    FillBox(0, 0, AxesMarginWidth, window.innerHeight);
+    FillBox(0, window.innerHeight - AxesMarginHeight, window.innerWidth, window.innerHeight);
+  }
+  const int w = window.innerWidth;
+  const int h = window.innerHeight;
+  const int x0 = AxesMarginWidth;
+  const int y0 = h - AxesMarginHeight;
+  const int xe = w - 24;
+  const int ye = CellHeight;
+  bgi::Line(x0, y0, x0, ye);
+  bgi::Line(x0, y0, xe, y0);
+
+  if (yDivisions > 0) {
+    const AxisLayout layout = LayOutYAxis(yDivisions, h);
+    WriteFactor(1, CellHeight + 2, layout.exponent);
+    for (const AxisTick& tick : layout.ticks) {
+      Tick(x0, tick.pixel, x0 - 4, tick.pixel, grid, xe, tick.pixel);
+      if (!tick.label.empty()) WriteTextAt(0, tick.pixel + CellHeight / 2, tick.label);
+    }
+  }
+  if (xDivisions > 0) {
+    const AxisLayout layout = LayOutXAxis(xDivisions, w);
+    WriteFactor(w - x0, h, layout.exponent);
+    for (const AxisTick& tick : layout.ticks) {
+      Tick(tick.pixel, y0, tick.pixel, y0 + 3, grid, tick.pixel, ye);
+      if (!tick.label.empty()) WriteTextAt(tick.pixel - 3 * CellWidth, h, tick.label);
+    }
+  }
+
+  window.innerX = static_cast<std::int16_t>(window.innerX + AxesMarginWidth);
+  window.innerWidth = static_cast<std::int16_t>(window.innerWidth - AxesMarginWidth);
+  window.innerHeight = static_cast<std::int16_t>(window.innerHeight - AxesMarginHeight);
+  window.axesMargin = true;
+  UseWindowViewport();
+}
+
+}  // namespace vimra::screen

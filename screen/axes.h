@@ -1,0 +1,59 @@
+// World coordinates of graph windows, points and lines in them, and the two
+// axes with ticks, grid, labels and a power-of-ten factor.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/real6.h"
+
+namespace vimra::screen {
+
+struct GraphRange {
+  platform::Real6 xMin;
+  platform::Real6 yMin;
+  platform::Real6 xSpan;
+  platform::Real6 ySpan;
+  platform::Real6 lastX;
+  platform::Real6 lastY;
+};
+
+// Ranges 1..5, one per window (slot 0 unused), and the current copy.
+extern std::array<GraphRange, 6> GraphRanges;
+extern GraphRange CurrentRange;
+extern int CurrentRangeNo;
+
+void SetGraphRange(int n, platform::Real6 xMin, platform::Real6 xMax, platform::Real6 yMin, platform::Real6 yMax);
+// n > 0 saves the current copy first; a negative n switches to range |n|
+// without saving.
+void SelectGraphRange(int n);
+
+int WorldToPixelX(platform::Real6 x);
+int WorldToPixelY(platform::Real6 y);
+void PlotPoint(platform::Real6 x, platform::Real6 y);
+void PlotLineTo(platform::Real6 x, platform::Real6 y);
+
+void DrawAxes(int xDivisions, int yDivisions, bool grid, bool fullRedraw);
+
+// The power of ten of a value's leading digit.
+int Exponent10(platform::Real6 v);
+
+// One axis as DrawAxes lays it out: the common exponent and, along the axis,
+// every tick (its pixel, whether it is a major one, and a major tick's label
+// when it gets one).
+struct AxisTick {
+  int pixel = 0;
+  bool major = false;
+  std::string label;  // empty: no label
+};
+struct AxisLayout {
+  int exponent = 0;
+  std::vector<AxisTick> ticks;
+};
+// For the current range in a window of inner height h, or inner width w,
+// before the margin.
+AxisLayout LayOutYAxis(int divisions, int h);
+AxisLayout LayOutXAxis(int divisions, int w);
+
+}  // namespace vimra::screen

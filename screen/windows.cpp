@@ -1,0 +1,392 @@
+#include "screen/windows.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/bgi/graphics.h"
+#include "platform/dos.h"
+#include "screen/low_level.h"
+
+namespace vimra::screen {
+
+namespace bgi = platform::bgi;
+
+int CellWidth = 8;
+int CellHeight = 9;
+std::array<WindowRecord, WindowCount + 1> WindowTable;
+WindowRecord CurrentWindow;
+int CurrentWindowNo = 1;
+int AxesMarginWidth = 6 * 8 + 2;
+int AxesMarginHeight = 9 + 4;
+
+namespace {
+
+void LibraryClear() { bgi::ClearViewPort(); }
+void LibraryFill(int x1, int y1, int x2, int y2) { bgi::Bar(x1, y1, x2, y2); }
+
+// The screen under a pop-up and the window's state when it opened. The
+// buffers live beside the heap arena, not on it: a compilation releases the
+// arena, and the pop-ups outlive compilations.
+struct PopupSave {
+  WindowRecord snapshot;
+  std::vector<std::uint8_t> image;
+  int x = 0;
+  int y = 0;
+};
+std::array<PopupSave, WindowCount + 1> popupSaves;
+
+int Monochrome(int colour) { return IsRcMachine() && colour != 0 ? 1 : colour; }
+
+void SwapRectangles(WindowRecord& w) {
+  std::swap(w.innerX, w.outerX);
+  std::swap(w.innerY, w.outerY);
+  std::swap(w.innerWidth, w.outerWidth);
+  std::swap(w.innerHeight, w.outerHeight);
+}
+
+void Shift(std::int16_t& field, int by) { field = static_cast<std::int16_t>(field + by); }
+
+// The box a text will cover, filled so that text never needs a cleared
+// background.
+void FillTextBox(int x, int y, std::string_view text) {
+  bgi::TextSettingsType settings;
+  bgi::GetTextSettings(settings);
+  const int w = bgi::TextWidth(text);
+  const int h = bgi::TextHeight(text);
+  int x0 = x - (w * settings.horiz) / 2;
+  int y0 = y + (h * settings.vert) / 2;
+  if (!IsRcMachine()) --x0;
+  --y0;
+  const int e = IsRcMachine() ? 1 : 0;
+  FillRoutine(x0, y0, x0 + w, y0 - h + e);
+}
+
+void DrawPopupFrame() {
+  ClearWindow(3);
+  bgi::SetLineStyle(bgi::SolidLn, 0, bgi::ThickWidth);
+  bgi::Rectangle(3, 3, CurrentWindow.innerWidth - 3, CurrentWindow.innerHeight - 3);
+  if (!CurrentWindow.title.empty()) {
+    bgi::SetTextJustify(bgi::CenterText, bgi::CenterText);
+    WriteTextAt((CurrentWindow.innerWidth + 1) / 2, 4, CurrentWindow.title);
+    bgi::SetTextJustify(bgi::LeftText, bgi::BottomText);
+    Shift(CurrentWindow.innerY, 4);
+    Shift(CurrentWindow.innerHeight, -4);
+  }
+  Shift(CurrentWindow.innerX, 5);
+  Shift(CurrentWindow.innerWidth, -10);
+  Shift(CurrentWindow.innerY, 5);
+  Shift(CurrentWindow.innerHeight, -10);
+  bgi::SetLineStyle(bgi::SolidLn, 0, bgi::NormWidth);
+  UseWindowViewport();
+}
+
+bool IsBreakCharacter(char c) { return std::string_view(" *+,-/:;=^").find(c) != std::string_view::npos; }
+
+}  // namespace
+
+void (*ClearRoutine)() = LibraryClear;
+void (*FillRoutine)(int x1, int y1, int x2, int y2) = LibraryFill;
+
+void DefineWindow(int n, int x1, int x2, int y1, int y2) {
+  if (n < 1 || n > WindowCount) return;
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  WindowRecord& w = WindowTable[static_cast<std::size_t>(n)];
+  w.outerX = w.innerX = static_cast<std::int16_t>(x1);
+  w.outerY = w.innerY = static_cast<std::int16_t>(y1);
+  w.outerWidth = w.innerWidth = static_cast<std::int16_t>(x2 - x1);
+  w.outerHeight = w.innerHeight = static_cast<std::int16_t>(y2 - y1);
+  w.framed = w.axesMargin = w.titleBar = false;
+}
+
+void SetWindowColours(int n, int foreground, int background) {
+  if (n < 1 || n > WindowCount) return;
+  WindowTable[static_cast<std::size_t>(n)].foreground = static_cast<std::uint16_t>(Monochrome(foreground));
+  WindowTable[static_cast<std::size_t>(n)].background = static_cast<std::uint16_t>(Monochrome(background));
+}
+
+void SetWindowTitle(int n, std::string_view title) {
+  if (n < 1 || n > WindowCount) return;
+  WindowTable[static_cast<std::size_t>(n)].title = std::string(title.substr(0, 255));
+}
+
+void SelectWindow(int n, bool saveCurrent) {
+  if (n < 1 || n > WindowCount) return;
+  if (saveCurrent) WindowTable[static_cast<std::size_t>(CurrentWindowNo)] = CurrentWindow;
+  CurrentWindow = WindowTable[static_cast<std::size_t>(n)];
+  CurrentWindowNo = n;
+  UseWindowViewport();
+  bgi::SetBkColor(CurrentWindow.background);
+  bgi::SetColor(CurrentWindow.foreground);
+}
+
+int CurrentWindowNumber() { return CurrentWindowNo; }
+int WindowWidth() { return CurrentWindow.innerWidth; }
+int WindowHeight() { return CurrentWindow.innerHeight; }
+int ScreenMaxX() { return bgi::GetMaxX(); }
+int ScreenMaxY() { return bgi::GetMaxY(); }
+
+void UseFullScreenViewport() { bgi::SetViewPort(0, 0, ScreenMaxX(), ScreenMaxY(), true); }
+
+void UseWindowViewport() {
+  const WindowRecord& w = CurrentWindow;
+  bgi::SetViewPort(w.innerX, w.innerY, w.innerX + w.innerWidth, w.innerY + w.innerHeight, true);
+}
+
+void SetForeground(int colour) {
+  CurrentWindow.foreground = static_cast<std::uint16_t>(Monochrome(colour));
+  bgi::SetColor(CurrentWindow.foreground);
+}
+
+void ClearWindow(int level) {
+  WindowRecord& w = CurrentWindow;
+  if (level <= 0) {
+    // The axis lines are the left and bottom edge of the plot area; they stay.
+    const bool margin = w.axesMargin;
+    if (margin) {
+      Shift(w.innerX, 1);
+      Shift(w.innerWidth, -1);
+      Shift(w.innerHeight, -1);
+    }
+    UseWindowViewport();
+    ClearRoutine();
+    if (margin) {
+      Shift(w.innerX, -1);
+      Shift(w.innerWidth, 1);
+      Shift(w.innerHeight, 1);
+    }
+    UseWindowViewport();
+    return;
+  }
+  if (w.axesMargin) {
+    Shift(w.innerX, -AxesMarginWidth);
+    Shift(w.innerWidth, AxesMarginWidth);
+    Shift(w.innerHeight, AxesMarginHeight);
+    w.axesMargin = false;
+  }
+  if (level >= 2 && w.titleBar) {
+    Shift(w.innerY, -CellHeight);
+    Shift(w.innerHeight, CellHeight);
+    if (!w.framed) {
+      Shift(w.innerY, -1);
+      Shift(w.innerHeight, 1);
+    }
+    w.titleBar = false;
+  }
+  if (level >= 3 && w.framed) {
+    w.innerX = w.outerX;
+    w.innerY = w.outerY;
+    w.innerWidth = w.outerWidth;
+    w.innerHeight = w.outerHeight;
+    w.framed = false;
+  }
+  UseWindowViewport();
+  ClearRoutine();
+}
+
+void FrameWindow() {
+  ClearWindow(3);
+  WindowRecord& w = CurrentWindow;
+  bgi::Rectangle(0, 0, w.innerWidth, w.innerHeight);
+  Shift(w.innerX, 1);
+  Shift(w.innerY, 1);
+  Shift(w.innerWidth, -2);
+  Shift(w.innerHeight, -2);
+  w.framed = true;
+  DrawTitleBar(false);
+  UseWindowViewport();
+}
+
+void DrawTitleBar(bool inverse) {
+  WindowRecord& w = CurrentWindow;
+  const int f = w.framed ? 1 : 0;
+  const bool pc = !IsRcMachine();
+  if (!w.title.empty()) {
+    SwapRectangles(w);
+    UseWindowViewport();
+    if (inverse && pc) {
+      bgi::SetFillStyle(bgi::SolidFill, w.foreground);
+      bgi::SetColor(w.background);
+    }
+    FillBox(0, 0, w.innerWidth, CellHeight - 1);
+    bgi::SetTextJustify(bgi::CenterText, bgi::CenterText);
+    WriteTextAt((w.innerWidth + 1) / 2, 5, w.title);
+    bgi::SetTextJustify(bgi::LeftText, bgi::BottomText);
+    if (!inverse) {
+      DrawBox(0, 0, w.innerWidth, CellHeight - 1);
+    } else if (pc) {
+      bgi::SetColor(w.foreground);
+      bgi::SetFillStyle(bgi::SolidFill, w.background);
+    }
+    SwapRectangles(w);
+    if (!w.titleBar) {
+      Shift(w.innerY, CellHeight - f);
+      Shift(w.innerHeight, -(CellHeight - f));
+      w.titleBar = true;
+    }
+  } else if (w.titleBar && !w.axesMargin) {
+    Shift(w.innerY, -(CellHeight - f));
+    Shift(w.innerHeight, CellHeight - f);
+    w.titleBar = false;
+    SwapRectangles(w);
+    UseWindowViewport();
+    FillBox(f, f, w.innerWidth - f, CellHeight - 1);
+    SwapRectangles(w);
+  }
+  UseWindowViewport();
+}
+
+void WriteAt(int column, int row, std::string_view text, bool wrap, bool inverse) {
+  if (wrap && (column - 1) * CellWidth > CurrentWindow.innerWidth) {
+    column = 1;
+    ++row;
+  }
+  std::string_view shown = text;
+  if (wrap && (column + static_cast<int>(text.size()) - 1) * CellWidth > CurrentWindow.innerWidth) {
+    const int fits = CurrentWindow.innerWidth / CellWidth + 1 - column;
+    int breakAt = std::clamp(fits, 0, static_cast<int>(text.size()));
+    while (breakAt > 0 && !IsBreakCharacter(text[static_cast<std::size_t>(breakAt - 1)])) --breakAt;
+    if (breakAt == 0) breakAt = std::clamp(fits, 0, static_cast<int>(text.size()));
+    // A column beyond the edge leaves nothing that fits; the whole text then
+    // goes one row down instead of calling itself without end.
+    if (breakAt > 0) {
+      WriteAt(column, row + 1, text.substr(static_cast<std::size_t>(breakAt)), true, inverse);
+      shown = text.substr(0, static_cast<std::size_t>(breakAt));
+    }
+  }
+  const int x = column * CellWidth;
+  const int y = row * CellHeight;
+  const bool pc = !IsRcMachine();
+  if (inverse && pc) {
+    bgi::SetFillStyle(bgi::SolidFill, CurrentWindow.foreground);
+    bgi::SetColor(CurrentWindow.background);
+  }
+  WriteTextAt(x, y, shown);
+  if (inverse && pc) {
+    bgi::SetFillStyle(bgi::SolidFill, CurrentWindow.background);
+    bgi::SetColor(CurrentWindow.foreground);
+  }
+}
+
+void WriteTextAt(int x, int y, std::string_view text) {
+  FillTextBox(x, y, text);
+  bgi::OutTextXY(x, y, text);
+}
+
+void OutTextAt(int x, int y, std::string_view text) { bgi::OutTextXY(x, y, text); }
+
+void WriteScreenText(std::string_view text, int x, int y) {
+  UseFullScreenViewport();
+  WriteTextAt(x, y, text);
+  UseWindowViewport();
+}
+
+void DrawLine(int x1, int y1, int x2, int y2) { bgi::Line(x1, y1, x2, y2); }
+
+void EraseLine(int x1, int y1, int x2, int y2) {
+  const int colour = bgi::GetColor();
+  bgi::SetColor(bgi::GetBkColor());
+  bgi::Line(x1, y1, x2, y2);
+  bgi::SetColor(colour);
+}
+
+void DrawBox(int x1, int y1, int x2, int y2) {
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  bgi::Rectangle(x1, y1, x2, y2);
+}
+
+void FillBox(int x1, int y1, int x2, int y2) { FillRoutine(x1, y1, x2, y2); }
+
+void ShowPopup(int n, int lineLength, int count, const std::string* lines) {
+  const int remembered = CurrentWindowNo;
+  SelectWindow(n, true);
+  bool ok = false;
+  SaveWindowArea(n, ok);
+  if (ok) {
+    DrawPopupFrame();
+    for (int i = 1; i <= count; ++i) {
+      const std::string& line = lines[i - 1];
+      WriteAt(0, i, std::string_view(line).substr(0, static_cast<std::size_t>(std::max(lineLength, 0))), false,
+              false);
+    }
+  } else {
+    platform::WriteStdout("\a\a\a");
+  }
+  SelectWindow(remembered, true);
+}
+
+void ClosePopup(int n) {
+  const int remembered = CurrentWindowNo;
+  SelectWindow(n, true);
+  RestoreWindowArea(n);
+  SelectWindow(remembered, false);
+}
+
+void ReserveWindowArea(int n) {
+  if (n < 1 || n > WindowCount) return;
+  const WindowRecord& w = WindowTable[static_cast<std::size_t>(n)];
+  unsigned size = bgi::ImageSize(w.outerX, w.outerY, w.outerX + w.outerWidth, w.outerY + w.outerHeight);
+  if (size != 0 && IsRcMachine()) size += 224;
+  PopupSave& save = popupSaves[static_cast<std::size_t>(n)];
+  if (size == 0) {
+    save.image.clear();
+    save.image.shrink_to_fit();
+  } else if (save.image.size() < size) {
+    save.image.resize(size);
+  }
+}
+
+void SaveWindowArea(int n, bool& ok) {
+  ReserveWindowArea(n);
+  UseFullScreenViewport();
+  PopupSave& save = popupSaves[static_cast<std::size_t>(n)];
+  ok = !save.image.empty();
+  if (ok) {
+    const WindowRecord& w = CurrentWindow;
+    bgi::GetImage(w.outerX, w.outerY, w.outerX + w.outerWidth, w.outerY + w.outerHeight, save.image.data());
+    save.snapshot = CurrentWindow;
+    save.x = w.outerX;
+    save.y = w.outerY;
+  }
+  UseWindowViewport();
+}
+
+void RestoreWindowArea(int n) {
+  if (n < 1 || n > WindowCount) return;
+  UseFullScreenViewport();
+  const PopupSave& save = popupSaves[static_cast<std::size_t>(n)];
+  if (!save.image.empty()) {
+    CurrentWindow = save.snapshot;
+    bgi::PutImage(save.x, save.y, save.image.data(), bgi::CopyPut);
+  }
+  UseWindowViewport();
+}
+
+void ForgetPopupBuffers() {
+  for (PopupSave& save : popupSaves) save = PopupSave{};
+}
+
+void ResetTextStyle() {
+  bgi::SetFillStyle(bgi::SolidFill, CurrentWindow.background);
+  bgi::SetLineStyle(bgi::SolidLn, 0, bgi::NormWidth);
+  bgi::SetTextJustify(bgi::LeftText, bgi::BottomText);
+  bgi::SetTextStyle(bgi::DefaultFont, bgi::HorizDir, 1);
+}
+
+void SetTextSize(int size, int justification) {
+  if (size > 10) size = 10;
+  if (size <= 0) {
+    ResetTextStyle();
+    return;
+  }
+  bgi::SetTextJustify(justification, justification);
+  bgi::SetTextStyle(size <= 4 ? bgi::DefaultFont : bgi::TriplexFont, bgi::HorizDir, size);
+}
+
+std::string RepeatChar(int n, char c) { return n <= 0 ? std::string() : std::string(static_cast<std::size_t>(n), c); }
+
+std::string Blanks(int n) { return RepeatChar(n, ' '); }
+
+}  // namespace vimra::screen
