@@ -7,6 +7,7 @@
 #include "platform/bgi/graphics.h"
 #include "platform/dos.h"
 #include "screen/low_level.h"
+#include "screen/rc_video.h"
 
 namespace vimra::screen {
 
@@ -21,9 +22,6 @@ int AxesMarginWidth = 6 * 8 + 2;
 int AxesMarginHeight = 9 + 4;
 
 namespace {
-
-void LibraryClear() { bgi::ClearViewPort(); }
-void LibraryFill(int x1, int y1, int x2, int y2) { bgi::Bar(x1, y1, x2, y2); }
 
 // The screen under a pop-up and the window's state when it opened. The
 // buffers live beside the heap arena, not on it: a compilation releases the
@@ -48,8 +46,8 @@ void SwapRectangles(WindowRecord& w) {
 void Shift(std::int16_t& field, int by) { field = static_cast<std::int16_t>(field + by); }
 
 // The box a text will cover, filled so that text never needs a cleared
-// background.
-void FillTextBox(int x, int y, std::string_view text) {
+// background (or, on an RC machine, inverted after the text is drawn).
+void FillTextBox(int x, int y, std::string_view text, void (*fill)(int, int, int, int) = nullptr) {
   bgi::TextSettingsType settings;
   bgi::GetTextSettings(settings);
   const int w = bgi::TextWidth(text);
@@ -59,7 +57,7 @@ void FillTextBox(int x, int y, std::string_view text) {
   if (!IsRcMachine()) --x0;
   --y0;
   const int e = IsRcMachine() ? 1 : 0;
-  FillRoutine(x0, y0, x0 + w, y0 - h + e);
+  (fill ? fill : FillRoutine)(x0, y0, x0 + w, y0 - h + e);
 }
 
 void DrawPopupFrame() {
@@ -84,6 +82,9 @@ void DrawPopupFrame() {
 bool IsBreakCharacter(char c) { return std::string_view(" *+,-/:;=^").find(c) != std::string_view::npos; }
 
 }  // namespace
+
+void LibraryClear() { bgi::ClearViewPort(); }
+void LibraryFill(int x1, int y1, int x2, int y2) { bgi::Bar(x1, y1, x2, y2); }
 
 void (*ClearRoutine)() = LibraryClear;
 void (*FillRoutine)(int x1, int y1, int x2, int y2) = LibraryFill;
@@ -218,6 +219,8 @@ void DrawTitleBar(bool inverse) {
     } else if (pc) {
       bgi::SetColor(w.foreground);
       bgi::SetFillStyle(bgi::SolidFill, w.background);
+    } else {
+      InvertBoxFast(0, 0, w.innerWidth, CellHeight - 1);
     }
     SwapRectangles(w);
     if (!w.titleBar) {
@@ -266,6 +269,8 @@ void WriteAt(int column, int row, std::string_view text, bool wrap, bool inverse
   if (inverse && pc) {
     bgi::SetFillStyle(bgi::SolidFill, CurrentWindow.background);
     bgi::SetColor(CurrentWindow.foreground);
+  } else if (inverse) {
+    FillTextBox(x, y, shown, InvertBoxFast);
   }
 }
 

@@ -41,9 +41,12 @@ extern int AxesMarginWidth;
 extern int AxesMarginHeight;
 
 // The two replaceable primitives: clear the current viewport to the
-// background colour, and fill a box in the current fill style.
+// background colour, and fill a box in the current fill style. On a PC they
+// are the graphics library's own.
 extern void (*ClearRoutine)();
 extern void (*FillRoutine)(int x1, int y1, int x2, int y2);
+void LibraryClear();
+void LibraryFill(int x1, int y1, int x2, int y2);
 
 void DefineWindow(int n, int x1, int x2, int y1, int y2);
 void SetWindowColours(int n, int foreground, int background);

@@ -10,6 +10,7 @@
 #include "screen/axes.h"
 #include "screen/fatal_stop.h"
 #include "screen/low_level.h"
+#include "screen/rc_video.h"
 #include "screen/text_screen.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
@@ -95,6 +96,9 @@ void OpenScreen() {
   for (const Glyph& glyph : DanishGlyphs)
     std::copy(glyph.rows.begin(), glyph.rows.end(), danishCharacterTable.begin() + (glyph.code - 128) * 8);
   bgi::SetUpperCharacterTable(&danishCharacterTable);
+  // The RC machine's primitives write its video memory directly.
+  screen::ClearRoutine = RcFlag ? screen::ClearViewportFast : screen::LibraryClear;
+  screen::FillRoutine = RcFlag ? screen::FillBoxFast : screen::LibraryFill;
 
   const int maxX = bgi::GetMaxX();
   const int maxY = bgi::GetMaxY();

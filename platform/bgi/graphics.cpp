@@ -649,6 +649,28 @@ void PutPixel(int x, int y, int c) {
   Plot(viewport.x1 + x, viewport.y1 + y, Masked(c));
 }
 
+std::uint16_t GetVideoWord(int strip, int row) {
+  if (!graphicsOpen || strip < 0 || row < 0 || row >= screen.height) return 0;
+  std::uint16_t word = 0;
+  for (int bit = 0; bit < 16; ++bit) {
+    const int x = strip * 16 + bit;
+    if (x >= screen.width) break;
+    const std::uint8_t p =
+        screen.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(screen.width) + static_cast<std::size_t>(x)];
+    if (p != 0) word = static_cast<std::uint16_t>(word | (0x8000u >> bit));
+  }
+  return word;
+}
+
+void PutVideoWord(int strip, int row, std::uint16_t word) {
+  if (!graphicsOpen || strip < 0 || row < 0 || row >= screen.height) return;
+  for (int bit = 0; bit < 16; ++bit) {
+    const int x = strip * 16 + bit;
+    if (x >= screen.width) break;
+    SetPixel(x, row, (word & (0x8000u >> bit)) ? 1 : 0);
+  }
+}
+
 // The screen under the point, whether the viewport clips there or not.
 int GetPixel(int x, int y) {
   const int sx = viewport.x1 + x;

@@ -194,6 +194,16 @@ using CharacterTable = std::array<std::uint8_t, 1024>;
 const CharacterTable* UpperCharacterTable();
 void SetUpperCharacterTable(const CharacterTable* table);
 
+// --- the RC machine's video memory ---------------------------------------------------
+
+// The two-colour screen as the RC machine's one-bit video memory: vertical
+// strips 16 pixels wide, strip s holding pixels 16s .. 16s + 15 of every row
+// as one 16-bit word per row, the leftmost pixel in the top bit. Reading a
+// word outside the screen gives 0; writing one is ignored. Pixels beyond the
+// right edge of the screen read as 0 and are not written.
+std::uint16_t GetVideoWord(int strip, int row);
+void PutVideoWord(int strip, int row, std::uint16_t word);
+
 // --- images -----------------------------------------------------------------------
 
 // The bytes an image of the box needs, 0 when that is 64 KB or more.
