@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "screen/axes.h"
 #include "screen/fatal_stop.h"
+#include "screen/line_input.h"
 #include "screen/low_level.h"
 #include "screen/rc_video.h"
 #include "screen/text_screen.h"
@@ -116,6 +117,7 @@ void OpenScreen() {
   screen::ResetTextStyle();
   screen::AxesMarginWidth = 6 * CellWidth + 2;
   screen::AxesMarginHeight = CellHeight + 4;
+  screen::ScrollPosition = 1;
 
   savedExitHandler = platform::ExitProc;
   platform::ExitProc = CloseScreen;

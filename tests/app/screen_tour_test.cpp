@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,19 @@ TEST(ScreenTour, DrawsTheReviewedPictures) {
     EXPECT_EQ(height, fixtureHeight) << name;
     EXPECT_TRUE(picture == fixture) << name << " differs from the reviewed picture";
   }
+}
+
+// Without its 8 x 8 font the screen cannot open: the graphics error, on
+// standard output, and exit code 0.
+TEST(ScreenTour, AGraphicsErrorSaysSoAndEndsWithCodeZero) {
+  const std::string command = std::string("VIMRA_FONT_8X8=/findes/ikke VIMRA_DISPLAY=headless ") + SCREEN_TOUR +
+                              " tour >error.txt 2>/dev/null";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  std::ifstream in("error.txt");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "Fejl i grafik : \"Font file not found\".\n");
 }
 
 }  // namespace
