@@ -211,116 +211,134 @@ void SpendBudget() {
   if (--NodesLeft < 0) ReportRunTimeError(EndlessStep);
 }
 
+// After a node that runs other chains (a call, an event, an integration),
+// the run goes on only while it is still Running: a run inside that stopped
+// has said all there is to say, and a new pass begun inside ends this one.
+// No other node changes the run state, so only they look at it.
 template <bool Checking>
 void Run(StatementNode* node, int frameBase) {
   StepState& state = CurrentState;
   const ErrorCode& err = *ErrorWord;
   state.SetRunState(Running);
-  while (node && state.RunState() == Running) {
-    bool goOn = true;
-    switch (node->op) {
+  while (node) {
+    StatementNode* current = node;
+    switch (current->op) {
       case lang::OpOperator:
-        if (node->operatorCode == lang::TokAssign) {
-          node = Assign(node->next, frameBase);
-          if (!node) return;
+        if (current->operatorCode == lang::TokAssign) {
+          current = Assign(current->next, frameBase);
+          if (!current) return;
         } else {
-          Operate<Checking>(node->operatorCode);
+          Operate<Checking>(current->operatorCode);
         }
+        node = current->next;
         break;
       case lang::OpVariable:
-        Push(state.values[node->name]);
+        Push(state.values[current->name]);
+        node = current->next;
         break;
       case lang::OpElement: {
         const Real6 index = Pop();
-        const lang::TableDescriptor* table = lang::Tables[node->name];
+        const lang::TableDescriptor* table = lang::Tables[current->name];
         const int k = table ? ClampIndex(index, table->size) : 0;
         Push(k >= 1 ? table->values[k - 1] : Zero);
+        node = current->next;
         break;
       }
       case lang::OpConstant:
-        Push(node->value);
+        Push(current->value);
+        node = current->next;
         break;
       case lang::OpFunction:
-        ApplyFunction(node->function, Checking);
+        ApplyFunction(current->function, Checking);
+        node = current->next;
         break;
       case lang::OpCall:
         SpendBudget();
-        RunList(node->target, StackDepth());
+        RunList(current->target, StackDepth());
+        if (state.RunState() != Running) return;
+        node = current->next;
         break;
       case lang::OpParameter:
-        Push(ReadSlot(frameBase - node->distance));
+        Push(ReadSlot(frameBase - current->distance));
+        node = current->next;
         break;
       case lang::OpReturn: {
         const Real6 result = Pop();
-        SetStackDepth(frameBase - node->paramCount);
+        SetStackDepth(frameBase - current->paramCount);
         Push(result);
         // The body ends at its RETURN, whatever the compiler put behind it.
-        goOn = false;
         node = nullptr;
         break;
       }
       case lang::OpFor:
         SpendBudget();
-        goOn = ForLoopFinished(*node->loop);
+        node = ForLoopFinished(*current->loop) ? current->next : current->alt;
         break;
       case lang::OpWhile:
         SpendBudget();
-        goOn = Pop().IsZero();
+        node = Pop().IsZero() ? current->next : current->alt;
         break;
       case lang::OpUntil:
         SpendBudget();
-        goOn = !Pop().IsZero();
+        node = Pop().IsZero() ? current->alt : current->next;
         break;
       case lang::OpIf:
-        goOn = Pop().IsZero();
+        node = Pop().IsZero() ? current->next : current->alt;
         break;
       case lang::OpEvent:
         SpendBudget();
-        if (node->event >= 1 && node->event <= 9) {
-          if (StatementNode* handler = lang::EventChains[node->event]) RunList(handler, frameBase);
+        if (current->event >= 1 && current->event <= 9) {
+          if (StatementNode* handler = lang::EventChains[current->event]) RunList(handler, frameBase);
         }
+        if (state.RunState() != Running) return;
+        node = current->next;
         break;
       case lang::OpIntegrate:
-        Integrate(*node, frameBase, Checking);
+        Integrate(*current, frameBase, Checking);
+        if (state.RunState() != Running) return;
+        node = current->next;
         break;
       case lang::OpSetMethod:
-        state.flags = static_cast<std::uint8_t>((state.flags & ~IntegrationMethodBits) | node->method);
+        state.flags = static_cast<std::uint8_t>((state.flags & ~IntegrationMethodBits) | current->method);
+        node = current->next;
         break;
       case lang::OpRange: {
         const Real6 hi = Pop();
         const Real6 lo = Pop();
-        node->range->lo = lo;
-        node->range->hi = hi;
+        current->range->lo = lo;
+        current->range->hi = hi;
+        node = current->next;
         break;
       }
       case lang::OpTableFunction:
-        ApplyTableFunction(*node, Checking);
+        ApplyTableFunction(*current, Checking);
+        node = current->next;
         break;
       case lang::OpNull:
+        node = current->next;
         break;
       case lang::OpStop:
+        // The pass ends here: the run stops, or the next pass has begun
+        // (and has made this step's values) inside NextPass.
         NextPass();
-        break;
+        return;
       case lang::OpClearScreen:
         state.flags |= ClearScreenRequest;
+        node = current->next;
         break;
       default:
         ReportRunTimeError(IllegalOpcode);
+        node = current->next;
         break;
     }
-    // A run started inside this node that stopped has said all there is to
-    // say; this run only stops with it.
-    if (state.RunState() == Stopped) return;
-    const bool failed = err != 0 || (!Checking && FaultCode != 0);
-    if (failed) {
-      const std::uint8_t code = err != 0 ? static_cast<std::uint8_t>(err)
-                                                : FaultMap[FaultCode < FaultMap.size() ? FaultCode : 4];
+    if (err != 0 || (!Checking && FaultCode != 0)) {
+      const std::uint8_t code =
+          err != 0 ? static_cast<std::uint8_t>(err) : FaultMap[FaultCode < FaultMap.size() ? FaultCode : 4];
       ResetStack();
       state.SetRunState(Stopped);
       *ErrorWord = static_cast<ErrorCode>(code << 8);
       return;
     }
-    if (node) node = goOn ? node->next : node->alt;
   }
 }
 
