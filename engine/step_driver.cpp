@@ -172,6 +172,9 @@ void RunHandedEvent(ErrorCode& err) {
 }  // namespace
 
 void Step(bool start, ErrorCode& err) {
+  // The caller's word is the step's error word for as long as the step runs,
+  // and no longer: it may be a local that is gone afterwards.
+  ErrorCode* const previous = ErrorWord;
   ErrorWord = &err;
   NodesLeft = NodeBudget;
   ++StepNumber;
@@ -179,6 +182,7 @@ void Step(bool start, ErrorCode& err) {
   if (start) StartRun(err);
   else if (CurrentState.RunState() != Stopped) NextStep(err);
   else RunHandedEvent(err);
+  ErrorWord = previous;
 }
 
 void ActivateEvent(int k, ErrorCode& err) {
