@@ -46,6 +46,61 @@ constexpr std::array<Glyph, 8> DanishGlyphs{{
     {180, {0x01, 0x09, 0x0D, 0xFF, 0x0D, 0x09, 0x01, 0x00}},  // left-pointing arrow
 }};
 
+// The RC character generator holds the machine's own character set; these
+// exchanges, in this order, put the code page 865 letters where the program
+// writes them. Closing the screen makes them again backwards.
+constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 17> RcGlyphExchanges{{
+    {124, 155}, {24, 124}, {146, 24}, {91, 146}, {18, 91},  {92, 157}, {19, 92},  {93, 143}, {20, 93},
+    {21, 94},   {145, 26}, {123, 145}, {23, 123}, {144, 27}, {125, 134}, {25, 125}, {147, 25},
+}};
+
+// Four glyphs of the program's own, exchanged with the generator's: two
+// arrows, a left-pointing triangle and a thick bar. Nine rows each, as pairs
+// FF xx, then zeros.
+struct HeldGlyph {
+  std::uint8_t code;
+  std::array<std::uint8_t, platform::bgi::RcGlyphBytes> bytes;
+};
+constexpr HeldGlyph MakeHeldGlyph(std::uint8_t code, std::array<std::uint8_t, 9> rows) {
+  HeldGlyph glyph{code, {}};
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    glyph.bytes[2 * r] = 0xFF;
+    glyph.bytes[2 * r + 1] = rows[r];
+  }
+  return glyph;
+}
+std::array<HeldGlyph, 4> rcHeldGlyphs{{
+    MakeHeldGlyph(195, {0x80, 0x90, 0xB0, 0xF0, 0xFE, 0xF0, 0xB0, 0x90, 0x80}),
+    MakeHeldGlyph(180, {0x02, 0x12, 0x1A, 0x1E, 0xFE, 0x1E, 0x1A, 0x12, 0x02}),
+    MakeHeldGlyph(17, {0x01, 0x03, 0x07, 0x0F, 0x1F, 0x0F, 0x07, 0x03, 0x01}),
+    MakeHeldGlyph(196, {0x00, 0x00, 0x00, 0xF8, 0xF8, 0xF8, 0x00, 0x00, 0x00}),
+}};
+
+void SwapGeneratorGlyphs(std::uint8_t a, std::uint8_t b) {
+  auto& generator = platform::bgi::RcCharacterGenerator();
+  std::swap_ranges(generator.begin() + a * platform::bgi::RcGlyphBytes,
+                   generator.begin() + (a + 1) * platform::bgi::RcGlyphBytes,
+                   generator.begin() + b * platform::bgi::RcGlyphBytes);
+}
+
+void SwapHeldGlyphs() {
+  auto& generator = platform::bgi::RcCharacterGenerator();
+  for (HeldGlyph& held : rcHeldGlyphs)
+    std::swap_ranges(held.bytes.begin(), held.bytes.end(), generator.begin() + held.code * platform::bgi::RcGlyphBytes);
+}
+
+void ExchangeRcGlyphs() {
+  for (const auto& [a, b] : RcGlyphExchanges) SwapGeneratorGlyphs(a, b);
+  SwapHeldGlyphs();
+}
+
+void RestoreRcGlyphs() {
+  for (auto it = RcGlyphExchanges.rbegin(); it != RcGlyphExchanges.rend(); ++it) SwapGeneratorGlyphs(it->first, it->second);
+  SwapHeldGlyphs();
+}
+
+bool rcGlyphsExchanged = false;
+
 const platform::bgi::CharacterTable* savedCharacterTable = nullptr;
 platform::bgi::CharacterTable danishCharacterTable{};
 platform::ExitHandler savedExitHandler = nullptr;
@@ -75,6 +130,10 @@ void PrepareGraphicsDrivers() {
 
 void OpenScreen() {
   namespace bgi = platform::bgi;
+  if (RcFlag && !rcGlyphsExchanged) {
+    ExchangeRcGlyphs();
+    rcGlyphsExchanged = true;
+  }
   bgi::InitGraph(GraphDriver, GraphMode, "");
   const int result = bgi::GraphResult();
   if (result != bgi::grOk) {
@@ -92,11 +151,15 @@ void OpenScreen() {
   MaxColourSource = bgi::GetMaxColor;
   for (std::uint16_t& colour : Colours) ClampColour(colour, maxColour);
 
-  savedCharacterTable = bgi::UpperCharacterTable();
-  if (savedCharacterTable) danishCharacterTable = *savedCharacterTable;
-  for (const Glyph& glyph : DanishGlyphs)
-    std::copy(glyph.rows.begin(), glyph.rows.end(), danishCharacterTable.begin() + (glyph.code - 128) * 8);
-  bgi::SetUpperCharacterTable(&danishCharacterTable);
+  // On a PC the library draws characters 128-255 from a table that the
+  // program may replace; the RC's letters were put right in its generator.
+  if (!RcFlag) {
+    savedCharacterTable = bgi::UpperCharacterTable();
+    if (savedCharacterTable) danishCharacterTable = *savedCharacterTable;
+    for (const Glyph& glyph : DanishGlyphs)
+      std::copy(glyph.rows.begin(), glyph.rows.end(), danishCharacterTable.begin() + (glyph.code - 128) * 8);
+    bgi::SetUpperCharacterTable(&danishCharacterTable);
+  }
   // The RC machine's primitives write its video memory directly.
   screen::ClearRoutine = RcFlag ? screen::ClearViewportFast : screen::LibraryClear;
   screen::FillRoutine = RcFlag ? screen::FillBoxFast : screen::LibraryFill;
@@ -129,7 +192,12 @@ void CloseScreen() {
   platform::display::StopDisplay();
   bgi::CloseGraph();
   screen::ClearTextScreen();
-  bgi::SetUpperCharacterTable(savedCharacterTable);
+  if (rcGlyphsExchanged) {
+    RestoreRcGlyphs();
+    rcGlyphsExchanged = false;
+  } else {
+    bgi::SetUpperCharacterTable(savedCharacterTable);
+  }
   // Taken out of the exit chain, which goes on with what it replaced.
   platform::ExitProc = savedExitHandler;
   screen::CloseScreenRoutine = nullptr;

@@ -52,6 +52,15 @@ constexpr std::array<char32_t, 256> Cp437{
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// Code page 865 is 437 with the Danish ø and Ø and the currency sign.
+constexpr std::array<char32_t, 256> Cp865 = [] {
+  std::array<char32_t, 256> table = Cp437;
+  table[155] = 0x00F8;
+  table[157] = 0x00D8;
+  table[175] = 0x00A4;
+  return table;
+}();
+
 using Rows = std::array<std::uint8_t, 8>;
 
 // For the few pictures a console font may lack: what else to look up, and as
@@ -218,8 +227,9 @@ std::optional<Rows> Lookup(const std::vector<std::uint8_t>& b, const Psf& psf, c
   return GlyphRows(b, psf, found->second);
 }
 
-Rows PictureFor(const std::vector<std::uint8_t>& b, const Psf& psf, int code) {
-  const char32_t wanted = Cp437[static_cast<std::size_t>(code)];
+Rows PictureFor(const std::vector<std::uint8_t>& b, const Psf& psf, int code,
+               const std::array<char32_t, 256>& codePage) {
+  const char32_t wanted = codePage[static_cast<std::size_t>(code)];
   if (wanted == 0) return Rows{};
   if (!psf.hasTable)
     return code < static_cast<int>(psf.glyphCount) ? GlyphRows(b, psf, static_cast<std::size_t>(code)) : Rows{};
@@ -423,7 +433,7 @@ void Flatten(const std::array<HersheyGlyph, 256>& glyphs, StrokeFont& font) {
 std::string BitmapFontPath() { return PathFromEnvironment("VIMRA_FONT_8X8", DefaultBitmapFont); }
 std::string StrokeFontPath() { return PathFromEnvironment("VIMRA_FONT_STROKED", DefaultStrokeFont); }
 
-int LoadBitmapFont(const std::string& path, BitmapGlyphs& glyphs) {
+int LoadBitmapFont(const std::string& path, BitmapGlyphs& glyphs, bool codePage865) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return grFontNotFound;
   std::vector<std::uint8_t> bytes;
@@ -438,7 +448,7 @@ int LoadBitmapFont(const std::string& path, BitmapGlyphs& glyphs) {
   if (!parsed) return grInvalidFont;
 
   for (int code = 0; code < 256; ++code) {
-    const Rows rows = PictureFor(bytes, psf, code);
+    const Rows rows = PictureFor(bytes, psf, code, codePage865 ? Cp865 : Cp437);
     std::copy(rows.begin(), rows.end(), glyphs.begin() + code * 8);
   }
   const uLong crc = crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size()));

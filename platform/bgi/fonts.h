@@ -21,8 +21,9 @@ std::string BitmapFontPath();
 std::string StrokeFontPath();
 
 // grOk, grFontNotFound when the file is not there, grInvalidFont when it is
-// not a gzip-compressed PSF with 8 x 8 glyphs.
-int LoadBitmapFont(const std::string& path, BitmapGlyphs& glyphs);
+// not a gzip-compressed PSF with 8 x 8 glyphs. With codePage865 the glyphs
+// come in code page 865 order instead (ø, Ø and ¤ where 437 has ¢, ¥ and »).
+int LoadBitmapFont(const std::string& path, BitmapGlyphs& glyphs, bool codePage865 = false);
 
 // One point of a glyph's strokes, in font units: x from the glyph's left
 // edge, y from the top of the font's cell (0) down to its bottom (CellUnits).

@@ -242,6 +242,39 @@ void UpdateClip() {
   }
 }
 
+// --- the RC character generator -----------------------------------------------------
+
+// Where the RC machine's own character set differs from code page 865: its
+// code, and the character of 865 whose picture it shows there.
+constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 24> RcOwnCharacters{{
+    {18, 91},   {19, 92},   {20, 93},  {21, 94},   {23, 123},  {24, 124},  {25, 125},  {26, 23},
+    {27, 144},  {91, 146},  {92, 157}, {93, 143},  {94, 21},   {123, 145}, {124, 155}, {125, 134},
+    {134, 147}, {143, 20},  {144, 27}, {145, 26},  {146, 24},  {147, 25},  {155, 18},  {157, 19},
+}};
+
+RcCharacterGeneratorMemory rcGenerator{};
+bool rcGeneratorBuilt = false;
+
+// The machine's character set from the 8 x 8 font in code page 865: each
+// glyph's eight rows and a blank ninth, as pairs FF xx, the rest 0.
+void BuildRcGenerator() {
+  fonts::BitmapGlyphs cp865{};
+  if (fonts::LoadBitmapFont(fonts::BitmapFontPath(), cp865, true) != grOk) cp865.fill(0);
+  std::array<std::uint8_t, 256> source{};
+  for (int c = 0; c < 256; ++c) source[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c);
+  for (const auto& [code, shows] : RcOwnCharacters) source[code] = shows;
+  rcGenerator.fill(0);
+  for (int c = 0; c < 256; ++c) {
+    std::uint8_t* glyph = rcGenerator.data() + c * RcGlyphBytes;
+    const std::uint8_t* rows = cp865.data() + source[static_cast<std::size_t>(c)] * 8;
+    for (int r = 0; r < 9; ++r) {
+      glyph[2 * r] = 0xFF;
+      glyph[2 * r + 1] = r < 8 ? rows[r] : 0;
+    }
+  }
+  rcGeneratorBuilt = true;
+}
+
 int LoadBitmapGlyphs() {
   const int result = fonts::LoadBitmapFont(fonts::BitmapFontPath(), bitmapGlyphs);
   bitmapGlyphsLoaded = result == grOk;
@@ -332,6 +365,17 @@ void DrawLine(int x1, int y1, int x2, int y2, std::uint8_t c, std::uint16_t patt
 
 bool UsingStrokeFont() { return text.font == TriplexFont && strokeState == StrokeState::Loaded; }
 
+// The RC drivers draw their default font from the character generator.
+bool rcText = false;
+constexpr int RcCellWidth = 7;
+constexpr int RcCellHeight = 10;
+
+int BitmapCellWidth() { return rcText ? RcCellWidth : 8; }
+int BitmapCellHeight() { return rcText ? RcCellHeight : 8; }
+
+// Row r of a glyph, the leftmost pixel in the top bit.
+unsigned GlyphRow(unsigned char code, int r);
+
 const std::uint8_t* GlyphRows(unsigned char code) {
   if (code < 128) return bitmapGlyphs.data() + code * 8;
   const CharacterTable& upper = upperTable ? *upperTable : defaultUpper;
@@ -365,15 +409,25 @@ Placement PlaceText(int x, int y, std::string_view s) {
   return p;
 }
 
+unsigned GlyphRow(unsigned char code, int r) {
+  if (rcText) {
+    if (!rcGeneratorBuilt) BuildRcGenerator();
+    return r < 16 ? rcGenerator[static_cast<std::size_t>(code * RcGlyphBytes + 2 * r + 1)] : 0u;
+  }
+  return GlyphRows(code)[r];
+}
+
 void DrawBitmapText(const Placement& p, std::string_view s) {
   const int size = text.charSize;
-  const int cell = 8 * size;
+  const int width = BitmapCellWidth();
+  const int height = BitmapCellHeight();
+  const int cell = width * size;
   for (std::size_t n = 0; n < s.size(); ++n) {
-    const std::uint8_t* rows = GlyphRows(static_cast<unsigned char>(s[n]));
-    for (int r = 0; r < 8; ++r) {
-      const unsigned bits = rows[r];
+    const unsigned char code = static_cast<unsigned char>(s[n]);
+    for (int r = 0; r < height; ++r) {
+      const unsigned bits = GlyphRow(code, r);
       if (bits == 0) continue;
-      for (int col = 0; col < 8; ++col) {
+      for (int col = 0; col < width; ++col) {
         if (!(bits & (0x80u >> col))) continue;
         int bx, by;
         if (p.vertical) {
@@ -474,6 +528,7 @@ void ResetUserDrivers() {
 
 void InitGraph(int& driver, int& mode, std::string_view /*driverPath*/) {
   if (driver == Detect) DetectGraph(driver, mode);
+  bool rcDriver = false;
   // A failed start leaves no graphics behind, whatever was open before.
   auto fail = [&](int code) {
     CloseGraph();
@@ -493,6 +548,7 @@ void InitGraph(int& driver, int& mode, std::string_view /*driverPath*/) {
       return fail(grInvalidDriver);
     }
     modes = DriverModes{0, RcModes};
+    rcDriver = true;
   } else {
     return fail(grInvalidDriver);
   }
@@ -502,6 +558,7 @@ void InitGraph(int& driver, int& mode, std::string_view /*driverPath*/) {
   const Mode& m = modes.modes[static_cast<std::size_t>(mode - modes.firstMode)];
 
   if (const int fontResult = LoadBitmapGlyphs(); fontResult != grOk) return fail(fontResult);
+  rcText = rcDriver;
   strokeState = StrokeState::NotTried;
 
   const int colourCount = ColourCount(m.colours);
@@ -749,12 +806,17 @@ void OutTextXY(int x, int y, std::string_view s) {
 
 int TextWidth(std::string_view s) {
   if (UsingStrokeFont()) return Scaled(StrokeWidthUnits(s));
-  return 8 * text.charSize * static_cast<int>(s.size());
+  return BitmapCellWidth() * text.charSize * static_cast<int>(s.size());
 }
 
 int TextHeight(std::string_view /*s*/) {
   if (UsingStrokeFont()) return Scaled(fonts::StrokeFont::CellUnits) + 1;
-  return 8 * text.charSize;
+  return BitmapCellHeight() * text.charSize;
+}
+
+RcCharacterGeneratorMemory& RcCharacterGenerator() {
+  if (!rcGeneratorBuilt) BuildRcGenerator();
+  return rcGenerator;
 }
 
 const CharacterTable* UpperCharacterTable() {

@@ -204,6 +204,17 @@ void SetUpperCharacterTable(const CharacterTable* table);
 std::uint16_t GetVideoWord(int strip, int row);
 void PutVideoWord(int strip, int row, std::uint16_t word);
 
+// The RC machine's character generator: 32 bytes for each of the 256 codes,
+// sixteen byte pairs of which the second byte is one row of the glyph (the
+// leftmost pixel in the top bit), the top row first. The RC drivers draw
+// their text from it in cells of 7 x 10 pixels. It starts with the machine's
+// own character set, which has the Danish letters where the brackets and
+// braces stand in ASCII; a program that wants other glyphs exchanges them in
+// it.
+inline constexpr int RcGlyphBytes = 32;
+using RcCharacterGeneratorMemory = std::array<std::uint8_t, 256 * RcGlyphBytes>;
+RcCharacterGeneratorMemory& RcCharacterGenerator();
+
 // --- images -----------------------------------------------------------------------
 
 // The bytes an image of the box needs, 0 when that is 64 KB or more.

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/bgi/graphics.h"
 #include "screen/low_level.h"
 #include "settings/graphics_startup.h"
+#include "settings/settings_file.h"
 
 namespace vimra::screen {
 namespace {
@@ -66,6 +69,40 @@ TEST_F(RcVideo, TheViewportLimitsTheBox) {
   EXPECT_EQ(At(200, 100), 0);
   EXPECT_EQ(At(220, 110), 0);
   EXPECT_EQ(At(221, 110), 1);
+}
+
+TEST_F(RcVideo, TextComesFromTheCharacterGeneratorInSevenByTenCells) {
+  EXPECT_EQ(bgi::TextWidth("AB"), 14);
+  EXPECT_EQ(bgi::TextHeight("AB"), 10);
+}
+
+// The generator starts with the machine's own letters; opening the screen
+// exchanges glyphs so that the code page 865 letters stand at their codes,
+// and closing it puts every glyph back.
+TEST(RcCharacterGenerator, OpeningTheScreenExchangesGlyphsAndClosingPutsThemBack) {
+  MachineKind = Rc50Hz;
+  bgi::ResetUserDrivers();
+  settings::PrepareGraphicsDrivers();
+  settings::GraphDriver = bgi::Detect;
+  settings::GraphMode = 0;
+  const bgi::RcCharacterGeneratorMemory own = bgi::RcCharacterGenerator();
+  auto glyph = [](const bgi::RcCharacterGeneratorMemory& memory, int code) {
+    return std::vector<std::uint8_t>(memory.begin() + code * bgi::RcGlyphBytes,
+                                     memory.begin() + (code + 1) * bgi::RcGlyphBytes);
+  };
+  settings::OpenScreen();
+  const bgi::RcCharacterGeneratorMemory& open = bgi::RcCharacterGenerator();
+  EXPECT_EQ(glyph(open, 155), glyph(own, 124));  // ø from the machine's |
+  EXPECT_EQ(glyph(open, 146), glyph(own, 91));   // Æ from its [
+  EXPECT_EQ(glyph(open, 91), glyph(own, 18));    // [ from where the machine keeps it
+  EXPECT_EQ(glyph(open, 65), glyph(own, 65));
+  const std::vector<std::uint8_t> rightArrow = glyph(open, 195);
+  EXPECT_EQ(rightArrow[1], 0x80);
+  EXPECT_EQ(rightArrow[9], 0xFE);
+  EXPECT_EQ(rightArrow[18], 0);
+  settings::CloseScreen();
+  EXPECT_TRUE(bgi::RcCharacterGenerator() == own);
+  MachineKind = IbmPc;
 }
 
 }  // namespace
