@@ -102,6 +102,15 @@ void Tick(int x1, int y1, int x2, int y2, bool grid, int gridX, int gridY) {
   bgi::SetLineStyle(bgi::SolidLn, 0, bgi::NormWidth);
 }
 
+// The common power of ten of an axis: that of the largest value the labels
+// reach (the world extent of the labelled pixels), or of the minimum when
+// that is larger in magnitude.
+int AxisExponent(Real6 minimum, Real6 span, int labelledPixels, int pixels) {
+  Real6 extent = Real6::FromDouble(span.ToDouble() * labelledPixels / (pixels != 0 ? pixels : 1));
+  if (Abs(minimum) > Abs(minimum + extent)) extent = Real6();
+  return Exponent10(minimum + extent);
+}
+
 Scale ScaleOf(Real6 minimum, Real6 span, int exponent, int pixels) {
   const double factor = std::pow(10.0, -exponent);
   Scale s;
@@ -162,9 +171,7 @@ AxisLayout LayOutYAxis(int divisions, int h) {
   AxisLayout layout;
   const int y0 = h - AxesMarginHeight;
   const int ye = CellHeight;
-  Real6 extent = Real6::FromDouble(CurrentRange.ySpan.ToDouble() * (y0 - ye - CellHeight) / (y0 != 0 ? y0 : 1));
-  if (Abs(CurrentRange.yMin) > Abs(CurrentRange.yMin + extent)) extent = Real6();
-  layout.exponent = Exponent10(CurrentRange.yMin + extent);
+  layout.exponent = AxisExponent(CurrentRange.yMin, CurrentRange.ySpan, y0 - ye - CellHeight, y0);
   Scale s = ScaleOf(CurrentRange.yMin, CurrentRange.ySpan, layout.exponent, y0);
   // A span of 0 or below has no ticks: the walk along the axis would never end.
   if (s.b <= 0) return layout;
@@ -187,9 +194,7 @@ AxisLayout LayOutXAxis(int divisions, int w) {
   const int x0 = AxesMarginWidth;
   const int xe = w - 24;
   const int plotWidth = w - x0;
-  Real6 extent = Real6::FromDouble(CurrentRange.xSpan.ToDouble() * (xe - x0 - 43) / (plotWidth != 0 ? plotWidth : 1));
-  if (Abs(CurrentRange.xMin) > Abs(CurrentRange.xMin + extent)) extent = Real6();
-  layout.exponent = Exponent10(CurrentRange.xMin + extent);
+  layout.exponent = AxisExponent(CurrentRange.xMin, CurrentRange.xSpan, xe - x0 - 43, plotWidth);
   Scale s = ScaleOf(CurrentRange.xMin, CurrentRange.xSpan, layout.exponent, plotWidth);
   if (s.b <= 0) return layout;
   ChooseStep(divisions, s);
@@ -212,10 +217,7 @@ void DrawAxes(int xDivisions, int yDivisions, bool grid, bool fullRedraw) {
     FrameWindow();
   } else {
     // Only the margin strips are repainted; the curves in the plot area stay.
-    window.innerX = static_cast<std::int16_t>(window.innerX - AxesMarginWidth);
-    window.innerWidth = static_cast<std::int16_t>(window.innerWidth + AxesMarginWidth);
-    window.innerHeight = static_cast<std::int16_t>(window.innerHeight + AxesMarginHeight);
-    window.axesMargin = false;
+    RemoveAxesMargin();
     UseWindowViewport();
     FillBox(0, 0, AxesMarginWidth, window.innerHeight);
     FillBox(0, window.innerHeight - AxesMarginHeight, window.innerWidth, window.innerHeight);
@@ -246,10 +248,7 @@ void DrawAxes(int xDivisions, int yDivisions, bool grid, bool fullRedraw) {
     }
   }
 
-  window.innerX = static_cast<std::int16_t>(window.innerX + AxesMarginWidth);
-  window.innerWidth = static_cast<std::int16_t>(window.innerWidth - AxesMarginWidth);
-  window.innerHeight = static_cast<std::int16_t>(window.innerHeight - AxesMarginHeight);
-  window.axesMargin = true;
+  ApplyAxesMargin();
   UseWindowViewport();
 }
 

@@ -160,12 +160,7 @@ void ClearWindow(int level) {
     UseWindowViewport();
     return;
   }
-  if (w.axesMargin) {
-    Shift(w.innerX, -AxesMarginWidth);
-    Shift(w.innerWidth, AxesMarginWidth);
-    Shift(w.innerHeight, AxesMarginHeight);
-    w.axesMargin = false;
-  }
+  RemoveAxesMargin();
   if (level >= 2 && w.titleBar) {
     Shift(w.innerY, -CellHeight);
     Shift(w.innerHeight, CellHeight);
@@ -184,6 +179,24 @@ void ClearWindow(int level) {
   }
   UseWindowViewport();
   ClearRoutine();
+}
+
+void RemoveAxesMargin() {
+  WindowRecord& w = CurrentWindow;
+  if (!w.axesMargin) return;
+  Shift(w.innerX, -AxesMarginWidth);
+  Shift(w.innerWidth, AxesMarginWidth);
+  Shift(w.innerHeight, AxesMarginHeight);
+  w.axesMargin = false;
+}
+
+void ApplyAxesMargin() {
+  WindowRecord& w = CurrentWindow;
+  if (w.axesMargin) return;
+  Shift(w.innerX, AxesMarginWidth);
+  Shift(w.innerWidth, -AxesMarginWidth);
+  Shift(w.innerHeight, -AxesMarginHeight);
+  w.axesMargin = true;
 }
 
 void FrameWindow() {

@@ -62,6 +62,10 @@ void UseWindowViewport();
 void SetForeground(int colour);
 
 void ClearWindow(int level);
+// The axes margin of the working copy, given back to the inner rectangle or
+// taken from it (nothing is drawn or cleared).
+void RemoveAxesMargin();
+void ApplyAxesMargin();
 void FrameWindow();
 void DrawTitleBar(bool inverse);
 
