@@ -7,6 +7,8 @@
 #include <deque>
 #include <string_view>
 
+#include "platform/dos.h"
+
 namespace vimra::platform {
 
 namespace {
@@ -27,13 +29,22 @@ BiosKey BiosReadKey() {
   while (keyBuffer.empty()) {
     if (hooks.pump) hooks.pump();
     if (!keyBuffer.empty()) break;
-    if (!hooks.wait || !hooks.wait()) {
+    if (!hooks.wait || !hooks.wait(-1)) {
       if (keyBuffer.empty()) return BiosKey{0, 0};
     }
   }
   const BiosKey key = keyBuffer.front();
   keyBuffer.pop_front();
   return key;
+}
+
+void BiosWaitForKey(int milliseconds) {
+  if (BiosKeyAvailable()) return;
+  if (!hooks.wait) {
+    for (int ms = 0; ms < milliseconds && !BiosKeyAvailable(); ++ms) Idle();
+    return;
+  }
+  if (!hooks.wait(milliseconds) && keyBuffer.empty()) keyBuffer.push_back(BiosKey{0, 0});
 }
 
 void SetKeyboardHooks(KeyboardHooks newHooks) { hooks = newHooks; }

@@ -28,9 +28,16 @@ bool BiosKeyAvailable();  // never blocks: pumps the host once, then looks
 // a finished script), the answer is Ctrl-Break (character 0, scan code 0).
 BiosKey BiosReadKey();
 
+// Waits until a key is there or the milliseconds have passed, whichever
+// comes first; the key stays in the buffer. When no key will ever come,
+// Ctrl-Break is put in the buffer, as BiosReadKey would answer.
+void BiosWaitForKey(int milliseconds);
+
 struct KeyboardHooks {
-  void (*pump)() = nullptr;   // lets the host deliver pending events, never blocks
-  bool (*wait)() = nullptr;   // blocks until a key may be there; false: none will come
+  void (*pump)() = nullptr;  // lets the host deliver pending events, never blocks
+  // Blocks until a key may be there or the milliseconds (negative: no
+  // limit) have passed; false: no key will ever come.
+  bool (*wait)(int milliseconds) = nullptr;
 };
 void SetKeyboardHooks(KeyboardHooks hooks);
 

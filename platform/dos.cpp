@@ -135,6 +135,27 @@ bool DeleteFile(std::string_view dosName) {
   return fs::remove(HostPath(dosName), ec) && !ec;
 }
 
+std::string CurrentDirectory() {
+  std::error_code ec;
+  const fs::path path = fs::current_path(ec);
+  if (ec) return "/";
+  return Utf8ToCp865(path.string());
+}
+
+bool ChangeDirectory(std::string_view dosName) {
+  if (dosName.empty()) return false;
+  std::error_code ec;
+  fs::current_path(HostPath(dosName), ec);
+  return !ec;
+}
+
+bool MakeDirectory(std::string_view dosName) {
+  const std::string path = HostPath(dosName);
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  return fs::is_directory(path, ec);
+}
+
 bool ReadTextLines(std::string_view dosName, std::vector<std::string>& lines) {
   std::string bytes;
   if (!ReadFileBytes(dosName, bytes)) return false;

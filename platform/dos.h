@@ -33,6 +33,16 @@ bool ReadFileBytes(std::string_view dosName, std::string& bytes);
 bool WriteFileBytes(std::string_view dosName, std::string_view bytes);
 bool DeleteFile(std::string_view dosName);
 
+// --- directories ------------------------------------------------------------
+
+// The current directory as an absolute name in cp865, without a final slash
+// (except for the root, "/").
+std::string CurrentDirectory();
+// false when the directory does not exist or cannot be made current.
+bool ChangeDirectory(std::string_view dosName);
+// Creates the directory (and the ones above it); true when it exists after.
+bool MakeDirectory(std::string_view dosName);
+
 // A text file as lines without their line ends. CR LF and a bare LF both end
 // a line; a character 26 ends the text, as DOS editors leave it.
 bool ReadTextLines(std::string_view dosName, std::vector<std::string>& lines);

@@ -45,4 +45,8 @@ std::uint8_t GetKey() {
 
 bool KeyWaiting() { return PendingScanCode != 0 || platform::BiosKeyAvailable(); }
 
+void WaitForKey(std::int32_t hundredths) {
+  if (PendingScanCode == 0) platform::BiosWaitForKey(static_cast<int>(std::max(hundredths, 0) * 10));
+}
+
 }  // namespace vimra::screen

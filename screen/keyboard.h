@@ -18,4 +18,9 @@ std::uint8_t GetKey();
 // True when GetKey would answer at once. Never blocks.
 bool KeyWaiting();
 
+// Until a key is waiting or the time has passed; the key stays for GetKey.
+// A wait, not a poll: a window sleeps meanwhile, and a headless session
+// takes its shots and plays its waits.
+void WaitForKey(std::int32_t hundredths);
+
 }  // namespace vimra::screen

@@ -72,9 +72,7 @@ void ShowAndWait(const std::string& text, int cursor, const Field& f, bool& redr
       for (int polls = 0; polls < RcBlinkPolls && !KeyWaiting(); ++polls) {
       }
     } else {
-      std::int32_t deadline = 0;
-      StartTimeout(BlinkHundredths, deadline);
-      while (!KeyWaiting() && !TimeoutPassed(deadline)) platform::Idle();
+      WaitForKey(BlinkHundredths);
     }
   }
   WriteAt(cell, f.row, under, false, replace);

@@ -42,9 +42,12 @@ const bgi::Framebuffer& ShownFramebuffer() { return shownPicture ? *shownPicture
 void RequestClose() {
   if (closing) return;
   if (!closeHook) Halt(0);
+  // The hook may leave by an exception (tests end a script that way).
+  struct Reset {
+    ~Reset() { closing = false; }
+  } reset;
   closing = true;
   closeHook();
-  closing = false;
 }
 
 void RequestPrintScreen() {

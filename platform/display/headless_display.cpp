@@ -11,6 +11,7 @@
 // once. A shot is taken only when the program waits for a key: a screen
 // caught between two polls would show whatever half of a drawing was done.
 
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -55,8 +56,9 @@ void Shot(const std::string& path) {
 }
 
 // Works off the script up to the next key. waiting: the program waits for a
-// key, so time may pass and the end of the script means no key will come.
-bool Advance(bool waiting) {
+// key, so time may pass (up to limit) and the end of the script means no key
+// will come.
+bool Advance(bool waiting, std::int64_t limit = INT64_MAX) {
   while (next < script.size()) {
     const ScriptItem& item = script[next];
     switch (item.kind) {
@@ -64,6 +66,10 @@ bool Advance(bool waiting) {
         const std::int64_t due = itemStarted + item.milliseconds;
         if (virtualClock < due) {
           if (!waiting) return false;
+          if (due > limit) {
+            virtualClock = limit;
+            return true;
+          }
           virtualClock = due;
         }
         Done();
@@ -98,7 +104,7 @@ bool Advance(bool waiting) {
 
 void Pump() { Advance(false); }
 
-bool Wait() { return Advance(true); }
+bool Wait(int milliseconds) { return Advance(true, milliseconds < 0 ? INT64_MAX : virtualClock + milliseconds); }
 
 }  // namespace
 

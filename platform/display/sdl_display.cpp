@@ -205,7 +205,9 @@ void Pump() {
   if (now - lastFrame >= FrameInterval && PictureChanged()) PresentFrame();
 }
 
-bool Wait() {
+bool Wait(int milliseconds) {
+  const Clock::time_point deadline =
+      milliseconds < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
     // The program shows nothing more while it waits, so what is new goes
     // on the screen before the wait, once the frame interval allows it.
@@ -215,8 +217,12 @@ bool Wait() {
         SDL_Delay(static_cast<Uint32>(std::chrono::ceil<std::chrono::milliseconds>(early).count()));
       PresentFrame();
     }
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return true;
+    const int slice = static_cast<int>(
+        std::min<std::int64_t>(250, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
     SDL_Event event;
-    if (!SDL_WaitEventTimeout(&event, 250)) continue;
+    if (!SDL_WaitEventTimeout(&event, slice)) continue;
     bool pushed = Handle(event);
     while (SDL_PollEvent(&event)) pushed = Handle(event) || pushed;
     if (pushed) return true;

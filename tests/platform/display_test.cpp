@@ -394,6 +394,29 @@ TEST_F(DisplayHeadless, ShotsShowThePictureBeforeTheFollowingKey) {
   EXPECT_TRUE(PngShows("shots/now.png", picture));
 }
 
+TEST_F(DisplayHeadless, AWaitWithATimeLimitIsAWaitUpToItsLimit) {
+  std::filesystem::remove_all("limited");
+  std::filesystem::create_directory("limited");
+  // The shot is taken and the first half of the wait played; the key is
+  // not there yet.
+  Script("shot limited/one.png wait 1 <F1>");
+  const std::int64_t t0 = VirtualHundredths();
+  BiosWaitForKey(500);
+  EXPECT_TRUE(std::filesystem::exists("limited/one.png"));
+  EXPECT_EQ(VirtualHundredths(), t0 + 50);
+  EXPECT_FALSE(BiosKeyAvailable());
+  BiosWaitForKey(500);
+  EXPECT_EQ(VirtualHundredths(), t0 + 100);
+  ASSERT_TRUE(BiosKeyAvailable());
+  EXPECT_EQ(Show(BiosReadKey()), Show(Ext(59)));
+  // At the end of the script the wait ends as a closed window, with the
+  // Ctrl-Break a waiting program gets.
+  BiosWaitForKey(500);
+  EXPECT_EQ(closes, 1);
+  ASSERT_TRUE(BiosKeyAvailable());
+  EXPECT_EQ(Show(BiosReadKey()), Show(Ext(0)));
+}
+
 TEST_F(DisplayHeadless, AScriptCanBeReplacedOnlyWhenHeadless) {
   Script("<F1> <F2>");
   EXPECT_EQ(Show(BiosReadKey()), Show(Ext(59)));
