@@ -304,6 +304,19 @@ void LoadSettings() {
 
 int ColourNumber(std::string_view name) { return EntryNumber(name, ColourNames); }
 
+std::string ColourName(int colour) {
+  std::string name(ColourNameLength, ' ');
+  std::size_t start = 0;
+  for (int n = 0; n < colour && start != std::string_view::npos; ++n) {
+    start = ColourNames.find(Separator, start);
+    if (start != std::string_view::npos) ++start;
+  }
+  if (colour < 0 || start == std::string_view::npos) return name;
+  const std::string_view entry = ColourNames.substr(start, ColourNames.find(Separator, start) - start);
+  name.replace(0, entry.size(), entry);
+  return name;
+}
+
 void SetColourByName(int colourIndex, std::string_view name) {
   std::uint16_t* colour = ColourAt(colourIndex);
   const int number = ColourNumber(name);

@@ -47,6 +47,10 @@ bool ReadSettingsFile(std::string_view dosName);
 // beginning of one, -1 otherwise.
 int ColourNumber(std::string_view name);
 void SetColourByName(int colourIndex, std::string_view name);
+// The name of colour 0..15 as the settings file writes it, padded with
+// blanks to ColourNameLength; blanks for any other number.
+inline constexpr std::size_t ColourNameLength = 10;
+std::string ColourName(int colour);
 
 // The largest colour number of the open graphics mode. Until the screen
 // hooks in the graphics library's own answer this says 15, the sixteen

@@ -62,7 +62,9 @@ MessageText RunTimeMessage(std::uint8_t n) {
 
 MessageText ErrorMessageText(std::uint16_t code) {
   const auto low = static_cast<std::uint8_t>(code & 0xFF);
-  if (low != 0) return WorkbenchMessage(low);
+  // The workbench's codes are whole words 1..14: a low byte beside a
+  // run-time number is neither kind, and 4 names nothing.
+  if (low != 0) return WorkbenchMessage(code > 0xFF ? std::uint8_t{4} : low);
   return RunTimeMessage(static_cast<std::uint8_t>(code >> 8));
 }
 

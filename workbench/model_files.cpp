@@ -5,9 +5,21 @@
 
 namespace vimra::workbench {
 
-TextLoad TextFromFileContents(std::string_view contents, std::string& text) {
+TextLoad TextFromFileContents(std::string_view fileContents, std::string& text) {
+  std::string_view contents = fileContents;
   const std::size_t endMark = contents.find('\x1a');
   if (endMark != std::string_view::npos) contents = contents.substr(0, endMark);
+  // A file written on Linux ends its lines with LF alone; the buffer's lines
+  // end with CR LF, and the editor would take a bare LF for no line end.
+  std::string withCarriageReturns;
+  if (contents.find('\n') != std::string_view::npos) {
+    withCarriageReturns.reserve(contents.size() + contents.size() / 8);
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+      if (contents[i] == '\n' && (i == 0 || contents[i - 1] != '\r')) withCarriageReturns += '\r';
+      withCarriageReturns += contents[i];
+    }
+    contents = withCarriageReturns;
+  }
   TextLoad result = contents.empty() ? TextLoad::Empty : TextLoad::Loaded;
   const bool endsWithLineFeed = !contents.empty() && contents.back() == '\n';
   if (contents.size() + (endsWithLineFeed ? 1 : 3) > TextBufferSize) {

@@ -465,5 +465,15 @@ TEST_F(SettingsFileTest, WithoutAGraphicsScreenThereAreSixteenColours) {
   EXPECT_EQ(GraphColour(1), 15);
 }
 
+TEST(ColourNames, AreTheSettingsNamesOfTheColoursInTenCharacters) {
+  for (int colour = 0; colour <= 15; ++colour) {
+    const std::string name = ColourName(colour);
+    ASSERT_EQ(name.size(), 10u) << colour;
+    EXPECT_EQ(ColourNumber(name.substr(0, name.find_last_not_of(' ') + 1)), colour) << name;
+  }
+  EXPECT_EQ(ColourName(16), std::string(10, ' '));
+  EXPECT_EQ(ColourName(-1), std::string(10, ' '));
+}
+
 }  // namespace
 }  // namespace vimra::settings

@@ -18,6 +18,8 @@ TEST(ModelFiles, FileContentsBecomeATextBuffer) {
       {"X := 1", "X := 1\r\n\x1a", TextLoad::Loaded},
       {"X := 1\r\n", "X := 1\r\n\x1a", TextLoad::Loaded},
       {"X := 1\r\n\x1a" "rest", "X := 1\r\n\x1a", TextLoad::Loaded},
+      // Lines ended by LF alone get their CR.
+      {"X := 1\nY := 2\r\n\n", "X := 1\r\nY := 2\r\n\r\n\x1a", TextLoad::Loaded},
       {std::string(1997, 'a'), std::string(1997, 'a') + "\r\n\x1a", TextLoad::Loaded},
       {std::string(1997, 'a') + "\r\n", std::string(1997, 'a') + "\r\n\x1a", TextLoad::Loaded},
       {std::string(1998, 'a'), std::string(1997, 'a') + "\r\n\x1a", TextLoad::Cut},
