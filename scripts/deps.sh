@@ -8,6 +8,8 @@ VIMRA_PACKAGES=(
   console-setup-linux         # the 8 x 8 font (Uni2-VGA8.psf.gz), read at run time
   hershey-fonts-data          # the stroked font, read at run time
   xvfb xauth                  # the window tests on a machine without a display
+  xdotool                     # typing into the window in the end-to-end test
+  x11-apps                    # xwd: photographing the window in the end-to-end test
   libgtest-dev                # the tests
   libbenchmark-dev            # the benchmarks
   clang libclang-rt-dev       # the fuzz target (libFuzzer)

@@ -1,0 +1,30 @@
+// vimra: the workbench.
+//
+//   vimra [SETTINGS]
+//
+// SETTINGS names the settings file without its extension (default
+// VIMRAII.SET in the current directory, the home directory of the session:
+// the help files are read from it, the model library lies under it).
+
+#include "engine/faults.h"
+#include "lang/statements.h"
+#include "platform/dos.h"
+#include "screen/low_level.h"
+#include "settings/graphics_startup.h"
+#include "settings/settings_file.h"
+#include "workbench/main_menu.h"
+#include "workbench/recovery.h"
+
+int main(int argc, char** argv) {
+  using namespace vimra;
+  platform::SetCommandLine(argc, argv);
+  screen::StartLowLevelServices();
+  settings::LoadSettings();
+  settings::OpenScreen();
+  engine::InstallFaultTrap();
+  lang::InitCompiler();
+  workbench::InstallRecovery();
+  workbench::StartWorkbench(true);
+  workbench::MainMenu();
+  platform::Halt(0);
+}

@@ -1,0 +1,421 @@
+// The workbench in a real window: the program is started on the desktop,
+// typed into through the X server's test extension as a user types, and its
+// window is photographed at fixed points of the session. Each photograph
+// must equal, pixel for pixel, the screenshot the same session gives
+// headless with a key script, so the window path (keys from the desktop,
+// frames on the screen) is known to show what the headless path shows.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/png.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A sanitized build of the program is slower to open its window and to
+// draw; the deadlines are far beyond what either build needs.
+constexpr auto WindowDeadline = 60s;
+constexpr auto PictureDeadline = 20s;
+constexpr auto ExitDeadline = 20s;
+constexpr auto HeadlessDeadline = 60s;
+// What a key costs the program at most before the next one is typed. Keys
+// queue, so this only keeps the session at a human pace.
+constexpr auto KeyPause = 100ms;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool HaveTool(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A shell command's standard output; nullopt when it failed. Every command
+// given here runs under timeout(1), so none can hold the test up.
+std::optional<std::string> Output(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string text;
+  char buffer[512];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  const int status = pclose(pipe);
+  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return text;
+}
+
+// The program as a child process, in its own directory and environment.
+// Whatever way a test leaves, a child still running is killed, so that no
+// window and no process outlives a failed test.
+class Child {
+ public:
+  Child() = default;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() { Kill(); }
+
+  // changes: NAME=VALUE settings over the test's own environment; NAME=
+  // removes one. Everything is made ready before the fork, so that the
+  // child does no more than it safely can before it becomes the program.
+  bool Start(const std::string& program, const std::filesystem::path& directory,
+             const std::vector<std::string>& changes, const std::filesystem::path& output) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+    for (const std::string& change : changes) {
+      const std::string prefix = change.substr(0, change.find('=') + 1);
+      std::erase_if(environment, [&](const std::string& e) { return e.starts_with(prefix); });
+      if (change.size() > prefix.size()) environment.push_back(change);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string out = std::filesystem::absolute(output).string();
+    const std::string where = directory.string();
+    pid_ = fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+      const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || chdir(where.c_str()) != 0) _exit(126);
+      dup2(fd, STDOUT_FILENO);
+      dup2(fd, STDERR_FILENO);
+      char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+      execve(program.c_str(), argv, envp.data());
+      _exit(127);
+    }
+    return true;
+  }
+
+  pid_t Pid() const { return pid_; }
+
+  bool Running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == 0) return true;
+    pid_ = 0;
+    if (done > 0) status_ = status;
+    return false;
+  }
+
+  // The raw wait status once the program ended within the deadline.
+  std::optional<int> Ended(Clock::duration deadline) {
+    const auto until = Clock::now() + deadline;
+    while (Running()) {
+      if (Clock::now() >= until) return std::nullopt;
+      std::this_thread::sleep_for(20ms);
+    }
+    return status_;
+  }
+
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = 0;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  std::optional<int> status_;
+};
+
+std::string DescribeStatus(int status) {
+  if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;  // three bytes a pixel, row by row
+};
+
+// --- the window dump ------------------------------------------------------------------------
+
+// A window dump: a header of 25 numbers of 32 bits, most significant byte
+// first, then the window's name, the colour map and the pixels. Only what a
+// true-colour screen gives is read: ZPixmap with 24 or 32 bits a pixel, the
+// colours found through the masks. The pixels' byte order is the header's.
+std::string ParseXwd(const std::string& bytes, Picture& picture) {
+  constexpr std::size_t HeaderFields = 25;
+  if (bytes.size() < HeaderFields * 4) return "the dump is shorter than its header";
+  const auto field = [&](std::size_t n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + n * 4;
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+  };
+  const std::uint32_t headerSize = field(0), version = field(1), format = field(2), width = field(4),
+                      height = field(5), byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12),
+                      visualClass = field(13), redMask = field(14), greenMask = field(15), blueMask = field(16),
+                      colourCount = field(19);
+  constexpr std::uint32_t ZPixmap = 2, TrueColor = 4, DirectColor = 5, MsbFirst = 1;
+  constexpr std::uint32_t ColourEntrySize = 12;
+  if (version != 7) return "dump version " + std::to_string(version);
+  if (format != ZPixmap) return "pixmap format " + std::to_string(format);
+  if (bitsPerPixel != 24 && bitsPerPixel != 32) return std::to_string(bitsPerPixel) + " bits a pixel";
+  if (visualClass != TrueColor && visualClass != DirectColor) return "visual class " + std::to_string(visualClass);
+  if (redMask == 0 || greenMask == 0 || blueMask == 0) return "a colour mask is empty";
+  const std::uint32_t pixelBytes = bitsPerPixel / 8;
+  if (width == 0 || height == 0 || width > 16384 || height > 16384 || bytesPerLine < width * pixelBytes)
+    return "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " with " +
+           std::to_string(bytesPerLine) + " bytes a line";
+  const std::uint64_t start = std::uint64_t{headerSize} + std::uint64_t{colourCount} * ColourEntrySize;
+  if (start + std::uint64_t{bytesPerLine} * height > bytes.size()) return "the dump ends inside its pixels";
+
+  const auto channel = [](std::uint32_t pixel, std::uint32_t mask) {
+    const int shift = std::countr_zero(mask);
+    const std::uint32_t top = mask >> shift;
+    const std::uint32_t value = (pixel & mask) >> shift;
+    return static_cast<std::uint8_t>(top == 255 ? value : value * 255 / top);
+  };
+  picture.width = static_cast<int>(width);
+  picture.height = static_cast<int>(height);
+  picture.rgb.assign(std::size_t{width} * height * 3, 0);
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data()) + start;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const unsigned char* p = data + std::size_t{y} * bytesPerLine + std::size_t{x} * pixelBytes;
+      std::uint32_t pixel = 0;
+      for (std::uint32_t i = 0; i < pixelBytes; ++i) {
+        const std::uint32_t b = byteOrder == MsbFirst ? p[i] : p[pixelBytes - 1 - i];
+        pixel = pixel << 8 | b;
+      }
+      std::uint8_t* out = &picture.rgb[(std::size_t{y} * width + x) * 3];
+      out[0] = channel(pixel, redMask);
+      out[1] = channel(pixel, greenMask);
+      out[2] = channel(pixel, blueMask);
+    }
+  }
+  return {};
+}
+
+// Empty when both are the same picture; otherwise what differs.
+std::string Difference(const Picture& shown, const Picture& expected) {
+  if (shown.width != expected.width || shown.height != expected.height)
+    return "the window is " + std::to_string(shown.width) + " x " + std::to_string(shown.height) + ", the picture " +
+           std::to_string(expected.width) + " x " + std::to_string(expected.height);
+  std::size_t differing = 0;
+  std::string first;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * shown.width + x) * 3;
+      if (shown.rgb[at] == expected.rgb[at] && shown.rgb[at + 1] == expected.rgb[at + 1] &&
+          shown.rgb[at + 2] == expected.rgb[at + 2])
+        continue;
+      if (differing++ == 0) {
+        std::ostringstream s;
+        s << "first at " << x << "," << y << ": window " << int{shown.rgb[at]} << "/" << int{shown.rgb[at + 1]} << "/"
+          << int{shown.rgb[at + 2]} << ", picture " << int{expected.rgb[at]} << "/" << int{expected.rgb[at + 1]}
+          << "/" << int{expected.rgb[at + 2]};
+        first = s.str();
+      }
+    }
+  }
+  if (differing == 0) return {};
+  return std::to_string(differing) + " pixels differ, " + first;
+}
+
+// --- the session ----------------------------------------------------------------------------
+
+// One step of the session: what is typed, as the key script says it and as
+// xdotool types it, and the screenshot the program shows afterwards, if any.
+struct SessionStep {
+  std::string script;
+  std::string xdotool;
+  std::string shot;
+  bool pause = false;  // the section opens only when the keys rest 1.5 s
+};
+
+// Past the title screen into the model system, one window (F12), down to
+// MODEL, a line typed there and the editing left, then the question whether
+// to go back with an unsaved model; yes, and the program is left. The
+// pictures are taken where no cursor blinks: the window's blink would not
+// keep step with the headless one.
+const std::vector<SessionStep>& Session() {
+  static const std::vector<SessionStep> steps = {
+      {"<Space>", "key space", ""},
+      {"\"m\"", "key m", ""},
+      {"<F12>", "key F12", "one-window.png"},
+      {"<Down>", "key Down", "", true},
+      {"\"r\"", "key r", ""},
+      {"\"X := 1\"", "type --delay 40 'X := 1'", ""},
+      {"<Esc>", "key Escape", "model.png"},
+      {"<Esc>", "key Escape", "leave.png"},
+      {"\"j\"", "key j", ""},
+      {"\"f\"", "key f", ""},
+      {"\"j\"", "key j", ""},
+  };
+  return steps;
+}
+
+// The shots are named by their whole path: the program changes into the
+// model library, and a relative name would follow it there.
+std::string KeyScript(const std::filesystem::path& shots) {
+  std::string text;
+  for (const SessionStep& step : Session()) {
+    if (step.pause) text += step.script + "\nwait 2\n";
+    else text += step.script + "\n";
+    if (!step.shot.empty()) text += "shot \"" + (shots / step.shot).string() + "\"\n";
+  }
+  return text;
+}
+
+// A fresh workspace: the help files, the settings and the model library.
+testing::AssertionResult PrepareWorkspace(const std::filesystem::path& directory) {
+  std::filesystem::remove_all(directory);
+  const std::string command = std::string("bash '") + VIMRA_SOURCE + "/scripts/prepare-workspace' '" +
+                              directory.string() + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return testing::AssertionFailure() << "prepare-workspace failed";
+  if (!std::filesystem::exists(directory / "VIMRAII.SET"))
+    return testing::AssertionFailure() << "the workspace has no VIMRAII.SET";
+  return testing::AssertionSuccess();
+}
+
+// The desktop's libraries keep memory past their own shutdown, some of it
+// in a graphics driver that is unloaded before the leak checker of a
+// sanitized build looks, so that no suppression can name it: the checker
+// would end the program with an error for memory that is not its own. The
+// window's run goes without it; the headless run of the same session keeps
+// it for everything the program itself allocates.
+std::string WithoutLeakCheck() {
+  std::string options = "detect_leaks=0";
+  if (const char* given = std::getenv("ASAN_OPTIONS"); given && *given) options = std::string(given) + ":" + options;
+  return options;
+}
+
+class WindowSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X desktop (DISPLAY is not set)";
+    if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    if (!HaveTool("xwd")) GTEST_SKIP() << "xwd is not installed";
+  }
+
+  // The window of the child, once it is shown; 0 when it never came.
+  static unsigned long FindWindow(Child& child) {
+    const auto until = Clock::now() + WindowDeadline;
+    const std::string search = "timeout 5 xdotool search --sync --all --onlyvisible --pid " +
+                               std::to_string(child.Pid()) + " --name '^Vimra II$' 2>/dev/null";
+    while (Clock::now() < until && child.Running()) {
+      if (const std::optional<std::string> found = Output(search)) {
+        const unsigned long id = std::strtoul(found->c_str(), nullptr, 10);
+        if (id != 0) return id;
+      }
+    }
+    return 0;
+  }
+
+  // Keys go through the test extension to the window with the focus, as a
+  // user's keys do: the focus is put on the program's window first, each
+  // time, so that nothing typed can reach another window.
+  static testing::AssertionResult Type(unsigned long window, const std::string& what) {
+    const std::string command = "timeout 10 xdotool windowfocus --sync " + std::to_string(window) + " " + what +
+                                " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return testing::AssertionFailure() << "xdotool " << what << " failed";
+    return testing::AssertionSuccess();
+  }
+
+  // Photographs the window until it shows the expected picture or the
+  // deadline passes; the last dump is kept for a look when it does not.
+  static testing::AssertionResult ShowsPicture(Child& child, unsigned long window, const std::string& name,
+                                               const Picture& expected) {
+    const std::string dump = "window-" + std::filesystem::path(name).stem().string() + ".xwd";
+    const std::string command =
+        "timeout 10 xwd -id " + std::to_string(window) + " -silent >'" + dump + "' 2>/dev/null";
+    const auto until = Clock::now() + PictureDeadline;
+    std::string problem = "no dump was made";
+    do {
+      if (!child.Running()) return testing::AssertionFailure() << "the program ended before " << name;
+      if (std::system(command.c_str()) == 0) {
+        Picture shown;
+        problem = ParseXwd(ReadText(dump), shown);
+        if (problem.empty()) {
+          problem = Difference(shown, expected);
+          if (problem.empty()) return testing::AssertionSuccess();
+        }
+      }
+      std::this_thread::sleep_for(100ms);
+    } while (Clock::now() < until);
+    return testing::AssertionFailure() << "the window does not show " << name << " (" << dump << "): " << problem;
+  }
+};
+
+TEST_F(WindowSession, TheWindowShowsWhatTheHeadlessSessionShows) {
+  const std::filesystem::path headless = std::filesystem::absolute("window-session-headless");
+  const std::filesystem::path desktop = std::filesystem::absolute("window-session-window");
+  ASSERT_TRUE(PrepareWorkspace(headless));
+  ASSERT_TRUE(PrepareWorkspace(desktop));
+
+  // The same session headless gives the pictures the window must show.
+  std::ofstream(headless / "session.keys") << KeyScript(headless);
+  {
+    Child child;
+    ASSERT_TRUE(child.Start(VIMRA, headless, {"VIMRA_DISPLAY=headless", "VIMRA_KEYS=session.keys"},
+                            headless / "output.txt"));
+    const std::optional<int> status = child.Ended(HeadlessDeadline);
+    ASSERT_TRUE(status) << "the headless session did not end; its output: " << ReadText(headless / "output.txt");
+    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << "the headless session ended with " << DescribeStatus(*status) << ": " << ReadText(headless / "output.txt");
+  }
+  std::vector<Picture> expected;
+  for (const SessionStep& step : Session()) {
+    if (step.shot.empty()) continue;
+    Picture picture;
+    ASSERT_TRUE(vimra::platform::ReadPng((headless / step.shot).string(), picture.width, picture.height, picture.rgb))
+        << step.shot << " was not written";
+    expected.push_back(std::move(picture));
+  }
+  // Each picture is one stage of the session: none may equal the one before.
+  for (std::size_t i = 1; i < expected.size(); ++i) ASSERT_NE(expected[i].rgb, expected[i - 1].rgb) << i;
+
+  // The keys come from the desktop only, not from a key script the test's
+  // environment may name.
+  Child child;
+  ASSERT_TRUE(child.Start(VIMRA, desktop, {"VIMRA_DISPLAY=window", "VIMRA_KEYS=", "ASAN_OPTIONS=" + WithoutLeakCheck()},
+                          desktop / "output.txt"));
+  const unsigned long window = FindWindow(child);
+  ASSERT_NE(window, 0UL) << "no window came; the program's output: " << ReadText(desktop / "output.txt");
+
+  // The window opens at the picture's size, 640 x 480, on a desktop too
+  // small for twice that: each photograph must match it pixel for pixel.
+  std::size_t picture = 0;
+  for (const SessionStep& step : Session()) {
+    ASSERT_TRUE(Type(window, step.xdotool));
+    std::this_thread::sleep_for(step.pause ? 2s : KeyPause);
+    if (!step.shot.empty()) {
+      ASSERT_TRUE(ShowsPicture(child, window, step.shot, expected[picture++]));
+    }
+  }
+
+  const std::optional<int> status = child.Ended(ExitDeadline);
+  ASSERT_TRUE(status) << "the program did not end after f j";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+      << "the program ended with " << DescribeStatus(*status) << ": " << ReadText(desktop / "output.txt");
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include "workbench/model_system.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/dos.h"
+#include "screen/windows.h"
+#include "workbench/help_window.h"
+#include "workbench_fixture.h"
+
+namespace vimra::workbench {
+namespace {
+
+using testing::WorkbenchTest;
+
+class ModelSystem : public WorkbenchTest {
+ protected:
+  void SetUp() override {
+    WorkbenchTest::SetUp();
+    // A help file of the home directory: section 0 has a line to show.
+    platform::WriteTextLines("hjaelp.hlp", {"//0", " Hj\x91lp til VALG.", "//", "//6", " Hj\x91lp til DISK.", "//"});
+    EnterModelSystem(2);
+  }
+
+  // Plays the keys in the model system, from where the last keys left it,
+  // until they run out (false: the user left the model system first).
+  static bool Play(std::string_view keys) {
+    Keys(keys);
+    LastChar = 32;
+    LastScan = 0;
+    return RunsOut([] { ModelSystemLoop(false); });
+  }
+};
+
+TEST_F(ModelSystem, StepKeysMoveThroughTheSectionsAndOpenTheLastOneShown) {
+  struct Case {
+    const char* keys;
+    int section;
+  } cases[] = {
+      {"<Down> <Down> <Down>", GraphSection},   // quickly: only GRAF opens
+      {"<Up>", DiskSection},                    // VALG wraps up to DISK
+      {"<Up> wait 2 <Down>", ChoiceSection},    // DISK wraps down to VALG
+      {"<Down> <Down> <Home>", ChoiceSection},
+      // A letter typed during the wait stays for the section: the menu takes it.
+      {"<Up> <Down> \"t\"", TableSection},
+      // A navigation key during the wait only opens the section.
+      {"<Up> <Left>", DiskSection},
+      {"\"5\" \"g\"", GraphSection},            // a digit is no section letter
+      {"\"s\"", StatusSection},
+  };
+  for (const Case& c : cases) {
+    EnterModelSystem(2);
+    EXPECT_TRUE(Play(c.keys)) << c.keys;
+    EXPECT_EQ(CurrentSection, c.section) << c.keys;
+    EXPECT_EQ(screen::CurrentWindowNumber(), 1) << c.keys;
+  }
+}
+
+TEST_F(ModelSystem, LeftAndRightSwapTheWindowsAndTheirSections) {
+  EXPECT_TRUE(Play("<Right>"));
+  EXPECT_EQ(screen::CurrentWindowNumber(), 2);
+  EXPECT_EQ(CurrentSection, DiskSection);
+  EXPECT_EQ(OtherSection, ChoiceSection);
+  EXPECT_TRUE(Play("<Left>"));
+  EXPECT_EQ(screen::CurrentWindowNumber(), 1);
+  EXPECT_EQ(CurrentSection, ChoiceSection);
+}
+
+TEST_F(ModelSystem, WindowModeTogglesBetweenHalvesAndTheWholeWidth) {
+  const int halfWidth = screen::WindowTable[1].outerWidth;
+  EXPECT_TRUE(Play("<F12>"));
+  EXPECT_EQ(WindowMode, 2);
+  EXPECT_EQ(screen::CurrentWindow.outerWidth, screen::ScreenMaxX());
+  EXPECT_TRUE(Play("<Ctrl-F2>"));
+  EXPECT_EQ(WindowMode, 1);
+  EXPECT_EQ(screen::CurrentWindow.outerWidth, halfWidth);
+}
+
+TEST_F(ModelSystem, SectionHelpClosesAtTheNextKeyUnlessItWasAskedToStay) {
+  // Alt-F1: the key after it only closes the help.
+  EXPECT_TRUE(Play("<Alt-F1> \"g\""));
+  EXPECT_FALSE(HelpShown);
+  EXPECT_EQ(CurrentSection, ChoiceSection);
+  // Alt-F7 keeps it open; Alt-F7 or Alt-F1 again closes it.
+  EXPECT_TRUE(Play("<Alt-F7>"));
+  EXPECT_TRUE(HelpShown);
+  EXPECT_EQ(HelpKey, ScanAltF7);
+  EXPECT_TRUE(Play("<Alt-F7> <Alt-F7>"));
+  EXPECT_FALSE(HelpShown);
+  EXPECT_TRUE(Play("<Alt-F7> <Alt-F1>"));
+  EXPECT_FALSE(HelpShown);
+  // Any other key closes it as well.
+  EXPECT_TRUE(Play("<Alt-F7> <Right>"));
+  EXPECT_FALSE(HelpShown);
+}
+
+TEST_F(ModelSystem, HelpOpensOverTheHalfTheUserIsNotWorkingIn) {
+  EXPECT_TRUE(Play("<Alt-F7>"));
+  EXPECT_EQ(screen::WindowTable[4].outerX, (screen::ScreenMaxX() + 1) / 2);
+  EXPECT_TRUE(Play("<Right> <Alt-F7>"));
+  EXPECT_EQ(screen::WindowTable[4].outerX, 0);
+}
+
+TEST_F(ModelSystem, EscapeAsksBeforeLeavingAndWarnsAboutAnUnsavedModel) {
+  EXPECT_TRUE(Play("<Esc> \"n\""));
+  Unsaved = true;
+  EXPECT_FALSE(Play("<Esc> shot unsaved-question.png \"J\""));
+  EXPECT_TRUE(MatchesFixture("unsaved-question.png", true));
+}
+
+TEST_F(ModelSystem, TheKeyLinesFollowTheSectionAndTheMenuListsEverySection) {
+  EXPECT_TRUE(Play("\"g\""));
+  EXPECT_TRUE(MatchesFixture("graph-key-lines.png"));
+  EnterModelSystem(2);
+  EXPECT_TRUE(Play(""));
+  EXPECT_TRUE(MatchesFixture("model-system.png"));
+}
+
+void SetTexts(std::string_view values, std::string_view model) {
+  SetText(ValuesText, values);
+  SetText(ModelText, model);
+}
+
+TEST_F(ModelSystem, CompilingTellsTheModelsState) {
+  CompileModel();
+  EXPECT_TRUE(Compiled);
+  EXPECT_EQ(ModelStatus, 1);  // nothing to run
+
+  Compiled = false;
+  SetTexts("X := 1\r\n\r\n\x1a", "X := X + 1\r\n\x1a");
+  CompileModel();
+  EXPECT_TRUE(Compiled);
+  EXPECT_EQ(ModelStatus, 0);
+
+  Compiled = false;
+  SetTexts("X := 1\r\n\x1a", "X := (X + \r\n\x1a");
+  CompileModel();
+  EXPECT_FALSE(Compiled);
+  EXPECT_EQ(ModelStatus, 2);
+}
+
+TEST_F(ModelSystem, ErrorsLeadToTheTextThatHasThem) {
+  struct Case {
+    const char* values;
+    const char* model;
+    int other;
+    std::uint8_t mode;
+    int section;          // after GoToErrors
+    std::uint8_t scan;    // a swap to the other window
+  } cases[] = {
+      {"X := 1\r\n\x1a", "X := (\r\n\x1a", ValuesSection, 1, ModelSection, 0},
+      {"X := (\r\n\x1a", "X := 1\r\n\x1a", ModelSection, 1, ValuesSection, 0},
+      // MODEL is shown in the other window: go there.
+      {"X := 1\r\n\x1a", "X := (\r\n\x1a", ModelSection, 1, GraphSection, ScanLeft},
+      // With one window the section changes in place.
+      {"X := 1\r\n\x1a", "X := (\r\n\x1a", ModelSection, 2, ModelSection, 0},
+  };
+  for (const Case& c : cases) {
+    SetTexts(c.values, c.model);
+    CurrentSection = GraphSection;
+    OtherSection = c.other;
+    WindowMode = c.mode;
+    ShowErrorsOnEntry = false;
+    CompileModel();
+    GoToErrors();
+    EXPECT_TRUE(ShowErrorsOnEntry);
+    EXPECT_EQ(CurrentSection, c.section) << c.values << c.model;
+    if (c.scan) {
+      EXPECT_EQ(LastChar, 0);
+      EXPECT_EQ(LastScan, c.scan);
+    } else {
+      EXPECT_EQ(LastChar, 32);
+    }
+  }
+}
+
+TEST_F(ModelSystem, AQuestionTakesOneKeyOrALineAndLeavesNoScanCodeBehind) {
+  std::string answer;
+  Keys("<F1> \"x\"");
+  AskLine(answer, 3, 2, 3, "Sp\x9brgsm\x86l ?", true, true);
+  EXPECT_EQ(InputLastChar, 0);
+  EXPECT_EQ(InputLastScan, ScanF1);
+  AskLine(answer, 3, 2, 3, "Sp\x9brgsm\x86l ?", true, true);
+  EXPECT_EQ(answer, "x");
+
+  // The first typed key replaces the offered text; the answer is cut to
+  // its length.
+  answer = "gammel";
+  Keys("\"fald-og-mere-tekst\" <Enter>");
+  AskLine(answer, 1, 2, 15, "Navn :", false, true);
+  EXPECT_EQ(answer, "fald-og-mere-te");
+  EXPECT_EQ(InputLastChar, 13);
+  EXPECT_EQ(screen::CurrentWindowNumber(), 1);
+}
+
+TEST_F(WorkbenchTest, HelpSectionsAreReadFromTheHomeDirectoryAndCutToTheTable) {
+  std::vector<std::string> lines = {"//1", "en", "//", "//2", "\x10 pil og \x10 ikke", std::string(70, 'x')};
+  for (int i = 0; i < 30; ++i) lines.push_back("linje " + std::to_string(i));
+  lines.push_back("//");
+  platform::WriteTextLines("proeve.hlp", lines);
+  EXPECT_EQ(ReadHelpSection("proeve.1"), 1);
+  EXPECT_EQ(HelpLines[0], "en");
+  ClearHelpLines();
+  EXPECT_EQ(ReadHelpSection("PROEVE.2"), HelpLineCount);
+  EXPECT_EQ(HelpLines[0], "\x1a pil og \x10 ikke");
+  EXPECT_EQ(HelpLines[1], std::string(50, 'x'));
+  EXPECT_EQ(HelpLines[22], "linje 20");
+  EXPECT_EQ(ReadHelpSection("proeve.3"), 0);
+  EXPECT_EQ(ReadHelpSection("mangler.0"), 0);
+}
+
+}  // namespace
+}  // namespace vimra::workbench

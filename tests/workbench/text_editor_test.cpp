@@ -1,0 +1,674 @@
+#include "workbench/text_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "platform/bgi/graphics.h"
+#include "screen/windows.h"
+#include "settings/settings_file.h"
+#include "workbench/text_buffer.h"
+#include "workbench_fixture.h"
+
+namespace vimra::workbench {
+namespace {
+
+// --- the text operations, on buffers ---------------------------------------
+
+// A buffer that holds exactly these bytes; the rest is filled with a byte no
+// text has, so that whatever reads or moves what lies behind the end mark
+// shows in the result.
+TextBuffer Raw(std::string_view bytes) {
+  TextBuffer buffer;
+  buffer.fill('@');
+  for (std::size_t i = 0; i < std::min(bytes.size(), buffer.size()); ++i)
+    buffer[i] = static_cast<std::uint8_t>(bytes[i]);
+  return buffer;
+}
+
+// The text with its end mark, or the whole buffer when it has none.
+std::string Contents(const TextBuffer& buffer) { return std::string(TextView(buffer)); }
+
+std::string Repeat(std::string_view piece, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += piece;
+  return s;
+}
+
+std::string Chars(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
+
+TEST(TextBuffer, LineEndFindsTheCrOrRepairsALostEnd) {
+  const std::string twoLines = "ab\r\ncd\r\n\x1a";
+  struct Case {
+    const char* what;
+    std::string text;
+    int position;
+    int end;
+    std::string after;  // the text afterwards
+  } cases[] = {
+      {"first line", twoLines, 1, 3, twoLines},
+      {"at the CR itself", twoLines, 3, 3, twoLines},
+      {"second line", twoLines, 5, 7, twoLines},
+      {"the end mark: the CR in front of it", twoLines, 9, 7, twoLines},
+      {"before position 1", twoLines, -4, 3, twoLines},
+      {"the empty text", "\r\n\x1a", 3, 1, "\r\n\x1a"},
+      // An end mark without CR LF in front: CR LF 26 go two before it.
+      {"end mark without its CR LF", "abcd\x1a", 1, 3, "ab\r\n\x1a"},
+      {"end mark at 1", "\x1a", 1, 1, "\r\n\x1a"},
+      // Neither CR nor end mark up to 2000: the end is put at 1998.
+      {"no end at all", Chars(2000, 'a'), 1, 1998, Chars(1997, 'a') + "\r\n\x1a"},
+      {"beyond the buffer", Chars(2000, 'a'), 2500, 1998, Chars(1997, 'a') + "\r\n\x1a"},
+      // A CR at 1999 has no room for its LF and the end mark behind it.
+      {"CR too late", Chars(1998, 'a') + "\r\n", 1, 1998, Chars(1997, 'a') + "\r\n\x1a"},
+      {"the last CR that fits", Chars(1997, 'a') + "\r\n\x1a", 5, 1998, Chars(1997, 'a') + "\r\n\x1a"},
+  };
+  for (const Case& c : cases) {
+    TextBuffer buffer = Raw(c.text);
+    EXPECT_EQ(LineEnd(buffer, c.position), c.end) << c.what;
+    EXPECT_EQ(Contents(buffer), c.after) << c.what;
+  }
+}
+
+TEST(TextBuffer, LineStartIsOneAfterTheLineFeedBefore) {
+  const TextBuffer buffer = Raw("ab\r\ncd\r\n\r\nef\r\n\x1a");
+  struct Case {
+    int position;
+    int start;
+  } cases[] = {{1, 1}, {3, 1}, {4, 5}, {5, 5}, {7, 5}, {9, 9}, {11, 11}, {0, 1}, {-3, 1}};
+  for (const Case& c : cases) EXPECT_EQ(LineStart(buffer, c.position), c.start) << c.position;
+  // A LF in the very last byte has no position after it in the buffer.
+  EXPECT_EQ(LineStart(Raw(Chars(1999, 'a') + "\n"), 3000), 2000);
+}
+
+TEST(TextBuffer, TextEndSkipsTrailingEmptyLinesAndRestoresALostEnd) {
+  struct Case {
+    std::string text;
+    int end;
+    bool cut;
+    std::string after;
+  } cases[] = {
+      {"\r\n\x1a", 1, false, "\r\n\x1a"},
+      {"ab\r\n\x1a", 3, false, "ab\r\n\x1a"},
+      {"ab\r\ncde\r\n\x1a", 8, false, "ab\r\ncde\r\n\x1a"},
+      {"ab\r\n\r\n\r\n\x1a", 3, false, "ab\r\n\r\n\r\n\x1a"},
+      {Chars(2000, 'a'), 1998, true, Chars(1997, 'a') + "\r\n\x1a"},
+  };
+  for (const Case& c : cases) {
+    TextBuffer buffer = Raw(c.text);
+    bool cut = !c.cut;
+    EXPECT_EQ(TextEnd(buffer, cut), c.end) << c.text.size();
+    EXPECT_EQ(cut, c.cut) << c.text.size();
+    EXPECT_EQ(Contents(buffer), c.after) << c.text.size();
+  }
+}
+
+TEST(TextBuffer, LoadLineTakesTheLineUpToItsCr) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int lineStart;
+    std::string lineText;
+    int startAfter;
+    int nextStart;
+    int line;
+  } cases[] = {
+      {"first line", "ab\r\ncd\r\n\x1a", 1, "ab", 1, 5, 1},
+      {"second line", "ab\r\ncd\r\n\x1a", 5, "cd", 5, 9, 2},
+      {"an empty line", "ab\r\n\r\ncd\r\n\x1a", 5, "", 5, 7, 2},
+      {"the empty line after the text", "ab\r\ncd\r\n\x1a", 9, "", 9, 9, 3},
+      {"a line longer than the editor holds", Chars(300, 'x') + "\r\n\x1a", 1, Chars(255, 'x'), 1, 303, 1},
+      // The end found (and put back) in front of the line: what is left of
+      // it is the empty line after the text.
+      {"a position behind a lost end", Chars(2000, 'a'), 1999, "", 2000, 2000, 2},
+  };
+  for (const Case& c : cases) {
+    TextBuffer buffer = Raw(c.text);
+    EditorState s{buffer};
+    s.lineStart = c.lineStart;
+    LoadLine(s);
+    EXPECT_EQ(s.lineText, c.lineText) << c.what;
+    EXPECT_EQ(s.lineStart, c.startAfter) << c.what;
+    EXPECT_EQ(s.nextStart, c.nextStart) << c.what;
+    EXPECT_EQ(CountLines(s), c.line) << c.what;
+    EXPECT_EQ(IsAfterText(s), c.lineStart == 9 || c.lineStart == 1999) << c.what;
+  }
+}
+
+TEST(TextBuffer, StoreLineMovesTheRestOfTheText) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int lineStart;
+    std::string lineText;
+    std::string after;
+    int nextStart;
+  } cases[] = {
+      {"shorter", "abc\r\nde\r\n\x1a", 1, "x", "x\r\nde\r\n\x1a", 4},
+      {"longer", "a\r\nb\r\n\x1a", 1, "abc", "abc\r\nb\r\n\x1a", 6},
+      {"emptied", "a\r\nb\r\n\x1a", 4, "", "a\r\n\r\n\x1a", 6},
+      {"the empty text", "\r\n\x1a", 1, "x := 1", "x := 1\r\n\x1a", 9},
+      // Typing on the empty line after the text appends a line; passing it
+      // by appends nothing, and it stays the line after the text.
+      {"appended", "a\r\n\x1a", 4, "b", "a\r\nb\r\n\x1a", 7},
+      {"passed by", "a\r\n\x1a", 4, "", "a\r\n\x1a", 4},
+  };
+  for (const Case& c : cases) {
+    TextBuffer buffer = Raw(c.text);
+    EditorState s{buffer};
+    s.lineStart = c.lineStart;
+    LoadLine(s);
+    s.lineText = c.lineText;
+    StoreLine(s);
+    EXPECT_EQ(Contents(buffer), c.after) << c.what;
+    EXPECT_EQ(s.nextStart, c.nextStart) << c.what;
+    // Storing again is storing the same.
+    StoreLine(s);
+    EXPECT_EQ(Contents(buffer), c.after) << c.what;
+  }
+}
+
+TEST(TextBuffer, WhatIsPushedBeyondTheBufferIsLostAndTheEndComesBack) {
+  // 1998 bytes: a short first line and one long one.
+  TextBuffer buffer = Raw("b\r\n" + Chars(1992, 'c') + "\r\n\x1a");
+  EditorState s{buffer};
+  LoadLine(s);
+  s.lineText = Chars(10, 'b');
+  StoreLine(s);
+  EXPECT_EQ(Contents(buffer).size(), TextBufferSize);  // no end mark left
+  EXPECT_EQ(Contents(buffer).substr(0, 14), Chars(10, 'b') + "\r\ncc");
+  EXPECT_EQ(buffer.back(), 'c');
+
+  // The long line is found cut at 1998, where the end goes back.
+  s.lineStart = s.nextStart;
+  LoadLine(s);
+  EXPECT_EQ(s.lineStart, 13);
+  EXPECT_EQ(s.nextStart, 2000);
+  EXPECT_EQ(Contents(buffer), Chars(10, 'b') + "\r\n" + Chars(1985, 'c') + "\r\n\x1a");
+}
+
+TEST(TextBuffer, AFullLineTypedAtTheEndOfAFullBufferStaysInside) {
+  TextBuffer buffer = Raw(Repeat("abcdefgh\r\n", 199) + "\x1a");
+  EditorState s{buffer};
+  s.lineStart = 1991;
+  LoadLine(s);
+  ASSERT_TRUE(IsAfterText(s));
+  s.lineText = Chars(MaxLineLength, 'z');
+  StoreLine(s);
+  EXPECT_EQ(Contents(buffer), Repeat("abcdefgh\r\n", 199) + Chars(10, 'z'));
+
+  bool cut = false;
+  EXPECT_EQ(TextEnd(buffer, cut), 1998);
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(Contents(buffer), Repeat("abcdefgh\r\n", 199) + Chars(7, 'z') + "\r\n\x1a");
+}
+
+TEST(TextBuffer, JoiningKeepsLinesWithinTheLimit) {
+  enum Direction { Next, Previous };
+  const std::string twoLines = "ab\r\ncd\r\n\x1a";
+  struct Case {
+    const char* what;
+    Direction direction;
+    std::string text;
+    int lineStart;
+    int line;
+    JoinResult result;
+    std::string after;
+    std::string lineText;  // of the current line afterwards
+    int cursor;
+    int lineAfter;
+  } cases[] = {
+      {"next", Next, twoLines, 1, 1, JoinResult::Joined, "abcd\r\n\x1a", "abcd", 1, 1},
+      {"next, up to 254", Next, Chars(127, 'a') + "\r\n" + Chars(127, 'b') + "\r\n\x1a", 1, 1, JoinResult::Joined,
+       Chars(127, 'a') + Chars(127, 'b') + "\r\n\x1a", Chars(127, 'a') + Chars(127, 'b'), 1, 1},
+      {"next, 255 is too long", Next, Chars(128, 'a') + "\r\n" + Chars(127, 'b') + "\r\n\x1a", 1, 1,
+       JoinResult::TooLong, Chars(128, 'a') + "\r\n" + Chars(127, 'b') + "\r\n\x1a", Chars(128, 'a'), 1, 1},
+      {"next from the last line", Next, twoLines, 5, 2, JoinResult::NoLine, twoLines, "cd", 1, 2},
+      {"next from after the text", Next, twoLines, 9, 3, JoinResult::NoLine, twoLines, "", 1, 3},
+      {"previous", Previous, twoLines, 5, 2, JoinResult::Joined, "abcd\r\n\x1a", "abcd", 2, 1},
+      {"previous, an empty one", Previous, "\r\ncd\r\n\x1a", 3, 2, JoinResult::Joined, "cd\r\n\x1a", "cd", 0, 1},
+      {"previous from line 1", Previous, twoLines, 1, 1, JoinResult::NoLine, twoLines, "ab", 1, 1},
+      {"previous, 255 is too long", Previous, Chars(127, 'a') + "\r\n" + Chars(128, 'b') + "\r\n\x1a", 130, 2,
+       JoinResult::TooLong, Chars(127, 'a') + "\r\n" + Chars(128, 'b') + "\r\n\x1a", Chars(128, 'b'), 1, 2},
+      // From the line after the text there is nothing to join: the cursor
+      // only goes up to the end of the last line.
+      {"previous from after the text", Previous, twoLines, 9, 3, JoinResult::Joined, twoLines, "cd", 2, 2},
+  };
+  for (const Case& c : cases) {
+    TextBuffer buffer = Raw(c.text);
+    EditorState s{buffer};
+    s.lineStart = c.lineStart;
+    s.line = c.line;
+    s.cursor = 1;
+    LoadLine(s);
+    const JoinResult result = c.direction == Next ? JoinNextLine(s) : JoinPreviousLine(s);
+    EXPECT_EQ(result, c.result) << c.what;
+    EXPECT_EQ(Contents(buffer), c.after) << c.what;
+    EXPECT_EQ(s.lineText, c.lineText) << c.what;
+    EXPECT_EQ(s.cursor, c.cursor) << c.what;
+    EXPECT_EQ(s.line, c.lineAfter) << c.what;
+    EXPECT_EQ(s.changed, c.after != c.text) << c.what;
+  }
+}
+
+TEST(TextBuffer, AJoinTakesTheLineAsEditedNotAsStored) {
+  // Ctrl-S emptied the line in the line editor; the buffer still has it.
+  TextBuffer buffer = Raw("ab\r\ncd\r\n\x1a");
+  EditorState s{buffer};
+  LoadLine(s);
+  s.lineText.clear();
+  EXPECT_EQ(JoinNextLine(s), JoinResult::Joined);
+  EXPECT_EQ(Contents(buffer), "cd\r\n\x1a");
+  EXPECT_EQ(s.lineText, "cd");
+  EXPECT_EQ(s.nextStart, 5);
+}
+
+TEST(TextBuffer, SplitLeavesThePartBeforeTheCursor) {
+  struct Case {
+    std::string text;
+    int lineStart;
+    int cursor;
+    std::string after;
+    std::string lineText;
+    int nextStart;
+  } cases[] = {
+      {"abcd\r\n\x1a", 1, 2, "ab\r\ncd\r\n\x1a", "ab", 5},
+      {"abcd\r\n\x1a", 1, 0, "\r\nabcd\r\n\x1a", "", 3},
+      {"abcd\r\n\x1a", 1, 4, "abcd\r\n\r\n\x1a", "abcd", 7},
+      {"abcd\r\n\x1a", 1, 9, "abcd\r\n\r\n\x1a", "abcd", 7},
+      {"ab\r\n\x1a", 5, 0, "ab\r\n\r\n\x1a", "", 7},  // after the text
+  };
+  for (const Case& c : cases) {
+    TextBuffer buffer = Raw(c.text);
+    EditorState s{buffer};
+    s.lineStart = c.lineStart;
+    LoadLine(s);
+    s.cursor = c.cursor;
+    SplitLine(s);
+    EXPECT_EQ(Contents(buffer), c.after) << c.text << " " << c.cursor;
+    EXPECT_EQ(s.lineText, c.lineText) << c.text << " " << c.cursor;
+    EXPECT_EQ(s.nextStart, c.nextStart) << c.text << " " << c.cursor;
+    EXPECT_TRUE(s.changed);
+  }
+}
+
+TEST(TextBuffer, TheEndOfTheTextIsTheEndOfItsLastLineThatIsNotEmpty) {
+  struct Case {
+    std::string text;
+    int line;
+    int lineStart;
+    std::string lineText;
+    int cursor;
+  } cases[] = {
+      {"ab\r\ncde\r\n\r\n\r\n\x1a", 2, 5, "cde", 3},
+      {"ab\r\n\x1a", 1, 1, "ab", 2},
+      {"\r\n\x1a", 1, 1, "", 0},
+  };
+  for (const Case& c : cases) {
+    TextBuffer buffer = Raw(c.text);
+    EditorState s{buffer};
+    LoadLine(s);
+    bool cut = true;
+    GoToTextEnd(s, cut);
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(s.line, c.line) << c.text;
+    EXPECT_EQ(s.lineStart, c.lineStart) << c.text;
+    EXPECT_EQ(s.lineText, c.lineText) << c.text;
+    EXPECT_EQ(s.cursor, c.cursor) << c.text;
+    EXPECT_EQ(Contents(buffer), c.text);
+  }
+}
+
+TEST(TextBuffer, LinesForDrawingEndWithTheText) {
+  const TextBuffer buffer = Raw("ab\r\n\r\ncd\r\n\x1a");
+  struct Case {
+    int n;
+    int start;
+    std::string_view text;
+  } cases[] = {{1, 1, "ab"}, {2, 5, ""}, {3, 7, "cd"}, {4, 0, ""}, {9, 0, ""}, {0, 0, ""}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindLine(buffer, c.n), c.start) << c.n;
+    EXPECT_EQ(LineAt(buffer, c.start), c.text) << c.n;
+  }
+  // A text without end stops at the buffer's end.
+  const TextBuffer endless = Raw(Chars(2000, 'a'));
+  EXPECT_EQ(LineAt(endless, 1).size(), TextBufferSize);
+  EXPECT_EQ(FindLine(endless, 2), 0);
+}
+
+// --- the editor, by keys ---------------------------------------------------
+
+class TextEditorTest : public testing::WorkbenchTest {
+ protected:
+  void SetUp() override {
+    WorkbenchTest::SetUp();
+    CurrentSection = ModelSection;
+    screen::SetWindowTitle(1, SectionNames[ModelSection]);
+    screen::SelectWindow(1, false);
+    screen::FrameWindow();
+  }
+
+  // Types the keys into the editor on the text, from its viewing state;
+  // true when they ran out before the editor returned.
+  static bool Edit(std::string_view keys, TextBuffer& text = ModelText) {
+    Keys(keys);
+    return RunsOut([&] { TextEditor(text, false); });
+  }
+
+  // Pixels of the colour in a text row of the current window.
+  static int InkInRow(int row, int colour) {
+    int ink = 0;
+    for (int y = (row - 1) * screen::CellHeight; y < row * screen::CellHeight; ++y)
+      for (int x = 0; x < screen::WindowWidth(); ++x) ink += platform::bgi::GetPixel(x, y) == colour;
+    return ink;
+  }
+};
+
+TEST_F(TextEditorTest, KeysEditTheText) {
+  const std::string lines40 = [] {
+    std::string s;
+    for (int i = 1; i <= 40; ++i) s += "L" + std::to_string(i) + "\r\n";
+    return s;
+  }();
+  auto down = [](int n) { return Repeat("<Down> ", n); };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string keys;
+    std::string after;
+  } cases[] = {
+      {"typing into the empty text", "", "\"r\" \"x := 1\" <Esc>", "x := 1\r\n"},
+      {"R starts editing too", "ab\r\n", "\"R\" \"x\" <Esc>", "xab\r\n"},
+      {"Down on the last line, then typing, appends a line", "a\r\n", "\"r\" <Down> \"b\" <Esc>", "a\r\nb\r\n"},
+      {"Down beyond the text adds no empty lines", "a\r\n", "\"r\" <Down> <Down> <Down> \"b\" <Esc>", "a\r\nb\r\n"},
+      {"passing the line after the text leaves nothing", "a\r\n", "\"r\" <Down> <Down> <Up> <Up> <Esc>", "a\r\n"},
+      {"Up on line 1 goes to the last line that is not empty", "a\r\nb\r\n\r\n\r\n", "\"r\" <Up> \"X\" <Esc>",
+       "a\r\nXb\r\n\r\n\r\n"},
+      {"Left at the start of line 1 goes to the end of the last line", "ab\r\ncd\r\n\r\n", "\"r\" <Left> \"X\" <Esc>",
+       "ab\r\ncdX\r\n\r\n"},
+      {"Left at the start of a line goes to the end of the one above", "ab\r\ncd\r\n", "\"r\" <Down> <Left> \"X\" <Esc>",
+       "abX\r\ncd\r\n"},
+      {"Right at the end of a line goes to the start of the next", "ab\r\ncd\r\n",
+       "\"r\" <Right> <Right> <Right> \"X\" <Esc>", "ab\r\nXcd\r\n"},
+      {"Up and Down keep the column", "abc\r\ndef\r\n", "\"r\" <Right> <Right> <Down> \"X\" <Up> \"Y\" <Esc>",
+       "abcY\r\ndeXf\r\n"},
+      {"Backspace at the start of line 1 does nothing", "ab\r\n", "\"r\" <Backspace> \"X\" <Esc>", "Xab\r\n"},
+      {"Backspace at the start of line 2 joins it to line 1", "ab\r\ncd\r\n", "\"r\" <Down> <Backspace> \"X\" <Esc>",
+       "abXcd\r\n"},
+      {"Backspace inside a line deletes a character", "ab\r\n", "\"r\" <Right> <Backspace> <Esc>", "b\r\n"},
+      {"Enter in insert mode splits the line", "abcd\r\n", "\"r\" <Right> <Right> <Enter> \"X\" <Esc>",
+       "ab\r\nXcd\r\n"},
+      {"Enter in overwrite mode only moves on", "ab\r\ncd\r\n", "\"r\" <Ins> <Right> <Enter> \"X\" <Ins> <Esc>",
+       "ab\r\nXd\r\n"},
+      {"Ctrl-S on an empty line pulls the next one up", "\r\ncd\r\n", "\"r\" <Ctrl-S> \"X\" <Esc>", "Xcd\r\n"},
+      {"Ctrl-S on a line that is not empty only cuts its rest", "abcd\r\nef\r\n", "\"r\" <Right> <Ctrl-S> \"X\" <Esc>",
+       "aX\r\nef\r\n"},
+      // Ctrl-S at the start empties the line, which then takes the next one.
+      {"Ctrl-S at the start of a line", "abcd\r\nef\r\n", "\"r\" <Ctrl-S> \"X\" <Esc>", "Xef\r\n"},
+      {"Del at the end of a line joins the next", "ab\r\ncd\r\n", "\"r\" <Right> <Right> <Del> \"X\" <Esc>",
+       "abXcd\r\n"},
+      {"Ctrl-E goes to the end of the last line that is not empty", "ab\r\ncd\r\n\r\n", "\"r\" <Ctrl-E> \"X\" <Esc>",
+       "ab\r\ncdX\r\n\r\n"},
+      {"End does the same", "ab\r\ncd\r\n", "\"r\" <End> \"X\" <Esc>", "ab\r\ncdX\r\n"},
+      {"Home goes to the start of the text", "ab\r\ncd\r\n", "\"r\" <Down> <Right> <Home> \"X\" <Esc>",
+       "Xab\r\ncd\r\n"},
+      {"an edit on a line below the window", lines40, "\"r\" " + down(35) + "\"X\" <Esc>",
+       lines40.substr(0, lines40.find("L36")) + "X" + lines40.substr(lines40.find("L36"))},
+      {"Up from line 1 to the last of many lines", lines40, "\"r\" <Up> \"X\" <Esc>",
+       lines40.substr(0, lines40.find("L40")) + "XL40\r\n"},
+      {"Home after scrolling", lines40, "\"r\" <Up> <Home> \"X\" <Esc>", "X" + lines40},
+      {"other keys are no edits", "ab\r\n", "\"r\" <Alt-F2> <F1> <PgDn> <Ctrl-Left> \"X\" <Esc>", "Xab\r\n"},
+      {"a new phase starts on line 1", "ab\r\ncd\r\n", "\"r\" <Down> <Esc> \"r\" \"X\" <Esc>", "Xab\r\ncd\r\n"},
+  };
+  for (const Case& c : cases) {
+    SetText(ModelText, (c.text.empty() ? std::string("\r\n") : c.text) + "\x1a");
+    InsertMode = true;
+    EXPECT_TRUE(Edit(c.keys)) << c.what;
+    EXPECT_EQ(Text(ModelText), c.after) << c.what;
+  }
+}
+
+TEST_F(TextEditorTest, ALineHolds255CharactersButJoinsOnlyTo254) {
+  SetText(ModelText, "\r\nb\r\n\x1a");
+  // The 256th character does not fit; the join with the next line is
+  // refused (message 12), and so is the one from below (message 13). The
+  // key after each refusal answers the message.
+  EXPECT_TRUE(Edit("\"r\" \"" + Chars(256, 'a') + "\" <Del> <Alt-F2> <Down> <Left> <Backspace> <Alt-F2> <Esc>"));
+  EXPECT_EQ(Text(ModelText), Chars(255, 'a') + "\r\nb\r\n");
+
+  SetText(ModelText, "\r\nb\r\n\x1a");
+  EXPECT_TRUE(Edit("\"r\" \"" + Chars(253, 'a') + "\" <Del> <Esc>"));
+  EXPECT_EQ(Text(ModelText), Chars(253, 'a') + "b\r\n");
+}
+
+TEST_F(TextEditorTest, ATextTooLongForItsBufferLosesItsEnd) {
+  // 1998 bytes; five more characters push the last line's CR LF and the
+  // end mark out of the buffer. Ctrl-E finds the end lost (message 11) and
+  // puts it back at 1998.
+  const std::string text = Repeat("abcdefgh\r\n", 199) + "abcde\r\n\x1a";
+  SetText(ModelText, text);
+  EXPECT_TRUE(Edit("\"r\" \"XXXXX\" <Ctrl-E> <Alt-F2> <Esc>"));
+  const std::string after = Contents(ModelText);
+  EXPECT_EQ(after.size(), TextBufferSize);
+  EXPECT_EQ(after.substr(0, 15), "XXXXXabcdefgh\r\n");
+  EXPECT_EQ(after.substr(1985), "abcdefgh\r\nab\r\n\x1a");
+}
+
+TEST_F(TextEditorTest, NoTypingTakesTheTextOutOfItsBuffer) {
+  // Long typing against the buffer's end, mixed with every key that moves,
+  // joins, splits, cuts or deletes; a fixed sequence, so a failure repeats.
+  const std::string longRun = "\"" + Chars(60, 'k') + "\" ";
+  const std::string keys[] = {"\"abcdefghij\" ", longRun, longRun, longRun, longRun, "<Enter> ", "<Enter> ",
+                              "<Backspace> ", "<Del> ", "<Ctrl-S> ", "<Ctrl-E> ", "<End> ", "<Home> ", "<Up> ",
+                              "<Down> ", "<Down> ", "<Left> ", "<Right> ", "<Tab> ", "<Ins> ", "<Esc> \"r\" "};
+  std::uint32_t seed = 12345;
+  std::string script = "\"r\" ";
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    script += keys[(seed >> 16) % std::size(keys)];
+  }
+  script += "<Esc>";
+  SetText(ModelText, Repeat("abcdefgh\r\n", 150) + "\x1a");
+  EXPECT_TRUE(Edit(script));
+  // Nothing but typed characters and line ends came into the text.
+  const std::string_view text = TextView(ModelText);
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    const auto c = static_cast<std::uint8_t>(text[i]);
+    ASSERT_TRUE(c >= 32 || c == 13 || c == 10) << i << ": " << int{c};
+  }
+  // The next look for the end finds or restores it.
+  bool cut = false;
+  TextEnd(ModelText, cut);
+  EXPECT_EQ(TextView(ModelText).back(), 26);
+}
+
+TEST_F(TextEditorTest, AChangedTextIsUnsavedAndNotCompiledWhenEditingEnds) {
+  struct Case {
+    const char* keys;
+    bool changed;
+  } cases[] = {
+      {"\"r\" <Down> <Up> <Esc>", false},
+      {"\"r\" \"x\" <Backspace> <Esc>", true},  // a change undone is a change
+      {"\"r\" \"x\" <Esc>", true},
+  };
+  for (const Case& c : cases) {
+    SetText(ModelText, "a\r\n\x1a");
+    Unsaved = false;
+    Compiled = true;
+    ModelStatus = 2;
+    EXPECT_TRUE(Edit(c.keys)) << c.keys;
+    EXPECT_EQ(Unsaved, c.changed) << c.keys;
+    EXPECT_EQ(Compiled, !c.changed) << c.keys;
+    EXPECT_EQ(ModelStatus, 0) << c.keys;
+  }
+}
+
+TEST_F(TextEditorTest, TheViewingStateHandsNavigationKeysBack) {
+  struct Case {
+    const char* keys;
+    std::uint8_t character;
+    std::uint8_t scan;
+  } cases[] = {
+      {"<Esc>", 27, 0},
+      {"\"x\" <F1> <Up>", 0, ScanUp},  // no edit key
+      {"<Down>", 0, ScanDown},
+      {"<F12>", 0, ScanF12},
+      {"\"r\" <Esc> <Ctrl-F2>", 0, ScanCtrlF2},
+      {"\"r\" <Home> <Esc> <Home>", 0, ScanHome},  // Home in editing is the text's start
+  };
+  for (const Case& c : cases) {
+    SetText(ModelText, "a\r\n\x1a");
+    EXPECT_FALSE(Edit(c.keys)) << c.keys;
+    EXPECT_EQ(LastChar, c.character) << c.keys;
+    EXPECT_EQ(LastScan, c.scan) << c.keys;
+    EXPECT_EQ(Text(ModelText), "a\r\n") << c.keys;
+  }
+}
+
+TEST_F(TextEditorTest, EditingStartsAtOnceAfterAFailedCompileOrAPendingKey) {
+  SetText(ModelText, "a\r\n\x1a");
+  ModelStatus = 0;
+  ShowErrorsOnEntry = true;
+  EXPECT_TRUE(Edit("\"x\" <Esc>"));
+  EXPECT_EQ(Text(ModelText), "xa\r\n");
+  EXPECT_FALSE(ShowErrorsOnEntry);
+
+  // A key typed while the model system waited to open the section.
+  LastChar = 'r';
+  LastScan = 0;
+  KeyPending = true;
+  EXPECT_TRUE(Edit("\"y\" <Esc>"));
+  EXPECT_EQ(Text(ModelText), "yxa\r\n");
+}
+
+TEST_F(TextEditorTest, F7DeletesTheModelAndF7AgainBringsItBack) {
+  SetText(ModelText, "m := 1\r\n\x1a");
+  SetText(ValuesText, "v := 2\r\n\x1a");
+  ViewSettings.xName.Assign("t");
+  ModelName = "PENDUL";
+
+  EXPECT_TRUE(Edit("<F7> <Esc>"));
+  EXPECT_EQ(Text(ModelText), "\r\n");
+  EXPECT_EQ(Text(ValuesText), "\r\n");
+  EXPECT_TRUE(ViewSettings.xName.Empty());
+  EXPECT_EQ(ViewSettingsBackup.xName.View(), "t");
+  EXPECT_EQ(ModelStatus, 1);
+  EXPECT_TRUE(ModelName.empty());
+  EXPECT_TRUE(Unsaved);
+  // Only the heads went: the rest waits behind the end mark.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(ModelText.data()) + 3, 6), "= 1\r\n\x1a");
+
+  EXPECT_TRUE(Edit("\"r\" <F7> <Esc>"));
+  EXPECT_EQ(Text(ModelText), "m := 1\r\n");
+  EXPECT_EQ(Text(ValuesText), "v := 2\r\n");
+  EXPECT_EQ(ViewSettings.xName.View(), "t");
+  EXPECT_EQ(ModelStatus, 0);
+
+  // Twice in one phase, from the editing itself.
+  EXPECT_TRUE(Edit("\"r\" <Down> <F7> <F7> <Esc>"));
+  EXPECT_EQ(Text(ModelText), "m := 1\r\n");
+  EXPECT_EQ(ViewSettings.xName.View(), "t");
+}
+
+TEST_F(TextEditorTest, F7AfterTypingIntoTheEmptyModelDeletesAgain) {
+  SetText(ModelText, "m := 1\r\n\x1a");
+  SetText(ValuesText, "v := 2\r\n\x1a");
+  EXPECT_TRUE(Edit("<F7> \"x\" <F7> <Esc>"));
+  EXPECT_EQ(Text(ModelText), "\r\n");
+  EXPECT_EQ(Text(ValuesText), "\r\n");
+  EXPECT_FALSE(HasModel());
+  // What a recall would bring back now is the typed text.
+  EXPECT_EQ(SavedModelHead, (std::array<std::uint8_t, 3>{'x', 13, 10}));
+}
+
+TEST_F(TextEditorTest, SaveAndLoadEndTheEditingWithTheLineStored) {
+  for (const char* key : {"<F8>", "<F9>"}) {
+    SetText(ModelText, "a\r\n\x1a");
+    Unsaved = false;
+    // The key after it is read in the viewing state, where it edits nothing.
+    EXPECT_FALSE(Edit(std::string("\"r\" \"x\" ") + key + " \"y\" <Esc>")) << key;
+    EXPECT_EQ(Text(ModelText), "xa\r\n") << key;
+    EXPECT_TRUE(Unsaved) << key;
+  }
+}
+
+TEST_F(TextEditorTest, TheEditingHelpStaysOpenWithAltF9UntilAskedAgain) {
+  SetText(ModelText, "a\r\n\x1a");
+  EXPECT_TRUE(Edit("\"r\" <Alt-F9>"));
+  EXPECT_TRUE(HelpShown);
+  EXPECT_EQ(HelpKey, ScanAltF9);
+  // Asked again, from a new visit, it closes; no key is lost.
+  EXPECT_TRUE(Edit("\"r\" <Alt-F9> \"x\" <Esc>"));
+  EXPECT_FALSE(HelpShown);
+  EXPECT_EQ(Text(ModelText), "xa\r\n");
+  // Alt-F3 after Alt-F9 closes it too.
+  EXPECT_TRUE(Edit("\"r\" <Alt-F9> <Alt-F3> \"y\" <Esc>"));
+  EXPECT_FALSE(HelpShown);
+  EXPECT_EQ(Text(ModelText), "yxa\r\n");
+
+  // Alt-F3 alone shows it until the next key, which does nothing else,
+  // in editing and in viewing alike.
+  EXPECT_TRUE(Edit("\"r\" <Alt-F3> \"q\" \"z\" <Esc> <Alt-F3> <Esc> <Alt-F3> <Up> \"r\" \"w\" <Esc>"));
+  EXPECT_FALSE(HelpShown);
+  EXPECT_EQ(Text(ModelText), "wzyxa\r\n");
+}
+
+TEST_F(TextEditorTest, TheTextIsDrawnLineByLineInTheColourOfItsState) {
+  SetText(ModelText, "abc\r\n\r\nde\r\n\x1a");
+  TextEditor(ModelText, true);
+  const int text = settings::TextColour();
+  EXPECT_GT(InkInRow(1, text), 0);
+  EXPECT_EQ(InkInRow(2, text), 0);
+  EXPECT_GT(InkInRow(3, text), 0);
+  EXPECT_EQ(InkInRow(4, text), 0);
+
+  // While editing, in the edit colour; the end of the text clears the rows
+  // below it.
+  SetText(ModelText, "abc\r\n\x1a");
+  EXPECT_TRUE(Edit("\"r\" <F1>"));
+  const int edit = settings::EditColour();
+  EXPECT_GT(InkInRow(1, edit), 0);
+  EXPECT_EQ(InkInRow(3, text) + InkInRow(3, edit), 0);
+}
+
+TEST_F(TextEditorTest, BesideAHelpThatStaysAWholeWidthWindowShowsHalfLines) {
+  SingleLayout();
+  WindowMode = 2;
+  screen::SelectWindow(1, false);
+  screen::FrameWindow();
+  const int columns = screen::WindowWidth() / screen::CellWidth;
+  // Lines of the whole width, as many as the buffer holds; the last of
+  // them is below the help window, which covers only the top of the right
+  // half.
+  const int row = static_cast<int>(TextBufferSize) / (columns + 2) - 1;
+  SetText(ModelText, Repeat(Chars(columns, 'w') + "\r\n", row) + "\x1a");
+  auto ink = [&](bool rightHalf) {
+    int n = 0;
+    const int half = (columns / 2 + 1) * screen::CellWidth;
+    for (int y = (row - 1) * screen::CellHeight; y < row * screen::CellHeight; ++y)
+      for (int x = rightHalf ? half : 0; x < (rightHalf ? screen::WindowWidth() : half); ++x)
+        n += platform::bgi::GetPixel(x, y) == settings::EditColour();
+    return n;
+  };
+
+  EXPECT_TRUE(Edit("\"r\" <Alt-F9>"));
+  ASSERT_TRUE(HelpShown);
+  const screen::WindowRecord& help = screen::WindowTable[4];
+  ASSERT_LT(help.outerY + help.outerHeight, screen::CurrentWindow.innerY + (row - 1) * screen::CellHeight);
+  EXPECT_GT(ink(false), 0);
+  EXPECT_EQ(ink(true), 0);
+  // Drawn again while the help is open (scrolled to the end and back), the
+  // lines stay cut to the left half.
+  EXPECT_TRUE(Edit("\"r\" <End> <Home> <Esc> \"r\""));
+  EXPECT_GT(ink(false), 0);
+  EXPECT_EQ(ink(true), 0);
+
+  // Closed, the help gives the whole width back.
+  EXPECT_TRUE(Edit("\"r\" <Alt-F9>"));
+  EXPECT_FALSE(HelpShown);
+  EXPECT_GT(ink(true), 0);
+}
+
+}  // namespace
+}  // namespace vimra::workbench

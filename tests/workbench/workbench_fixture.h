@@ -1,0 +1,110 @@
+// The screen opened headless once per test program, the workbench started
+// as the program starts it, and keys typed from a script. The end of a
+// script ends what is running by throwing ScriptEnded out of its key wait.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/bgi/graphics.h"
+#include "platform/display/display.h"
+#include "platform/dos.h"
+#include "platform/png.h"
+#include "screen/keyboard.h"
+#include "screen/low_level.h"
+#include "screen/windows.h"
+#include "settings/graphics_startup.h"
+#include "settings/settings_file.h"
+#include "workbench/main_menu.h"
+#include "workbench/workbench_state.h"
+
+namespace vimra::workbench::testing {
+
+struct ScriptEnded {};
+
+inline void ThrowScriptEnded() { throw ScriptEnded{}; }
+
+class WorkbenchTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool opened = false;
+    if (opened) return;
+    opened = true;
+    setenv("VIMRA_DISPLAY", "headless", 1);
+    unsetenv("VIMRA_KEYS");
+    screen::StartLowLevelServices();
+    settings::PrepareGraphicsDrivers();
+    settings::SetDefaultSettings();
+    settings::ComputeLayoutMargins();
+    settings::OpenScreen();
+    platform::display::SetCloseHook(ThrowScriptEnded);
+  }
+
+  void SetUp() override {
+    settings::SetDefaultSettings();
+    ResetWorkbenchState();
+    screen::ResetKeyboardState();
+    ASSERT_TRUE(platform::display::LoadKeyScript(""));
+    // No picture of an earlier case may stand in for one of this case.
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      if (entry.path().extension() == ".png") std::filesystem::remove(entry.path());
+    // Each case starts on a clean screen, as the program does.
+    for (int n = 1; n <= screen::WindowCount; ++n) {
+      screen::DefineWindow(n, 0, screen::ScreenMaxX(), 0, screen::ScreenMaxY());
+      screen::SetWindowTitle(n, "");
+    }
+    screen::SelectWindow(5, false);
+    platform::bgi::SetBkColor(0);
+    platform::bgi::ClearViewPort();
+    StartWorkbench(false);
+  }
+
+  static void Keys(std::string_view script) { ASSERT_TRUE(platform::display::LoadKeyScript(script)); }
+
+  // Runs the routine until it returns or the key script runs out.
+  template <class Routine>
+  static bool RunsOut(Routine routine) {
+    try {
+      routine();
+    } catch (const ScriptEnded&) {
+      return true;
+    }
+    return false;
+  }
+
+  // The screen as a PNG beside the test's own output, for a look by eye.
+  static void Shot(const std::string& name) { platform::display::SaveScreenshot(name); }
+
+  // Whether the screen equals the reviewed picture in the fixtures folder;
+  // fromScript: the picture a script's shot item took under that name,
+  // else the screen as it is now. A missing fixture is written there
+  // (review it, then keep it).
+  static bool MatchesFixture(const std::string& name, bool fromScript = false) {
+    const std::string path = std::string(VIMRA_FIXTURES) + "/workbench/fixtures/" + name;
+    if (!fromScript) platform::display::SaveScreenshot(name);
+    int width = 0, height = 0, expectedWidth = 0, expectedHeight = 0;
+    std::vector<std::uint8_t> actual, expected;
+    if (!platform::ReadPng(path, expectedWidth, expectedHeight, expected)) {
+      platform::MakeDirectory(std::string(VIMRA_FIXTURES) + "/workbench/fixtures");
+      std::filesystem::copy_file(name, path, std::filesystem::copy_options::overwrite_existing);
+      ADD_FAILURE() << "no fixture yet; wrote " << path << " for review";
+      return false;
+    }
+    if (!platform::ReadPng(name, width, height, actual)) return false;
+    return width == expectedWidth && height == expectedHeight && actual == expected;
+  }
+
+  // The text of a buffer up to and without its end mark.
+  static std::string Text(const TextBuffer& text) {
+    std::string_view view = TextView(text);
+    if (!view.empty() && view.back() == 26) view.remove_suffix(1);
+    return std::string(view);
+  }
+};
+
+}  // namespace vimra::workbench::testing

@@ -1,0 +1,36 @@
+// Every error reaches the user here: a message in the help window, or the
+// compile-error lists with a caret under each faulty column.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lang/lexer.h"
+#include "workbench/workbench_state.h"
+
+namespace vimra::workbench {
+
+// Code 0 does nothing; code 2 shows the compile errors and leaves them open.
+void ErrorMessage(std::uint16_t code);
+// Both lists into the current window from text row 2.
+void ShowCompileErrors();
+// One list from row on; row is advanced.
+void ShowErrorList(int& row, const TextBuffer& text, const lang::CompileError* list);
+
+// The help lines of a message (the code's text, "  Tryk en taste." and the
+// empty lines around them); the number of lines to show.
+int PrepareMessageLines(std::uint16_t code);
+
+// One written row of an error list: the text and its column.
+struct ErrorRow {
+  int column = 0;
+  std::string text;
+};
+// The rows ShowErrorList writes from firstRow on, in a window of width
+// columns and height rows: each faulty source line once, a caret line per
+// error.
+std::vector<ErrorRow> ErrorListRows(const TextBuffer& text, const lang::CompileError* list, int width, int firstRow,
+                                    int height);
+
+}  // namespace vimra::workbench

@@ -1,0 +1,129 @@
+#include "workbench/main_menu.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/dos.h"
+#include "screen/clock.h"
+#include "screen/danish_case.h"
+#include "screen/fatal_stop.h"
+#include "screen/keyboard.h"
+#include "screen/memory.h"
+#include "screen/windows.h"
+#include "settings/graphics_startup.h"
+#include "settings/settings_file.h"
+#include "workbench/error_display.h"
+#include "workbench/model_system.h"
+#include "workbench/recovery.h"
+#include "workbench/workbench_state.h"
+
+namespace vimra::workbench {
+
+namespace {
+
+// The home directory as a name to change back to: without its final slash,
+// unless it is the root.
+std::string HomeWithoutSlash() {
+  std::string home = HomeDirectory;
+  if (home.size() > 1 && (home.back() == '/' || home.back() == '\\')) home.pop_back();
+  return home;
+}
+
+}  // namespace
+
+void ShowTitleScreen() {
+  const int maxX = screen::ScreenMaxX();
+  const int maxY = screen::ScreenMaxY();
+  screen::DefineWindow(1, 0, maxX, (maxY + 1) / 20 - 1, (maxY + 1) * 19 / 20 - 1);
+  screen::SetWindowColours(1, settings::TextColour(), settings::BackgroundColour());
+  screen::SetWindowTitle(1, "");
+  screen::SelectWindow(1, false);
+  screen::FrameWindow();
+  const int w = screen::WindowWidth() + 1;
+  const int h = screen::WindowHeight() + 1;
+  const int n = h / 80;
+  const int titleSize = std::min((w + h) / 100, 10);
+  ShowTitleText(titleSize, "Vimra II", 1, w / 2, h * 9 / 20);
+  ShowTitleText(1, "Udgivet af Vimra II-projektet.", 0, w / 64, n + 10);
+  ShowTitleText(1, "Udviklet af Vimra II-projektets udviklere.", 0, w / 64, 2 * n + 18);
+  ShowTitleText(1, "Fri til brug i fysikundervisningen.", 0, w / 64, 3 * n + 26);
+  ShowTitleText(1, "Ver 2.0", 0, w - w / 64 - 7 * screen::CellWidth, n + 10);
+  ShowTitleText(2, "et dansk dynamisk model system.", 1, w / 2, h * 17 / 20);
+  ShowTitleText(1, "Program: Vimra II-projektets udviklere", 1, w / 2, h * 19 / 20);
+
+  std::int32_t deadline = 0;
+  screen::StartTimeout(700, deadline);
+  while (!screen::TimeoutPassed(deadline) && !screen::KeyWaiting()) screen::WaitForKey(10);
+  if (screen::KeyWaiting()) {
+    ReadCommandKey();
+    KeyPending = false;
+  }
+}
+
+void StartWorkbench(bool showTitle) {
+  HomeDirectory = platform::CurrentDirectory();
+  if (HomeDirectory.empty() || HomeDirectory.back() != '/') HomeDirectory += '/';
+  ClearHelpLines();
+  if (screen::ScreenMaxY() < (HelpWindowLines + 1) * screen::CellHeight + 13)
+    HelpWindowLines = (screen::ScreenMaxY() - 13) / screen::CellHeight - 1;
+  screen::DefineWindow(4, 0, screen::ScreenMaxX() / 2, 0, (HelpWindowLines + 1) * screen::CellHeight + 13);
+  screen::ReserveWindowArea(4);
+  if (!screen::HeapOk()) screen::FatalStop("For lidt lager.");
+
+  if (showTitle) ShowTitleScreen();
+
+  settings::ComputeLayoutMargins();
+  SplitLayout();
+  screen::ReserveWindowArea(1);
+  screen::ReserveWindowArea(2);
+  HelpShown = false;
+  const bool memoryOk = screen::HeapOk();
+  for (int n = 1; n <= screen::WindowCount; ++n)
+    screen::SetWindowColours(n, settings::TextColour(), settings::BackgroundColour());
+  ResetViewSettings();
+  ViewSettingsBackup = ViewSettings;
+  std::copy(EmptyText.begin(), EmptyText.end(), ModelText.begin());
+  std::copy(EmptyText.begin(), EmptyText.end(), ValuesText.begin());
+  Unsaved = false;
+  ModelName.clear();
+  ModelStatus = 1;
+  InsertMode = true;
+  QuitRequested = false;
+  screen::SelectWindow(5, false);
+  if (!memoryOk) ErrorMessage(3);
+  ShowRecoveryNotice();
+}
+
+void MainMenu() {
+  while (!QuitRequested) {
+    screen::SelectWindow(5, false);
+    screen::ClearWindow(3);
+    const int c = (screen::WindowWidth() / screen::CellWidth) / 2 - 11;
+    const int r = (screen::WindowHeight() / screen::CellHeight) / 2 - 8;
+    screen::WriteAt(c, r, "I", false, true);
+    screen::WriteAt(c + 2, r, ": Information om Vimra II.", false, false);
+    screen::WriteAt(c, r + 3, "M", false, true);
+    screen::WriteAt(c + 2, r + 3, ": Model opbygning.", false, false);
+    screen::WriteAt(c, r + 6, "F", false, true);
+    screen::WriteAt(c + 2, r + 6, ": Forlad programmet.", false, false);
+    screen::WriteAt(c + 1, r + 10, "Tast et valg : ", false, false);
+    char choice = 0;
+    do {
+      ReadCommandKey();
+      choice = screen::UpCaseDanish(static_cast<char>(LastChar));
+    } while (choice != 'I' && choice != 'M' && choice != 'F');
+    screen::ClearWindow(3);
+    if (choice == 'M') {
+      EnterModelSystem(1);
+      ModelSystemLoop(false);
+    } else if (choice == 'F') {
+      screen::WriteAt(c - 5, r - 1, "Skal Vimra II forlades ? (j/n)", false, false);
+      ReadCommandKey();
+      if (screen::UpCaseDanish(static_cast<char>(LastChar)) == 'J') QuitRequested = true;
+    }
+    // "I", the guided demonstration, comes with the demonstration models.
+    platform::ChangeDirectory(HomeWithoutSlash());
+  }
+}
+
+}  // namespace vimra::workbench

@@ -1,0 +1,31 @@
+// The model system: two work windows with a section each, the key strip,
+// the section menu, questions in the strip and compiling on demand.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vimra::workbench {
+
+// purpose 1: building models (the model library becomes current);
+// 2: the demonstration.
+void EnterModelSystem(int purpose);
+// Interactive: until the user answers yes after ESC. Draw only: one pass.
+void ModelSystemLoop(bool drawOnly);
+void SectionMenu(bool drawOnly);
+// The two key lines of the current section in window 3.
+void ShowKeyLines();
+void ToggleWindowMode();
+
+// A question in window 3: the prompt at (column, row), then one key
+// (oneKey) or a line of at most maxLength characters edited one column
+// after it. The key that ended it is in InputLastChar/InputLastScan.
+void AskLine(std::string& answer, int column, int row, int maxLength, std::string_view prompt, bool oneKey,
+             bool clearFirst);
+
+// Compiles VÆRDIER and MODEL; Compiled and ModelStatus tell how it went.
+void CompileModel();
+// After a failed compile: on to the editor of the text with errors.
+void GoToErrors();
+
+}  // namespace vimra::workbench

@@ -1,0 +1,22 @@
+// The STATUS section: the model's state, its name and method, and the table
+// of chosen variables with their ranges and colours.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vimra::workbench {
+
+void StatusView(bool drawOnly);
+void ShowModelInfo();
+// n 0: the whole table; 1..3: only that curve's row.
+void ShowVariableTable(int n, bool highlight);
+void ShowCurveRow(int n, bool highlight);
+void ShowStatusKeyLine(std::string_view text);
+
+// The line the status page shows for a ModelStatus; empty for 2, whose
+// compile errors are shown instead.
+std::string_view StatusMessage(std::uint16_t status);
+
+}  // namespace vimra::workbench

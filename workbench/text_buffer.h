@@ -1,0 +1,84 @@
+// Operations on a model text in its 2000-byte buffer, one line at a time.
+// Positions count from 1, as the user counts lines and columns; nothing here
+// reads or writes outside the buffer, whatever the positions it is given,
+// and nothing here draws.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "workbench/workbench_state.h"
+
+namespace vimra::workbench {
+
+inline constexpr int TextSize = static_cast<int>(TextBufferSize);
+inline constexpr std::uint8_t CarriageReturn = 13;
+inline constexpr std::uint8_t LineFeed = 10;
+inline constexpr std::uint8_t EndMark = 26;
+// EditLine holds a line of 255 characters, but two lines are joined only up
+// to 254.
+inline constexpr int MaxLineLength = 255;
+inline constexpr int MaxJoinedLength = 254;
+
+// One visit of the editor to one text.
+struct EditorState {
+  TextBuffer& text;
+  int top = 1;        // the first line shown
+  int rows = 1;       // lines shown
+  int columns = 1;    // characters shown per line
+  int line = 1;       // the current line's number
+  int lineStart = 1;  // its first character
+  int nextStart = 1;  // two after its CR; equal to lineStart on the empty line after the text
+  std::string lineText{};
+  int cursor = 0;     // in lineText, 0 before the first character
+  bool changed = false;
+  std::uint8_t keyChar = 0;  // the key that ended the last line input
+  std::uint8_t keyScan = 0;
+};
+
+// The position of the CR ending the line that holds the position. A text
+// found without its end (no CR before the end mark, or neither up to 2000)
+// gets CR LF 26 two before where the scan stopped, and that is the answer.
+int LineEnd(TextBuffer& text, int position);
+// One after the nearest LF at or before the position, or 1.
+int LineStart(const TextBuffer& text, int position);
+// One after the last character that is neither CR nor LF before the end
+// mark. A text without an end mark gets CR LF 26 at 1998 and cut is set:
+// its end was lost.
+int TextEnd(TextBuffer& text, bool& cut);
+
+// The current line's number, counted from the LFs in front of it.
+int CountLines(const EditorState& s);
+// lineText and nextStart from lineStart.
+void LoadLine(EditorState& s);
+// lineText into the buffer in place of the line loaded; the rest of the text
+// moves along, and what is pushed beyond 2000 is lost.
+void StoreLine(EditorState& s);
+// The current line is the empty one after the last line of the text: it
+// gets a place in the buffer only when something is typed on it.
+bool IsAfterText(const EditorState& s);
+
+enum class JoinResult {
+  Joined,
+  TooLong,  // the two lines would exceed MaxJoinedLength; nothing changed
+  NoLine,   // there is no line to join with
+};
+
+// Each of these stores the current line first.
+// The next line moves up behind this one; the cursor stays.
+JoinResult JoinNextLine(EditorState& s);
+// This line moves up behind the previous one, which becomes current, with
+// the cursor at the join.
+JoinResult JoinPreviousLine(EditorState& s);
+// The part after the cursor begins a new line below; nextStart is that line.
+void SplitLine(EditorState& s);
+// The last line that is not empty becomes current, the cursor at its end.
+void GoToTextEnd(EditorState& s, bool& cut);
+
+// For drawing: where line n begins, 0 when the text ends before it; and the
+// characters of a line up to its CR.
+int FindLine(const TextBuffer& text, int n);
+std::string_view LineAt(const TextBuffer& text, int start);
+
+}  // namespace vimra::workbench

@@ -1,0 +1,409 @@
+#include "workbench/text_editor.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "screen/line_input.h"
+#include "screen/windows.h"
+#include "settings/settings_file.h"
+#include "workbench/error_display.h"
+#include "workbench/help_window.h"
+
+namespace vimra::workbench {
+
+namespace {
+
+constexpr std::uint8_t KeyCtrlE = 5;
+constexpr std::uint8_t KeyBackspace = 8;
+constexpr std::uint8_t KeyEnter = 13;
+constexpr std::uint8_t KeyCtrlS = 19;
+constexpr std::uint8_t KeyEsc = 27;
+constexpr int StateLineLength = 26;
+
+constexpr std::uint16_t TextTooLong = 11;
+constexpr std::uint16_t JoinBelowTooLong = 12;
+constexpr std::uint16_t JoinAboveTooLong = 13;
+
+// F8 and F9 reach the model library: saving asks only for the name, loading
+// goes through the catalogue, and either clears Unsaved when it succeeds.
+// Until the library is there, both leave everything as it is.
+void SaveModelAskingName() {}
+void LoadModelInteractively() {}
+
+// The editing keys for help lines 1, 3, ... 17 (the even ones stay empty),
+// with the arrows and box pieces of code page 865.
+constexpr std::array<std::string_view, 9> EditingKeyLines = {
+    "  \x1b / \x1a   ryk mark\x9br en plads",
+    "  \x18 / \x19   ryk mark\x9br en linje",
+    "  \xc3 / \xb4   ryk mark\x9br 8 pladser",
+    "  HOME    ryk mark\x9br til tekststart",
+    "  END     ryk mark\x9br til tekstslut",
+    "  \x11\xc4      slet tegn til venstre",
+    "  DEL     slet p\x86 mark\x9brens plads",
+    "  CTRL S  slet resten af linie",
+    "  INS     overskriv / inds\x91t",
+};
+
+const screen::KeySet& LineExitCharacters() {
+  static const screen::KeySet set = [] {
+    screen::KeySet keys;
+    for (std::uint8_t c : {KeyCtrlE, KeyBackspace, KeyEnter, KeyCtrlS, KeyEsc}) keys.set(c);
+    return keys;
+  }();
+  return set;
+}
+
+// All extended keys from F1 to F12, the cursor keys among them: those the
+// line editor does not use itself (an arrow at the edge of the line, Del at
+// its end) come back here.
+const screen::KeySet& LineExitScanCodes() {
+  static const screen::KeySet set = [] {
+    screen::KeySet keys;
+    for (std::size_t scan = ScanF1; scan <= ScanF12; ++scan) keys.set(scan);
+    return keys;
+  }();
+  return set;
+}
+
+// The editing phase running, if any; its line may not be in the buffer yet.
+EditorState* activeEditor = nullptr;
+
+struct ActiveEditor {
+  explicit ActiveEditor(EditorState& s) { activeEditor = &s; }
+  ~ActiveEditor() { activeEditor = nullptr; }
+  ActiveEditor(const ActiveEditor&) = delete;
+  ActiveEditor& operator=(const ActiveEditor&) = delete;
+};
+
+// The buffer holds everything: storing the line now changes nothing. For
+// the times the text changes under the line, before the next line is loaded.
+void ForgetLine(EditorState& s) {
+  s.lineText.clear();
+  s.nextStart = s.lineStart;
+}
+
+bool IsKey(const EditorState& s, std::uint8_t scan) { return s.keyChar == 0 && s.keyScan == scan; }
+
+int FullColumns() { return screen::WindowWidth() / screen::CellWidth; }
+
+void SetColumns(EditorState& s) {
+  s.columns = FullColumns();
+  // In one window over the whole width the help window covers its right half.
+  if (HelpShown && WindowMode == 2) s.columns /= 2;
+}
+
+void WriteStateLine(std::string_view text) { screen::WriteTextAt(12, screen::WindowHeight() - 2, text); }
+
+// A message takes the window's colour with it.
+void ShowMessage(std::uint16_t code) {
+  ErrorMessage(code);
+  screen::SetForeground(settings::EditColour());
+}
+
+bool IsHelpTableKey(std::uint8_t scan) {
+  switch (scan) {
+    case ScanAltF1: case ScanAltF7: case ScanAltF3: case ScanAltF9: case ScanAltF4: case ScanAltF10:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void BlankRightHalf(const EditorState& s) {
+  const int full = FullColumns();
+  const int half = full / 2;
+  for (int row = 1; row <= s.rows; ++row) screen::WriteAt(half + 1, row, screen::Blanks(full - half), false, false);
+}
+
+// The help keys of both states; ShowHelp reads the key from LastScan.
+// colour: the text's colour in the state the key came from.
+void ShowEditorHelp(EditorState& s, std::uint8_t scan, int colour) {
+  const bool keep = scan == ScanAltF7 || scan == ScanAltF9 || scan == ScanAltF10;
+  if (keep && WindowMode == 2 && !HelpShown) BlankRightHalf(s);
+  switch (scan) {
+    case ScanAltF1: case ScanAltF7:
+      ShowHelp(&s.text == &ValuesText ? "hjaelp.2" : "hjaelp.1", keep);
+      break;
+    case ScanAltF3: case ScanAltF9:
+      for (std::size_t i = 0; i < EditingKeyLines.size(); ++i) SetHelpLine(static_cast<int>(2 * i), EditingKeyLines[i]);
+      ShowHelp("19", keep);
+      break;
+    case ScanAltF4: case ScanAltF10:
+      ShowHelp("operfunk.0", keep);
+      break;
+    default:
+      return;
+  }
+  screen::SetForeground(colour);
+  if (WindowMode == 2 && !HelpShown) {
+    SetColumns(s);
+    ShowText(s, s.top);
+  }
+}
+
+bool EndsViewing() {
+  if (LastChar == KeyEsc || LastChar == 'R' || LastChar == 'r') return true;
+  if (LastChar != 0) return false;
+  switch (LastScan) {
+    case ScanF7: case ScanF8: case ScanF9: case ScanHome: case ScanUp: case ScanLeft: case ScanRight: case ScanDown:
+    case ScanCtrlF2: case ScanF12:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The viewing state's key wait, acting on the help keys. On entering the
+// section a key typed while the model system waited for the section to
+// open is still pending, and counts as typed here.
+void WaitForCommand(EditorState& s, bool entering) {
+  for (;;) {
+    if (ShowErrorsOnEntry) {
+      LastChar = 'R';
+      LastScan = 0;
+      ShowErrorsOnEntry = false;
+    } else if (!(entering && KeyPending)) {
+      ReadCommandKey();
+    }
+    entering = false;
+    KeyPending = false;
+    if (LastChar == 0 && IsHelpTableKey(LastScan)) {
+      // A help that closes at the next key leaves that key in LastChar,
+      // and it is not to be acted on.
+      ShowEditorHelp(s, LastScan, settings::TextColour());
+      continue;
+    }
+    if (EndsViewing()) return;
+  }
+}
+
+void DeleteOrRecall(EditorState& s) {
+  if (HasModel()) {
+    ViewSettingsBackup = ViewSettings;
+    ResetViewSettings();
+    std::copy_n(ModelText.begin(), SavedModelHead.size(), SavedModelHead.begin());
+    std::copy_n(ValuesText.begin(), SavedValuesHead.size(), SavedValuesHead.begin());
+    // Only the heads are overwritten: the rest of both texts stays behind
+    // the end mark, for the recall.
+    std::copy(EmptyText.begin(), EmptyText.end(), ModelText.begin());
+    std::copy(EmptyText.begin(), EmptyText.end(), ValuesText.begin());
+    ModelStatus = 1;
+  } else {
+    ViewSettings = ViewSettingsBackup;
+    std::copy(SavedModelHead.begin(), SavedModelHead.end(), ModelText.begin());
+    std::copy(SavedValuesHead.begin(), SavedValuesHead.end(), ValuesText.begin());
+  }
+  s.line = 1;
+  s.lineStart = 1;
+  s.cursor = 0;
+  ForgetLine(s);
+  s.changed = true;
+  ModelName.clear();
+  ShowText(s, 1);
+}
+
+// A text saved or loaded is no longer a changed one.
+void AfterSaveOrLoad(EditorState& s) {
+  if (!Unsaved && s.changed) {
+    Compiled = false;
+    s.changed = false;
+  }
+}
+
+// Acts on the key that ended a line input (or started the phase). True
+// when the same line goes on being edited where it stood, its field
+// scrolled as before.
+bool ActOnKey(EditorState& s) {
+  const std::uint8_t c = s.keyChar;
+  if (c == KeyCtrlS || IsKey(s, ScanDel)) {
+    // On a line that is not empty, Ctrl-S only cut its rest (in EditLine).
+    if (c == KeyCtrlS && !s.lineText.empty()) return true;
+    switch (JoinNextLine(s)) {
+      case JoinResult::Joined: ShowText(s, s.line); break;
+      case JoinResult::TooLong: ShowMessage(JoinBelowTooLong); break;
+      case JoinResult::NoLine: break;
+    }
+    return true;
+  }
+  if (c == KeyCtrlE || IsKey(s, ScanEnd)) {
+    bool cut = false;
+    GoToTextEnd(s, cut);
+    if (cut) ShowMessage(TextTooLong);
+    ShowText(s, s.line);
+    return false;
+  }
+  if (c == KeyEnter) {
+    if (InsertMode) {
+      SplitLine(s);
+      ShowText(s, s.line);
+    }
+    s.cursor = 0;
+    return false;
+  }
+  if (c == KeyBackspace) {
+    switch (JoinPreviousLine(s)) {
+      case JoinResult::Joined: ShowText(s, s.line); return false;
+      case JoinResult::TooLong: ShowMessage(JoinAboveTooLong); return true;
+      case JoinResult::NoLine: return true;
+    }
+  }
+  if (c != 0) return true;
+  switch (s.keyScan) {
+    case ScanHome:
+      s.line = 1;
+      s.cursor = 0;
+      s.lineStart = 1;
+      if (s.top > 1) ShowText(s, 1);
+      return false;
+    case ScanF7:
+      DeleteOrRecall(s);
+      return false;
+    case ScanF8:
+      Unsaved = Unsaved || s.changed;
+      SaveModelAskingName();
+      AfterSaveOrLoad(s);
+      return false;
+    case ScanF9:
+      Unsaved = Unsaved || s.changed;
+      ForgetLine(s);
+      LoadModelInteractively();
+      s.top = 1;
+      AfterSaveOrLoad(s);
+      return false;
+    default:
+      if (IsHelpTableKey(s.keyScan)) ShowEditorHelp(s, s.keyScan, settings::EditColour());
+      return true;
+  }
+}
+
+// Where the cursor goes once a line is left.
+void MoveAfterLine(EditorState& s) {
+  if (IsKey(s, ScanUp) || IsKey(s, ScanLeft)) {
+    if (s.line <= 1 || s.lineStart <= 1) {
+      bool cut = false;
+      const int end = TextEnd(s.text, cut);
+      if (cut) ShowMessage(TextTooLong);
+      s.lineStart = LineStart(s.text, end - 1);
+      s.line = CountLines(s);
+      ShowText(s, s.line);
+    } else {
+      --s.line;
+      s.lineStart = LineStart(s.text, s.lineStart - 3);
+      if (s.line < s.top) ShowText(s, s.line);
+    }
+    if (IsKey(s, ScanLeft)) s.cursor = MaxLineLength;
+  } else if (s.keyChar == KeyEnter || IsKey(s, ScanRight) || IsKey(s, ScanDown)) {
+    // The empty line after the text is the last one there is: the cursor
+    // stays on it rather than counting lines that the text does not have.
+    if (!IsAfterText(s)) {
+      ++s.line;
+      if (s.line > s.top + s.rows - 1) ShowText(s, s.line);
+      s.lineStart = s.nextStart;
+    }
+    if (IsKey(s, ScanRight)) s.cursor = 0;
+  }
+}
+
+bool EndsPhase(const EditorState& s) { return s.keyChar == KeyEsc || IsKey(s, ScanF8) || IsKey(s, ScanF9); }
+
+void EditingPhase(EditorState& s) {
+  const ActiveEditor active(s);
+  s.line = 1;
+  s.lineStart = 1;
+  s.cursor = 0;
+  ForgetLine(s);
+  s.keyChar = LastChar;
+  s.keyScan = LastScan;
+  if (!IsKey(s, ScanF8) && !IsKey(s, ScanF9)) {
+    WriteStateLine("ESC : Forlad redigeringen.");
+    screen::SetForeground(settings::EditColour());
+    ShowText(s, 1);
+  }
+  ActOnKey(s);
+  while (!EndsPhase(s)) {
+    LoadLine(s);
+    // A text that had lost its end may have put the line elsewhere.
+    if (const int counted = CountLines(s); counted != s.line) {
+      s.line = counted;
+      ShowText(s, s.line);
+    }
+    bool sameField = false;
+    do {
+      SetColumns(s);
+      const screen::LineEditResult key =
+          screen::EditLine(s.lineText, LineExitCharacters(), LineExitScanCodes(), s.cursor, 1, s.line - s.top + 1,
+                           MaxLineLength, sameField ? -s.columns : s.columns, s.changed, InsertMode, false);
+      s.keyChar = LastChar = key.character;
+      s.keyScan = LastScan = key.scanCode;
+      if (IsLineExit(s.keyChar, s.keyScan) || s.keyChar == KeyCtrlE || IsKey(s, ScanEnd)) StoreLine(s);
+      sameField = ActOnKey(s);
+    } while (!IsLineExit(s.keyChar, s.keyScan));
+    MoveAfterLine(s);
+  }
+}
+
+}  // namespace
+
+bool IsLineExit(std::uint8_t character, std::uint8_t scanCode) {
+  if (character == KeyEnter || character == KeyEsc) return true;
+  if (character != 0) return false;
+  switch (scanCode) {
+    case ScanF7: case ScanF8: case ScanF9: case ScanHome: case ScanUp: case ScanLeft: case ScanRight: case ScanDown:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool StoreEditedLine() {
+  if (activeEditor == nullptr) return false;
+  StoreLine(*activeEditor);
+  return activeEditor->changed;
+}
+
+void ShowText(EditorState& s, int n) {
+  n = std::max(n, 1);
+  if (n > s.top + s.rows - 1) {
+    s.top = n - s.rows + 1;
+    n = s.top;
+  }
+  if (n < s.top) s.top = n;
+  const int firstRow = n - s.top + 1;
+  screen::FillBox(screen::CellWidth, (firstRow - 1) * screen::CellHeight, (s.columns + 1) * screen::CellWidth,
+                  s.rows * screen::CellHeight);
+  const std::size_t shown = static_cast<std::size_t>(std::max(s.columns, 0));
+  for (int row = firstRow; row <= s.rows; ++row) {
+    const int start = FindLine(s.text, s.top + row - 1);
+    if (start == 0) break;
+    screen::WriteAt(1, row, LineAt(s.text, start).substr(0, shown), false, false);
+  }
+}
+
+void TextEditor(TextBuffer& text, bool drawOnly) {
+  if (ShowErrorsOnEntry) ErrorMessage(ModelStatus);
+  EditorState s{text};
+  s.rows = std::max((screen::WindowHeight() - 12) / screen::CellHeight, 1);
+  SetColumns(s);
+  screen::SetForeground(settings::TextColour());
+  ShowText(s, 1);
+  if (drawOnly) return;
+  WriteStateLine("R : Rediger.");
+  WaitForCommand(s, true);
+  while (!IsNavigationKey()) {
+    EditingPhase(s);
+    if (s.changed) {
+      Unsaved = true;
+      Compiled = false;
+    }
+    ModelStatus = HasModel() ? 0 : 1;
+    screen::SetForeground(settings::TextColour());
+    WriteStateLine("R : Genoptag redigering.  ");
+    SetColumns(s);
+    ShowText(s, s.top);
+    WaitForCommand(s, false);
+  }
+  WriteStateLine(screen::Blanks(StateLineLength));
+}
+
+}  // namespace vimra::workbench

@@ -1,0 +1,181 @@
+#include "workbench/variable_choice.h"
+
+#include <array>
+
+#include "lang/names.h"
+#include "screen/line_input.h"
+#include "screen/number_format.h"
+#include "screen/windows.h"
+#include "settings/settings_file.h"
+#include "workbench/model_system.h"
+#include "workbench/status_view.h"
+#include "workbench/view_settings.h"
+#include "workbench/workbench_state.h"
+
+namespace vimra::workbench {
+
+using platform::Real6;
+
+namespace {
+
+constexpr int NameLength = 15;
+constexpr int LimitLength = 15;
+
+// The status table's limit fields: what the table shows, and how far a
+// limit may be typed in its field.
+constexpr int TableWidth = 10;
+constexpr int TableDecimals = 2;
+constexpr int TableInputLength = 30;
+
+// Widening by a tenth of the magnitude, so that a negative limit grows
+// upwards too.
+Real6 Widened(Real6 t) {
+  if (t.IsZero()) return Real6::FromInt(10);
+  // A workbench sum must not leave a fault behind for the next run to find.
+  const std::uint8_t fault = platform::RealFaultCode;
+  const Real6 wider = t + Abs(t) * Real6::FromDouble(0.1);
+  platform::RealFaultCode = fault;
+  return wider;
+}
+
+}  // namespace
+
+int RangeIndex(int row, int column) {
+  const int s = row == 0 ? 0 : 1;
+  return column + row + s * (2 * column + 1);
+}
+
+Real6& RangeLimit(int index) {
+  ViewSettingsRecord& v = ViewSettings;
+  const std::array<Real6*, 8> limits = {&v.xMin,    &v.xMax,    &v.yMin[0], &v.yMin[1],
+                                        &v.yMin[2], &v.yMax[0], &v.yMax[1], &v.yMax[2]};
+  return *limits[static_cast<std::size_t>(index < 0 ? 0 : index > 7 ? 7 : index)];
+}
+
+void ChooseVariables(std::string_view word) {
+  for (int i = 0; i <= 3; ++i) {
+    platform::ShortString<NameLength>& name = i == 0 ? ViewSettings.xName : ViewSettings.yNames[static_cast<std::size_t>(i - 1)];
+    const int column = (i / 2) * 35 + 1;
+    const int row = (i % 2) * 2 + 2;
+    const std::string prompt = std::to_string(i + 1) + ". " + std::string(word) + " :";
+    std::string answer;
+    do {
+      answer = name.Str();
+      AskLine(answer, column, row, NameLength, prompt, false, i == 0);
+    } while (lang::FindName(answer) == 0 && !answer.empty() && InputLastChar != 27);
+    if (InputLastChar != 27) name.Assign(answer);
+  }
+}
+
+bool ParseReal(std::string& text, Real6& value) {
+  const std::string padded = text + ' ';
+  const std::size_t first = padded.find_first_not_of(' ');
+  std::string_view number;
+  if (first != std::string::npos) {
+    const std::size_t last = padded.find_last_not_of(' ');
+    number = std::string_view(padded).substr(first, last - first + 1);
+  }
+  if (platform::TextToReal(number, value)) return true;
+  text.assign(1, '\0');
+  return false;
+}
+
+void EditLimit(std::string_view label, int which, Real6& value) {
+  const bool tiny = !value.IsZero() && Abs(value) < Real6::FromDouble(0.0001);
+  std::string text = screen::FormatReal(value, 9, tiny ? 3 : -1);
+  const std::string prompt = std::string(label) + (which == 1 ? " - min :" : " - max :");
+  // The offered text is rounded (and cut when its scientific form is
+  // longer than the answer), so read back it would not always give the
+  // value it shows: left as it is, it keeps the value itself.
+  bool offered = true;
+  for (;;) {
+    const bool changedBefore = InputChanged;
+    InputChanged = false;
+    if (which == 1) AskLine(text, 5, 2, LimitLength, prompt, false, true);
+    else AskLine(text, 5, 4, LimitLength, prompt, false, false);
+    const bool edited = InputChanged;
+    InputChanged = changedBefore || edited;
+    if (offered && !edited) return;
+    offered = false;
+    if (ParseReal(text, value)) return;
+  }
+}
+
+bool EditRange(Real6& minimum, Real6& maximum, std::string_view label) {
+  bool changed = false;
+  do {
+    InputChanged = false;
+    EditLimit(label, 1, minimum);
+    EditLimit(label, 2, maximum);
+    changed = InputChanged;
+  } while (!(minimum < maximum));
+  return changed;
+}
+
+void FixRange(int row) {
+  Real6& minimum = RangeLimit(RangeIndex(row, 0));
+  Real6& maximum = RangeLimit(RangeIndex(row, 1));
+  Real6 t = minimum;
+  minimum = maximum;
+  if (t == minimum) t = Widened(t);
+  maximum = t;
+}
+
+void EditRangeTable() {
+  ShowStatusKeyLine("CTRL \x1b / CTRL \x1a : Venstre / H\x9bjre.");
+  screen::KeySet exitCharacters;
+  exitCharacters.set(13);
+  exitCharacters.set(27);
+  screen::KeySet exitScanCodes;
+  for (const std::uint8_t scan : {ScanUp, ScanDown, ScanCtrlLeft, ScanCtrlRight}) exitScanCodes.set(scan);
+  const int firstRow = screen::WindowHeight() / screen::CellHeight - 3;
+  int row = 0;
+  int column = 0;
+  for (;;) {
+    screen::SetForeground(row == 0 ? settings::TextColour() : settings::GraphColour(row));
+    InputCursor = 0;
+    Real6& limit = RangeLimit(RangeIndex(row, column));
+    const int fieldColumn = 12 * column + 17;
+    const int fieldRow = firstRow + row;
+    WorkString = screen::FormatReal(limit, TableWidth, TableDecimals);
+    // Two decimals are what the table shows, not what the limit holds:
+    // passing through a field must not round it.
+    bool edited = false;
+    const screen::LineEditResult key =
+        screen::EditLine(WorkString, exitCharacters, exitScanCodes, InputCursor, fieldColumn, fieldRow,
+                         TableInputLength, TableWidth, edited, InsertMode, true);
+    InputLastChar = key.character;
+    InputLastScan = key.scanCode;
+    InputChanged = InputChanged || edited;
+    if (edited) ParseReal(WorkString, limit);
+    screen::WriteAt(fieldColumn, fieldRow, screen::FormatReal(limit, TableWidth, TableDecimals), false, false);
+    if (key.character == 27) break;
+    if (key.character == 13 || (key.character == 0 && key.scanCode == ScanDown)) row = (row + 1) % 4;
+    else if (key.scanCode == ScanUp) row = (row + 3) % 4;
+    else if (key.scanCode == ScanCtrlLeft || key.scanCode == ScanCtrlRight) column = 1 - column;
+  }
+  for (int r = 0; r <= 3; ++r)
+    if (!(RangeLimit(RangeIndex(r, 1)) > RangeLimit(RangeIndex(r, 0)))) FixRange(r);
+  screen::SetForeground(settings::TextColour());
+  ShowVariableTable(0, false);
+  ShowKeyLines();
+}
+
+void ChooseColours() {
+  ShowStatusKeyLine("\x1b / \x1a : Skift farver.");
+  int n = 1;
+  do {
+    ShowCurveRow(n, true);
+    ReadCommandKey();
+    ShowCurveRow(n, false);
+    if (IsScan(ScanUp)) n = (n + 1) % 3 + 1;
+    else if (IsScan(ScanDown)) n = n % 3 + 1;
+    else if (IsScan(ScanLeft)) settings::PrevGraphColour(n);
+    else if (IsScan(ScanRight)) settings::NextGraphColour(n);
+  } while (LastChar != 27);
+  // The ESC ends the colour choice, not the section.
+  LastChar = 32;
+  ShowKeyLines();
+}
+
+}  // namespace vimra::workbench

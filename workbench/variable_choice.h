@@ -1,0 +1,33 @@
+// The chosen variables, their ranges and the curve colours.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/real6.h"
+
+namespace vimra::workbench {
+
+// word: "koordinat" (graph view) or "variabel" (table and status views).
+void ChooseVariables(std::string_view word);
+// Asks both limits until minimum < maximum. True when the last pass changed
+// a text (the graph view then may not resume and redraws its axes).
+bool EditRange(platform::Real6& minimum, platform::Real6& maximum, std::string_view label);
+// which 1: the minimum, 2: the maximum. Asks until the answer is a number;
+// the offered text taken as it stands keeps the value exactly.
+void EditLimit(std::string_view label, int which, platform::Real6& value);
+// The text as a number into value; otherwise value stays and text becomes
+// the one character 0. True on success.
+bool ParseReal(std::string& text, platform::Real6& value);
+// row 0: x, 1..3: the curves. Unequal limits are swapped, equal ones widened.
+void FixRange(int row);
+void EditRangeTable();
+void ChooseColours();
+
+// The eight limits in record order: x minimum, x maximum, y minimum 1..3,
+// y maximum 1..3. row 0 is x, 1..3 the curves; column 0 minimum, 1 maximum.
+int RangeIndex(int row, int column);
+// The limit of that index (0..7) in ViewSettings.
+platform::Real6& RangeLimit(int index);
+
+}  // namespace vimra::workbench
