@@ -31,8 +31,36 @@ struct PopupSave {
   std::vector<std::uint8_t> image;
   int x = 0;
   int y = 0;
+  int x2 = 0;
+  int y2 = 0;
+  int bandRows = 0;
 };
 std::array<PopupSave, WindowCount + 1> popupSaves;
+
+// The library's images stop short of 64 KB, which a half-screen window of
+// 16 colours on a 640 x 480 screen exceeds; such an area is kept as bands
+// of rows, one image after the other in its buffer.
+int BandRows(int x1, int y1, int x2, int y2) {
+  int rows = y2 - y1 + 1;
+  while (rows > 1 && bgi::ImageSize(x1, y1, x2, y1 + rows - 1) == 0) rows = (rows + 1) / 2;
+  return rows;
+}
+
+template <class EachBand>
+void ForEachBand(int y1, int y2, int rows, EachBand each) {
+  for (int top = y1; top <= y2; top += rows) each(top, std::min(top + rows - 1, y2));
+}
+
+unsigned AreaSize(int x1, int y1, int x2, int y2) {
+  unsigned size = 0;
+  bool fits = true;
+  ForEachBand(y1, y2, BandRows(x1, y1, x2, y2), [&](int top, int bottom) {
+    const unsigned band = bgi::ImageSize(x1, top, x2, bottom);
+    fits = fits && band != 0;
+    size += band;
+  });
+  return fits ? size : 0;
+}
 
 int Monochrome(int colour) { return IsRcMachine() && colour != 0 ? 1 : colour; }
 
@@ -345,7 +373,7 @@ void ClosePopup(int n) {
 void ReserveWindowArea(int n) {
   if (n < 1 || n > WindowCount) return;
   const WindowRecord& w = WindowTable[static_cast<std::size_t>(n)];
-  unsigned size = bgi::ImageSize(w.outerX, w.outerY, w.outerX + w.outerWidth, w.outerY + w.outerHeight);
+  unsigned size = AreaSize(w.outerX, w.outerY, w.outerX + w.outerWidth, w.outerY + w.outerHeight);
   if (size != 0 && IsRcMachine()) size += 224;
   PopupSave& save = popupSaves[static_cast<std::size_t>(n)];
   if (size == 0) {
@@ -360,13 +388,23 @@ void SaveWindowArea(int n, bool& ok) {
   ReserveWindowArea(n);
   UseFullScreenViewport();
   PopupSave& save = popupSaves[static_cast<std::size_t>(n)];
-  ok = !save.image.empty();
+  const WindowRecord& w = CurrentWindow;
+  // The buffer is sized for the table's entry; a working copy larger than
+  // that must not write beyond it.
+  ok = !save.image.empty() &&
+       AreaSize(w.outerX, w.outerY, w.outerX + w.outerWidth, w.outerY + w.outerHeight) <= save.image.size();
   if (ok) {
-    const WindowRecord& w = CurrentWindow;
-    bgi::GetImage(w.outerX, w.outerY, w.outerX + w.outerWidth, w.outerY + w.outerHeight, save.image.data());
-    save.snapshot = CurrentWindow;
     save.x = w.outerX;
     save.y = w.outerY;
+    save.x2 = w.outerX + w.outerWidth;
+    save.y2 = w.outerY + w.outerHeight;
+    save.bandRows = BandRows(save.x, save.y, save.x2, save.y2);
+    std::uint8_t* band = save.image.data();
+    ForEachBand(save.y, save.y2, save.bandRows, [&](int top, int bottom) {
+      bgi::GetImage(save.x, top, save.x2, bottom, band);
+      band += bgi::ImageSize(save.x, top, save.x2, bottom);
+    });
+    save.snapshot = CurrentWindow;
   }
   UseWindowViewport();
 }
@@ -375,9 +413,14 @@ void RestoreWindowArea(int n) {
   if (n < 1 || n > WindowCount) return;
   UseFullScreenViewport();
   const PopupSave& save = popupSaves[static_cast<std::size_t>(n)];
-  if (!save.image.empty()) {
+  // A buffer only reserved holds no picture yet.
+  if (!save.image.empty() && save.bandRows > 0) {
     CurrentWindow = save.snapshot;
-    bgi::PutImage(save.x, save.y, save.image.data(), bgi::CopyPut);
+    const std::uint8_t* band = save.image.data();
+    ForEachBand(save.y, save.y2, save.bandRows, [&](int top, int bottom) {
+      bgi::PutImage(save.x, top, band, bgi::CopyPut);
+      band += bgi::ImageSize(save.x, top, save.x2, bottom);
+    });
   }
   UseWindowViewport();
 }

@@ -122,6 +122,26 @@ TEST_F(Windows, APopupGivesBackTheScreenAndTheWindowUnderIt) {
   EXPECT_EQ(CurrentWindowNumber(), 1);
 }
 
+TEST_F(Windows, AnAreaBeyondOneImageIsKeptInBandsAndNeverOverrun) {
+  // Half of a 640 x 480 screen in 16 colours is more than one image holds.
+  DefineWindow(1, 0, 320, 0, 430);
+  SelectWindow(1, false);
+  ASSERT_EQ(bgi::ImageSize(0, 0, 320, 430), 0u);
+  for (int i = 0; i < 40; ++i) DrawLine(i * 8, 0, 320 - i * 8, 430);
+  const std::vector<std::uint8_t> drawn = bgi::Screen().pixels;
+  bool ok = false;
+  SaveWindowArea(1, ok);
+  ASSERT_TRUE(ok);
+  ClearWindow(3);
+  ASSERT_NE(bgi::Screen().pixels, drawn);
+  RestoreWindowArea(1);
+  EXPECT_EQ(bgi::Screen().pixels, drawn);
+  // A working copy larger than the area reserved for the window is refused.
+  CurrentWindow.outerHeight = 479;
+  SaveWindowArea(1, ok);
+  EXPECT_FALSE(ok);
+}
+
 TEST_F(Windows, TextSizesAboveTenActAsTenAndZeroResets) {
   SetTextSize(12, 1);
   bgi::TextSettingsType settings;
