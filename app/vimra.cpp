@@ -7,6 +7,7 @@
 // the help files are read from it, the model library lies under it).
 
 #include "engine/faults.h"
+#include "hardcopy/print_screen.h"
 #include "lang/statements.h"
 #include "platform/dos.h"
 #include "screen/low_level.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   platform::SetCommandLine(argc, argv);
   screen::StartLowLevelServices();
   settings::LoadSettings();
+  hardcopy::InstallPrintScreenKey();
   settings::OpenScreen();
   engine::InstallFaultTrap();
   lang::InitCompiler();

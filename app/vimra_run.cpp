@@ -1,8 +1,13 @@
 // vimra-run: compiles and runs a model from the shell.
 //
 //   vimra-run [--settings NAME] [--steps N] [--every K] [--vars A,B,...]
-//             [--csv] [--event S:D]... (MODEL_NAME | VALUES_FILE MODEL_FILE)
+//             [--csv] [--event S:D]... [--png FILE]
+//             (MODEL_NAME | VALUES_FILE MODEL_FILE)
 //
+// With --png the run is drawn instead, as the graph view draws it after F1
+// over the whole width, and the graph window is written as a PNG: the x
+// variable and up to three curves from --vars or the model's .par file,
+// their ranges from the .par file.
 // Compile errors go to standard error as FILE:LINE:COLUMN: MESSAGE, the
 // VÆRDIER text's first, and end with exit status 1. A run prints one row per
 // step; a run-time fault prints every good step, then its message on
@@ -27,17 +32,24 @@
 #include "screen/memory.h"
 #include "screen/number_format.h"
 #include "settings/settings_file.h"
+#include "platform/bgi/graphics.h"
+#include "platform/png.h"
+#include "screen/windows.h"
+#include "settings/graphics_startup.h"
+#include "workbench/graph_view.h"
 #include "workbench/messages.h"
 #include "workbench/model_files.h"
 #include "workbench/view_settings.h"
+#include "workbench/workbench_state.h"
 
 namespace {
 
 using namespace vimra;
+namespace bgi = platform::bgi;
 
 constexpr std::string_view Usage =
     "Brug: vimra-run [--settings NAVN] [--steps N] [--every K] [--vars A,B,...] [--csv]\n"
-    "                [--event S:D]... (MODELNAVN | V\x92RDIER-FIL MODEL-FIL)\n";
+    "                [--event S:D]... [--png FIL] (MODELNAVN | V\x92RDIER-FIL MODEL-FIL)\n";
 
 struct Event {
   long step = 0;
@@ -51,6 +63,7 @@ struct Options {
   std::vector<std::string> vars;  // cp865, upper case
   bool csv = false;
   std::vector<Event> events;
+  std::optional<std::string> png;
   std::vector<std::string> files;
 };
 
@@ -104,6 +117,7 @@ Options ParseOptions(int argc, char** argv) {
     else if (arg == "--every") options.every = Number(value(), 1);
     else if (arg == "--vars") options.vars = SplitNames(value());
     else if (arg == "--csv") options.csv = true;
+    else if (arg == "--png") options.png = value();
     else if (arg == "--event") {
       const std::string given = value();
       const std::size_t colon = given.find(':');
@@ -235,6 +249,67 @@ int RunModel(const Options& options, const std::vector<std::uint8_t>& columns) {
   return 2;
 }
 
+// The graph window's part of the screen, as a picture of its own.
+bgi::Framebuffer WindowPicture(const screen::WindowRecord& window) {
+  const bgi::Framebuffer& screen = bgi::Screen();
+  bgi::Framebuffer picture = screen;
+  picture.width = window.outerWidth + 1;
+  picture.height = window.outerHeight + 1;
+  picture.pixels.assign(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height), 0);
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      picture.pixels[static_cast<std::size_t>(y * picture.width + x)] =
+          screen.pixels[static_cast<std::size_t>((window.outerY + y) * screen.width + window.outerX + x)];
+  return picture;
+}
+
+// Draws the run as F1 in GRAF draws it, over the whole width, and writes
+// the graph window. Answers the exit status.
+int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns) {
+  // Only the picture is wanted: no window, whatever the environment says.
+  setenv("VIMRA_DISPLAY", "headless", 1);
+  unsetenv("VIMRA_KEYS");
+  settings::OpenScreen();
+  workbench::ViewSettingsRecord& view = workbench::ViewSettings;
+  if (!options.vars.empty()) {
+    view.xName.Assign(lang::NameTable.names[columns[0]]);
+    for (std::size_t i = 0; i < 3; ++i)
+      view.yNames[i].Assign(i + 1 < columns.size() ? std::string_view(lang::NameTable.names[columns[i + 1]]) : std::string_view());
+  }
+  if (view.xName.Empty()) {
+    PrintLine(stderr, "Der er ikke valgt nogen abscisse.");
+    return 2;
+  }
+  for (int n = 1; n <= screen::WindowCount; ++n)
+    screen::SetWindowColours(n, settings::TextColour(), settings::BackgroundColour());
+  workbench::WindowMode = 2;
+  workbench::SingleLayout();
+  screen::SetWindowTitle(1, workbench::SectionNames[workbench::GraphSection]);
+  screen::SelectWindow(1, false);
+  screen::FrameWindow();
+  screen::DrawTitleBar(true);
+  workbench::ModelStatus = 0;
+  workbench::RedrawAxes(true);
+  workbench::StartDrawing();
+  for (long step = 1; step <= options.steps && !workbench::RunStopped(); ++step) {
+    for (const Event& event : options.events)
+      if (event.step == step) engine::ActivateEvent(event.number, workbench::ModelStatus);
+    workbench::DrawStep();
+  }
+  screen::SetForeground(settings::TextColour());
+  lang::FinishTableFile(engine::StepNumber - 1);
+  screen::SelectWindow(1, true);
+  if (!platform::WritePng(*options.png, WindowPicture(screen::WindowTable[1]))) {
+    PrintLine(stderr, "Fejl ved skrivning af fil.");
+    return 2;
+  }
+  if (workbench::ModelStatus == 0) return 0;
+  std::string message = workbench::ErrorMessageText(workbench::ModelStatus).first;
+  if (!message.empty() && message[0] == ' ') message.erase(0, 1);
+  PrintLine(stderr, message);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -289,5 +364,10 @@ int main(int argc, char** argv) {
   PrintErrorList(valuesShown, valuesErrors);
   PrintErrorList(modelShown, modelErrors);
   if (!lang::NoErrors(valuesErrors) || !lang::NoErrors(modelErrors)) return 1;
+  if (options.png) {
+    if (view) workbench::ViewSettings = *view;
+    else workbench::ResetViewSettings(workbench::ViewSettings);
+    return DrawRun(options, Columns(options, view));
+  }
   return RunModel(options, Columns(options, view));
 }

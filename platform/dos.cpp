@@ -1,9 +1,18 @@
 #include "platform/dos.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +21,8 @@
 #include <thread>
 
 #include "platform/codepage.h"
+
+extern char** environ;
 
 namespace vimra::platform {
 
@@ -135,6 +146,17 @@ bool DeleteFile(std::string_view dosName) {
   return fs::remove(HostPath(dosName), ec) && !ec;
 }
 
+bool ReplaceFile(std::string_view fromDosName, std::string_view toDosName) {
+  std::error_code ec;
+  fs::rename(HostPath(fromDosName), HostPath(toDosName), ec);
+  return !ec;
+}
+
+bool NameExists(std::string_view dosName) {
+  std::error_code ec;
+  return fs::exists(HostPath(dosName), ec);
+}
+
 std::string CurrentDirectory() {
   std::error_code ec;
   const fs::path path = fs::current_path(ec);
@@ -154,6 +176,44 @@ bool MakeDirectory(std::string_view dosName) {
   std::error_code ec;
   fs::create_directories(path, ec);
   return fs::is_directory(path, ec);
+}
+
+namespace {
+
+// Backtracks only to the last "*", which is enough for a pattern of a
+// few characters against a name.
+bool Matches(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0, n = 0;
+  std::size_t star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+std::vector<std::string> FindNames(std::string_view pattern) {
+  const std::string wanted = DosUpper(pattern);
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = Utf8ToCp865(it->path().filename().string());
+    if (Matches(wanted, DosUpper(name))) names.push_back(std::move(name));
+  }
+  return names;
 }
 
 bool ReadTextLines(std::string_view dosName, std::vector<std::string>& lines) {
@@ -214,6 +274,208 @@ bool RecordFile::Close() {
   file_ = nullptr;
   return clean && closed;
 }
+
+// --- the printer ------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view DefaultPrinterFile = "PRINTER.PRN";
+constexpr std::size_t PrinterBlock = 4096;
+
+struct PrintJob {
+  bool open = false;
+  bool failed = false;
+  int stream = -1;
+  pid_t command = -1;
+  struct sigaction savedPipeAction {};
+};
+
+std::string printerDestination;
+bool printerChosen = false;
+int printerPatience = DefaultPrinterPatience;
+std::string printerError;
+PrintJob job;
+std::string unsentBytes;
+// Commands still busy when their print was handed over: they finish on
+// their own and are collected at a later print, so none is left a zombie.
+std::vector<pid_t> busyCommands;
+
+// The first cause is the one worth telling; what follows is its echo.
+bool PrinterFails(const std::string& why) {
+  if (!job.failed) printerError = why;
+  job.failed = true;
+  return false;
+}
+
+std::string SystemError(int code) { return std::strerror(code); }
+
+void CollectFinishedCommands() {
+  std::erase_if(busyCommands, [](pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) != 0;
+  });
+}
+
+bool OpenPrinterFile(const std::string& path) {
+  // Non-blocking, so that a FIFO nobody reads fails at once instead of
+  // hanging the program in open, and a device that stalls is waited for
+  // with patience rather than for ever.
+  const int stream = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (stream < 0) return PrinterFails(path + " cannot be opened: " + SystemError(errno));
+  job.stream = stream;
+  return true;
+}
+
+bool StartPrinterCommand(const std::string& command) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return PrinterFails("no pipe for " + command + ": " + SystemError(errno));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  // The program ignores SIGPIPE while it prints; the command must not
+  // inherit that, or a pipeline inside it would behave differently.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  char shell[] = "sh";
+  char dashC[] = "-c";
+  std::string text = command;
+  char* argv[] = {shell, dashC, text.data(), nullptr};
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[0]);
+  if (spawned != 0) {
+    close(ends[1]);
+    return PrinterFails(command + " cannot be started: " + SystemError(spawned));
+  }
+  fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
+  job.stream = ends[1];
+  job.command = pid;
+  return true;
+}
+
+bool PassOn(std::string_view bytes) {
+  while (!bytes.empty() && !job.failed && job.stream >= 0) {
+    const ssize_t written = write(job.stream, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{job.stream, POLLOUT, 0};
+      const int answer = poll(&ready, 1, printerPatience);
+      if (answer == 0)
+        return PrinterFails(printerDestination + " took no byte for " + std::to_string(printerPatience) + " ms");
+      if (answer < 0 && errno != EINTR) return PrinterFails(printerDestination + ": " + SystemError(errno));
+      continue;
+    }
+    if (written < 0 && errno == EPIPE) return PrinterFails(printerDestination + " stopped reading");
+    return PrinterFails(printerDestination + ": " + SystemError(written < 0 ? errno : EIO));
+  }
+  return !job.failed;
+}
+
+// A command that has all of its bytes gets a while to end, so that its exit
+// code can tell whether the print went through; one still busy after that
+// (a slow printer behind it) is left to finish alone.
+void AwaitPrinterCommand() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(printerPatience);
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(job.command, &status, WNOHANG);
+    if (done == job.command) {
+      if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        PrinterFails(printerDestination + " ended with code " + std::to_string(WEXITSTATUS(status)));
+      else if (WIFSIGNALED(status))
+        PrinterFails(printerDestination + " was ended by signal " + std::to_string(WTERMSIG(status)));
+      return;
+    }
+    if (done < 0 && errno != EINTR) return;
+    if (job.failed || std::chrono::steady_clock::now() >= deadline) {
+      busyCommands.push_back(job.command);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace
+
+void ChoosePrinter() {
+  const char* value = std::getenv("VIMRA_PRINTER");
+  ChoosePrinter(value ? std::string_view(value) : std::string_view{});
+}
+
+void ChoosePrinter(std::string_view destination) {
+  printerChosen = true;
+  if (!destination.empty() && destination.front() == '|') {
+    printerDestination = destination;
+  } else if (destination.empty()) {
+    std::string directory = CurrentDirectory();
+    if (directory.empty() || directory.back() != '/') directory += '/';
+    printerDestination = HostPath(directory + std::string(DefaultPrinterFile));
+  } else {
+    // Fixed now: the workbench changes its current directory later.
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(fs::path(destination), ec);
+    printerDestination = ec ? std::string(destination) : absolute.string();
+  }
+}
+
+const std::string& PrinterDestination() { return printerDestination; }
+
+bool StartPrintJob() {
+  if (job.open) EndPrintJob();
+  if (!printerChosen) ChoosePrinter();
+  CollectFinishedCommands();
+  job = PrintJob{};
+  job.open = true;
+  printerError.clear();
+  unsentBytes.clear();
+  // A command that ends before it has read everything would otherwise end
+  // the program with SIGPIPE at the next write.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &job.savedPipeAction);
+  if (!printerDestination.empty() && printerDestination.front() == '|')
+    return StartPrinterCommand(printerDestination.substr(1));
+  return OpenPrinterFile(printerDestination);
+}
+
+void PrinterOutput(std::uint8_t byte) {
+  if (!job.open || job.failed) return;
+  unsentBytes.push_back(static_cast<char>(byte));
+  if (unsentBytes.size() >= PrinterBlock) {
+    PassOn(unsentBytes);
+    unsentBytes.clear();
+  }
+}
+
+bool EndPrintJob() {
+  if (!job.open) return false;
+  PassOn(unsentBytes);
+  unsentBytes.clear();
+  if (job.stream >= 0 && close(job.stream) != 0 && errno != EINTR)
+    PrinterFails(printerDestination + ": " + SystemError(errno));
+  job.stream = -1;
+  if (job.command > 0) AwaitPrinterCommand();
+  sigaction(SIGPIPE, &job.savedPipeAction, nullptr);
+  job.open = false;
+  if (job.failed) std::fprintf(stderr, "vimra: the print is lost: %s\n", printerError.c_str());
+  return !job.failed;
+}
+
+const std::string& PrinterError() { return printerError; }
+
+void SetPrinterPatience(int milliseconds) { printerPatience = milliseconds > 0 ? milliseconds : 1; }
 
 TimeOfDay GetTime() { return timeSource ? timeSource() : HostTime(); }
 

@@ -32,6 +32,11 @@ bool ReadFileBytes(std::string_view dosName, std::string& bytes);
 // Creates or truncates the file.
 bool WriteFileBytes(std::string_view dosName, std::string_view bytes);
 bool DeleteFile(std::string_view dosName);
+// Renames a file, replacing one that has the new name already: a file
+// written beside the old one takes its place in one step.
+bool ReplaceFile(std::string_view fromDosName, std::string_view toDosName);
+// A file or a directory of that name.
+bool NameExists(std::string_view dosName);
 
 // --- directories ------------------------------------------------------------
 
@@ -42,6 +47,10 @@ std::string CurrentDirectory();
 bool ChangeDirectory(std::string_view dosName);
 // Creates the directory (and the ones above it); true when it exists after.
 bool MakeDirectory(std::string_view dosName);
+// The names of the current directory's entries, directories included, that
+// match the pattern whatever their case: "*" stands for any run of
+// characters and "?" for any one character. In no particular order.
+std::vector<std::string> FindNames(std::string_view pattern);
 
 // A text file as lines without their line ends. CR LF and a bare LF both end
 // a line; a character 26 ends the text, as DOS editors leave it.
@@ -78,6 +87,47 @@ class RecordFile {
   std::FILE* file_ = nullptr;
   std::size_t recordSize_ = 0;
 };
+
+// --- the printer --------------------------------------------------------------
+
+// The standard printer is a byte stream the user chooses (host text, UTF-8):
+//   "|COMMAND"  the command, run by /bin/sh, reads each print on its
+//               standard input;
+//   a name      the host file of that name; a relative one is taken from the
+//               current directory at the time of the choice;
+//   empty       the file PRINTER.PRN in the current directory at the time of
+//               the choice.
+// A file keeps every print: each one is appended to what the file holds, as
+// paper comes out of a printer one sheet after the other.
+//
+// A print is one job: StartPrintJob, PrinterOutput for each byte (the DOS
+// printer-output function), EndPrintJob. The bytes are passed on in blocks.
+// A printer that cannot be opened, a command that ends early or fails, or a
+// stream that takes no byte for PrinterPatience milliseconds costs that
+// print and never the program: the rest of the job's bytes are dropped,
+// EndPrintJob answers false, PrinterError says why, and so does a line on
+// standard error.
+
+// From the environment variable VIMRA_PRINTER (unset is empty).
+void ChoosePrinter();
+void ChoosePrinter(std::string_view destination);
+// The host path of the printer file, or the command with its "|".
+const std::string& PrinterDestination();
+
+// false when the printer cannot be opened; the job then drops its bytes. A
+// job still open is ended first. Without a choice made, ChoosePrinter() is
+// made now.
+bool StartPrintJob();
+// Outside a job the byte is dropped.
+void PrinterOutput(std::uint8_t byte);
+// Passes on what is left, closes the stream and, for a command, waits for it
+// to end (at most PrinterPatience). true when every byte of the job reached
+// the stream and a command ended with code 0.
+bool EndPrintJob();
+const std::string& PrinterError();
+
+inline constexpr int DefaultPrinterPatience = 5000;
+void SetPrinterPatience(int milliseconds);
 
 // --- time of day ------------------------------------------------------------
 

@@ -11,6 +11,7 @@ VIMRA_PACKAGES=(
   xdotool                     # typing into the window in the end-to-end test
   x11-apps                    # xwd: photographing the window in the end-to-end test
   libgtest-dev                # the tests
+  ghostscript                 # rendering a PostScript print in the hardcopy tests
   libbenchmark-dev            # the benchmarks
   clang libclang-rt-dev       # the fuzz target (libFuzzer)
 )

@@ -12,6 +12,7 @@
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
+#include "workbench/demonstration.h"
 #include "workbench/error_display.h"
 #include "workbench/model_system.h"
 #include "workbench/recovery.h"
@@ -113,7 +114,9 @@ void MainMenu() {
       choice = screen::UpCaseDanish(static_cast<char>(LastChar));
     } while (choice != 'I' && choice != 'M' && choice != 'F');
     screen::ClearWindow(3);
-    if (choice == 'M') {
+    if (choice == 'I') {
+      Demonstration();
+    } else if (choice == 'M') {
       EnterModelSystem(1);
       ModelSystemLoop(false);
     } else if (choice == 'F') {
@@ -121,7 +124,6 @@ void MainMenu() {
       ReadCommandKey();
       if (screen::UpCaseDanish(static_cast<char>(LastChar)) == 'J') QuitRequested = true;
     }
-    // "I", the guided demonstration, comes with the demonstration models.
     platform::ChangeDirectory(HomeWithoutSlash());
   }
 }

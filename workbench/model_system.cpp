@@ -15,8 +15,11 @@
 #include "screen/memory.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
+#include "workbench/graph_view.h"
 #include "workbench/help_window.h"
+#include "workbench/library_view.h"
 #include "workbench/status_view.h"
+#include "workbench/table_view.h"
 #include "workbench/text_editor.h"
 #include "workbench/workbench_state.h"
 
@@ -48,23 +51,16 @@ const KeyLine KeyLines[SectionCount][2] = {
 
 bool IsSectionStep() { return IsScan(ScanHome) || IsScan(ScanUp) || IsScan(ScanDown); }
 
-// The sections whose views come later show their empty window and hand
-// every navigation key back.
-void EmptySection(bool drawOnly) {
-  if (drawOnly) return;
-  do {
-    if (KeyPending) KeyPending = false;
-    else ReadCommandKey();
-  } while (!IsNavigationKey());
-}
-
 void RunSection(bool drawOnly) {
   switch (CurrentSection) {
     case ChoiceSection: SectionMenu(drawOnly); break;
     case ModelSection: TextEditor(ModelText, drawOnly); break;
     case ValuesSection: TextEditor(ValuesText, drawOnly); break;
+    case GraphSection: GraphView(drawOnly); break;
+    case TableSection: TableView(drawOnly); break;
     case StatusSection: StatusView(drawOnly); break;
-    default: EmptySection(drawOnly); break;
+    case DiskSection: LibraryView(2 * drawOnly); break;
+    default: break;
   }
 }
 
@@ -131,6 +127,7 @@ void EnterModelSystem(int purpose) {
   ScaledAxes = OtherScaledAxes = true;
   PlotPoints = false;
   CurrentCurve = 1;
+  LastXLabelLength = LastLegendLength = 0;
   SplitLayout();
   screen::DefineWindow(3, 0, screen::ScreenMaxX(), screen::ScreenMaxY() - 5 * screen::CellHeight + 1,
                        screen::ScreenMaxY());
@@ -140,6 +137,7 @@ void EnterModelSystem(int purpose) {
   screen::SetWindowTitle(2, SectionNames[DiskSection]);
   screen::SelectWindow(2, false);
   screen::FrameWindow();
+  LibraryView(purpose);
   screen::DrawTitleBar(false);
   screen::SetWindowTitle(1, SectionNames[CurrentSection]);
   screen::SelectWindow(1, true);

@@ -9,6 +9,7 @@
 #include "settings/settings_file.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
+#include "workbench/library_view.h"
 
 namespace vimra::workbench {
 
@@ -25,11 +26,11 @@ constexpr std::uint16_t TextTooLong = 11;
 constexpr std::uint16_t JoinBelowTooLong = 12;
 constexpr std::uint16_t JoinAboveTooLong = 13;
 
-// F8 and F9 reach the model library: saving asks only for the name, loading
-// goes through the catalogue, and either clears Unsaved when it succeeds.
-// Until the library is there, both leave everything as it is.
-void SaveModelAskingName() {}
-void LoadModelInteractively() {}
+// F8 and F9 reach the model library: saving asks only for the name,
+// loading asks whether to keep an unsaved model and then for the name, and
+// either clears Unsaved when it succeeds.
+void SaveModelAskingName() { ModelFileAction(0); }
+void LoadModelInteractively() { ModelFileAction(3); }
 
 // The editing keys for help lines 1, 3, ... 17 (the even ones stay empty),
 // with the arrows and box pieces of code page 865.

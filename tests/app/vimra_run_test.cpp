@@ -3,11 +3,14 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/codepage.h"
+#include "platform/png.h"
 
 namespace {
 
@@ -162,3 +165,35 @@ TEST(VimraRun, FileNamesAreFoundWhateverTheirCase) {
 }
 
 }  // namespace
+
+// The graph of an example model, as F1 in GRAF draws it over the whole width:
+// the reviewed picture of its first 2000 steps.
+TEST(VimraRunPng, DrawsTheRunAsTheGraphViewDoes) {
+  const std::string models = std::string(VIMRA_FIXTURES) + "/../data/models/";
+  for (const char* file : {"fjeder.vrd", "fjeder.mod", "fjeder.par"})
+    std::filesystem::copy_file(models + file, file, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove("fjeder.png");
+  const RunResult run = VimraRun("--steps 2000 --png fjeder.png fjeder");
+  EXPECT_EQ(run.status, 0) << run.output;
+  int width = 0, height = 0, fixtureWidth = 0, fixtureHeight = 0;
+  std::vector<std::uint8_t> picture, fixture;
+  ASSERT_TRUE(vimra::platform::ReadPng("fjeder.png", width, height, picture));
+  ASSERT_TRUE(vimra::platform::ReadPng(std::string(VIMRA_FIXTURES) + "/app/fixtures/fjeder-graph.png", fixtureWidth,
+                                       fixtureHeight, fixture));
+  EXPECT_EQ(width, fixtureWidth);
+  EXPECT_EQ(height, fixtureHeight);
+  EXPECT_TRUE(picture == fixture) << "fjeder.png differs from the reviewed picture";
+}
+
+TEST(VimraRunPng, AFaultStillLeavesThePictureAndAMissingXIsRefused) {
+  WriteModelFile("brud.vrd", "X := 1\nT := 0");
+  WriteModelFile("brud.mod", "T := T + 1\nX := 1 / (5 - T)");
+  std::filesystem::remove("brud.png");
+  RunResult run = VimraRun("--steps 20 --vars T,X --png brud.png brud.vrd brud.mod");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.output.find("Division med 0."), std::string::npos) << run.output;
+  EXPECT_TRUE(std::filesystem::exists("brud.png"));
+  run = VimraRun("--png ingen.png brud.vrd brud.mod");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.output.find("abscisse"), std::string::npos) << run.output;
+}

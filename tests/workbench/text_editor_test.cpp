@@ -583,7 +583,8 @@ TEST_F(TextEditorTest, F7AfterTypingIntoTheEmptyModelDeletesAgain) {
 }
 
 TEST_F(TextEditorTest, SaveAndLoadEndTheEditingWithTheLineStored) {
-  for (const char* key : {"<F8>", "<F9>"}) {
+  // Each key's questions are put away unanswered.
+  for (const char* key : {"<F8> <Esc>", "<F9> \"n\" <Esc>"}) {
     SetText(ModelText, "a\r\n\x1a");
     Unsaved = false;
     // The key after it is read in the viewing state, where it edits nothing.

@@ -1,0 +1,143 @@
+// A run drawn step by step as the graph view draws it, beside the same run
+// in the engine alone, in one process: 100,000 steps each. The display is
+// the one VIMRA_DISPLAY chooses (headless unless set), and every drawn step
+// polls the keyboard for SPACE as the drawing loop does.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "engine/faults.h"
+#include "engine/step_driver.h"
+#include "lang/statements.h"
+#include "platform/real6.h"
+#include "screen/keyboard.h"
+#include "screen/low_level.h"
+#include "screen/windows.h"
+#include "settings/graphics_startup.h"
+#include "settings/settings_file.h"
+#include "workbench/graph_view.h"
+#include "workbench/main_menu.h"
+#include "workbench/model_system.h"
+#include "workbench/workbench_state.h"
+
+namespace {
+
+using namespace vimra;
+
+constexpr std::int32_t RunSteps = 100'000;
+
+// A damped oscillator in its phase plane, with its acceleration as a second
+// and its energy as a third curve: it never stops, and every curve stays
+// in the window all the time.
+constexpr std::string_view Values =
+    "M := 0.5\r\nK := 20\r\nB := 0.05\r\nX := 0.1\r\nV := 0\r\nT := 0\r\nDT := 0.001\r\n\x1a";
+constexpr std::string_view Model =
+    "A := -(K * X + B * V) / M\r\nX, V := RK4(V, -(K * X + B * V) / M, T)\r\n"
+    "E := M * V * V / 2 + K * X * X / 2\r\nT := T + DT\r\n\x1a";
+
+void SetUpOnce() {
+  static const bool done = [] {
+    if (!std::getenv("VIMRA_DISPLAY")) setenv("VIMRA_DISPLAY", "headless", 1);
+    screen::StartLowLevelServices();
+    settings::PrepareGraphicsDrivers();
+    settings::SetDefaultSettings();
+    settings::ComputeLayoutMargins();
+    settings::OpenScreen();
+    engine::InstallFaultTrap();
+    lang::InitCompiler();
+    workbench::StartWorkbench(false);
+    workbench::EnterModelSystem(2);
+    workbench::SetText(workbench::ValuesText, Values);
+    workbench::SetText(workbench::ModelText, Model);
+    auto& view = workbench::ViewSettings;
+    view.xName.Assign("X");
+    view.yNames[0].Assign("V");
+    view.yNames[1].Assign("A");
+    view.yNames[2].Assign("E");
+    view.xMin = platform::Real6::FromDouble(-0.12);
+    view.xMax = platform::Real6::FromDouble(0.12);
+    const double lows[] = {-0.8, -5, 0}, highs[] = {0.8, 5, 0.12};
+    for (int i = 0; i < 3; ++i) {
+      view.yMin[static_cast<std::size_t>(i)] = platform::Real6::FromDouble(lows[i]);
+      view.yMax[static_cast<std::size_t>(i)] = platform::Real6::FromDouble(highs[i]);
+    }
+    workbench::CompileModel();
+    if (!workbench::Compiled) {
+      std::fprintf(stderr, "the benchmark's model does not compile\n");
+      std::abort();
+    }
+    return true;
+  }();
+  (void)done;
+}
+
+void EngineRun(benchmark::State& state) {
+  SetUpOnce();
+  for (auto _ : state) {
+    engine::ErrorCode err = 0;
+    engine::Step(true, err);
+    for (std::int32_t i = 0; i < RunSteps; ++i) engine::Step(false, err);
+    if (err != 0 || engine::CurrentState.RunState() == engine::Stopped) state.SkipWithError("the run stopped");
+  }
+  state.SetItemsProcessed(state.iterations() * RunSteps);
+}
+
+void DrawnRun(benchmark::State& state) {
+  SetUpOnce();
+  screen::SelectWindow(1, false);
+  for (auto _ : state) {
+    workbench::RedrawAxes(true);
+    workbench::StartDrawing();
+    for (std::int32_t i = 0; i < RunSteps; ++i) {
+      workbench::DrawStep();
+      benchmark::DoNotOptimize(screen::KeyWaiting());
+    }
+    if (workbench::RunStopped()) state.SkipWithError("the run stopped");
+  }
+  state.SetItemsProcessed(state.iterations() * RunSteps);
+}
+
+BENCHMARK(EngineRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawnRun)->Unit(benchmark::kMillisecond);
+
+// Keeps the time per step of both, for the ratio (the median when the runs
+// are repeated).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const auto items = run.counters.find("items_per_second");
+      if (items == run.counters.end() || items->second.value <= 0) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !median) continue;
+      double& slot = run.run_name.str().rfind("Drawn", 0) == 0 ? drawn_ : engine_;
+      if (median || !haveMedian_) slot = 1e9 / items->second.value;
+      if (median) haveMedian_ = true;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatio() const {
+    if (engine_ <= 0 || drawn_ <= 0) return;
+    std::printf("\nper step: engine %.1f ns, drawn %.1f ns; drawing runs at %.2f of the engine's step rate\n",
+                engine_, drawn_, engine_ / drawn_);
+  }
+
+ private:
+  double engine_ = 0;
+  double drawn_ = 0;
+  bool haveMedian_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio();
+  benchmark::Shutdown();
+  return 0;
+}

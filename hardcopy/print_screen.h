@@ -1,0 +1,22 @@
+// The hardcopy: the graphics screen as it stands, on the printer the
+// settings name (settings::PrinterKind), in that printer's own protocol.
+#pragma once
+
+namespace vimra::hardcopy {
+
+// Every pixel whose colour is not the background colour of the settings is
+// printed black. Two bells say that printing starts and one that it ended.
+// Nothing is printed while no graphics screen is open.
+void PrintScreen();
+
+// Fixes where prints go (VIMRA_PRINTER, read now so that a relative name
+// stays in the start-up directory) and lets the keys print: Ctrl-P on an RC
+// machine, and on a PC with a printer the display's Print Screen key, until
+// the exit chain takes the key back.
+void InstallPrintScreenKey();
+
+// 4 x width / height, rounded: the shape of the screen, which chooses the
+// density the printers print it in.
+int AspectValue(int width, int height);
+
+}  // namespace vimra::hardcopy

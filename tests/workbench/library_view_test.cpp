@@ -1,0 +1,600 @@
+#include "workbench/library_view.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/bgi/graphics.h"
+#include "platform/dos.h"
+#include "platform/png.h"
+#include "platform/real6.h"
+#include "screen/windows.h"
+#include "settings/settings_file.h"
+#include "workbench/error_display.h"
+#include "workbench/model_system.h"
+#include "workbench/recovery.h"
+#include "workbench/text_editor.h"
+#include "workbench/view_settings.h"
+#include "workbench_fixture.h"
+
+namespace vimra::workbench {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::array<std::uint8_t, ViewSettingsSize>;
+
+// Every case works in a library directory of its own, entered as the model
+// system enters the library of the settings.
+class Library : public testing::WorkbenchTest {
+ protected:
+  void SetUp() override {
+    WorkbenchTest::SetUp();
+    home_ = fs::current_path();
+    fs::remove_all("bibliotek");
+    fs::create_directory("bibliotek");
+    settings::ModelLibrary = "bibliotek";
+    EnterModelSystem(1);
+    ASSERT_EQ(fs::current_path(), home_ / "bibliotek");
+  }
+
+  void TearDown() override {
+    if (!home_.empty()) fs::current_path(home_);
+  }
+
+  // The DISK section in window 1, from the model-system loop, with the
+  // keys until they run out (false: the loop ended first).
+  static bool Disk(std::string_view keys) {
+    CurrentSection = DiskSection;
+    Keys(keys);
+    LastChar = 32;
+    LastScan = 0;
+    return RunsOut([] { ModelSystemLoop(false); });
+  }
+
+  static void Put(const std::string& name, std::string_view bytes) {
+    ASSERT_TRUE(platform::WriteFileBytes(name, bytes)) << name;
+  }
+
+  static std::string Contents(const std::string& name) {
+    std::string bytes;
+    EXPECT_TRUE(platform::ReadFileBytes(name, bytes)) << name;
+    return bytes;
+  }
+
+  // The names in the library directory as the host has them, but for the
+  // pictures the tests take there.
+  static std::set<std::string> Entries() {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator("."))
+      if (entry.path().extension() != ".png") names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  static void SetTexts(std::string_view values, std::string_view model) {
+    SetText(ValuesText, values);
+    SetText(ModelText, model);
+  }
+
+  // A view choice that is not the reset one, in every field.
+  static void ChooseView() {
+    ViewSettings.xName.Assign("T");
+    ViewSettings.yNames[0].Assign("X");
+    ViewSettings.yNames[2].Assign("V\x92RDI");
+    ViewSettings.xMin = platform::Real6::FromInt(-5);
+    ViewSettings.xMax = platform::Real6::FromDouble(2.5);
+    ViewSettings.yMin[1] = platform::Real6::FromInt(3);
+    ViewSettings.yMax[2] = platform::Real6::FromInt(1000);
+  }
+
+  // The pixels of the help window, where messages are shown, in a picture.
+  static std::vector<std::uint8_t> MessagePixels(const std::string& picture) {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    if (!platform::ReadPng(picture, width, height, rgb)) return {};
+    const screen::WindowRecord& w = screen::WindowTable[4];
+    std::vector<std::uint8_t> pixels;
+    for (int y = w.outerY; y < w.outerY + w.outerHeight && y < height; ++y)
+      for (int x = w.outerX; x < w.outerX + w.outerWidth && x < width; ++x)
+        for (int k = 0; k < 3; ++k) pixels.push_back(rgb[static_cast<std::size_t>((y * width + x) * 3 + k)]);
+    return pixels;
+  }
+
+  // Whether the picture a script's "shot message.png" took shows the
+  // message of code, as ErrorMessage shows it over the same window.
+  static bool ShowedMessage(std::uint16_t code) {
+    const screen::WindowRecord shown = screen::WindowTable[4];
+    const std::vector<std::uint8_t> actual = MessagePixels("message.png");
+    fs::remove("message.png");
+    Keys("shot expected-message.png <Space>");
+    ErrorMessage(code);
+    const screen::WindowRecord& expected = screen::WindowTable[4];
+    return !actual.empty() && shown.outerX == expected.outerX && shown.outerY == expected.outerY &&
+           shown.outerHeight == expected.outerHeight && actual == MessagePixels("expected-message.png");
+  }
+
+  // Pixels of the colour in a box of the current window (corners included).
+  static int InkIn(int x1, int y1, int x2, int y2, int colour) {
+    int ink = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) ink += platform::bgi::GetPixel(x, y) == colour;
+    return ink;
+  }
+
+  // The same in the cells of a text row, as WriteAt fills them.
+  static int InkInCells(int column, int row, int columns, int colour) {
+    return InkIn(column * screen::CellWidth, (row - 1) * screen::CellHeight,
+                 (column + columns) * screen::CellWidth - 1, row * screen::CellHeight - 1, colour);
+  }
+
+  fs::path home_;
+};
+
+constexpr std::string_view ModelTextBytes = "X, V := INTEGRATE(V, -X, EULER)\r\n\r\nY := X * 2 \x91\x9b\x86\r\n\x1a";
+constexpr std::string_view ValuesTextBytes = "X := 1\r\nV := 0\r\nDT := 0.1\r\n\x1a";
+
+TEST_F(Library, SavingAndLoadingKeepTheThreeFilesByteForByte) {
+  SetTexts(ValuesTextBytes, ModelTextBytes);
+  ChooseView();
+  const Bytes view = ViewSettingsToBytes(ViewSettings);
+  Unsaved = true;
+  // Bølge, typed in the section.
+  EXPECT_TRUE(Disk("<F8> \"B\xc3\xb8lge\" <Enter>"));
+  EXPECT_FALSE(Unsaved);
+  EXPECT_EQ(ModelName, "B\x9blge");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"Boelge.mod", "Boelge.vrd", "Boelge.par"}));
+  EXPECT_EQ(Contents("BOELGE.MOD"), ModelTextBytes.substr(0, ModelTextBytes.size() - 1));
+  EXPECT_EQ(Contents("BOELGE.VRD"), ValuesTextBytes.substr(0, ValuesTextBytes.size() - 1));
+  const std::string parameters = Contents("BOELGE.PAR");
+  EXPECT_EQ(parameters, std::string(view.begin(), view.end()));
+  EXPECT_EQ(parameters.size(), 112u);
+  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"BOELGE"});
+
+  // Something else in memory; F9 and Enter on the only name bring the model
+  // back, and the window goes on with its MODEL text.
+  SetTexts("\r\n\x1a", "Z := 0\r\n\x1a");
+  ResetViewSettings();
+  Compiled = true;
+  ModelName.clear();
+  EXPECT_TRUE(Disk("<F9> <Enter>"));
+  EXPECT_EQ(TextView(ModelText), ModelTextBytes);
+  EXPECT_EQ(TextView(ValuesText), ValuesTextBytes);
+  EXPECT_EQ(ViewSettingsToBytes(ViewSettings), view);
+  EXPECT_EQ(ModelName, "BOELGE");
+  EXPECT_FALSE(Unsaved);
+  EXPECT_FALSE(Compiled);
+  EXPECT_EQ(ModelStatus, 0);
+  EXPECT_EQ(CurrentSection, ModelSection);
+  EXPECT_EQ(screen::CurrentWindowNumber(), 1);
+  EXPECT_EQ(screen::CurrentWindow.title, "MODEL");
+}
+
+TEST_F(Library, OnlyARetypedNameOfAnExistingModelAsksBeforeOverwriting) {
+  // Files of any case are the model's; its own name, not retyped,
+  // overwrites them where they are.
+  Put("fjeder.MOD", "gammel\r\n");
+  Put("FJEDER.vrd", "gammel\r\n");
+  Put("Fjeder.Par", std::string(112, '\0'));
+  const std::set<std::string> files = Entries();
+  EnterModelSystem(1);
+  WorkString = "FJEDER";
+  ModelFileAction(2);
+  ASSERT_EQ(ModelName, "FJEDER");
+  SetTexts("V := 1\r\n\x1a", "ny\r\n\x1a");
+  Unsaved = true;
+  EXPECT_TRUE(Disk("<F8> <Enter>"));
+  EXPECT_EQ(Entries(), files);
+  EXPECT_EQ(Contents("fjeder.MOD"), "ny\r\n");
+  EXPECT_FALSE(Unsaved);
+
+  struct Case {
+    const char* keys;
+    const char* model;  // afterwards
+    bool unsaved;
+  } cases[] = {
+      {"<F8> \"fjeder\" <Enter> shot overwrite-question.png \"n\"", "ny\r\n", true},
+      {"<F8> \"fjeder\" <Enter> \"J\"", "nyere\r\n", false},
+      {"<F8> \"fjeder\" <Enter> \"j\"", "nyere\r\n", false},
+  };
+  for (const Case& c : cases) {
+    Put("fjeder.MOD", "ny\r\n");
+    SetTexts("V := 1\r\n\x1a", "nyere\r\n\x1a");
+    Unsaved = true;
+    EXPECT_TRUE(Disk(c.keys)) << c.keys;
+    EXPECT_EQ(Contents("FJEDER.MOD"), c.model) << c.keys;
+    EXPECT_EQ(Unsaved, c.unsaved) << c.keys;
+    EXPECT_EQ(Entries(), files) << c.keys;
+  }
+  EXPECT_TRUE(MatchesFixture("overwrite-question.png", true));
+
+  // A name of no model asks nothing.
+  EXPECT_TRUE(Disk("<F8> \"ny\" <Enter>"));
+  EXPECT_EQ(Contents("NY.MOD"), "nyere\r\n");
+  EXPECT_EQ(ModelName, "ny");
+}
+
+TEST_F(Library, AnEmptyModelIsNotSavedAndNothingIsAsked) {
+  for (int action : {0, 1}) {
+    Keys("");
+    EXPECT_FALSE(RunsOut([&] { ModelFileAction(action); })) << action;
+  }
+  EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(Library, ANameOfOtherCharactersIsRefused) {
+  struct Case {
+    std::string_view name;
+    bool legal;
+  } cases[] = {
+      {"", false},
+      {"FALD", true},
+      {"fald-2.x", true},
+      {"\x91\x9b\x86\x92\x9d\x8f", true},  // æøåÆØÅ
+      {"a b", false},
+      {"a/b", false},
+      {"a_b", false},
+      {"*", false},
+      {"\x81", false},  // ü is no Danish letter
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsLegalModelName(c.name), c.legal) << c.name;
+
+  // Saving and loading by a typed name both say so, and nothing is written
+  // or read.
+  SetTexts("X := 1\r\n\x1a", "X := 2\r\n\x1a");
+  Put("a_b.mod", "X := 3\r\n");
+  for (int action : {0, 3}) {
+    Keys("\"a_b\" <Enter> shot message.png <Space>");
+    EXPECT_FALSE(RunsOut([&] { ModelFileAction(action); })) << action;
+    EXPECT_TRUE(ShowedMessage(7)) << action;
+    EXPECT_EQ(Entries(), std::set<std::string>{"a_b.mod"}) << action;
+    EXPECT_EQ(TextView(ModelText), "X := 2\r\n\x1a") << action;
+    EXPECT_EQ(ModelName, "") << action;
+  }
+}
+
+TEST_F(Library, AModelNeedsOneOfItsTextsAndItsViewIsResetWithoutAParameterFile) {
+  SetTexts("X := 1\r\n\x1a", "X := 2\r\n\x1a");
+  ChooseView();
+  Put("tom.mod", "");
+  Put("halv.vrd", "V := 7\r\n");
+
+  // No file, or no character in either: the texts stay, and the catalogue
+  // is to be drawn again.
+  for (const char* name : {"intet", "tom"}) {
+    Keys("shot message.png <Space>");
+    WorkString = name;
+    ModelStatus = 1;
+    ModelFileAction(2);
+    EXPECT_EQ(LastChar, 30) << name;
+    EXPECT_EQ(ModelStatus, 0) << name;
+    EXPECT_TRUE(ShowedMessage(8)) << name;
+    EXPECT_EQ(TextView(ModelText), "X := 2\r\n\x1a") << name;
+    EXPECT_EQ(ViewSettings.xName.View(), "T") << name;
+  }
+
+  // Only VÆRDIER: MODEL comes empty, and so does the view choice.
+  Keys("");
+  WorkString = "halv";
+  EXPECT_FALSE(RunsOut([] { ModelFileAction(2); }));
+  EXPECT_EQ(LastChar, 31);
+  EXPECT_EQ(TextView(ModelText), "\r\n\x1a");
+  EXPECT_EQ(TextView(ValuesText), "V := 7\r\n\x1a");
+  Bytes reset;
+  {
+    ViewSettingsRecord record;
+    ResetViewSettings(record);
+    reset = ViewSettingsToBytes(record);
+  }
+  EXPECT_EQ(ViewSettingsToBytes(ViewSettings), reset);
+
+  // Showing needs the MODEL text.
+  Keys("shot message.png <Space>");
+  WorkString = "halv";
+  ModelFileAction(5);
+  EXPECT_TRUE(ShowedMessage(8));
+}
+
+TEST_F(Library, AFileLongerThanItsBufferKeepsItsWholeLinesAndSaysSo) {
+  std::string contents;
+  while (contents.size() < 2100) contents += "X := X + 1\r\n";
+  Put("lang.mod", contents);
+  Keys("shot message.png <Space>");
+  WorkString = "LANG";
+  ModelFileAction(2);
+  EXPECT_TRUE(ShowedMessage(11));
+  const std::string_view text = TextView(ModelText);
+  EXPECT_LE(text.size(), TextBufferSize);
+  EXPECT_EQ(text.substr(text.size() - 13), "X := X + 1\r\n\x1a");
+  EXPECT_EQ(ModelName, "LANG");
+}
+
+TEST_F(Library, DeletingRemovesTheFilesTheModelHas) {
+  Put("fald.mod", "m");
+  Put("FALD.VRD", "v");
+  Put("fald.par", std::string(112, '\0'));
+  Put("radon.vrd", "v");
+  Put("andet.mod", "m");
+  // Without a question: the choice in the catalogue is the confirmation.
+  EXPECT_TRUE(Disk("<F7> <Right> <Enter>"));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"andet.mod", "radon.vrd"}));
+  EXPECT_EQ(Catalogue.names, (std::vector<std::string>{"ANDET", "RADON"}));
+  // RADON has no .mod and no .par, which is no fault: no message takes the
+  // keys that delete ANDET after it.
+  EXPECT_TRUE(Disk("<F7> <Right> <Enter> <F7> <Enter>"));
+  EXPECT_TRUE(Entries().empty());
+
+  // A file that will not go.
+  Put("andet.mod", "m");
+  fs::create_directory("andet.par");
+  Put("andet.par/inde", "x");
+  EXPECT_TRUE(Disk("<F7> <Enter> shot message.png <Space>"));
+  EXPECT_TRUE(ShowedMessage(14));
+  EXPECT_EQ(Entries(), std::set<std::string>{"andet.par"});
+  EXPECT_EQ(Catalogue.names, std::vector<std::string>{});
+
+  // Nothing to choose: a bell, and no choice waits for a key.
+  fs::remove_all("andet.par");
+  ::testing::internal::CaptureStdout();
+  EXPECT_TRUE(Disk("<F7>"));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\a");
+}
+
+TEST_F(Library, ShowingWritesTheModelTextUntilEscOrSpace) {
+  Put("fald.mod", "X := X + V * DT\r\nV := V - G * DT\r\n");
+  const int fg = screen::CurrentWindow.foreground;
+  const int right = screen::WindowWidth();
+  for (const char* keys : {"<Space>", "\"x\" <Enter> <Space>"}) {
+    Keys(keys);
+    ShowModel("FALD");
+    EXPECT_EQ(LastChar, 32) << keys;
+    // The two lines stay, 10 pixels apart; the two hints under them are gone.
+    EXPECT_GT(InkIn(0, 1, right, 9, fg), 0) << keys;
+    EXPECT_GT(InkIn(0, 11, right, 19, fg), 0) << keys;
+    EXPECT_EQ(InkIn(0, 21, right, screen::WindowHeight(), fg), 0) << keys;
+  }
+  // ESC asks for the catalogue again.
+  Keys("<Esc>");
+  ShowModel("FALD");
+  EXPECT_EQ(LastChar, 30);
+  // Both keys of the section show it, and the catalogue comes back after ESC.
+  auto picture = [](const std::string& name) {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    EXPECT_TRUE(platform::ReadPng(name, width, height, rgb)) << name;
+    fs::remove(name);
+    return rgb;
+  };
+  for (const char* key : {"<Ctrl-F1>", "<F11>"}) {
+    EXPECT_TRUE(Disk(std::string(key) + " <Enter> shot shown.png <Esc>")) << key;
+    Shot("after.png");
+    ChooseFromCatalogue(false);
+    Shot("catalogue.png");
+    const std::vector<std::uint8_t> after = picture("after.png");
+    EXPECT_EQ(after, picture("catalogue.png")) << key;
+    EXPECT_NE(after, picture("shown.png")) << key;
+  }
+}
+
+TEST_F(Library, TheCatalogueListsEveryModelOnceInOrderAndFollowsThePattern) {
+  Put("fald.mod", "m");
+  Put("FALD.VRD", "v");
+  Put("radon.vrd", "v");
+  Put("aa.MOD", "m");
+  Put("ab.txt", "no model");
+  Put("zz.par", std::string(112, '\0'));
+  fs::create_directory("kat.mod");  // listed, as the directory search lists directories
+  // The recovery model is a model like any other, its name one longer.
+  SetTexts("X := 1\r\n\x1a", "X := 2\r\n\x1a");
+  Unsaved = true;
+  ASSERT_TRUE(KeepUnsavedModel());
+  fs::remove(home_ / "VIMRAII.GEN");
+  Unsaved = false;
+  const std::vector<std::string> all = {"AA", "FALD", "GENDANNET", "KAT", "RADON"};
+
+  struct Case {
+    const char* keys;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"", all},
+      {"<F10> \"A*\" <Enter>", {"AA"}},
+      {"<F10> \"?ald\" <Enter>", {"FALD"}},
+      {"<F10> \"*N*\" <Enter>", {"GENDANNET", "RADON"}},
+      {"<F10> \"gen\" <Enter>", {}},
+      {"<F10> \"A*\" <Esc>", all},
+      {"<F10> <Del> <Enter>", all},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(Disk(c.keys)) << c.keys;
+    EXPECT_EQ(Catalogue.names, c.names) << c.keys;
+  }
+  // Entering the section lists everything again.
+  EXPECT_TRUE(Disk("<F10> \"A*\" <Enter> <Down> wait 2 <Up> wait 2 \"x\""));
+  EXPECT_EQ(CurrentSection, DiskSection);
+  EXPECT_EQ(Catalogue.names, all);
+
+  // Chosen, it loads under its whole name and saves under it again.
+  EXPECT_TRUE(Disk("<F9> <Right> <Right> <Enter>"));
+  EXPECT_EQ(ModelName, RecoveryModelName);
+  SetTexts("X := 1\r\n\x1a", "X := 3\r\n\x1a");
+  Unsaved = true;
+  CurrentSection = DiskSection;
+  EXPECT_TRUE(Disk("<F8> <Enter>"));
+  EXPECT_FALSE(Unsaved);
+  EXPECT_EQ(Contents("GENDANNET.mod"), "X := 3\r\n");
+  EXPECT_FALSE(platform::FileExists("GENDANNE.mod"));
+}
+
+TEST_F(Library, AChoiceAmongMoreModelsThanFitScrollsToIt) {
+  auto name = [](int i) {
+    std::string n = std::to_string(i);
+    return "M" + std::string(3 - n.size(), '0') + n;
+  };
+  for (int i = 0; i < 200; ++i) Put(name(i) + ".vrd", "X := " + std::to_string(i) + "\r\n");
+  // The other window draws the catalogue as the model system is entered.
+  EnterModelSystem(1);
+  ASSERT_TRUE(Disk("<F9> shot catalogue.png"));
+  EXPECT_TRUE(MatchesFixture("catalogue.png", true));
+  ASSERT_EQ(Catalogue.names.size(), 200u);
+  const int columns = Catalogue.columns;
+  ASSERT_EQ(columns, 3);  // 200 names in 67 rows, of which the window shows fewer
+
+  struct Case {
+    std::string keys;
+    int chosen;
+  } cases[] = {
+      {"<Up>", 198},                    // up from the first row wraps to the last
+      {"<Up> <Left>", 199},             // past the last name: its last used column
+      {"<Up> <Right> <Right>", 198},    // and right past it wraps to the first column
+      {"<Right> <Right> <Up>", 197},    // a column the last row lacks: one row higher
+      {"<Left>", 2},
+      {[] {
+         std::string keys;
+         for (int i = 0; i < 45; ++i) keys += "<Down> ";
+         return keys + "<Right>";
+       }(),
+       136},
+      {[] {
+         std::string keys;
+         for (int i = 0; i < 67; ++i) keys += "<Down> ";
+         return keys;
+       }(),
+       0},                              // past the last row: the first again
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(Disk("<F9> " + c.keys + " <Enter>")) << c.keys;
+    EXPECT_EQ(ModelName, name(c.chosen)) << c.keys;
+    EXPECT_EQ(TextView(ValuesText), "X := " + std::to_string(c.chosen) + "\r\n\x1a") << c.keys;
+  }
+
+  // The highlighted name is on the screen: after the wrap to the last row
+  // it stands in the last row shown, with an arrow for the rows above.
+  EXPECT_TRUE(Disk("<F9> <Up>"));
+  const int fg = screen::CurrentWindow.foreground;
+  const int lastShown = screen::WindowHeight() / screen::CellHeight;
+  const int box = 4 * screen::CellWidth * screen::CellHeight;
+  EXPECT_GT(InkInCells(2, lastShown, 4, fg), box / 2);
+  EXPECT_LT(InkInCells(2, 2, 4, fg), box / 2);
+  EXPECT_GT(InkInCells(1, 2, 1, fg), 0);
+}
+
+TEST_F(Library, ASaveThatFailsHalfWayKeepsTheOldModel) {
+  const std::string oldModel = "gammel model\r\n";
+  const std::string oldValues = "gamle v\x91rdier\r\n";
+  const std::string oldView(112, '\x01');
+  struct Case {
+    const char* what;
+    void (*provoke)();
+  } cases[] = {
+      {"a directory where the new VÆRDIER file is to be written",
+       [] { fs::create_directory(NewFileName("GAMMEL.vrd")); }},
+      {"a full disk under the new parameter file",
+       [] { fs::create_symlink("/dev/full", NewFileName("GAMMEL.par")); }},
+  };
+  for (const Case& c : cases) {
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    Put("GAMMEL.mod", oldModel);
+    Put("GAMMEL.vrd", oldValues);
+    Put("GAMMEL.par", oldView);
+    c.provoke();
+    const std::set<std::string> before = Entries();
+    SetTexts("X := 1\r\n\x1a", "X := 2\r\n\x1a");
+    ChooseView();
+    ModelName = "GAMMEL";
+    Unsaved = true;
+    EXPECT_TRUE(Disk("<F8> <Enter> shot message.png <Space>")) << c.what;
+    EXPECT_TRUE(ShowedMessage(9)) << c.what;
+    EXPECT_TRUE(Unsaved) << c.what;
+    EXPECT_EQ(Contents("GAMMEL.mod"), oldModel) << c.what;
+    EXPECT_EQ(Contents("GAMMEL.vrd"), oldValues) << c.what;
+    EXPECT_EQ(Contents("GAMMEL.par"), oldView) << c.what;
+    // Nothing of the new model is left behind.
+    EXPECT_EQ(Entries(), before) << c.what;
+  }
+  // Out of the way, the same save goes through and leaves only the model.
+  for (const auto& entry : fs::directory_iterator("."))
+    if (entry.path().filename().string().back() == '$') fs::remove_all(entry.path());
+  EXPECT_TRUE(Disk("<F8> <Enter>"));
+  EXPECT_FALSE(Unsaved);
+  EXPECT_EQ(Contents("GAMMEL.mod"), "X := 2\r\n");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"GAMMEL.mod", "GAMMEL.vrd", "GAMMEL.par"}));
+}
+
+TEST_F(Library, F2MakesAnotherDirectoryTheLibrary) {
+  fs::create_directory("andet");
+  Put("andet/fald.mod", "m");
+  const fs::path library = fs::current_path();
+  EXPECT_TRUE(Disk("<F2> \"andet\" <Enter>"));
+  EXPECT_EQ(fs::current_path(), library / "andet");
+  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"FALD"});
+  // The name offered is the whole current directory; ESC keeps it.
+  EXPECT_TRUE(Disk("<F2> \"..\" <Esc>"));
+  EXPECT_EQ(fs::current_path(), library / "andet");
+  EXPECT_TRUE(Disk("<F2> \"findes-ikke\" <Enter> shot message.png <Space>"));
+  EXPECT_TRUE(ShowedMessage(6));
+  EXPECT_EQ(fs::current_path(), library / "andet");
+  // The key that put the message away stays in the section.
+  EXPECT_TRUE(Disk("<F2> \"findes-ikke\" <Enter> <Esc> <F2> \"..\" <Enter>"));
+  EXPECT_EQ(fs::current_path(), library);
+}
+
+TEST_F(Library, F8AndF9InTheEditorSaveAndLoad) {
+  Put("fald.mod", "Y := Y + 1\r\n");
+  Put("fald.vrd", "Y := 0\r\n");
+  CurrentSection = ModelSection;
+  screen::SetWindowTitle(1, SectionNames[ModelSection]);
+  screen::SelectWindow(1, false);
+  screen::FrameWindow();
+  auto edit = [](std::string_view keys) {
+    Keys(keys);
+    return RunsOut([] { TextEditor(ModelText, false); });
+  };
+
+  EXPECT_TRUE(edit("\"r\" \"X := 1\" <F8> \"ny\" <Enter>"));
+  EXPECT_EQ(Contents("ny.mod"), "X := 1\r\n");
+  EXPECT_FALSE(Unsaved);
+  EXPECT_FALSE(Compiled);
+
+  // A changed model: the question whether to keep it comes first.
+  struct Case {
+    const char* keys;
+    const char* kept;  // ny.mod afterwards
+  } cases[] = {
+      {"\"r\" \"Z\" <F9> \"n\" \"fald\" <Enter>", "X := 1\r\n"},
+      // Kept under another name of an existing model: that one is asked too.
+      {"\"r\" \"Z\" <F9> \"j\" \"ny\" <Enter> \"j\" \"fald\" <Enter>", "ZY := Y + 1\r\n"},
+  };
+  for (const Case& c : cases) {
+    Compiled = true;
+    EXPECT_TRUE(edit(c.keys)) << c.keys;
+    EXPECT_EQ(TextView(ModelText), "Y := Y + 1\r\n\x1a") << c.keys;
+    EXPECT_EQ(TextView(ValuesText), "Y := 0\r\n\x1a") << c.keys;
+    EXPECT_EQ(ModelName, "fald") << c.keys;
+    EXPECT_FALSE(Unsaved) << c.keys;
+    EXPECT_FALSE(Compiled) << c.keys;
+    EXPECT_EQ(Contents("ny.mod"), c.kept) << c.keys;
+  }
+}
+
+TEST_F(Library, TheDemonstrationListsAndLoadsItsOwnModelsQuietly) {
+  Put("HENFALD.DMO", "N := N - K * N * DT\r\n");
+  Put("HENFALD.DVR", "N := 1000\r\n");
+  ChooseView();
+  const Bytes view = ViewSettingsToBytes(ViewSettings);
+  Put("HENFALD.DPA", std::string(view.begin(), view.end()));
+  Put("fald.mod", "m");
+  EnterModelSystem(2);
+  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"HENFALD"});
+  ResetViewSettings();
+  Keys("");
+  WorkString = platform::CurrentDirectory() + "/HENFALD.d";
+  EXPECT_FALSE(RunsOut([] { ModelFileAction(2); }));
+  EXPECT_EQ(LastChar, 31);
+  EXPECT_EQ(TextView(ModelText), "N := N - K * N * DT\r\n\x1a");
+  EXPECT_EQ(TextView(ValuesText), "N := 1000\r\n\x1a");
+  EXPECT_EQ(ViewSettingsToBytes(ViewSettings), view);
+}
+
+}  // namespace
+}  // namespace vimra::workbench

@@ -1,0 +1,78 @@
+#include "workbench/demonstration.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "screen/windows.h"
+#include "workbench/help_window.h"
+#include "workbench/library_view.h"
+#include "workbench/model_system.h"
+#include "workbench/workbench_state.h"
+
+namespace vimra::workbench {
+
+namespace {
+
+// The models by function key F1..F6, as the menu names them.
+constexpr std::array<std::string_view, 6> DemonstrationModels = {"HENFALD", "ROV-BYT", "MASSFIT2",
+                                                                 "HENFALD2", "ROV-BYT2", "VEJTID2"};
+
+// Writes in window 3's text area, keeping the current window.
+void WriteInStrip(int column, int row, std::string_view text, bool clearFirst) {
+  const int previous = screen::CurrentWindowNumber();
+  screen::SelectWindow(3, true);
+  if (clearFirst) screen::ClearWindow(0);
+  screen::WriteAt(column, row, text, false, false);
+  screen::SelectWindow(previous, true);
+}
+
+// The explanation of one step; false when the user ended the
+// demonstration with ESC.
+bool Explain(char section) {
+  ShowHelp(std::string("demo.") + section, false);
+  // Without demo.hlp nothing is shown and no key was read.
+  return LastChar != 27;
+}
+
+// The model menu until a model is loaded; false for ESC.
+bool ChooseModel() {
+  for (;;) {
+    WriteInStrip(1, 1, "V\x91lg demonstrations-model :    ", true);
+    WriteInStrip(1, 3, "F1 : Radioaktivt henfald.     F2 : Rovdyr - byttedyr.     F3 : Massefit 2.", false);
+    WriteInStrip(1, 5, "F4 : Radioaktivt henfald 2.   F5 : Rovdyr - byttedyr 2.   F6 : Data-import 2.", false);
+    do {
+      ReadCommandKey();
+    } while (LastChar != 27 && !(LastChar == 0 && LastScan >= ScanF1 && LastScan <= ScanF6));
+    if (LastChar == 27) return false;
+    const std::string_view name = DemonstrationModels[static_cast<std::size_t>(LastScan - ScanF1)];
+    WorkString = HomeDirectory + std::string(name) + ".d";
+    ModelFileAction(2);
+    WriteInStrip(1, 1, "", true);
+    if (LastChar == 31) {
+      ModelName = std::string(name);
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+void Demonstration() {
+  EnterModelSystem(2);
+  SectionMenu(true);
+  WriteInStrip(1, 1, "S\x86" "ledes starter model-systemet.", true);
+  LastChar = 32;
+  if (!Explain('0')) return;
+  if (!ChooseModel()) return;
+  screen::SelectWindow(1, false);
+  CurrentSection = ModelSection;
+  for (;;) {
+    ModelSystemLoop(true);
+    LastChar = 32;
+    if (!Explain(static_cast<char>('0' + CurrentSection)) || CurrentSection == DiskSection) return;
+    ++CurrentSection;
+  }
+}
+
+}  // namespace vimra::workbench

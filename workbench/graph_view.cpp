@@ -1,0 +1,475 @@
+#include "workbench/graph_view.h"
+
+#include <string>
+
+#include "engine/step_driver.h"
+#include "lang/names.h"
+#include "lang/table_files.h"
+#include "platform/bgi/graphics.h"
+#include "platform/real6.h"
+#include "screen/axes.h"
+#include "screen/danish_case.h"
+#include "screen/keyboard.h"
+#include "screen/memory.h"
+#include "screen/windows.h"
+#include "settings/settings_file.h"
+#include "workbench/error_display.h"
+#include "workbench/help_window.h"
+#include "workbench/model_system.h"
+#include "workbench/variable_choice.h"
+#include "workbench/workbench_state.h"
+
+namespace vimra::workbench {
+
+namespace bgi = platform::bgi;
+using platform::Real6;
+
+std::uint8_t XNumber = 0;
+std::array<std::uint8_t, 3> YNumbers{};
+bool CanResume = false;
+int LastXLabelLength = 0;
+int LastLegendLength = 0;
+
+namespace {
+
+constexpr int LegendRow = 10;
+// The pattern line under a legend name, below its row.
+constexpr int PatternDrop = 3;
+constexpr int DemonstrationSteps = 150;
+constexpr int StatusRow = 5;
+
+void UseTextStyle() {
+  screen::SetForeground(settings::TextColour());
+  bgi::SetLineStyle(bgi::SolidLn, 0, bgi::NormWidth);
+}
+
+void UsePattern(int curve) {
+  bgi::SetLineStyle(bgi::UserBitLn, CurvePatterns[static_cast<std::size_t>(curve - 1)], bgi::NormWidth);
+}
+
+// A curve's range from ViewSettings into its slot, made current. The copy
+// in use goes back to its own slot first, so that no curve loses the point
+// its next segment starts from.
+void LoadCurveRange(int curve) {
+  const std::size_t i = static_cast<std::size_t>(curve - 1);
+  screen::SelectGraphRange(screen::CurrentRangeNo);
+  screen::SetGraphRange(curve, ViewSettings.xMin, ViewSettings.xMax, ViewSettings.yMin[i], ViewSettings.yMax[i]);
+  screen::SelectGraphRange(-curve);
+}
+
+// Unscaled axes are the lines x = 0 and y = 0 of the current curve's range.
+void DrawZeroLines() {
+  screen::SelectGraphRange(CurrentCurve);
+  const int x = screen::WorldToPixelX(Real6());
+  const int y = screen::WorldToPixelY(Real6());
+  screen::DrawLine(x, 0, x, screen::WindowHeight());
+  screen::DrawLine(0, y, screen::WindowWidth(), y);
+}
+
+void WriteText(int x, int y, std::string_view text) {
+  // Even an empty text clears a column of the box around it.
+  if (!text.empty()) screen::WriteTextAt(x, y, text);
+}
+
+void WriteStatus(int column, std::string_view text, bool inverse) {
+  screen::WriteAt(column, StatusRow, text, false, inverse);
+}
+
+bool IsKey(std::uint8_t character, std::uint8_t scan, std::uint8_t wanted) { return character == 0 && scan == wanted; }
+
+bool LeavesGraph(std::uint8_t character, std::uint8_t scan) {
+  if (character == 27) return true;
+  if (character != 0) return false;
+  switch (scan) {
+    case ScanHome: case ScanUp: case ScanLeft: case ScanRight: case ScanDown: case ScanCtrlF2: case ScanF12:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// H during a drawing: one of the events, or ESC for none.
+void ChooseEvent() {
+  GraphStatusLine(GraphStatus::EventChoice);
+  do {
+    ReadCommandKey();
+  } while (!(LastChar >= '0' && LastChar <= '9') && LastChar != 27);
+  if (LastChar != 27) engine::ActivateEvent(LastChar - '0', ModelStatus);
+  GraphStatusLine(GraphStatus::Drawing);
+}
+
+void ShowDrawingHelp(bool keep) {
+  ClearHelpLines();
+  SetHelpLine(1, " F5 Skift mellem punkt- og linie-");
+  SetHelpLine(2, std::string("    tegning  (aktuelt: ") + (PlotPoints ? "punkter)." : "linjer)."));
+  SetHelpLine(4, " F6 Skift mellem skalerede og");
+  SetHelpLine(5, "    uskalerede akser");
+  SetHelpLine(6, std::string("             (aktuelt: ") + (ScaledAxes ? "skaleret)." : "uskaleret)."));
+  ShowHelp("8", keep);
+}
+
+// The picture kept when the section was left, put back. With one window
+// over the whole width it was kept as the two halves of the two windows.
+void RestorePicture() {
+  const screen::WindowRecord entered = screen::CurrentWindow;
+  const int current = screen::CurrentWindowNumber();
+  screen::RestoreWindowArea(current);
+  if (WindowMode == 2) screen::RestoreWindowArea(3 - current);
+  // The images bring back the pixels; the window is the one the section
+  // opened in, with the axes margin the picture was drawn with.
+  screen::CurrentWindow = entered;
+  if (ScaledAxes) screen::ApplyAxesMargin();
+  screen::UseWindowViewport();
+}
+
+void KeepPicture() {
+  const int current = screen::CurrentWindowNumber();
+  bool saved = false;
+  if (WindowMode == 2) {
+    const int other = 3 - current;
+    const screen::WindowRecord whole = screen::CurrentWindow;
+    SplitLayout();
+    screen::SelectWindow(current, false);
+    bool half = false;
+    screen::SaveWindowArea(current, half);
+    // The other window's image slot now holds a half of this picture.
+    OtherSavedGraphMode = 0;
+    bool otherHalf = false;
+    screen::SelectWindow(other, false);
+    screen::SaveWindowArea(other, otherHalf);
+    // Back over the whole width, the window as the picture left it.
+    SingleLayout();
+    screen::SelectWindow(current, false);
+    screen::CurrentWindow = whole;
+    screen::SelectWindow(current, true);
+    saved = half && otherHalf;
+  } else {
+    screen::SaveWindowArea(current, saved);
+  }
+  const bool memory = screen::HeapOk();
+  SavedGraphMode = saved && memory ? WindowMode : 0;
+}
+
+void Act(std::uint8_t character, std::uint8_t scan) {
+  if (character == ' ') {
+    if (CanResume) DrawingLoop();
+    return;
+  }
+  if (character != 0) return;
+  switch (scan) {
+    case ScanAltF1: case ScanAltF7:
+      ShowHelp("HJAELP.3", scan == ScanAltF7);
+      break;
+    case ScanAltF2: case ScanAltF8:
+      ShowDrawingHelp(scan == ScanAltF8);
+      break;
+    case ScanF1:
+      if (ViewSettings.xName.Empty()) {
+        ErrorMessage(5);
+      } else {
+        StartDrawing();
+        DrawingLoop();
+      }
+      break;
+    case ScanF2:
+      InputChanged = false;
+      ChooseVariables("koordinat");
+      ShowAxisLabels();
+      if (InputChanged) CanResume = false;
+      break;
+    case ScanF3:
+      if (EditRange(ViewSettings.xMin, ViewSettings.xMax, ViewSettings.xName.View())) {
+        CanResume = false;
+        RedrawAxes(true);
+      }
+      break;
+    case ScanF4:
+      for (int curve = 1; curve <= 3; ++curve) {
+        const std::size_t i = static_cast<std::size_t>(curve - 1);
+        if (ViewSettings.yNames[i].Empty()) continue;
+        if (EditRange(ViewSettings.yMin[i], ViewSettings.yMax[i], ViewSettings.yNames[i].View())) {
+          CanResume = false;
+          if (curve == CurrentCurve) RedrawAxes(true);
+        }
+      }
+      break;
+    case ScanF5:
+      PlotPoints = !PlotPoints;
+      break;
+    case ScanF6:
+      ScaledAxes = !ScaledAxes;
+      RedrawAxes(true);
+      break;
+    case ScanF7:
+      ClearGraph();
+      CanResume = false;
+      break;
+    case ScanCtrlLeft: case ScanCtrlRight:
+      CurrentCurve = NextCurve(CurrentCurve, scan == ScanCtrlRight);
+      RedrawAxes(false);
+      break;
+    default:
+      break;
+  }
+}
+
+// The drawing-state line after a key: the hint to resume stays only while
+// a drawing can be resumed. A drawing that has just run leaves LastChar at
+// SPACE, so that the line it ended with stays.
+void UpdateStatusLine(std::uint8_t character, std::uint8_t scan) {
+  if (IsKey(character, scan, ScanF2) || IsKey(character, scan, ScanF3) || IsKey(character, scan, ScanF4)) {
+    GraphStatusLine(CanResume ? GraphStatus::ResumeHint : GraphStatus::KeyLines);
+  } else if (IsKey(character, scan, ScanCtrlF2) || IsKey(character, scan, ScanF12) ||
+             (!CanResume && LastChar != ' ')) {
+    GraphStatusLine(GraphStatus::NoHint);
+  }
+}
+
+void GraphKeys() {
+  for (;;) {
+    if (!KeyPending) {
+      ReadCommandKey();
+      // The RC's print key has printed the screen and is no key here.
+      if (!KeyPending) continue;
+    }
+    KeyPending = false;
+    // The actions read keys of their own; the key of this pass is kept.
+    const std::uint8_t character = LastChar;
+    const std::uint8_t scan = LastScan;
+    const bool drawsOverAll = character == ' ' || IsKey(character, scan, ScanF1) || IsKey(character, scan, ScanF6) ||
+                              IsKey(character, scan, ScanF7);
+    // The help covers the right half of a window over the whole width.
+    if (drawsOverAll && HelpShown && WindowMode == 2) CloseHelp();
+    const bool leave = LeavesGraph(character, scan);
+    if (!leave) Act(character, scan);
+    UpdateStatusLine(character, scan);
+    if (leave) return;
+  }
+}
+
+void DrawDemonstration() {
+  RedrawAxes(true);
+  CompileModel();
+  if (Compiled) {
+    StartDrawing();
+    DrawSteps(DemonstrationSteps);
+  }
+  UseTextStyle();
+}
+
+}  // namespace
+
+Legend LayOutLegend(std::uint8_t currentCurve, const std::array<std::string_view, 3>& names) {
+  Legend legend;
+  for (int k = 0; k < 3; ++k) {
+    const int curve = (currentCurve - 1 + k) % 3 + 1;
+    const std::string_view name = names[static_cast<std::size_t>(curve - 1)];
+    if (name.empty()) continue;
+    if (k > 0) legend.pieces[static_cast<std::size_t>(legend.count++)] = {0, legend.length++, "/"};
+    legend.pieces[static_cast<std::size_t>(legend.count++)] = {curve, legend.length, name};
+    legend.length += static_cast<int>(name.size());
+  }
+  return legend;
+}
+
+std::uint8_t NextCurve(std::uint8_t curve, bool forward) {
+  return static_cast<std::uint8_t>(forward ? curve % 3 + 1 : (curve + 1) % 3 + 1);
+}
+
+bool RunStopped() { return engine::CurrentState.RunState() == engine::Stopped; }
+
+void StartRun() {
+  XNumber = lang::FindName(ViewSettings.xName.View());
+  for (std::size_t i = 0; i < YNumbers.size(); ++i) YNumbers[i] = lang::FindName(ViewSettings.yNames[i].View());
+  engine::Step(true, ModelStatus);
+}
+
+void StartDrawing() {
+  StartRun();
+  const engine::StepState& state = engine::CurrentState;
+  if (state.flags & engine::ClearScreenRequest) ClearGraph();
+  if (!RunStopped()) engine::Step(false, ModelStatus);
+  if (RunStopped()) return;
+  if (state.flags & engine::ClearScreenRequest) ClearGraph();
+  for (int curve = 1; curve <= 3; ++curve) {
+    const std::uint8_t y = YNumbers[static_cast<std::size_t>(curve - 1)];
+    if (!state.present[y]) continue;
+    screen::SetForeground(settings::GraphColour(curve));
+    LoadCurveRange(curve);
+    screen::PlotPoint(state.values[XNumber], state.values[y]);
+  }
+  UseTextStyle();
+  CanResume = true;
+}
+
+void DrawStep() {
+  engine::Step(false, ModelStatus);
+  const engine::StepState& state = engine::CurrentState;
+  if (state.flags & engine::ClearScreenRequest) ClearGraph();
+  const std::uint8_t runState = state.RunState();
+  if (runState == engine::Stopped) return;
+  // A point alone, or a segment from the last one (which, drawn from a point
+  // to itself, would be that point again).
+  const bool pointOnly = PlotPoints || runState == engine::CurveBreak;
+  const Real6 x = state.values[XNumber];
+  for (int curve = 1; curve <= 3; ++curve) {
+    const std::uint8_t y = YNumbers[static_cast<std::size_t>(curve - 1)];
+    if (!state.present[y]) continue;
+    screen::SetForeground(settings::GraphColour(curve));
+    if (settings::GraphPatterns) UsePattern(curve);
+    screen::SelectGraphRange(curve);
+    if (pointOnly) screen::PlotPoint(x, state.values[y]);
+    else screen::PlotLineTo(x, state.values[y]);
+  }
+}
+
+std::int32_t DrawSteps(std::int32_t count) {
+  std::int32_t drawn = 0;
+  for (; drawn < count && !RunStopped(); ++drawn) DrawStep();
+  return drawn;
+}
+
+void DrawingLoop() {
+  GraphStatusLine(GraphStatus::Drawing);
+  for (;;) {
+    while (!screen::KeyWaiting() && !RunStopped()) DrawStep();
+    UseTextStyle();
+    // A run that has just stopped may still take an event and go on.
+    const bool keyRead = screen::KeyWaiting();
+    if (keyRead) ReadCommandKey();
+    if (keyRead && screen::UpCaseDanish(LastChar) == 'H') ChooseEvent();
+    if ((keyRead && LastChar == ' ') || RunStopped()) break;
+  }
+  if (RunStopped()) {
+    ErrorMessage(ModelStatus);
+    GraphStatusLine(GraphStatus::Stopped);
+    CanResume = false;
+  } else {
+    GraphStatusLine(GraphStatus::ResumeHint);
+  }
+  LastChar = 32;
+  KeyPending = false;
+}
+
+void ClearGraph() {
+  // The step that asked for it may have left a curve's colour and pattern.
+  UseTextStyle();
+  screen::ClearWindow(0);
+  if (!ScaledAxes) DrawZeroLines();
+  ShowAxisLabels();
+}
+
+void RedrawAxes(bool full) {
+  UseTextStyle();
+  if (!full && !ScaledAxes) {
+    const int x = screen::WorldToPixelX(Real6());
+    screen::EraseLine(x, 0, x, screen::WindowHeight());
+  }
+  LoadCurveRange(CurrentCurve);
+  if (ScaledAxes) {
+    screen::DrawAxes(3 * WindowMode, 4, false, full);
+  } else {
+    if (full) screen::FrameWindow();
+    DrawZeroLines();
+  }
+  if (full) {
+    // Framing draws the title bar plain; this is the window the user works in.
+    screen::DrawTitleBar(true);
+    CanResume = false;
+  }
+  ShowAxisLabels();
+}
+
+void ShowAxisLabels() {
+  UseTextStyle();
+  const int cell = screen::CellWidth;
+  int labelRow = screen::WindowHeight() - 2;
+  int legendX = 4;
+  if (!ScaledAxes) {
+    screen::SelectGraphRange(CurrentCurve);
+    labelRow = screen::WorldToPixelY(Real6()) - 2;
+    legendX = screen::WorldToPixelX(Real6()) + 2;
+  }
+  // The x name ends one cell before the right edge.
+  const int labelEnd = screen::WindowWidth() - cell;
+  WriteText(labelEnd - LastXLabelLength * cell, labelRow, screen::Blanks(LastXLabelLength));
+  WriteText(legendX, LegendRow, screen::Blanks(LastLegendLength));
+  if (LastLegendLength > 0)
+    screen::EraseLine(legendX, LegendRow + PatternDrop, legendX + LastLegendLength * cell - 1, LegendRow + PatternDrop);
+
+  const std::string_view xName = ViewSettings.xName.View();
+  WriteText(labelEnd - static_cast<int>(xName.size()) * cell, labelRow, xName);
+  LastXLabelLength = static_cast<int>(xName.size());
+
+  const Legend legend = LayOutLegend(
+      CurrentCurve, {ViewSettings.yNames[0].View(), ViewSettings.yNames[1].View(), ViewSettings.yNames[2].View()});
+  for (int p = 0; p < legend.count; ++p) {
+    const LegendPiece& piece = legend.pieces[static_cast<std::size_t>(p)];
+    const int x = legendX + piece.column * cell;
+    screen::SetForeground(piece.curve == 0 ? settings::TextColour() : settings::GraphColour(piece.curve));
+    WriteText(x, LegendRow, piece.text);
+    if (piece.curve != 0 && settings::GraphPatterns) {
+      UsePattern(piece.curve);
+      const int end = x + static_cast<int>(piece.text.size()) * cell - 1;
+      screen::DrawLine(x, LegendRow + PatternDrop, end, LegendRow + PatternDrop);
+    }
+  }
+  LastLegendLength = legend.length;
+  UseTextStyle();
+}
+
+void GraphStatusLine(GraphStatus mode) {
+  if (mode == GraphStatus::KeyLines || mode == GraphStatus::ResumeHint || mode == GraphStatus::Stopped)
+    ShowKeyLines();
+  const int previous = screen::CurrentWindowNumber();
+  screen::SelectWindow(3, true);
+  switch (mode) {
+    case GraphStatus::KeyLines:
+      break;
+    case GraphStatus::ResumeHint:
+      WriteStatus(37, "MELLEMRUM", true);
+      WriteStatus(47, ": Genoptag graftegning.", false);
+      break;
+    case GraphStatus::NoHint:
+      WriteStatus(37, screen::Blanks(33), false);
+      break;
+    case GraphStatus::Drawing:
+      screen::ClearWindow(0);
+      WriteStatus(37, "MELLEMRUM", true);
+      WriteStatus(47, ": Stop graftegningen.  ", false);
+      WriteStatus(1, "H : Aktiver h\x91ndelse.", false);
+      break;
+    case GraphStatus::EventChoice:
+      screen::ClearWindow(0);
+      WriteStatus(1, "H\x91ndelse : ( 0 - 9 / ESC )", true);
+      break;
+    case GraphStatus::Stopped:
+      WriteStatus(37, "Beregningerne er standset.       ", false);
+      break;
+  }
+  screen::SelectWindow(previous, false);
+}
+
+void GraphView(bool drawOnly) {
+  if (drawOnly) {
+    DrawDemonstration();
+    return;
+  }
+  if (!Compiled) CompileModel();
+  if (!Compiled) {
+    GoToErrors();
+    lang::FinishTableFile(engine::StepNumber - 1);
+    return;
+  }
+  CanResume = false;
+  const bool restore = SavedGraphMode == WindowMode;
+  if (restore) RestorePicture();
+  RedrawAxes(!restore);
+  screen::SelectWindow(screen::CurrentWindowNumber(), true);
+  GraphKeys();
+  CloseHelp();
+  KeepPicture();
+  lang::FinishTableFile(engine::StepNumber - 1);
+}
+
+}  // namespace vimra::workbench

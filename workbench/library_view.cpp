@@ -1,0 +1,441 @@
+#include "workbench/library_view.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/dos.h"
+#include "screen/danish_case.h"
+#include "screen/line_input.h"
+#include "screen/windows.h"
+#include "workbench/error_display.h"
+#include "workbench/help_window.h"
+#include "workbench/model_files.h"
+#include "workbench/model_system.h"
+#include "workbench/view_settings.h"
+#include "workbench/workbench_state.h"
+
+namespace vimra::workbench {
+
+CatalogueRecord Catalogue;
+std::string SearchPattern = "*";
+
+namespace {
+
+constexpr std::uint16_t DirectoryMissing = 6;
+constexpr std::uint16_t IllegalName = 7;
+constexpr std::uint16_t ReadFailed = 8;
+constexpr std::uint16_t WriteFailed = 9;
+constexpr std::uint16_t TextTooLong = 11;
+constexpr std::uint16_t DeleteFailed = 14;
+
+// What LastChar says after an action of the library.
+constexpr std::uint8_t RedrawCatalogue = 30;
+constexpr std::uint8_t ModelLoaded = 31;
+constexpr std::uint8_t NothingDone = 32;
+
+constexpr std::uint8_t KeyEnter = 13;
+constexpr std::uint8_t KeyEsc = 27;
+constexpr std::uint8_t KeySpace = 32;
+
+// A name is typed in at most 8 characters, as the DOS names of the library
+// were; the recovery model's name is one longer, and a name offered for
+// saving keeps its length so that saving under it writes the same files.
+constexpr int TypedNameLength = 8;
+constexpr int LongestOfferedName = 30;
+constexpr int PatternLength = 9;
+
+// A cell of the catalogue is 11 columns wide: 9 for the name, 2 between.
+constexpr int CellColumns = 11;
+constexpr std::size_t ShownNameLength = 9;
+
+constexpr std::string_view EscHint = "ESC :  tilbage til DISK.";
+constexpr std::string_view SpaceHint = "MELLEMRUM : do, lad modellen st\x86.";
+
+void Bell() { platform::WriteStdout("\a"); }
+
+bool UpperIsJ(const std::string& answer) { return !answer.empty() && screen::UpCaseDanish(answer[0]) == 'J'; }
+
+// A text as its file has it: the buffer up to, not including, the end mark.
+std::string_view FileText(const TextBuffer& text) {
+  std::string_view view = TextView(text);
+  if (!view.empty() && view.back() == 26) view.remove_suffix(1);
+  return view;
+}
+
+bool GaveCharacters(TextLoad load) { return load == TextLoad::Loaded || load == TextLoad::Cut; }
+
+// The three files are written under new names beside the old ones and
+// take their names only when all three are complete, so a full disk or a
+// name in the way costs the new files, never the old model.
+bool WriteModelFiles(const ModelFileNamesRecord& files) {
+  const std::array<std::string, 3> finals = {files.model, files.values, files.parameters};
+  std::array<std::string, 3> news;
+  for (std::size_t i = 0; i < finals.size(); ++i) news[i] = NewFileName(finals[i]);
+  bool written = platform::WriteFileBytes(news[0], FileText(ModelText)) &&
+                 platform::WriteFileBytes(news[1], FileText(ValuesText)) &&
+                 WriteViewSettings(news[2], ViewSettings);
+  for (std::size_t i = 0; written && i < finals.size(); ++i) written = platform::ReplaceFile(news[i], finals[i]);
+  if (!written) {
+    // Only what this save wrote goes; a directory in the way is the user's.
+    for (const std::string& name : news)
+      if (platform::FileExists(name)) platform::DeleteFile(name);
+  }
+  return written;
+}
+
+int MissingFiles(const ModelFileNamesRecord& files) {
+  int missing = 0;
+  for (const std::string* name : {&files.model, &files.values, &files.parameters})
+    missing += platform::FileExists(*name) ? 0 : 1;
+  return missing;
+}
+
+void SaveAskedName(bool askFirst) {
+  InputChanged = false;
+  std::string answer = ModelName;
+  const int length = std::clamp(static_cast<int>(answer.size()), TypedNameLength, LongestOfferedName);
+  if (askFirst) AskLine(answer, 1, 4, length, "Under hvilket navn ?", false, false);
+  else AskLine(answer, 1, 2, length, "Under hvilket navn skal modellen gemmes ?", false, true);
+  if (InputLastChar == KeyEsc || answer.empty()) return;
+  if (!IsLegalModelName(answer)) {
+    ErrorMessage(IllegalName);
+    return;
+  }
+  ModelName = answer;
+  const ModelFileNamesRecord files = ModelFileNames(answer);
+  // The model's own name, not retyped, is overwritten without a question.
+  if (MissingFiles(files) < 3 && InputChanged) {
+    Bell();
+    std::string overwrite;
+    AskLine(overwrite, 1, 4, 4, "Filen eksisterer allerede. Skal den overskrives ?", true, true);
+    if (!UpperIsJ(overwrite)) return;
+  }
+  if (WriteModelFiles(files)) Unsaved = false;
+  else ErrorMessage(WriteFailed);
+}
+
+void LoadNamed(bool quiet, const std::string& name) {
+  if ((!quiet && InputLastChar == KeyEsc) || name.empty()) {
+    LastChar = NothingDone;
+    return;
+  }
+  if (!quiet && !IsLegalModelName(name)) {
+    ErrorMessage(IllegalName);
+    return;
+  }
+  const ModelFileNamesRecord files = ModelFileNames(name);
+  std::string model, values;
+  const TextLoad modelLoad = LoadModelText(files.model, model);
+  const TextLoad valuesLoad = LoadModelText(files.values, values);
+  ModelStatus = 0;
+  if (!GaveCharacters(modelLoad) && !GaveCharacters(valuesLoad)) {
+    ErrorMessage(ReadFailed);
+    LastChar = RedrawCatalogue;
+    return;
+  }
+  // A text whose file is missing or empty is the empty text.
+  const std::string_view empty(reinterpret_cast<const char*>(EmptyText.data()), EmptyText.size());
+  SetText(ModelText, GaveCharacters(modelLoad) ? std::string_view(model) : empty);
+  SetText(ValuesText, GaveCharacters(valuesLoad) ? std::string_view(values) : empty);
+  if (modelLoad == TextLoad::Cut || valuesLoad == TextLoad::Cut) ErrorMessage(TextTooLong);
+  ResetViewSettings();
+  ReadViewSettings(files.parameters, ViewSettings);
+  ModelName = name;
+  LastChar = ModelLoaded;
+  SavedGraphMode = OtherSavedGraphMode = 0;
+  Unsaved = false;
+  Compiled = false;
+}
+
+// --- the catalogue -----------------------------------------------------------
+
+int CatalogueColumns() {
+  int columns = screen::WindowWidth() / (CellColumns * screen::CellWidth);
+  // Over the whole width an open help window covers the right half.
+  if (WindowMode == 2 && HelpShown) columns /= 2;
+  return std::max(columns, 1);
+}
+
+// Rows 2 and on of the window, as far as whole rows fit.
+int ShownRows() { return std::max(screen::WindowHeight() / screen::CellHeight - 1, 1); }
+
+int RowCount() {
+  const int count = static_cast<int>(Catalogue.names.size());
+  return count == 0 ? 0 : (count - 1) / Catalogue.columns + 1;
+}
+
+std::string_view ShownName(int index) {
+  return std::string_view(Catalogue.names[static_cast<std::size_t>(index)]).substr(0, ShownNameLength);
+}
+
+void WriteCell(int index, int firstRow, bool inverse) {
+  const int row = index / Catalogue.columns - firstRow + 2;
+  screen::WriteAt((index % Catalogue.columns) * CellColumns + 2, row, ShownName(index), false, inverse);
+}
+
+// The rows from firstRow on that fit; each cell written whole, blanks past
+// the last name, so that a page drawn over another leaves nothing of it.
+// An arrow in the first column tells of rows above or below.
+void DrawCataloguePage(int firstRow) {
+  const int count = static_cast<int>(Catalogue.names.size());
+  const int shown = ShownRows();
+  const int columns = Catalogue.columns;
+  for (int row = 0; row < shown && firstRow + row < RowCount(); ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const int index = (firstRow + row) * columns + column;
+      std::string cell(index < count ? ShownName(index) : std::string_view{});
+      cell.resize(ShownNameLength, ' ');
+      screen::WriteAt(column * CellColumns + 2, row + 2, cell, false, false);
+    }
+  }
+  if (RowCount() <= shown) return;
+  screen::WriteAt(1, 2, firstRow > 0 ? "\x18" : " ", false, false);
+  screen::WriteAt(1, shown + 1, firstRow + shown < RowCount() ? "\x19" : " ", false, false);
+}
+
+bool IsChoiceKey() {
+  if (LastChar == KeyEnter || LastChar == KeyEsc) return true;
+  return IsScan(ScanUp) || IsScan(ScanDown) || IsScan(ScanLeft) || IsScan(ScanRight);
+}
+
+// --- the section's keys ------------------------------------------------------
+
+void ChangeLibrary() {
+  constexpr std::string_view Prompt = "Model-bibliotek : ";
+  screen::WriteAt(3, 2, Prompt, false, false);
+  std::string directory = platform::CurrentDirectory();
+  screen::KeySet exits;
+  exits.set(KeyEnter);
+  exits.set(KeyEsc);
+  int cursor = 0;
+  bool changed = false;
+  const screen::LineEditResult key = screen::EditLine(directory, exits, screen::KeySet{}, cursor,
+                                                      3 + static_cast<int>(Prompt.size()), 2, 200, 30, changed,
+                                                      InsertMode, true);
+  if (key.character != KeyEsc && !platform::ChangeDirectory(directory)) ErrorMessage(DirectoryMissing);
+}
+
+void AskSearchPattern() {
+  SearchPattern = "*";
+  AskLine(SearchPattern, 1, 2, PatternLength, "S\x9bgem\x9bnster :", false, true);
+  // Nothing, or a question left with ESC, lists every model.
+  if (InputLastChar == KeyEsc || SearchPattern.empty()) SearchPattern = "*";
+  ShowKeyLines();
+}
+
+}  // namespace
+
+bool IsLegalModelName(std::string_view name) {
+  if (name.empty()) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    const std::uint8_t u = screen::UpCaseDanish(static_cast<std::uint8_t>(c));
+    return u == '-' || u == '.' || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || u == 143 || u == 146 ||
+           u == 157;
+  });
+}
+
+std::string NewFileName(std::string_view fileName) {
+  // The last character of the extension gives way to "$": no search for
+  // the models' own extensions finds a file left by a save cut short.
+  std::string name(fileName);
+  if (name.empty()) return "$";
+  name.back() = '$';
+  return name;
+}
+
+void SaveModel(bool askFirst) {
+  if (!HasModel()) return;
+  if (askFirst) {
+    std::string answer;
+    AskLine(answer, 1, 2, 5, "Skal den gamle model gemmes ?", true, true);
+    if (UpperIsJ(answer)) SaveAskedName(true);
+    return;
+  }
+  SaveAskedName(false);
+  ShowKeyLines();
+}
+
+void LoadModel(bool quiet, std::string name) {
+  if (!quiet) {
+    if (Unsaved) SaveModel(true);
+    AskLine(name, 1, 3, TypedNameLength, "Filnavn p\x86 model, der skal hentes :", false, true);
+  }
+  LoadNamed(quiet, name);
+  if (!quiet) ShowKeyLines();
+}
+
+void DeleteModel(std::string_view name) {
+  const ModelFileNamesRecord files = ModelFileNames(name);
+  bool failed = false;
+  // A file the model does not have is as good as deleted.
+  for (const std::string* file : {&files.model, &files.values, &files.parameters})
+    if (!platform::DeleteFile(*file) && platform::NameExists(*file)) failed = true;
+  if (failed) ErrorMessage(DeleteFailed);
+}
+
+void ShowModel(std::string_view name) {
+  std::vector<std::string> lines;
+  if (!platform::ReadTextLines(ModelFileNames(name).model, lines)) {
+    ErrorMessage(ReadFailed);
+    return;
+  }
+  if (WindowMode == 2 && HelpShown) CloseHelp();
+  screen::ClearWindow(0);
+  int y = 10;
+  for (const std::string& line : lines) {
+    if (y >= screen::WindowHeight()) break;
+    screen::WriteTextAt(4, y, line);
+    y += 10;
+  }
+  const int hintY = screen::WindowHeight() - 10;
+  screen::WriteTextAt(8, hintY, EscHint);
+  screen::WriteTextAt(8, hintY + screen::CellHeight, SpaceHint);
+  do {
+    ReadCommandKey();
+  } while (LastChar != KeyEsc && LastChar != KeySpace);
+  if (LastChar == KeyEsc) LastChar = RedrawCatalogue;
+  screen::WriteTextAt(8, hintY, screen::Blanks(static_cast<int>(EscHint.size())));
+  screen::WriteTextAt(8, hintY + screen::CellHeight, screen::Blanks(static_cast<int>(SpaceHint.size())));
+}
+
+void ModelFileAction(int action) {
+  switch (action) {
+    case 0: SaveModel(false); break;
+    case 1: SaveModel(true); break;
+    case 2: LoadModel(true, WorkString); break;
+    case 3: LoadModel(false, std::string()); break;
+    case 4: DeleteModel(WorkString); break;
+    case 5: ShowModel(WorkString); break;
+    default: break;
+  }
+}
+
+void InsertCatalogueName(std::string_view name) {
+  const std::string upper = screen::UpCaseDanish(name);
+  const auto at = std::lower_bound(Catalogue.names.begin(), Catalogue.names.end(), upper);
+  if (at == Catalogue.names.end() || *at != upper) Catalogue.names.insert(at, upper);
+}
+
+void BuildCatalogue(bool demonstration) {
+  Catalogue.names.clear();
+  for (std::string_view extension : demonstration ? std::array<std::string_view, 2>{"DMO", "DVR"}
+                                                  : std::array<std::string_view, 2>{"MOD", "VRD"}) {
+    for (const std::string& found : platform::FindNames(SearchPattern + "." + std::string(extension))) {
+      const std::string_view name = std::string_view(found).substr(0, found.find('.'));
+      if (!name.empty()) InsertCatalogueName(name);
+    }
+  }
+  ChooseFromCatalogue(false);
+}
+
+void ChooseFromCatalogue(bool choose) {
+  Catalogue.columns = CatalogueColumns();
+  if (!(WindowMode == 2 && HelpShown)) screen::ClearWindow(0);
+  int firstRow = 0;
+  DrawCataloguePage(firstRow);
+  const int count = static_cast<int>(Catalogue.names.size());
+  if (count == 0) screen::WriteAt(3, 3, "Ingen filer.", false, false);
+  if (!choose) return;
+  WorkString.clear();
+  if (count == 0) {
+    LastChar = RedrawCatalogue;
+    return;
+  }
+  const int columns = Catalogue.columns;
+  const int rows = RowCount();
+  const int shown = ShownRows();
+  int r = 0, c = 0;
+  auto past = [&] { return r * columns + c >= count; };
+  for (;;) {
+    // The highlighted row is always one of those shown.
+    const int wanted = std::clamp(firstRow, r - shown + 1, r);
+    if (wanted != firstRow) {
+      firstRow = wanted;
+      DrawCataloguePage(firstRow);
+    }
+    WriteCell(r * columns + c, firstRow, true);
+    do {
+      ReadCommandKey();
+    } while (!IsChoiceKey());
+    WriteCell(r * columns + c, firstRow, false);
+    if (LastChar == KeyEnter || LastChar == KeyEsc) break;
+    if (IsScan(ScanUp)) {
+      r = (r + rows - 1) % rows;
+      if (past()) r = (r + rows - 1) % rows;
+    } else if (IsScan(ScanDown)) {
+      r = (r + 1) % rows;
+      if (past()) r = 0;
+    } else if (IsScan(ScanLeft)) {
+      c = (c + columns - 1) % columns;
+      if (past()) c = (count - 1) % columns;
+    } else if (IsScan(ScanRight)) {
+      c = (c + 1) % columns;
+      if (past()) c = 0;
+    }
+  }
+  WriteCell(r * columns + c, firstRow, true);
+  if (LastChar == KeyEnter) WorkString = Catalogue.names[static_cast<std::size_t>(r * columns + c)];
+  LastChar = RedrawCatalogue;
+}
+
+void LibraryView(int mode) {
+  SearchPattern = "*";
+  BuildCatalogue(mode == 2);
+  if (mode != 0) return;
+  do {
+    if (!KeyPending) ReadCommandKey();
+    const bool inStrip = IsScan(ScanF2) || IsScan(ScanF7) || IsScan(ScanF9) || IsScan(ScanCtrlF1) || IsScan(ScanF11);
+    // A question or a message of the action reads keys of its own.
+    bool rebuild = IsScan(ScanF2) || IsScan(ScanF8) || IsScan(ScanF10);
+    const bool acts = inStrip || rebuild;
+    const int previous = screen::CurrentWindowNumber();
+    int action = -1;
+    if (inStrip) {
+      screen::SelectWindow(3, true);
+      screen::ClearWindow(0);
+    }
+    if (IsScan(ScanF2)) {
+      ChangeLibrary();
+    } else if (IsScan(ScanF8)) {
+      ModelFileAction(0);
+    } else if (IsScan(ScanF9)) {
+      if (Unsaved) ModelFileAction(1);
+      screen::ClearWindow(0);
+      screen::WriteTextAt(10, 15, "Udv\x91lg model, der skal hentes.");
+      action = 2;
+    } else if (IsScan(ScanF7)) {
+      screen::WriteTextAt(10, 15, "Udv\x91lg model, der skal slettes.");
+      action = 4;
+    } else if (IsScan(ScanCtrlF1) || IsScan(ScanF11)) {
+      screen::WriteTextAt(10, 15, "Udv\x91lg model, der skal vises.");
+      action = 5;
+    } else if (IsScan(ScanF10)) {
+      AskSearchPattern();
+    }
+    if (inStrip) {
+      screen::SelectWindow(previous, true);
+      if (action >= 0) {
+        if (Catalogue.names.empty()) {
+          Bell();
+        } else {
+          ChooseFromCatalogue(true);
+          if (!WorkString.empty()) ModelFileAction(action);
+          // Whatever a failed deletion's message leaves in LastChar, some
+          // of the files may be gone.
+          if (action == 4) rebuild = true;
+        }
+      }
+      if (LastChar != ModelLoaded) ShowKeyLines();
+    }
+    // The key that put a message away is not the user's wish to leave.
+    if (acts && LastChar != ModelLoaded && LastChar != RedrawCatalogue && IsNavigationKey()) LastChar = NothingDone;
+    KeyPending = false;
+    if (rebuild || LastChar == RedrawCatalogue) BuildCatalogue(false);
+  } while (!IsNavigationKey() && LastChar != ModelLoaded);
+  if (LastChar == ModelLoaded) {
+    CurrentSection = ModelSection;
+    LastChar = NothingDone;
+  }
+}
+
+}  // namespace vimra::workbench

@@ -1,0 +1,57 @@
+// The DISK section: the model library in the current directory, a model
+// stored as its three files (N.mod, N.vrd, N.par), the catalogue of the
+// models found there, and saving, loading, deleting and showing them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vimra::workbench {
+
+// mode 0: the section, interactive; 1: the catalogue drawn and nothing
+// more; 2: the same for the demonstration models (N.DMO, N.DVR).
+void LibraryView(int mode);
+
+// 0 save, asking only for the name; 1 save, asking first whether the old
+// model is to be kept; 2 load the model named in WorkString quietly (no
+// question, no test of the name: the demonstration passes a whole path);
+// 3 load, asking for the name; 4 delete and 5 show the model named in
+// WorkString. Other numbers do nothing.
+void ModelFileAction(int action);
+
+// Saving and loading leave LastChar 31 after a load, 30 when the catalogue
+// is to be drawn again, 32 when nothing happened.
+void SaveModel(bool askFirst);
+void LoadModel(bool quiet, std::string name);
+void DeleteModel(std::string_view name);
+void ShowModel(std::string_view name);
+
+// Not empty, and nothing but - . 0-9 A-Z Æ Ø Å in either case.
+bool IsLegalModelName(std::string_view name);
+
+// The name a file is written under before it replaces the file of the
+// model: a save that fails half-way leaves the old model whole.
+std::string NewFileName(std::string_view fileName);
+
+// The models found: their names in upper case as the directory search
+// gives them, sorted, each once, however many there are. Columns: how many
+// names a row of the current window holds.
+struct CatalogueRecord {
+  std::vector<std::string> names;
+  int columns = 1;
+};
+extern CatalogueRecord Catalogue;
+// At most 9 characters; "*" whenever the section is entered.
+extern std::string SearchPattern;
+
+// Every model matching SearchPattern whose MODEL or VÆRDIER file is in the
+// current directory (demonstration: the demonstration models), drawn.
+void BuildCatalogue(bool demonstration);
+void InsertCatalogueName(std::string_view name);
+// Draws the catalogue; choose: then lets the user pick a name with the
+// arrows (the rows scroll when there are more than fit) and Enter, which
+// puts it in WorkString; ESC leaves WorkString empty.
+void ChooseFromCatalogue(bool choose);
+
+}  // namespace vimra::workbench

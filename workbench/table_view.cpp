@@ -1,0 +1,271 @@
+#include "workbench/table_view.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/step_driver.h"
+#include "lang/table_files.h"
+#include "screen/danish_case.h"
+#include "screen/keyboard.h"
+#include "screen/number_format.h"
+#include "screen/windows.h"
+#include "settings/settings_file.h"
+#include "workbench/error_display.h"
+#include "workbench/graph_view.h"
+#include "workbench/model_system.h"
+#include "workbench/variable_choice.h"
+#include "workbench/workbench_state.h"
+
+namespace vimra::workbench {
+
+std::array<std::uint8_t, EventMarkCount> EventMarks = [] {
+  std::array<std::uint8_t, EventMarkCount> marks;
+  marks.fill(NoEvent);
+  return marks;
+}();
+bool TableShown = false;
+
+TableLayout TableLayoutFor(int windowWidth, int windowMode, bool helpShown) {
+  TableLayout layout{windowWidth / 2, 2};
+  if (windowMode == 2) {
+    if (helpShown) layout.centre /= 2;
+    else layout.columns = 4;
+  }
+  return layout;
+}
+
+int ColumnCentre(const TableLayout& layout, int column, int cellWidth) {
+  return layout.centre + (2 * column - layout.columns + 1) * 8 * cellWidth;
+}
+
+std::vector<int> DividerColumns(const TableLayout& layout, int cellWidth) {
+  std::vector<int> columns;
+  for (int k = 1 - layout.columns / 2; k <= layout.columns / 2 - 1; ++k)
+    columns.push_back(layout.centre + 16 * cellWidth * k);
+  return columns;
+}
+
+int LastTableRow(int windowHeight, int cellHeight) {
+  return std::min(windowHeight / cellHeight - 2, EventMarkCount - 1);
+}
+
+namespace {
+
+constexpr int HeadRow = 7;
+constexpr int RuleRow = 14;
+constexpr int ValueWidth = 10;
+
+TableLayout layout;
+// The page on show began its run, so that a redraw of it leaves the same
+// row empty and meets its events at the same steps.
+bool pageIsFirst = false;
+
+int LastRow() { return LastTableRow(screen::WindowHeight(), screen::CellHeight); }
+
+void UseTextColour() { screen::SetForeground(settings::TextColour()); }
+
+// In the current text style, which the callers have made centred.
+void WriteMessage(std::string_view text) {
+  screen::WriteTextAt(layout.centre, screen::WindowHeight() - 6, text);
+}
+
+void DrawRules() {
+  UseTextColour();
+  const int half = 8 * screen::CellWidth * layout.columns;
+  screen::DrawLine(layout.centre - half, RuleRow, layout.centre + half, RuleRow);
+  for (int x : DividerColumns(layout, screen::CellWidth)) screen::DrawLine(x, 1, x, screen::WindowHeight() - 16);
+}
+
+void BlankRow(int row) {
+  const int y = RowPixel(row, screen::CellHeight);
+  for (int column = 0; column < layout.columns; ++column) WriteCell(column, y, screen::Blanks(ValueWidth));
+}
+
+void WriteCurveValue(int column, int curve, int y) {
+  const std::uint8_t variable = YNumbers[static_cast<std::size_t>(curve - 1)];
+  screen::SetForeground(settings::GraphColour(curve));
+  // A table variable has no value in the steps beyond its elements.
+  WriteCell(column, y,
+            engine::CurrentState.present[variable] != 0
+                ? screen::FormatReal(engine::CurrentState.values[variable], ValueWidth, 3)
+                : screen::Blanks(ValueWidth));
+}
+
+void WriteRow(int row) {
+  const int y = RowPixel(row, screen::CellHeight);
+  UseTextColour();
+  WriteCell(0, y, screen::FormatReal(engine::CurrentState.values[XNumber], ValueWidth, 3));
+  if (layout.columns == 2) {
+    WriteCurveValue(1, CurrentCurve, y);
+  } else {
+    for (int curve = 1; curve <= 3; ++curve) WriteCurveValue(curve, curve, y);
+  }
+  UseTextColour();
+}
+
+// A key typed while the page fills: H and a digit fire that event at this
+// row; any other key is dropped, so that nothing typed ahead acts on the
+// finished page.
+void TakeKeyAt(int row) {
+  ReadCommandKey();
+  if (screen::UpCaseDanish(static_cast<char>(LastChar)) == 'H') {
+    WriteMessage("H\x91ndelse : ( 0 - 9 / ESC )");
+    do ReadCommandKey();
+    while (!(LastChar >= '0' && LastChar <= '9') && LastChar != 27);
+    if (LastChar != 27) {
+      const int event = LastChar - '0';
+      engine::ActivateEvent(event, ModelStatus);
+      EventMarks[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(event);
+    }
+    WriteMessage("  H : Aktiver h\x91ndelse.   ");
+  }
+  KeyPending = false;
+  LastChar = 32;
+}
+
+// A new run and its first page; a run that cannot even start says why, and
+// leaves no page of an earlier run to go on with.
+void StartTable(bool drawOnly) {
+  StartRun();
+  if (engine::CurrentState.RunState() == engine::Stopped) {
+    TableShown = false;
+    screen::SetTextSize(1, 1);
+    WriteMessage("Beregningerne er standset.");
+    screen::ResetTextStyle();
+    ErrorMessage(ModelStatus);
+    return;
+  }
+  TableShown = true;
+  ShowTablePage({.first = true, .drawOnly = drawOnly});
+}
+
+bool IsKey(std::uint8_t character, std::uint8_t scan, ScanCode wanted) { return character == 0 && scan == wanted; }
+
+}  // namespace
+
+void ShowTableHeader() {
+  screen::SetTextSize(1, 1);
+  UseTextColour();
+  for (int column = 0; column < layout.columns; ++column) WriteCell(column, HeadRow, screen::Blanks(15));
+  WriteCell(0, HeadRow, ViewSettings.xName.View());
+  if (layout.columns == 2) {
+    screen::SetForeground(settings::GraphColour(CurrentCurve));
+    WriteCell(1, HeadRow, ViewSettings.yNames[static_cast<std::size_t>(CurrentCurve - 1)].View());
+  } else {
+    for (int curve = 1; curve <= 3; ++curve) {
+      screen::SetForeground(settings::GraphColour(curve));
+      WriteCell(curve, HeadRow, ViewSettings.yNames[static_cast<std::size_t>(curve - 1)].View());
+    }
+  }
+  UseTextColour();
+  screen::ResetTextStyle();
+}
+
+void ShowTablePage(const TablePage& page) {
+  engine::SaveViewPosition();
+  pageIsFirst = page.first;
+  screen::SetTextSize(1, 1);
+  UseTextColour();
+  if (!page.drawOnly && !page.redraw) WriteMessage("H : Aktiver h\x91ndelse.");
+  const int last = LastRow();
+  for (int row = FirstTableRow; row <= last; ++row) {
+    if (!RowTakesStep(row, page.first)) {
+      BlankRow(row);
+      continue;
+    }
+    WriteRow(row);
+    engine::Step(false, ModelStatus);
+    if (engine::CurrentState.RunState() == engine::Stopped) {
+      TableShown = false;
+      WriteMessage("Beregningerne er standset.");
+      ClearTableRows(row + 1);
+      // The normal end of a run has code 0 and shows nothing.
+      ErrorMessage(ModelStatus);
+      return;
+    }
+    std::uint8_t& mark = EventMarks[static_cast<std::size_t>(row)];
+    if (mark != NoEvent) {
+      if (page.redraw) engine::ActivateEvent(mark, ModelStatus);
+      else mark = NoEvent;
+    }
+    if (!page.redraw && !page.drawOnly && screen::KeyWaiting()) TakeKeyAt(row);
+  }
+  if (!page.drawOnly) WriteMessage("Tryk MELLEMRUM for n\x91ste side.");
+  screen::ResetTextStyle();
+}
+
+void ClearTableRows(int firstRow) {
+  screen::SetTextSize(1, 1);
+  for (int row = firstRow; row <= LastRow(); ++row) BlankRow(row);
+  screen::ResetTextStyle();
+}
+
+void WriteCell(int column, int y, std::string_view text) {
+  screen::WriteTextAt(ColumnCentre(layout, column, screen::CellWidth), y, text);
+}
+
+void TableView(bool drawOnly) {
+  if (drawOnly) {
+    // The demonstration shows the table in the half it has, in two columns.
+    layout = {screen::WindowWidth() / 2, 2};
+    DrawRules();
+    ShowTableHeader();
+    if (!Compiled) CompileModel();
+    if (Compiled) StartTable(true);
+    return;
+  }
+  if (!Compiled) CompileModel();
+  if (!Compiled) {
+    GoToErrors();
+    lang::FinishTableFile(engine::StepNumber - 1);
+    return;
+  }
+  TableShown = false;
+  EventMarks.fill(NoEvent);
+  layout = TableLayoutFor(screen::WindowWidth(), WindowMode, HelpShown);
+  DrawRules();
+  ShowTableHeader();
+  for (;;) {
+    if (!KeyPending) {
+      ReadCommandKey();
+      // The RC's print key has printed the screen and is no key here.
+      if (!KeyPending) continue;
+    }
+    KeyPending = false;
+    // The actions read keys of their own; the key of this pass is kept.
+    const std::uint8_t character = LastChar;
+    const std::uint8_t scan = LastScan;
+    screen::SetTextSize(1, 1);
+    WriteMessage(screen::Blanks(30));
+    screen::ResetTextStyle();
+    if (IsNavigationKey()) break;
+    const bool space = character == ' ';
+    const bool ctrlLeft = IsKey(character, scan, ScanCtrlLeft);
+    const bool ctrlRight = IsKey(character, scan, ScanCtrlRight);
+    const bool f1 = IsKey(character, scan, ScanF1);
+    if (space) {
+      if (TableShown) ShowTablePage({});
+    } else if (f1) {
+      StartTable(false);
+    } else if (IsKey(character, scan, ScanF2)) {
+      ChooseVariables("variabel");
+      ShowKeyLines();
+      ShowTableHeader();
+    } else if (IsKey(character, scan, ScanF7)) {
+      ClearTableRows(FirstTableRow);
+    } else if ((ctrlLeft || ctrlRight) && layout.columns == 2) {
+      CurrentCurve = NextCurve(CurrentCurve, ctrlRight);
+      ShowTableHeader();
+      if (TableShown) {
+        engine::RestoreViewPosition();
+        ShowTablePage({.first = pageIsFirst, .redraw = true});
+      }
+    }
+    if (!(space || f1 || ctrlLeft || ctrlRight)) TableShown = false;
+  }
+  // A redraw that stopped short of where the page had gone leaves the rows
+  // written beyond it in the file.
+  lang::FinishTableFile(std::max(engine::StepNumber, engine::WrittenSteps) - 1);
+}
+
+}  // namespace vimra::workbench

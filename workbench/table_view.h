@@ -1,0 +1,69 @@
+// The TABEL section: the model's steps as a table, a page at a time, with
+// events fired on any row and a page shown again for another curve.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace vimra::workbench {
+
+// --- the layout, as plain arithmetic ------------------------------------------
+
+// Where the table stands in a window: its centre (pixels) and 2 or 4 columns
+// (the x variable, then one curve or all three).
+struct TableLayout {
+  int centre = 0;
+  int columns = 2;
+};
+
+// Four columns only over the whole width with no help beside them; the help
+// window takes the right half, so the table moves into the left one.
+TableLayout TableLayoutFor(int windowWidth, int windowMode, bool helpShown);
+// The pixel column that column c (0 = x) is centred on; every column is 16
+// cells wide.
+int ColumnCentre(const TableLayout& layout, int column, int cellWidth);
+// The pixel columns of the lines between the columns, left to right.
+std::vector<int> DividerColumns(const TableLayout& layout, int cellWidth);
+
+inline constexpr int FirstTableRow = 3;
+// The last table row a window of that height holds (rows count from 0 in
+// cells), never beyond the event marks.
+int LastTableRow(int windowHeight, int cellHeight);
+// The pixel row a table row's text is centred on.
+inline int RowPixel(int row, int cellHeight) { return row * cellHeight - 4; }
+// Row 4 of the first page stays empty under the start state.
+inline bool RowTakesStep(int row, bool firstPage) { return !(firstPage && row == FirstTableRow + 1); }
+
+// --- the section ---------------------------------------------------------------
+
+// The event fired at each table row of the page on show, NoEvent for none;
+// a redraw of the page fires them again at the same rows.
+inline constexpr std::uint8_t NoEvent = 255;
+inline constexpr int EventMarkCount = 50;
+extern std::array<std::uint8_t, EventMarkCount> EventMarks;
+
+// A page shown and SPACE goes on with the next one (one visit).
+extern bool TableShown;
+
+// drawOnly: the demonstration's one page in two columns, no keys read.
+void TableView(bool drawOnly);
+
+// The column heads: the x name and the curve names in their colours.
+void ShowTableHeader();
+
+struct TablePage {
+  bool first = false;     // the page F1 starts: the start state, then an empty row
+  bool redraw = false;    // the same page again: its events fired again, no keys read
+  bool drawOnly = false;  // no messages for the user, no keys read
+};
+// Fills the rows with one step each until the page is full or the run stops.
+void ShowTablePage(const TablePage& page);
+
+// Blanks every cell from that row to the last.
+void ClearTableRows(int firstRow);
+// Text centred in a column at a pixel row, in the current colour and text style.
+void WriteCell(int column, int y, std::string_view text);
+
+}  // namespace vimra::workbench
