@@ -114,7 +114,13 @@ void ParseNumberList(TableDescriptor& table) {
   const char* end = table.textEnd;
   auto at = [&](const char* p) { return p < end && *p != '\x1a'; };
   for (int k = 1; k <= table.size; ++k) {
-    while (at(cursor) && (*cursor == '\n' || *cursor == '\r' || *cursor == ' ' || *cursor == ',')) ++cursor;
+    // What the lexer passed over between the numbers: blanks, line ends,
+    // commas and comments to the end of their line.
+    for (;;) {
+      while (at(cursor) && (*cursor == '\n' || *cursor == '\r' || *cursor == ' ' || *cursor == ',')) ++cursor;
+      if (!(at(cursor) && *cursor == '/' && at(cursor + 1) && cursor[1] == '/')) break;
+      while (at(cursor) && *cursor != '\n') ++cursor;
+    }
     std::string number;
     while (at(cursor) && *cursor != '\n' && *cursor != '\r' && *cursor != ' ' && *cursor != ')' && *cursor != ',') {
       // A run longer than a string holds keeps its first 255 characters.

@@ -162,10 +162,13 @@ TEST(Statements, TableDeclarationsAndTheirContents) {
   EXPECT_EQ(Compile("T := ARRAY()", "Y := SIZE(T)").valuesErrors, Errors{});
   EXPECT_EQ(Tables[FindName("T")]->size, 0);
 
-  // A comment inside a list is read again as one more number, which is 0.
-  Compile("T := ARRAY[3](1, // one\n2)", "");
+  // The numbers are read again from the text: a comment between them is
+  // passed over there too.
+  EXPECT_EQ(Compile("T := ARRAY(1, // one\n2, // two // still two\n3)", "").valuesErrors, Errors{});
+  EXPECT_EQ(Tables[FindName("T")]->size, 3);
   EXPECT_EQ(Element("T", 1), 1);
-  EXPECT_EQ(Element("T", 2), 0);
+  EXPECT_EQ(Element("T", 2), 2);
+  EXPECT_EQ(Element("T", 3), 3);
 }
 
 TEST(Statements, RangesAndCoefficientTables) {
