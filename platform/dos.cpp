@@ -491,6 +491,9 @@ void SetIdleHook(IdleHook hook) { idleHook = hook; }
 void WriteStdout(std::string_view text) {
   const std::string utf8 = Cp865ToUtf8(text);
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  // The bell must sound when the refused key is pressed, not at the next
+  // line end.
+  std::fflush(stdout);
 }
 
 void WriteStdoutLine(std::string_view text) {
