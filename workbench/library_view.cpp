@@ -33,10 +33,6 @@ constexpr std::uint8_t RedrawCatalogue = 30;
 constexpr std::uint8_t ModelLoaded = 31;
 constexpr std::uint8_t NothingDone = 32;
 
-constexpr std::uint8_t KeyEnter = 13;
-constexpr std::uint8_t KeyEsc = 27;
-constexpr std::uint8_t KeySpace = 32;
-
 // A name is typed in at most 8 characters, as the DOS names of the library
 // were; the recovery model's name is one longer, and a name offered for
 // saving keeps its length so that saving under it writes the same files.

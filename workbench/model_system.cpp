@@ -210,8 +210,7 @@ void SectionMenu(bool drawOnly) {
   if (drawOnly) return;
   static constexpr std::string_view Letters = "MVGTSD";
   do {
-    if (KeyPending) KeyPending = false;
-    else ReadCommandKey();
+    NextSectionKey();
     const std::size_t at = LastChar == 0 ? std::string_view::npos : Letters.find(screen::UpCaseDanish(static_cast<char>(LastChar)));
     CurrentSection = at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
   } while (!IsNavigationKey() && CurrentSection == 0);

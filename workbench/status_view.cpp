@@ -62,8 +62,7 @@ void StatusView(bool drawOnly) {
   if (drawOnly) return;
   for (;;) {
     // A key typed while the section was being chosen is meant for it.
-    if (!KeyPending) ReadCommandKey();
-    KeyPending = false;
+    NextSectionKey();
     if (IsNavigationKey()) return;
     if (LastChar != 0) continue;
     switch (LastScan) {

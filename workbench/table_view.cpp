@@ -226,12 +226,7 @@ void TableView(bool drawOnly) {
   DrawRules();
   ShowTableHeader();
   for (;;) {
-    if (!KeyPending) {
-      ReadCommandKey();
-      // The RC's print key has printed the screen and is no key here.
-      if (!KeyPending) continue;
-    }
-    KeyPending = false;
+    NextSectionKey();
     // The actions read keys of their own; the key of this pass is kept.
     const std::uint8_t character = LastChar;
     const std::uint8_t scan = LastScan;

@@ -15,11 +15,6 @@ namespace vimra::workbench {
 
 namespace {
 
-constexpr std::uint8_t KeyCtrlE = 5;
-constexpr std::uint8_t KeyBackspace = 8;
-constexpr std::uint8_t KeyEnter = 13;
-constexpr std::uint8_t KeyCtrlS = 19;
-constexpr std::uint8_t KeyEsc = 27;
 constexpr int StateLineLength = 26;
 
 constexpr std::uint16_t TextTooLong = 11;

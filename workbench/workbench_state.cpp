@@ -86,6 +86,11 @@ void ReadCommandKey() {
   KeyPending = true;
 }
 
+void NextSectionKey() {
+  while (!KeyPending) ReadCommandKey();
+  KeyPending = false;
+}
+
 bool IsNavigationKey() {
   if (LastChar == 27) return true;
   if (LastChar != 0) return false;

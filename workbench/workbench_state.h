@@ -94,6 +94,11 @@ extern bool InsertMode;
 extern int InputCursor;
 extern std::string WorkString;
 
+// Ordinary keys the sections act on, by character.
+enum KeyCharacter : std::uint8_t {
+  KeyCtrlE = 5, KeyBackspace = 8, KeyEnter = 13, KeyCtrlS = 19, KeyEsc = 27, KeySpace = 32,
+};
+
 // Extended keys by scan code.
 enum ScanCode : std::uint8_t {
   ScanF1 = 59, ScanF2 = 60, ScanF3 = 61, ScanF4 = 62, ScanF5 = 63, ScanF6 = 64,
@@ -110,6 +115,9 @@ enum ScanCode : std::uint8_t {
 // Waits for a key into LastChar/LastScan and marks it pending. On an RC
 // machine Ctrl-P prints the screen instead and is not pending.
 void ReadCommandKey();
+// The key a section acts on next: the one left pending for it, else a new
+// one. The RC's print key prints the screen and is no key here.
+void NextSectionKey();
 // ESC, or Home, Up, Left, Right, Down, Ctrl-F2, Alt-F1, Alt-F7, F12.
 bool IsNavigationKey();
 // True when LastChar/LastScan is the extended key with this scan code.
