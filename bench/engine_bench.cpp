@@ -4,10 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "per_item_reporter.h"
+
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -222,55 +222,30 @@ BENCHMARK(NativeInterpolateFit);
 BENCHMARK(EngineSweep100)->Unit(benchmark::kMillisecond);
 BENCHMARK(NativeSweep100)->Unit(benchmark::kMillisecond);
 
-// Collects the time per item of every run, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  // With --benchmark_repetitions the median of the repetitions counts.
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const auto items = run.counters.find("items_per_second");
-      if (items == run.counters.end() || items->second.value <= 0) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Aggregate && !median) continue;
-      const std::string name = run.run_name.str();
-      if (median || !medians_.count(name)) perItem_[name] = 1e9 / items->second.value;
-      if (median) medians_.insert(name);
-    }
-    ConsoleReporter::ReportRuns(runs);
+// Each engine run beside its native loop.
+void PrintRatios(const PerItemReporter& reporter) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"EngineOscillatorRk4/checking:1", "NativeOscillatorRk4"},
+      {"EngineOscillatorRk4/checking:0", "NativeOscillatorRk4"},
+      {"EnginePredatorEuler", "NativePredatorEuler"},
+      {"EngineInterpolateFit", "NativeInterpolateFit"},
+      {"EngineSweep100", "NativeSweep100"},
+  };
+  std::printf("\nengine step / native step (ns per step):\n");
+  for (const auto& [engineName, nativeName] : pairs) {
+    const double e = reporter.NanosecondsPerItem(engineName);
+    const double n = reporter.NanosecondsPerItem(nativeName);
+    if (e > 0 && n > 0) std::printf("  %-32s %9.1f / %7.2f = %6.1fx\n", engineName, e, n, e / n);
   }
-  void PrintRatios() const {
-    const std::pair<const char*, const char*> pairs[] = {
-        {"EngineOscillatorRk4/checking:1", "NativeOscillatorRk4"},
-        {"EngineOscillatorRk4/checking:0", "NativeOscillatorRk4"},
-        {"EnginePredatorEuler", "NativePredatorEuler"},
-        {"EngineInterpolateFit", "NativeInterpolateFit"},
-        {"EngineSweep100", "NativeSweep100"},
-    };
-    std::printf("\nengine step / native step (ns per step):\n");
-    for (const auto& [engineName, nativeName] : pairs) {
-      const auto e = FindPrefix(engineName);
-      const auto n = FindPrefix(nativeName);
-      if (e > 0 && n > 0) std::printf("  %-32s %9.1f / %7.2f = %6.1fx\n", engineName, e, n, e / n);
-    }
-  }
-
- private:
-  double FindPrefix(const std::string& name) const {
-    for (const auto& [runName, ns] : perItem_)
-      if (runName.rfind(name, 0) == 0) return ns;
-    return 0;
-  }
-  std::map<std::string, double> perItem_;
-  std::set<std::string> medians_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  PerItemReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "per_item_reporter.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -103,41 +105,17 @@ void DrawnRun(benchmark::State& state) {
 BENCHMARK(EngineRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawnRun)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per step of both, for the ratio (the median when the runs
-// are repeated).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const auto items = run.counters.find("items_per_second");
-      if (items == run.counters.end() || items->second.value <= 0) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Aggregate && !median) continue;
-      double& slot = run.run_name.str().rfind("Drawn", 0) == 0 ? drawn_ : engine_;
-      if (median || !haveMedian_) slot = 1e9 / items->second.value;
-      if (median) haveMedian_ = true;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio() const {
-    if (engine_ <= 0 || drawn_ <= 0) return;
-    std::printf("\nper step: engine %.1f ns, drawn %.1f ns; drawing runs at %.2f of the engine's step rate\n",
-                engine_, drawn_, engine_ / drawn_);
-  }
-
- private:
-  double engine_ = 0;
-  double drawn_ = 0;
-  bool haveMedian_ = false;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  PerItemReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
+  const double engine = reporter.NanosecondsPerItem("EngineRun");
+  const double drawn = reporter.NanosecondsPerItem("DrawnRun");
+  if (engine > 0 && drawn > 0)
+    std::printf("\nper step: engine %.1f ns, drawn %.1f ns; drawing runs at %.2f of the engine's step rate\n", engine,
+                drawn, engine / drawn);
   benchmark::Shutdown();
   return 0;
 }

@@ -450,12 +450,7 @@ void GraphView(bool drawOnly) {
     DrawDemonstration();
     return;
   }
-  if (!Compiled) CompileModel();
-  if (!Compiled) {
-    GoToErrors();
-    lang::FinishTableFile(engine::StepNumber - 1);
-    return;
-  }
+  if (!CompileForView()) return;
   CanResume = false;
   const bool restore = SavedGraphMode == WindowMode;
   if (restore) RestorePicture();

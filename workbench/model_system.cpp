@@ -4,6 +4,7 @@
 
 #include "engine/step_driver.h"
 #include "lang/statements.h"
+#include "lang/table_files.h"
 #include "platform/dos.h"
 #include "platform/real6.h"
 #include "screen/axes.h"
@@ -286,6 +287,14 @@ void CompileModel() {
   } else {
     ModelStatus = screen::HeapOk() ? 2 : 3;
   }
+}
+
+bool CompileForView() {
+  if (!Compiled) CompileModel();
+  if (Compiled) return true;
+  GoToErrors();
+  lang::FinishTableFile(engine::StepNumber - 1);
+  return false;
 }
 
 void GoToErrors() {

@@ -27,5 +27,9 @@ void AskLine(std::string& answer, int column, int row, int maxLength, std::strin
 void CompileModel();
 // After a failed compile: on to the editor of the text with errors.
 void GoToErrors();
+// GRAF and TABEL on entry: compiles when needed; false after a failed
+// compile, which leads on to the errors and leaves the view as any view is
+// left, with its table file finished.
+bool CompileForView();
 
 }  // namespace vimra::workbench

@@ -214,12 +214,7 @@ void TableView(bool drawOnly) {
     if (Compiled) StartTable(true);
     return;
   }
-  if (!Compiled) CompileModel();
-  if (!Compiled) {
-    GoToErrors();
-    lang::FinishTableFile(engine::StepNumber - 1);
-    return;
-  }
+  if (!CompileForView()) return;
   TableShown = false;
   EventMarks.fill(NoEvent);
   layout = TableLayoutFor(screen::WindowWidth(), WindowMode, HelpShown);

@@ -28,37 +28,19 @@
 #include "workbench/model_files.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
+#include "data_files.h"
 
 namespace vimra::workbench {
 namespace {
 
-const std::string DataFolder = VIMRA_FIXTURES "/../data/";
+using namespace testing;
+
 const std::string DemoFolder = DataFolder + "demo/";
 
 // The demonstration draws this many steps after the first.
 constexpr int DrawnSteps = 150;
-// A line of a text or of the help shows in full in a half of a screen 640
-// pixels wide (8-pixel cells, less the frame and the first cell).
-constexpr std::size_t MostColumns = 38;
 // Sections of demo.hlp keep two lines free of the help window's 22.
 constexpr std::size_t MostHelpLines = 20;
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> SplitCrLfLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) end = bytes.size();
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
 
 // Text in code page 865 with CR LF line ends, lines that fit the window,
 // and nothing that ends a text early or was left in UTF-8.
@@ -391,7 +373,7 @@ TEST(DemoModels, ExplanationsHaveASectionForTheIntroductionAndEachSectionShown) 
     std::vector<std::string> section;
     for (++line; line != lines.end() && *line != "//"; ++line) {
       // A section line inside a section: its closing "//" is missing.
-      EXPECT_FALSE(line->size() == 3 && line->compare(0, 2, "//") == 0) << *line;
+      EXPECT_FALSE(IsSectionLine(*line)) << *line;
       section.push_back(*line);
     }
     ASSERT_NE(line, lines.end()) << "no closing //";

@@ -16,19 +16,17 @@
 #include "platform/heap.h"
 #include "workbench/help_window.h"
 #include "workbench/workbench_state.h"
+#include "data_files.h"
 
 namespace vimra::workbench {
 namespace {
 
-const std::string DataFolder = VIMRA_FIXTURES "/../data/";
+using namespace testing;
 
 // The help window has room for 23 lines; a section keeps to 22 (a screen
 // of 200 lines shows the first 20).
 constexpr std::size_t MostLines = 22;
-// The help window takes 50 characters of a line, but over its half of a
-// screen 640 pixels wide (CGA, EGA, VGA: 8-pixel cells, less the frame) it
-// shows only the first 38 of them.
-constexpr std::size_t MostColumns = 38;
+// The help window takes 50 characters of a line and shows the first 38.
 static_assert(MostColumns <= HelpLineLength);
 
 struct HelpFile {
@@ -38,24 +36,7 @@ struct HelpFile {
 
 const HelpFile Files[] = {{"hjaelp.hlp", "0123456"}, {"operfunk.hlp", "0"}};
 
-std::string ReadBytes(const std::string& name) {
-  std::ifstream in(DataFolder + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The lines of a text whose lines end with CR LF; a CR or LF outside such a
-// pair stays in its line (and fails the character test).
-std::vector<std::string> SplitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) end = bytes.size();
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
+std::string ReadDataFile(const std::string& name) { return ReadBytes(DataFolder + name); }
 
 // The lines after the line "//" + c up to the next line "//" or the end.
 std::vector<std::string> Section(const std::vector<std::string>& lines, char c) {
@@ -66,14 +47,12 @@ std::vector<std::string> Section(const std::vector<std::string>& lines, char c) 
   return section;
 }
 
-bool IsSectionLine(const std::string& line) { return line.size() == 3 && line.compare(0, 2, "//") == 0; }
-
 TEST(HelpFiles, HoldEverySectionTheWorkbenchOpens) {
   for (const HelpFile& file : Files) {
     SCOPED_TRACE(file.name);
-    const std::string bytes = ReadBytes(file.name);
+    const std::string bytes = ReadDataFile(file.name);
     ASSERT_FALSE(bytes.empty()) << "missing in " << DataFolder;
-    const std::vector<std::string> lines = SplitLines(bytes);
+    const std::vector<std::string> lines = SplitCrLfLines(bytes);
     for (const char c : file.sections) {
       const std::string sectionLine = std::string("//") + c;
       int count = 0;
@@ -91,7 +70,7 @@ TEST(HelpFiles, HoldEverySectionTheWorkbenchOpens) {
 
 TEST(HelpFiles, SectionsFitTheHelpWindow) {
   for (const HelpFile& file : Files) {
-    const std::vector<std::string> lines = SplitLines(ReadBytes(file.name));
+    const std::vector<std::string> lines = SplitCrLfLines(ReadDataFile(file.name));
     for (const char c : file.sections) {
       SCOPED_TRACE(file.name + " //" + c);
       const std::vector<std::string> section = Section(lines, c);
@@ -104,12 +83,12 @@ TEST(HelpFiles, SectionsFitTheHelpWindow) {
 TEST(HelpFiles, AreCodePage865TextWithCrLfLines) {
   for (const HelpFile& file : Files) {
     SCOPED_TRACE(file.name);
-    const std::string bytes = ReadBytes(file.name);
+    const std::string bytes = ReadDataFile(file.name);
     ASSERT_FALSE(bytes.empty());
     // Character 26 would end the file for the help window.
     EXPECT_EQ(bytes.find('\x1a'), std::string::npos);
     EXPECT_TRUE(bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0) << "the last line has no CR LF";
-    const std::vector<std::string> lines = SplitLines(bytes);
+    const std::vector<std::string> lines = SplitCrLfLines(bytes);
     for (std::size_t n = 0; n < lines.size(); ++n) {
       const std::string& line = lines[n];
       for (std::size_t i = 0; i < line.size(); ++i) {
@@ -129,7 +108,7 @@ TEST(HelpFiles, AreCodePage865TextWithCrLfLines) {
     }
   }
   // The section names carry Danish letters: VÆRDIER with Æ as 146.
-  EXPECT_NE(ReadBytes("hjaelp.hlp").find("V\x92RDIER"), std::string::npos);
+  EXPECT_NE(ReadDataFile("hjaelp.hlp").find("V\x92RDIER"), std::string::npos);
 }
 
 TEST(HelpFiles, HelpWindowReadsTheSectionsAsWritten) {
@@ -144,7 +123,7 @@ TEST(HelpFiles, HelpWindowReadsTheSectionsAsWritten) {
   } guard;
   HomeDirectory = DataFolder;
   for (const HelpFile& file : Files) {
-    const std::vector<std::string> lines = SplitLines(ReadBytes(file.name));
+    const std::vector<std::string> lines = SplitCrLfLines(ReadDataFile(file.name));
     const std::string stem = file.name.substr(0, file.name.size() - 3);  // "hjaelp."
     for (const char c : file.sections) {
       SCOPED_TRACE(stem + c);
@@ -163,7 +142,7 @@ TEST(HelpFiles, HelpWindowReadsTheSectionsAsWritten) {
 // operfunk.hlp is the list of operators and functions (Alt-F4 in the
 // editor): read with the model language's own lexer, it names all of them.
 TEST(HelpFiles, OperatorListNamesEveryOperatorAndFunction) {
-  const std::vector<std::string> section = Section(SplitLines(ReadBytes("operfunk.hlp")), '0');
+  const std::vector<std::string> section = Section(SplitCrLfLines(ReadDataFile("operfunk.hlp")), '0');
   ASSERT_FALSE(section.empty());
   std::string text;
   for (const std::string& line : section) text += line + "\r\n";
