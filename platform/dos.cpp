@@ -285,6 +285,7 @@ constexpr std::size_t PrinterBlock = 4096;
 struct PrintJob {
   bool open = false;
   bool failed = false;
+  bool stoppedReading = false;
   int stream = -1;
   pid_t command = -1;
   struct sigaction savedPipeAction {};
@@ -376,7 +377,10 @@ bool PassOn(std::string_view bytes) {
       if (answer < 0 && errno != EINTR) return PrinterFails(printerDestination + ": " + SystemError(errno));
       continue;
     }
-    if (written < 0 && errno == EPIPE) return PrinterFails(printerDestination + " stopped reading");
+    if (written < 0 && errno == EPIPE) {
+      job.stoppedReading = true;
+      return PrinterFails(printerDestination + " stopped reading");
+    }
     return PrinterFails(printerDestination + ": " + SystemError(written < 0 ? errno : EIO));
   }
   return !job.failed;
@@ -391,14 +395,20 @@ void AwaitPrinterCommand() {
     int status = 0;
     const pid_t done = waitpid(job.command, &status, WNOHANG);
     if (done == job.command) {
+      std::string why;
       if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
-        PrinterFails(printerDestination + " ended with code " + std::to_string(WEXITSTATUS(status)));
+        why = printerDestination + " ended with code " + std::to_string(WEXITSTATUS(status));
       else if (WIFSIGNALED(status))
-        PrinterFails(printerDestination + " was ended by signal " + std::to_string(WTERMSIG(status)));
+        why = printerDestination + " was ended by signal " + std::to_string(WTERMSIG(status));
+      // A command that fails stops reading on its way out; whether its
+      // pipe broke before or after our last write is chance, its code is
+      // the cause worth telling.
+      if (!why.empty() && job.stoppedReading) job.failed = false;
+      if (!why.empty()) PrinterFails(why);
       return;
     }
     if (done < 0 && errno != EINTR) return;
-    if (job.failed || std::chrono::steady_clock::now() >= deadline) {
+    if ((job.failed && !job.stoppedReading) || std::chrono::steady_clock::now() >= deadline) {
       busyCommands.push_back(job.command);
       return;
     }
