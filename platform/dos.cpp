@@ -222,6 +222,7 @@ bool ReadTextLines(std::string_view dosName, std::vector<std::string>& lines) {
   lines.clear();
   const std::size_t endMark = bytes.find('\x1a');
   if (endMark != std::string::npos) bytes.resize(endMark);
+  bytes = TextFileToCp865(bytes);
   std::size_t start = 0;
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);

@@ -53,7 +53,8 @@ bool MakeDirectory(std::string_view dosName);
 std::vector<std::string> FindNames(std::string_view pattern);
 
 // A text file as lines without their line ends. CR LF and a bare LF both end
-// a line; a character 26 ends the text, as DOS editors leave it.
+// a line; a character 26 ends the text, as DOS editors leave it. A UTF-8
+// text comes out in cp865 (TextFileToCp865).
 bool ReadTextLines(std::string_view dosName, std::vector<std::string>& lines);
 // Writes each line followed by CR LF.
 bool WriteTextLines(std::string_view dosName, const std::vector<std::string>& lines);

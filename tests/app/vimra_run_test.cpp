@@ -158,6 +158,21 @@ TEST(VimraRun, WrongCommandLinesAndMissingFilesAreRefused) {
   EXPECT_EQ(run.output, "findes-ikke.vrd: Fejl ved læsning af fil.\n");
 }
 
+// Model files from an editor of today: UTF-8, LF line ends, perhaps a
+// byte-order mark. A character code page 865 lacks is an illegal character
+// at its own line and column.
+TEST(VimraRun, UnicodeModelFilesAreReadAsCodePage865) {
+  std::ofstream("utf.vrd", std::ios::binary) << "\xEF\xBB\xBF// højde i m\nHØJDE := 2\nÅR := 1\n";
+  std::ofstream("utf.mod", std::ios::binary) << "HØJDE := HØJDE * ÅR\n";
+  Output run = VimraRunOutput("--steps 1 --csv utf.vrd utf.mod");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "HØJDE,ÅR\n2,1\n2,1\n");
+  std::ofstream("euro.mod", std::ios::binary) << "HØJDE := 1\nPRIS := 2 € 3\n";
+  run = VimraRunOutput("euro.mod euro.mod");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("euro.mod:2:11: Illegalt tegn.\n"), std::string::npos) << run.err;
+}
+
 TEST(VimraRun, FileNamesAreFoundWhateverTheirCase) {
   WriteModelFile("STORE.VRD", "Y := 1");
   WriteModelFile("Store.Mod", "Z := Y");
