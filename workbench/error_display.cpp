@@ -22,6 +22,21 @@ std::string Cut(std::string text, int length) {
   return text;
 }
 
+// A text in rows of at most width characters, broken at a blank where a
+// row has one.
+std::vector<std::string> Wrapped(std::string_view text, int width) {
+  std::vector<std::string> pieces;
+  const std::size_t most = static_cast<std::size_t>(std::max(width, 1));
+  while (text.size() > most) {
+    const std::size_t blank = text.rfind(' ', most);
+    const bool atBlank = blank != std::string_view::npos && blank > 0;
+    pieces.emplace_back(text.substr(0, atBlank ? blank : most));
+    text.remove_prefix(atBlank ? blank + 1 : most);
+  }
+  pieces.emplace_back(text);
+  return pieces;
+}
+
 // A line ends at its CR, or at the end mark; past the end every line is
 // empty.
 std::size_t LineEnd(std::string_view text, std::size_t start) {
@@ -64,7 +79,9 @@ void ErrorMessage(std::uint16_t code) {
   CloseHelp();
   if (code == 2) {
     ClearHelpLines();
-    ShowHelp(std::to_string(HelpWindowLines + 1), true);
+    // Over the whole width in the one-window layout, so that long messages
+    // need fewer rows.
+    ShowHelp(std::to_string(HelpWindowLines + 1), true, true);
     const int previous = screen::CurrentWindowNumber();
     screen::SelectWindow(4, true);
     ShowCompileErrors();
@@ -105,10 +122,24 @@ std::vector<ErrorRow> ErrorListRows(const TextBuffer& text, const lang::CompileE
     const int length = static_cast<int>(message.size());
     const int column = error->column;
     // The caret stands under the faulty column, the message to its left
-    // where there is room, else to its right.
-    if (length + 1 < column) rows.push_back({column - length - 1, Cut(message + " ^", width - column + length)});
-    else rows.push_back({column, Cut("^ " + message, width - column - 1)});
-    ++row;
+    // where there is room, else to its right; a message too long for either
+    // side goes whole onto the rows below, over the window's whole width.
+    const int room = width - 2;  // the last column a row may fill
+    if (length + 1 < column) {
+      rows.push_back({column - length - 1, Cut(message + " ^", width - column + length)});
+      ++row;
+    } else if (column + 1 + length <= room) {
+      rows.push_back({column, "^ " + message});
+      ++row;
+    } else {
+      rows.push_back({column, Cut("^", width - column - 1)});
+      ++row;
+      for (const std::string& piece : Wrapped(message, room)) {
+        if (row >= height) break;
+        rows.push_back({1, piece});
+        ++row;
+      }
+    }
   }
   return rows;
 }
