@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "platform/dos.h"
 #include "screen/windows.h"
@@ -22,19 +23,36 @@ std::string Cut(std::string text, int length) {
   return text;
 }
 
-// A text in rows of at most width characters, broken at a blank where a
-// row has one.
-std::vector<std::string> Wrapped(std::string_view text, int width) {
-  std::vector<std::string> pieces;
+// Where a row of at most width characters ends in text, and where the next
+// row starts: at the last blank that fits, else at the width.
+std::pair<std::size_t, std::size_t> RowBreak(std::string_view text, int width) {
   const std::size_t most = static_cast<std::size_t>(std::max(width, 1));
-  while (text.size() > most) {
-    const std::size_t blank = text.rfind(' ', most);
-    const bool atBlank = blank != std::string_view::npos && blank > 0;
-    pieces.emplace_back(text.substr(0, atBlank ? blank : most));
-    text.remove_prefix(atBlank ? blank + 1 : most);
+  if (text.size() <= most) return {text.size(), text.size()};
+  const std::size_t blank = text.rfind(' ', most);
+  if (blank == std::string_view::npos || blank == 0) return {most, most};
+  return {blank, blank + 1};
+}
+
+std::vector<std::string> Wrapped(std::string_view text, int width) {
+  std::vector<std::string> rows;
+  do {
+    const auto [end, next] = RowBreak(text, width);
+    rows.emplace_back(text.substr(0, end));
+    text.remove_prefix(next);
+  } while (!text.empty());
+  return rows;
+}
+
+// A message line in the help window's rows; the rows after the first start
+// with a blank, as every message does.
+void SetMessageLines(int& line, std::string_view text) {
+  std::string rest(text);
+  for (;;) {
+    const auto [end, next] = RowBreak(rest, HelpWindowColumns);
+    SetHelpLine(line++, rest.substr(0, end));
+    if (next >= rest.size()) return;
+    rest = " " + rest.substr(next);
   }
-  pieces.emplace_back(text);
-  return pieces;
 }
 
 // A line ends at its CR, or at the end mark; past the end every line is
@@ -65,8 +83,8 @@ int PrepareMessageLines(std::uint16_t code) {
   const MessageText message = ErrorMessageText(code);
   ClearHelpLines();
   int line = 1;
-  SetHelpLine(line++, message.first);
-  if (!message.second.empty()) SetHelpLine(line++, message.second);
+  SetMessageLines(line, message.first);
+  if (!message.second.empty()) SetMessageLines(line, message.second);
   SetHelpLine(line + 1, "  Tryk en taste.");
   return line + 3;
 }

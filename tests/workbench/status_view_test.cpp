@@ -52,8 +52,10 @@ TEST(ErrorMessageLines, AMessageStandsBetweenEmptyLinesAboveThePrompt) {
       {0x0505, {"", " Illegal fejl. Kontakt programm\x9bren.", "", prompt, ""}},
       {0x1000, {"", " Overl\x9b" "b i beregningerne (+).", "", prompt, ""}},
       {0x2700, {"", " Konverteringsfejl (operator).", " Kontakt programm\x9bren.", "", prompt, ""}},
-      {13, {"", " Kan ikke sammens\x91tte linjerne - linjen", " overer for lang.", "", prompt, ""}},
-      {0x6400, {"", " Illegal beregningsfejl. Kontakt programm\x9bren.", "", prompt, ""}},
+      {13, {"", " Kan ikke sammens\x91tte linjerne -", " linjen over er for lang.", "", prompt, ""}},
+      // Longer than the help window's 38 characters: broken at a blank.
+      {0x6400, {"", " Illegal beregningsfejl. Kontakt", " programm\x9bren.", "", prompt, ""}},
+      {0x2c00, {"", " Et skridt bliver aldrig f\x91rdigt", " (uendelig l\x9bkke?).", "", prompt, ""}},
   };
   for (const Case& c : cases) {
     // Lines of an earlier help must not show through.
