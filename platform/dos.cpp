@@ -502,6 +502,12 @@ void WriteStdoutLine(std::string_view text) {
   std::fputc('\n', stdout);
 }
 
+void WriteStderrLine(std::string_view utf8) {
+  std::fflush(stdout);
+  std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
 ExitHandler ExitProc = nullptr;
 
 void Halt(int code) {

@@ -151,6 +151,9 @@ void SetIdleHook(IdleHook hook);  // nullptr: sleep again
 // Writes cp865 text to standard output, converted to UTF-8.
 void WriteStdout(std::string_view text);
 void WriteStdoutLine(std::string_view text);
+// A line on standard error: why a start-up cannot go on. The text is in the
+// host's UTF-8, as the display's and the host's messages are.
+void WriteStderrLine(std::string_view utf8);
 
 // The exit chain: Halt calls ExitProc while it is set (each handler is taken
 // out of the chain before it runs, and may put the one it replaced back),
