@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -123,6 +124,13 @@ bool LoadKeyScript(std::string_view text) {
   std::vector<ScriptItem> items;
   std::string why;
   if (!ParseKeyScript(text, items, why)) return Fail(why);
+  // A shot lands where the script was started, though the program may change
+  // its directory before the shot is taken.
+  std::error_code ec;
+  const std::filesystem::path start = std::filesystem::current_path(ec);
+  for (ScriptItem& item : items)
+    if (item.kind == ScriptItem::Kind::Shot && !ec && std::filesystem::path(item.path).is_relative())
+      item.path = (start / item.path).string();
   internal::SetHeadlessScript(std::move(items));
   return true;
 }

@@ -394,6 +394,24 @@ TEST_F(DisplayHeadless, ShotsShowThePictureBeforeTheFollowingKey) {
   EXPECT_TRUE(PngShows("shots/now.png", picture));
 }
 
+// The workbench changes into its model library; the shots stay where the
+// script was started.
+TEST_F(DisplayHeadless, ShotsAreNamedFromTheDirectoryTheScriptStartedIn) {
+  std::filesystem::remove_all("started");
+  std::filesystem::create_directories("started/MODELLER");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path("started");
+  Script("shot first.png \"a\" shot sub/second.png <F1>");
+  std::filesystem::current_path("MODELLER");
+  std::filesystem::create_directory("../sub");
+  EXPECT_EQ(BiosReadKey().character, 'a');
+  EXPECT_EQ(Show(BiosReadKey()), Show(Ext(59)));
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(std::filesystem::exists("started/first.png"));
+  EXPECT_TRUE(std::filesystem::exists("started/sub/second.png"));
+  EXPECT_FALSE(std::filesystem::exists("started/MODELLER/first.png"));
+}
+
 TEST_F(DisplayHeadless, AWaitWithATimeLimitIsAWaitUpToItsLimit) {
   std::filesystem::remove_all("limited");
   std::filesystem::create_directory("limited");
