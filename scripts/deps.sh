@@ -47,11 +47,12 @@ vimra_apt_get() {
 }
 
 vimra_install_deps() {
-  # Root in a user's checkout (sudo bash scripts/run) would leave build/ and
-  # workspace/ to root, and the user could neither build nor save afterwards.
+  # A user's sudo in a user's checkout (sudo bash scripts/run) would leave
+  # build/ and workspace/ to root, and the user could neither build nor save
+  # afterwards. Root by itself (CI, a container) goes on.
   local owner
   owner=$(stat -c %U .)
-  if [ "$(id -u)" -eq 0 ] && [ "$owner" != root ]; then
+  if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ] && [ "$owner" != root ]; then
     echo "Mappen tilhører $owner: kør scriptet som $owner, uden sudo (bash $0)." >&2
     echo "Kun installationen af manglende pakker beder om root, og den bruger selv sudo." >&2
     exit 1

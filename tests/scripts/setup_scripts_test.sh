@@ -19,12 +19,14 @@ if [ "$(id -u)" -eq 0 ] && [ "${VIMRA_AS_USER:-}" != 1 ]; then
   trap 'rm -rf "$scratch"' EXIT
   chmod 755 "$scratch"
   # Root's own cases: installing directly, and refusing a user's checkout.
-  VIMRA_ROOT_CASES=1 VIMRA_SCRATCH="$scratch" VIMRA_AS_USER=1 bash "$0" "$source_dir"
+  status=0
+  VIMRA_ROOT_CASES=1 VIMRA_SCRATCH="$scratch" VIMRA_AS_USER=1 bash "$0" "$source_dir" || status=1
   mkdir "$scratch/user"
   chown nobody "$scratch/user"
-  exec setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups \
+  setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups \
     env HOME="$scratch/user" TMPDIR="$scratch/user" VIMRA_SCRATCH="$scratch/user" VIMRA_AS_USER=1 \
-    bash "$0" "$source_dir"
+    bash "$0" "$source_dir" || status=1
+  exit "$status"
 fi
 
 scratch=${VIMRA_SCRATCH:-}
@@ -93,12 +95,18 @@ if [ -n "${VIMRA_ROOT_CASES:-}" ]; then
     fail "root: apt-get not run directly: $(cat "$log")"
   grep -q '^sudo' "$log" && fail "root: sudo used"
 
+  # A user's sudo in the user's checkout is refused; root alone, as CI runs
+  # in a checkout of any owner, goes on.
+  prepare missing
+  chown -R nobody "$copy"
+  run_script without_sudo DISPLAY=:5 SUDO_USER=nobody
+  [ "$status" -ne 0 ] && grep -q 'uden sudo' "$copy.err" || fail "sudo in a user's checkout: not refused"
+  [ -s "$log" ] && fail "sudo in a user's checkout: went on: $(cat "$log")"
+  [ -e "$copy/build" ] || [ -e "$copy/workspace" ] && fail "sudo in a user's checkout: made files"
   prepare missing
   chown -R nobody "$copy"
   run_script without_sudo DISPLAY=:5
-  [ "$status" -ne 0 ] && grep -q 'uden sudo' "$copy.err" || fail "root in a user's checkout: not refused"
-  [ -s "$log" ] && fail "root in a user's checkout: went on: $(cat "$log")"
-  [ -e "$copy/build" ] || [ -e "$copy/workspace" ] && fail "root in a user's checkout: made files"
+  [ "$status" -eq 0 ] || fail "root in a checkout of another owner: ended with $status: $(cat "$copy.err")"
   exit "$((failures > 0))"
 fi
 
