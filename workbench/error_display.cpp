@@ -97,9 +97,7 @@ void ErrorMessage(std::uint16_t code) {
   CloseHelp();
   if (code == 2) {
     ClearHelpLines();
-    // Over the whole width in the one-window layout, so that long messages
-    // need fewer rows.
-    ShowHelp(std::to_string(HelpWindowLines + 1), true, true);
+    ShowHelp(std::to_string(HelpWindowLines + 1), true);
     const int previous = screen::CurrentWindowNumber();
     screen::SelectWindow(4, true);
     ShowCompileErrors();

@@ -54,7 +54,7 @@ void CloseHelp() {
   HelpShown = false;
 }
 
-void ShowHelp(std::string_view name, bool keep, bool wholeWidth) {
+void ShowHelp(std::string_view name, bool keep) {
   if (HelpShown && (LastScan == HelpKey || LastScan + 6 == HelpKey)) {
     CloseHelp();
     return;
@@ -69,9 +69,8 @@ void ShowHelp(std::string_view name, bool keep, bool wholeWidth) {
   // lines; a longer window could not be saved, and the table ends at 23.
   n = std::min({n, HelpLineCount, HelpWindowLines + 1});
   if (n > 0) {
-    const bool wide = wholeWidth && WindowMode == 2;
-    const int x0 = wide || (screen::CurrentWindowNumber() == 2 && WindowMode == 1) ? 0 : (screen::ScreenMaxX() + 1) / 2;
-    screen::DefineWindow(4, x0, wide ? screen::ScreenMaxX() : x0 + screen::ScreenMaxX() / 2, settings::LayoutTopMargin,
+    const int x0 = screen::CurrentWindowNumber() == 2 && WindowMode == 1 ? 0 : (screen::ScreenMaxX() + 1) / 2;
+    screen::DefineWindow(4, x0, x0 + screen::ScreenMaxX() / 2, settings::LayoutTopMargin,
                          settings::LayoutTopMargin + n * screen::CellHeight + 13);
     screen::ShowPopup(4, static_cast<int>(HelpLineLength), n, HelpLines.data());
     HelpShown = true;

@@ -9,8 +9,7 @@ namespace vimra::workbench {
 // name: "hjaelp.3" is the section //3 of hjaelp.hlp in the home directory;
 // a whole number n shows the first n prepared HelpLines. keep: the window
 // stays open while the user works on; otherwise one key closes it.
-// wholeWidth: in the one-window layout the window spans the screen.
-void ShowHelp(std::string_view name, bool keep, bool wholeWidth = false);
+void ShowHelp(std::string_view name, bool keep);
 void CloseHelp();
 
 // Reads the section into HelpLines (at most 23 lines, each cut to 50
