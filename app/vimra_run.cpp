@@ -1,18 +1,22 @@
 // vimra-run: compiles and runs a model from the shell.
 //
 //   vimra-run [--settings NAME] [--steps N] [--every K] [--vars A,B,...]
-//             [--csv] [--event S:D]... [--png FILE]
+//             [--csv] [--event S:D]... [--png FILE [--x MIN:MAX] [--y MIN:MAX]
+//             [--y1 MIN:MAX] [--y2 MIN:MAX] [--y3 MIN:MAX]]
 //             (MODEL_NAME | VALUES_FILE MODEL_FILE)
 //
 // With --png the run is drawn instead, as the graph view draws it after F1
 // over the whole width, and the graph window is written as a PNG: the x
-// variable and up to three curves from --vars or the model's .par file,
-// their ranges from the .par file.
+// variable and up to three curves from --vars or the model's .par file.
+// An axis's range comes from the command line, else from the .par file when
+// the axis shows the .par file's variable, else from the run itself; a
+// picture without a point of the run inside its axes ends with exit status 3.
 // Compile errors go to standard error as FILE:LINE:COLUMN: MESSAGE, the
 // VÆRDIER text's first, and end with exit status 1. A run prints one row per
 // step; a run-time fault prints every good step, then its message on
 // standard error, and ends with exit status 2, as a wrong command line does.
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -39,6 +43,7 @@
 #include "workbench/graph_view.h"
 #include "workbench/messages.h"
 #include "workbench/model_files.h"
+#include "workbench/variable_choice.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
 
@@ -49,11 +54,17 @@ namespace bgi = platform::bgi;
 
 constexpr std::string_view Usage =
     "Brug: vimra-run [--settings NAVN] [--steps N] [--every K] [--vars A,B,...] [--csv]\n"
-    "                [--event S:D]... [--png FIL] (MODELNAVN | V\x92RDIER-FIL MODEL-FIL)\n";
+    "                [--event S:D]... [--png FIL [--x MIN:MAX] [--y MIN:MAX] [--y1 MIN:MAX] ...]\n"
+    "                (MODELNAVN | V\x92RDIER-FIL MODEL-FIL)\n";
 
 struct Event {
   long step = 0;
   int number = 0;
+};
+
+struct Range {
+  platform::Real6 minimum;
+  platform::Real6 maximum;
 };
 
 struct Options {
@@ -64,6 +75,8 @@ struct Options {
   bool csv = false;
   std::vector<Event> events;
   std::optional<std::string> png;
+  // The axes' ranges from the command line: 0 the x axis, 1..3 the curves.
+  std::array<std::optional<Range>, 4> ranges;
   std::vector<std::string> files;
 };
 
@@ -91,6 +104,15 @@ long Number(const char* text, long least) {
   return value;
 }
 
+Range RangeArgument(std::string_view option, const std::string& text) {
+  const std::size_t colon = text.find(':');
+  Range range;
+  if (colon == std::string::npos || !platform::TextToReal(text.substr(0, colon), range.minimum) ||
+      !platform::TextToReal(text.substr(colon + 1), range.maximum) || !(range.minimum < range.maximum))
+    UsageError(std::string(option) + " skal skrives MIN:MAX med MIN mindre end MAX");
+  return range;
+}
+
 std::vector<std::string> SplitNames(std::string_view list) {
   std::vector<std::string> names;
   std::size_t start = 0;
@@ -106,6 +128,7 @@ std::vector<std::string> SplitNames(std::string_view list) {
 
 Options ParseOptions(int argc, char** argv) {
   Options options;
+  std::optional<Range> yAll;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&]() -> const char* {
@@ -118,6 +141,10 @@ Options ParseOptions(int argc, char** argv) {
     else if (arg == "--vars") options.vars = SplitNames(value());
     else if (arg == "--csv") options.csv = true;
     else if (arg == "--png") options.png = value();
+    else if (arg == "--x") options.ranges[0] = RangeArgument(arg, value());
+    else if (arg == "--y") yAll = RangeArgument(arg, value());
+    else if (arg == "--y1" || arg == "--y2" || arg == "--y3")
+      options.ranges[static_cast<std::size_t>(arg[3] - '0')] = RangeArgument(arg, value());
     else if (arg == "--event") {
       const std::string given = value();
       const std::size_t colon = given.find(':');
@@ -132,6 +159,8 @@ Options ParseOptions(int argc, char** argv) {
     }
   }
   if (options.files.empty() || options.files.size() > 2) UsageError();
+  for (std::size_t curve = 1; curve <= 3; ++curve)
+    if (!options.ranges[curve]) options.ranges[curve] = yAll;
   return options;
 }
 
@@ -263,9 +292,74 @@ bgi::Framebuffer WindowPicture(const screen::WindowRecord& window) {
   return picture;
 }
 
+// The variable of an axis: row 0 the x axis, 1..3 the curves.
+std::string_view AxisName(const workbench::ViewSettingsRecord& view, std::size_t row) {
+  return row == 0 ? view.xName.View() : view.yNames[row - 1].View();
+}
+
+// Each present curve's point of the step just made, as the graph view draws
+// it: f(row, x, y) for the curves 1..3.
+template <typename F>
+void ForEachPoint(F f) {
+  const engine::StepState& state = engine::CurrentState;
+  if (state.RunState() == engine::Stopped) return;
+  for (std::size_t row = 1; row <= 3; ++row) {
+    const std::uint8_t y = workbench::YNumbers[row - 1];
+    if (y != 0 && state.present[y]) f(row, state.values[workbench::XNumber], state.values[y]);
+  }
+}
+
+// The steps of the drawn run, with its events, as DrawRun makes them; f
+// after each step that may have drawn.
+template <typename F>
+void MakeRun(const Options& options, void (*start)(), void (*step)(), F f) {
+  start();
+  f();
+  for (long n = 1; n <= options.steps && !workbench::RunStopped(); ++n) {
+    for (const Event& event : options.events)
+      if (event.step == n) engine::ActivateEvent(event.number, workbench::ModelStatus);
+    step();
+    f();
+  }
+}
+
+void StartUndrawn() {
+  workbench::StartRun();
+  if (!workbench::RunStopped()) engine::Step(false, workbench::ModelStatus);
+}
+
+void StepUndrawn() { engine::Step(false, workbench::ModelStatus); }
+
+// The axes without a range of their own get the run's extremes: a run made
+// before the drawn one, as F1 pressed twice makes two. Equal extremes are
+// widened as the status table widens them.
+void FitRanges(const Options& options, const std::array<bool, 4>& fit) {
+  std::array<std::optional<Range>, 4> seen;
+  auto note = [&](std::size_t row, platform::Real6 value) {
+    if (!seen[row]) seen[row] = Range{value, value};
+    else if (value < seen[row]->minimum) seen[row]->minimum = value;
+    else if (value > seen[row]->maximum) seen[row]->maximum = value;
+  };
+  MakeRun(options, StartUndrawn, StepUndrawn, [&] {
+    ForEachPoint([&](std::size_t row, platform::Real6 x, platform::Real6 y) {
+      note(0, x);
+      note(row, y);
+    });
+  });
+  for (std::size_t row = 0; row < 4; ++row) {
+    if (!fit[row] || !seen[row]) continue;
+    const int r = static_cast<int>(row);
+    workbench::RangeLimit(workbench::RangeIndex(r, 0)) = seen[row]->minimum;
+    workbench::RangeLimit(workbench::RangeIndex(r, 1)) = seen[row]->maximum;
+    if (seen[row]->minimum == seen[row]->maximum) workbench::FixRange(r);
+  }
+  workbench::ModelStatus = 0;
+}
+
 // Draws the run as F1 in GRAF draws it, over the whole width, and writes
 // the graph window. Answers the exit status.
-int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns) {
+int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
+            const std::optional<workbench::ViewSettingsRecord>& parameters) {
   // Only the picture is wanted: no window, whatever the environment says.
   setenv("VIMRA_DISPLAY", "headless", 1);
   unsetenv("VIMRA_KEYS");
@@ -280,6 +374,18 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns) {
     PrintLine(stderr, "Der er ikke valgt nogen abscisse.");
     return 2;
   }
+  std::array<bool, 4> fit{};
+  for (std::size_t row = 0; row < 4; ++row) {
+    const int r = static_cast<int>(row);
+    if (const auto& given = options.ranges[row]) {
+      workbench::RangeLimit(workbench::RangeIndex(r, 0)) = given->minimum;
+      workbench::RangeLimit(workbench::RangeIndex(r, 1)) = given->maximum;
+    } else {
+      fit[row] = !parameters || AxisName(*parameters, row) != AxisName(view, row);
+    }
+  }
+  workbench::ModelStatus = 0;
+  if (fit != std::array<bool, 4>{}) FitRanges(options, fit);
   for (int n = 1; n <= screen::WindowCount; ++n)
     screen::SetWindowColours(n, settings::TextColour(), settings::BackgroundColour());
   workbench::WindowMode = 2;
@@ -288,14 +394,13 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns) {
   screen::SelectWindow(1, false);
   screen::FrameWindow();
   screen::DrawTitleBar(true);
-  workbench::ModelStatus = 0;
   workbench::RedrawAxes(true);
-  workbench::StartDrawing();
-  for (long step = 1; step <= options.steps && !workbench::RunStopped(); ++step) {
-    for (const Event& event : options.events)
-      if (event.step == step) engine::ActivateEvent(event.number, workbench::ModelStatus);
-    workbench::DrawStep();
-  }
+  bool pointInside = false;
+  auto inside = [&](std::size_t row, platform::Real6 x, platform::Real6 y) {
+    const std::size_t k = row - 1;
+    pointInside |= !(x < view.xMin) && !(x > view.xMax) && !(y < view.yMin[k]) && !(y > view.yMax[k]);
+  };
+  MakeRun(options, workbench::StartDrawing, workbench::DrawStep, [&] { ForEachPoint(inside); });
   screen::SetForeground(settings::TextColour());
   lang::FinishTableFile(engine::StepNumber - 1);
   screen::SelectWindow(1, true);
@@ -303,7 +408,10 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns) {
     PrintLine(stderr, "Fejl ved skrivning af fil.");
     return 2;
   }
-  if (workbench::ModelStatus == 0) return 0;
+  if (!pointInside)
+    PrintLine(stderr, "Advarsel: intet punkt af k\x9brslen ligger inden for akserne i " +
+                          platform::Utf8ToCp865(*options.png) + ".");
+  if (workbench::ModelStatus == 0) return pointInside ? 0 : 3;
   std::string message = workbench::ErrorMessageText(workbench::ModelStatus).first;
   if (!message.empty() && message[0] == ' ') message.erase(0, 1);
   PrintLine(stderr, message);
@@ -367,7 +475,7 @@ int main(int argc, char** argv) {
   if (options.png) {
     if (view) workbench::ViewSettings = *view;
     else workbench::ResetViewSettings(workbench::ViewSettings);
-    return DrawRun(options, Columns(options, view));
+    return DrawRun(options, Columns(options, view), view);
   }
   return RunModel(options, Columns(options, view));
 }

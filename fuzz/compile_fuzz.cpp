@@ -1,17 +1,20 @@
-// Arbitrary bytes as both texts of a model. The first two bytes say where
-// the VÆRDIER text ends; neither text need have an end mark. A model that
+// Arbitrary bytes as both texts of a model, read as a file's text is read
+// (cp865, or UTF-8 converted). The first two bytes say where the VÆRDIER
+// text ends; neither text need have an end mark. A model that
 // compiles is run for a bounded number of steps, with an event now and then.
 // Table files land in the working directory: run it in an empty one.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "engine/faults.h"
 #include "engine/step_driver.h"
 #include "lang/statements.h"
 #include "lang/table_files.h"
+#include "platform/codepage.h"
 #include "platform/dos.h"
 #include "screen/memory.h"
 
@@ -76,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lang::CompileError* valuesErrors = nullptr;
   lang::CompileError* modelErrors = nullptr;
   engine::ResetEngineForCompile();
-  lang::CompileTexts(bytes.substr(0, split), bytes.substr(split), valuesErrors, modelErrors);
+  const std::string values = platform::TextFileToCp865(bytes.substr(0, split));
+  const std::string model = platform::TextFileToCp865(bytes.substr(split));
+  lang::CompileTexts(values, model, valuesErrors, modelErrors);
   if (!screen::HeapOk()) std::abort();  // the heap is far larger than any text needs
   CheckList(valuesErrors);
   CheckList(modelErrors);

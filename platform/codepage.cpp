@@ -52,7 +52,33 @@ std::string Convert(const char* to, const char* from, std::string_view text, cha
   return out;
 }
 
+bool IsUtf8WithNonAscii(std::string_view text) {
+  bool beyondAscii = false;
+  for (char c : text) beyondAscii |= static_cast<unsigned char>(c) >= 0x80;
+  if (!beyondAscii) return false;
+  iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  bool valid = true;
+  char buffer[4096];
+  while (inLeft > 0 && valid) {
+    char* dst = buffer;
+    std::size_t outLeft = sizeof buffer;
+    if (iconv(cd, &in, &inLeft, &dst, &outLeft) == static_cast<std::size_t>(-1) && errno != E2BIG) valid = false;
+  }
+  iconv_close(cd);
+  return valid;
+}
+
 }  // namespace
+
+std::string TextFileToCp865(std::string_view bytes) {
+  if (!IsUtf8WithNonAscii(bytes)) return std::string(bytes);
+  constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+  if (bytes.starts_with(ByteOrderMark)) bytes.remove_prefix(ByteOrderMark.size());
+  return Utf8ToCp865(bytes);
+}
 
 std::string Cp865ToUtf8(std::string_view text) { return Convert("UTF-8", "CP865", text, '?'); }
 

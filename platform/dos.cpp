@@ -222,6 +222,7 @@ bool ReadTextLines(std::string_view dosName, std::vector<std::string>& lines) {
   lines.clear();
   const std::size_t endMark = bytes.find('\x1a');
   if (endMark != std::string::npos) bytes.resize(endMark);
+  bytes = TextFileToCp865(bytes);
   std::size_t start = 0;
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);
@@ -509,6 +510,12 @@ void WriteStdout(std::string_view text) {
 void WriteStdoutLine(std::string_view text) {
   WriteStdout(text);
   std::fputc('\n', stdout);
+}
+
+void WriteStderrLine(std::string_view utf8) {
+  std::fflush(stdout);
+  std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+  std::fputc('\n', stderr);
 }
 
 ExitHandler ExitProc = nullptr;

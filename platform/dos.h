@@ -53,7 +53,8 @@ bool MakeDirectory(std::string_view dosName);
 std::vector<std::string> FindNames(std::string_view pattern);
 
 // A text file as lines without their line ends. CR LF and a bare LF both end
-// a line; a character 26 ends the text, as DOS editors leave it.
+// a line; a character 26 ends the text, as DOS editors leave it. A UTF-8
+// text comes out in cp865 (TextFileToCp865).
 bool ReadTextLines(std::string_view dosName, std::vector<std::string>& lines);
 // Writes each line followed by CR LF.
 bool WriteTextLines(std::string_view dosName, const std::vector<std::string>& lines);
@@ -150,6 +151,9 @@ void SetIdleHook(IdleHook hook);  // nullptr: sleep again
 // Writes cp865 text to standard output, converted to UTF-8.
 void WriteStdout(std::string_view text);
 void WriteStdoutLine(std::string_view text);
+// A line on standard error: why a start-up cannot go on. The text is in the
+// host's UTF-8, as the display's and the host's messages are.
+void WriteStderrLine(std::string_view utf8);
 
 // The exit chain: Halt calls ExitProc while it is set (each handler is taken
 // out of the chain before it runs, and may put the one it replaced back),

@@ -6,6 +6,7 @@
 
 #include "platform/bgi/graphics.h"
 #include "platform/display/display.h"
+#include "platform/codepage.h"
 #include "platform/dos.h"
 #include "screen/axes.h"
 #include "screen/fatal_stop.h"
@@ -137,15 +138,15 @@ void OpenScreen() {
   bgi::InitGraph(GraphDriver, GraphMode, "");
   const int result = bgi::GraphResult();
   if (result != bgi::grOk) {
-    platform::WriteStdoutLine("Fejl i grafik : \"" + bgi::GraphErrorMsg(result) + "\".");
-    platform::Halt(0);
+    platform::WriteStderrLine(platform::Cp865ToUtf8("Fejl i grafik : \"" + bgi::GraphErrorMsg(result) + "\"."));
+    platform::Halt(1);
   }
   // The graphics screen is shown by a window, or headless; a display that
   // cannot be had is a graphics error like any other.
   if (!platform::display::StartDisplay()) {
     bgi::CloseGraph();
-    platform::WriteStdoutLine("Fejl i grafik : \"" + platform::display::DisplayError() + "\".");
-    platform::Halt(0);
+    platform::WriteStderrLine("Fejl i grafik : \"" + platform::display::DisplayError() + "\".");
+    platform::Halt(1);
   }
   const int maxColour = bgi::GetMaxColor();
   MaxColourSource = bgi::GetMaxColor;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "platform/dos.h"
 #include "screen/windows.h"
@@ -20,6 +21,38 @@ bool HasErrors(const lang::CompileError* list) { return list && list->next; }
 std::string Cut(std::string text, int length) {
   text.resize(static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(text.size()))));
   return text;
+}
+
+// Where a row of at most width characters ends in text, and where the next
+// row starts: at the last blank that fits, else at the width.
+std::pair<std::size_t, std::size_t> RowBreak(std::string_view text, int width) {
+  const std::size_t most = static_cast<std::size_t>(std::max(width, 1));
+  if (text.size() <= most) return {text.size(), text.size()};
+  const std::size_t blank = text.rfind(' ', most);
+  if (blank == std::string_view::npos || blank == 0) return {most, most};
+  return {blank, blank + 1};
+}
+
+std::vector<std::string> Wrapped(std::string_view text, int width) {
+  std::vector<std::string> rows;
+  do {
+    const auto [end, next] = RowBreak(text, width);
+    rows.emplace_back(text.substr(0, end));
+    text.remove_prefix(next);
+  } while (!text.empty());
+  return rows;
+}
+
+// A message line in the help window's rows; the rows after the first start
+// with a blank, as every message does.
+void SetMessageLines(int& line, std::string_view text) {
+  std::string rest(text);
+  for (;;) {
+    const auto [end, next] = RowBreak(rest, HelpWindowColumns);
+    SetHelpLine(line++, rest.substr(0, end));
+    if (next >= rest.size()) return;
+    rest = " " + rest.substr(next);
+  }
 }
 
 // A line ends at its CR, or at the end mark; past the end every line is
@@ -50,8 +83,8 @@ int PrepareMessageLines(std::uint16_t code) {
   const MessageText message = ErrorMessageText(code);
   ClearHelpLines();
   int line = 1;
-  SetHelpLine(line++, message.first);
-  if (!message.second.empty()) SetHelpLine(line++, message.second);
+  SetMessageLines(line, message.first);
+  if (!message.second.empty()) SetMessageLines(line, message.second);
   SetHelpLine(line + 1, "  Tryk en taste.");
   return line + 3;
 }
@@ -105,10 +138,24 @@ std::vector<ErrorRow> ErrorListRows(const TextBuffer& text, const lang::CompileE
     const int length = static_cast<int>(message.size());
     const int column = error->column;
     // The caret stands under the faulty column, the message to its left
-    // where there is room, else to its right.
-    if (length + 1 < column) rows.push_back({column - length - 1, Cut(message + " ^", width - column + length)});
-    else rows.push_back({column, Cut("^ " + message, width - column - 1)});
-    ++row;
+    // where there is room, else to its right; a message too long for either
+    // side goes whole onto the rows below, over the window's whole width.
+    const int room = width - 2;  // the last column a row may fill
+    if (length + 1 < column) {
+      rows.push_back({column - length - 1, Cut(message + " ^", width - column + length)});
+      ++row;
+    } else if (column + 1 + length <= room) {
+      rows.push_back({column, "^ " + message});
+      ++row;
+    } else {
+      rows.push_back({column, Cut("^", width - column - 1)});
+      ++row;
+      for (const std::string& piece : Wrapped(message, room)) {
+        if (row >= height) break;
+        rows.push_back({1, piece});
+        ++row;
+      }
+    }
   }
   return rows;
 }

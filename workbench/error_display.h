@@ -29,7 +29,7 @@ struct ErrorRow {
 };
 // The rows ShowErrorList writes from firstRow on, in a window of width
 // columns and height rows: each faulty source line once, a caret line per
-// error.
+// error, and below it the rows of a message that fits on neither side.
 std::vector<ErrorRow> ErrorListRows(const TextBuffer& text, const lang::CompileError* list, int width, int firstRow,
                                     int height);
 

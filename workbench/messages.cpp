@@ -20,8 +20,8 @@ MessageText WorkbenchMessage(std::uint8_t code) {
     case 9: return {" Fejl ved skrivning af fil.", ""};
     case 10: return {" Der er fejl i teksten - pas p\x86!", ""};
     case 11: return {" Teksten er for lang - noget er slettet.", ""};
-    case 12: return {" Kan ikke sammens\x91tte linjerne - linjen", " under" "er for lang."};
-    case 13: return {" Kan ikke sammens\x91tte linjerne - linjen", " over" "er for lang."};
+    case 12: return {" Kan ikke sammens\x91tte linjerne -", " linjen under er for lang."};
+    case 13: return {" Kan ikke sammens\x91tte linjerne -", " linjen over er for lang."};
     case 14: return {" Fejl p\x86 disk(ett)en. Modellen slettet ?", ""};
     default: return {" Illegal fejl. Kontakt programm\x9bren.", ""};
   }

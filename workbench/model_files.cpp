@@ -1,14 +1,14 @@
 #include "workbench/model_files.h"
 
+#include "platform/codepage.h"
 #include "platform/dos.h"
 #include "screen/danish_case.h"
 
 namespace vimra::workbench {
 
 TextLoad TextFromFileContents(std::string_view fileContents, std::string& text) {
-  std::string_view contents = fileContents;
-  const std::size_t endMark = contents.find('\x1a');
-  if (endMark != std::string_view::npos) contents = contents.substr(0, endMark);
+  const std::string decoded = platform::TextFileToCp865(fileContents.substr(0, fileContents.find('\x1a')));
+  std::string_view contents = decoded;
   // A file written on Linux ends its lines with LF alone; the buffer's lines
   // end with CR LF, and the editor would take a bare LF for no line end.
   std::string withCarriageReturns;

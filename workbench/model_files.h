@@ -18,7 +18,8 @@ enum class TextLoad {
   Cut,        // longer than the buffer: its end is lost
 };
 
-// Reads a model text file (cp865, no end mark) into text in buffer form:
+// Reads a model text file (cp865, or UTF-8 as TextFileToCp865 takes it; no
+// end mark) into text in buffer form:
 // up to the file's end or its first character 26; CR LF 26 are put behind
 // the last character unless that is a LF, which gets only the end mark. A
 // text too long for the buffer keeps the whole lines that fit.

@@ -72,6 +72,8 @@ extern std::uint8_t CurrentCurve;  // 1..3
 
 inline constexpr int HelpLineCount = 23;
 inline constexpr std::size_t HelpLineLength = 50;
+// What a row of the help window shows; the help files keep to it.
+inline constexpr int HelpWindowColumns = 38;
 extern std::array<std::string, HelpLineCount> HelpLines;
 // Entry i (0..22) := text cut to 50 characters; other i are ignored.
 void SetHelpLine(int i, std::string_view text);

@@ -604,41 +604,41 @@ int GraphResult() {
 std::string GraphErrorMsg(int code) {
   switch (code) {
     case grOk:
-      return "No error";
+      return "Ingen fejl";
     case grNoInitGraph:
-      return "(BGI) graphics not installed";
+      return "Grafikken er ikke startet";
     case grNotDetected:
-      return "Graphics hardware not detected";
+      return "Der er ikke fundet noget grafikkort";
     case grFileNotFound:
-      return "Device driver file not found";
+      return "Driverfilen findes ikke";
     case grInvalidDriver:
-      return "Invalid device driver file";
+      return "Ugyldig driverfil";
     case grNoLoadMem:
-      return "Not enough memory to load driver";
+      return "For lidt lager til driveren";
     case grNoScanMem:
-      return "Out of memory in scan fill";
+      return "For lidt lager til at udfylde (scan)";
     case grNoFloodMem:
-      return "Out of memory in flood fill";
+      return "For lidt lager til at udfylde (flood)";
     case grFontNotFound:
-      return "Font file not found";
+      return "Skriftfilen findes ikke";
     case grNoFontMem:
-      return "Not enough memory to load font";
+      return "For lidt lager til skriften";
     case grInvalidMode:
-      return "Invalid graphics mode for selected driver";
+      return "Ugyldig grafiktilstand for den valgte driver";
     case grError:
-      return "Graphics error";
+      return "Grafikfejl";
     case grIOerror:
-      return "Graphics I/O error";
+      return "Ind- eller udl\x91sningsfejl i grafikken";
     case grInvalidFont:
-      return "Invalid font file";
+      return "Ugyldig skriftfil";
     case grInvalidFontNum:
-      return "Invalid font number";
+      return "Ugyldigt skriftnummer";
     case grInvalidDeviceNum:
-      return "Invalid device number";
+      return "Ugyldigt enhedsnummer";
     case grInvalidVersion:
-      return "Invalid version number";
+      return "Ugyldigt versionsnummer";
     default:
-      return "Graphics error (" + std::to_string(code) + ")";
+      return "Grafikfejl (" + std::to_string(code) + ")";
   }
 }
 

@@ -83,6 +83,7 @@ void InitGraph(int& driver, int& mode, std::string_view driverPath);
 void CloseGraph();
 // The code of the last operation that can fail, reset to grOk when read.
 int GraphResult();
+// The text of a code, in Danish (code page 865).
 std::string GraphErrorMsg(int code);
 
 // --- the screen -----------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -66,11 +67,11 @@ bool StartDisplay() {
       if (StartDisplay(DisplayKind::Window)) return true;
       // Otherwise a user at the desktop would see the program end at once
       // without a word: a headless run without a script has no keys.
-      std::fprintf(stderr, "vimra: %s; running headless\n", lastError.c_str());
+      std::fprintf(stderr, "vimra: %s; kører uden vindue\n", lastError.c_str());
     }
   } else if (wanted != "headless") {
     StopDisplay();
-    return Fail("VIMRA_DISPLAY is window, headless or auto, not " + std::string(wanted));
+    return Fail("VIMRA_DISPLAY skal være window, headless eller auto, ikke " + std::string(wanted));
   }
   if (!StartDisplay(kind)) return false;
   const std::string_view keys = Environment("VIMRA_KEYS");
@@ -87,7 +88,7 @@ bool StartDisplay(DisplayKind kind) {
   switch (kind) {
     case DisplayKind::Window: {
       std::string why;
-      if (!internal::StartWindow(why)) return Fail("no window: " + why);
+      if (!internal::StartWindow(why)) return Fail("intet vindue: " + why);
       break;
     }
     case DisplayKind::Headless:
@@ -119,17 +120,24 @@ void SetPrintScreenHook(DisplayHook hook) { printScreenHook = hook; }
 bool SaveScreenshot(const std::string& hostPath) { return WritePng(hostPath, internal::ShownFramebuffer()); }
 
 bool LoadKeyScript(std::string_view text) {
-  if (current != DisplayKind::Headless) return Fail("a key script needs the headless display");
+  if (current != DisplayKind::Headless) return Fail("et tastescript kræver VIMRA_DISPLAY=headless");
   std::vector<ScriptItem> items;
   std::string why;
   if (!ParseKeyScript(text, items, why)) return Fail(why);
+  // A shot lands where the script was started, though the program may change
+  // its directory before the shot is taken.
+  std::error_code ec;
+  const std::filesystem::path start = std::filesystem::current_path(ec);
+  for (ScriptItem& item : items)
+    if (item.kind == ScriptItem::Kind::Shot && !ec && std::filesystem::path(item.path).is_relative())
+      item.path = (start / item.path).string();
   internal::SetHeadlessScript(std::move(items));
   return true;
 }
 
 bool LoadKeyScriptFile(const std::string& hostPath) {
   std::ifstream file(hostPath, std::ios::binary);
-  if (!file) return Fail("the key script " + hostPath + " cannot be read");
+  if (!file) return Fail("tastescriptet " + hostPath + " kan ikke læses");
   const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   if (!LoadKeyScript(text)) return Fail(hostPath + ": " + lastError);
   return true;

@@ -187,7 +187,7 @@ bool KeyItem(std::string_view name, ScriptItem& item, std::string& problem) {
       parts[i] = value <= 255 ? value : -1;
     }
     if (parts[0] < 0 || parts[1] < 0) {
-      problem = "a raw key is two numbers 0-255, as <0,59>";
+      problem = "en rå tast er to tal 0-255, som <0,59>";
       return false;
     }
     item.key = {static_cast<std::uint8_t>(parts[0]), static_cast<std::uint8_t>(parts[1])};
@@ -206,12 +206,12 @@ bool KeyItem(std::string_view name, ScriptItem& item, std::string& problem) {
   const bool typed = base.size() == 1 && std::isalnum(static_cast<unsigned char>(base[0])) &&
                      (modifier == KeyModifier::None || modifier == KeyModifier::Shift);
   if (typed) {
-    problem = "a letter or digit alone is typed as text, in quotes";
+    problem = "et bogstav eller et ciffer alene skrives som tekst, i anførselstegn";
     return false;
   }
   const std::optional<BiosKey> key = NamedBiosKey(base, modifier);
   if (!key) {
-    problem = "no key <" + std::string(name) + ">";
+    problem = "der er ingen tast <" + std::string(name) + ">";
     return false;
   }
   item.key = *key;
@@ -245,13 +245,13 @@ bool ReadLine(LineReader& reader, std::vector<ScriptItem>& items, std::string& p
     if (reader.Peek() == '"') {
       std::string text;
       if (!reader.Quoted(text)) {
-        problem = "the text has no closing quote";
+        problem = "teksten mangler sit sidste anførselstegn";
         return false;
       }
       std::string lost;
       const std::vector<BiosKey> keys = TypedBiosKeys(text, &lost);
       if (!lost.empty()) {
-        problem = "'" + lost + "' cannot be typed: it has no code page 865 form";
+        problem = "'" + lost + "' kan ikke tastes: tegnet findes ikke i code page 865";
         return false;
       }
       for (const BiosKey key : keys) items.push_back(KeyOf(key));
@@ -260,7 +260,7 @@ bool ReadLine(LineReader& reader, std::vector<ScriptItem>& items, std::string& p
     if (reader.Peek() == '<') {
       std::string_view name;
       if (!reader.Delimited('>', name)) {
-        problem = "the key name has no closing >";
+        problem = "tastens navn mangler sit >";
         return false;
       }
       ScriptItem item;
@@ -272,19 +272,19 @@ bool ReadLine(LineReader& reader, std::vector<ScriptItem>& items, std::string& p
     if (SameName(word, "wait")) {
       ScriptItem item = Item(ScriptItem::Kind::Wait);
       if (!reader.MoreTokens() || !Seconds(reader.Word(), item.milliseconds)) {
-        problem = "wait takes seconds, as wait 1.5";
+        problem = "wait skal have sekunder, som wait 1.5";
         return false;
       }
       items.push_back(item);
     } else if (SameName(word, "shot")) {
       ScriptItem item = Item(ScriptItem::Kind::Shot);
       if (!reader.MoreTokens()) {
-        problem = "shot takes a file name, as shot start.png";
+        problem = "shot skal have et filnavn, som shot start.png";
         return false;
       }
       if (reader.Peek() == '"') {
         if (!reader.Quoted(item.path) || item.path.empty()) {
-          problem = "the file name has no closing quote";
+          problem = "filnavnet mangler sit sidste anførselstegn";
           return false;
         }
       } else {
@@ -292,7 +292,7 @@ bool ReadLine(LineReader& reader, std::vector<ScriptItem>& items, std::string& p
       }
       items.push_back(item);
     } else {
-      problem = "unknown word '" + std::string(word) + "' (text is typed in quotes)";
+      problem = "ukendt ord '" + std::string(word) + "' (tekst skrives i anførselstegn)";
       return false;
     }
   }
@@ -379,7 +379,7 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptItem>& items, std::
     LineReader reader(line);
     std::string problem;
     if (!ReadLine(reader, read, problem)) {
-      error = "key script line " + std::to_string(lineNumber) + ": " + problem;
+      error = "tastescriptets linje " + std::to_string(lineNumber) + ": " + problem;
       return false;
     }
   }

@@ -311,7 +311,7 @@ bool StartWindow(std::string& error) {
   const std::string_view driver = SDL_GetCurrentVideoDriver();
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
-    error = "there is no desktop to open it on";
+    error = "der er intet skrivebord at åbne det på";
     SDL_Quit();
     return false;
   }

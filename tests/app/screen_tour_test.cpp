@@ -37,16 +37,16 @@ TEST(ScreenTour, DrawsTheReviewedPictures) {
 }
 
 // Without its 8 x 8 font the screen cannot open: the graphics error, on
-// standard output, and exit code 0.
-TEST(ScreenTour, AGraphicsErrorSaysSoAndEndsWithCodeZero) {
+// standard error, and exit code 1.
+TEST(ScreenTour, AGraphicsErrorSaysSoAndEndsWithCodeOne) {
   const std::string command = std::string("VIMRA_FONT_8X8=/findes/ikke VIMRA_DISPLAY=headless ") + SCREEN_TOUR +
-                              " tour >error.txt 2>/dev/null";
+                              " tour 2>error.txt >/dev/null";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
   std::ifstream in("error.txt");
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "Fejl i grafik : \"Font file not found\".\n");
+  EXPECT_EQ(text, "Fejl i grafik : \"Skriftfilen findes ikke\".\n");
 }
 
 }  // namespace

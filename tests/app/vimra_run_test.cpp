@@ -11,6 +11,7 @@
 
 #include "platform/codepage.h"
 #include "platform/png.h"
+#include "workbench/view_settings.h"
 
 namespace {
 
@@ -158,6 +159,21 @@ TEST(VimraRun, WrongCommandLinesAndMissingFilesAreRefused) {
   EXPECT_EQ(run.output, "findes-ikke.vrd: Fejl ved læsning af fil.\n");
 }
 
+// Model files from an editor of today: UTF-8, LF line ends, perhaps a
+// byte-order mark. A character code page 865 lacks is an illegal character
+// at its own line and column.
+TEST(VimraRun, UnicodeModelFilesAreReadAsCodePage865) {
+  std::ofstream("utf.vrd", std::ios::binary) << "\xEF\xBB\xBF// højde i m\nHØJDE := 2\nÅR := 1\n";
+  std::ofstream("utf.mod", std::ios::binary) << "HØJDE := HØJDE * ÅR\n";
+  Output run = VimraRunOutput("--steps 1 --csv utf.vrd utf.mod");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "HØJDE,ÅR\n2,1\n2,1\n");
+  std::ofstream("euro.mod", std::ios::binary) << "HØJDE := 1\nPRIS := 2 € 3\n";
+  run = VimraRunOutput("euro.mod euro.mod");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("euro.mod:2:11: Illegalt tegn.\n"), std::string::npos) << run.err;
+}
+
 TEST(VimraRun, FileNamesAreFoundWhateverTheirCase) {
   WriteModelFile("STORE.VRD", "Y := 1");
   WriteModelFile("Store.Mod", "Z := Y");
@@ -197,3 +213,58 @@ TEST(VimraRunPng, AFaultStillLeavesThePictureAndAMissingXIsRefused) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.output.find("abscisse"), std::string::npos) << run.output;
 }
+
+namespace {
+
+std::vector<std::uint8_t> Picture(const std::string& file) {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+  EXPECT_TRUE(vimra::platform::ReadPng(file, width, height, pixels)) << file;
+  return pixels;
+}
+
+// The axes' ranges: from the command line first, then from the .par file for
+// its own variables, else fitted to the run; a constant widened as the status
+// table widens it; a picture with no point inside its axes is exit status 3.
+TEST(VimraRunPng, RangesComeFromTheCommandLineTheParFileOrTheRun) {
+  WriteModelFile("lin.vrd", "T := 0\nY := 20\nC := 5");
+  WriteModelFile("lin.mod", "T := T + 1\nY := 20 + 7 * T");
+  auto draw = [](const std::string& arguments, const std::string& png) {
+    std::filesystem::remove(png);
+    const RunResult run = VimraRun("--steps 10 --png " + png + " " + arguments + " lin.vrd lin.mod");
+    EXPECT_EQ(run.status, 0) << arguments << ": " << run.output;
+    return Picture(png);
+  };
+  // The drawn run goes from T = 1 to T = 11.
+  const auto fitted = draw("--vars T,Y", "fit.png");
+  EXPECT_TRUE(fitted == draw("--vars T,Y --x 1:11 --y 27:97", "given.png"));
+  EXPECT_FALSE(fitted == draw("--vars T,Y --x 0:20 --y 0:100", "wide.png"));
+  EXPECT_TRUE(draw("--vars T,Y,C --y 0:100 --y2 0:10", "two.png") ==
+              draw("--vars T,Y,C --y1 0:100 --y2 0:10", "one-by-one.png"));
+  EXPECT_TRUE(draw("--vars T,C --x 1:11 --y 5:5.5", "c-given.png") == draw("--vars T,C", "c-fit.png"));
+
+  // A .par file's ranges hold for its own variables only.
+  std::filesystem::copy_file("lin.vrd", "p.vrd", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file("lin.mod", "p.mod", std::filesystem::copy_options::overwrite_existing);
+  vimra::workbench::ViewSettingsRecord par;
+  vimra::workbench::ResetViewSettings(par);
+  par.xName.Assign("T");
+  par.yNames[0].Assign("Y");
+  par.xMax = vimra::platform::Real6::FromInt(20);
+  par.yMax[0] = vimra::platform::Real6::FromInt(100);
+  ASSERT_TRUE(vimra::workbench::WriteViewSettings("p.par", par));
+  RunResult run = VimraRun("--steps 10 --png par.png p");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(Picture("par.png") == Picture("wide.png"));
+  run = VimraRun("--steps 10 --vars T,Y --x 1:11 --y 27:97 --png par-given.png p");
+  EXPECT_TRUE(Picture("par-given.png") == fitted);
+
+  run = VimraRun("--steps 10 --vars T,Y --y 200:300 --png none.png lin.vrd lin.mod");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.output, "Advarsel: intet punkt af kørslen ligger inden for akserne i none.png.\n");
+  EXPECT_TRUE(std::filesystem::exists("none.png"));
+  for (const char* wrong : {"--x 2:1", "--y 1", "--y2 a:b", "--x 3:3"})
+    EXPECT_EQ(VimraRun(std::string(wrong) + " --png w.png lin.vrd lin.mod").status, 2) << wrong;
+}
+
+}  // namespace

@@ -176,30 +176,30 @@ TEST(KeyScript, AFaultNamesItsLineAndKeepsTheItems) {
     const char* error;
   };
   const Case cases[] = {
-      {"\"abc", "line 1: the text has no closing quote"},
-      {"<F1>\n<F13>", "line 2: no key <F13>"},
-      {"<F1", "line 1: the key name has no closing >"},
-      {"<a>", "line 1: a letter or digit alone is typed as text, in quotes"},
-      {"<Shift-a>", "line 1: a letter or digit alone"},
-      {"<300,1>", "line 1: a raw key is two numbers 0-255"},
-      {"<1>", "line 1: a letter or digit alone"},
-      {"<Ctrl-1>", "line 1: no key <Ctrl-1>"},
-      {"<Alt-Up>", "line 1: no key <Alt-Up>"},
-      {"\n\nwait", "line 3: wait takes seconds"},
-      {"wait -1", "line 1: wait takes seconds"},
-      {"wait 1.2345", "line 1: wait takes seconds"},
-      {"wait 1.", "line 1: wait takes seconds"},
-      {"wait x", "line 1: wait takes seconds"},
-      {"shot", "line 1: shot takes a file name"},
-      {"shot \"open.png", "line 1: the file name has no closing quote"},
-      {"F1", "line 1: unknown word 'F1'"},
-      {"\"\xe2\x82\xac\"", "line 1: '\xe2\x82\xac' cannot be typed"},
+      {"\"abc", "linje 1: teksten mangler sit sidste anførselstegn"},
+      {"<F1>\n<F13>", "linje 2: der er ingen tast <F13>"},
+      {"<F1", "linje 1: tastens navn mangler sit >"},
+      {"<a>", "linje 1: et bogstav eller et ciffer alene skrives som tekst, i anførselstegn"},
+      {"<Shift-a>", "linje 1: et bogstav eller et ciffer alene"},
+      {"<300,1>", "linje 1: en rå tast er to tal 0-255"},
+      {"<1>", "linje 1: et bogstav eller et ciffer alene"},
+      {"<Ctrl-1>", "linje 1: der er ingen tast <Ctrl-1>"},
+      {"<Alt-Up>", "linje 1: der er ingen tast <Alt-Up>"},
+      {"\n\nwait", "linje 3: wait skal have sekunder"},
+      {"wait -1", "linje 1: wait skal have sekunder"},
+      {"wait 1.2345", "linje 1: wait skal have sekunder"},
+      {"wait 1.", "linje 1: wait skal have sekunder"},
+      {"wait x", "linje 1: wait skal have sekunder"},
+      {"shot", "linje 1: shot skal have et filnavn"},
+      {"shot \"open.png", "linje 1: filnavnet mangler sit sidste anførselstegn"},
+      {"F1", "linje 1: ukendt ord 'F1'"},
+      {"\"\xe2\x82\xac\"", "linje 1: '\xe2\x82\xac' kan ikke tastes"},
   };
   for (const Case& c : cases) {
     std::vector<ScriptItem> items = {Key(Ext(59))};
     std::string error;
     EXPECT_FALSE(ParseKeyScript(c.text, items, error)) << c.text;
-    EXPECT_EQ(error.rfind(std::string("key script ") + c.error, 0), 0u) << c.text << " gave: " << error;
+    EXPECT_EQ(error.rfind(std::string("tastescriptets ") + c.error, 0), 0u) << c.text << " gave: " << error;
     EXPECT_EQ(items.size(), 1u) << c.text;
   }
 }
@@ -394,6 +394,24 @@ TEST_F(DisplayHeadless, ShotsShowThePictureBeforeTheFollowingKey) {
   EXPECT_TRUE(PngShows("shots/now.png", picture));
 }
 
+// The workbench changes into its model library; the shots stay where the
+// script was started.
+TEST_F(DisplayHeadless, ShotsAreNamedFromTheDirectoryTheScriptStartedIn) {
+  std::filesystem::remove_all("started");
+  std::filesystem::create_directories("started/MODELLER");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path("started");
+  Script("shot first.png \"a\" shot sub/second.png <F1>");
+  std::filesystem::current_path("MODELLER");
+  std::filesystem::create_directory("../sub");
+  EXPECT_EQ(BiosReadKey().character, 'a');
+  EXPECT_EQ(Show(BiosReadKey()), Show(Ext(59)));
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(std::filesystem::exists("started/first.png"));
+  EXPECT_TRUE(std::filesystem::exists("started/sub/second.png"));
+  EXPECT_FALSE(std::filesystem::exists("started/MODELLER/first.png"));
+}
+
 TEST_F(DisplayHeadless, AWaitWithATimeLimitIsAWaitUpToItsLimit) {
   std::filesystem::remove_all("limited");
   std::filesystem::create_directory("limited");
@@ -423,7 +441,7 @@ TEST_F(DisplayHeadless, AScriptCanBeReplacedOnlyWhenHeadless) {
   Script("<F5>");
   EXPECT_EQ(Show(BiosReadKey()), Show(Ext(63)));
   EXPECT_FALSE(LoadKeyScript("<F6"));
-  EXPECT_NE(DisplayError().find("line 1"), std::string::npos);
+  EXPECT_NE(DisplayError().find("linje 1"), std::string::npos);
   StopDisplay();
   EXPECT_FALSE(LoadKeyScript("<F1>"));
 }
@@ -487,7 +505,7 @@ TEST(DisplayChoice, TheEnvironmentChoosesTheBackEnd) {
     EXPECT_EQ(CurrentDisplay(), c.kind) << (c.wanted ? c.wanted : "unset");
     StopDisplay();
   }
-  EXPECT_NE(DisplayError().find("not tv"), std::string::npos) << DisplayError();
+  EXPECT_NE(DisplayError().find("ikke tv"), std::string::npos) << DisplayError();
 }
 
 TEST(DisplayChoice, AHeadlessDisplayTypesTheFileVimraKeysNames) {
@@ -505,7 +523,7 @@ TEST(DisplayChoice, AHeadlessDisplayTypesTheFileVimraKeysNames) {
     const ScopedEnvironment keys("VIMRA_KEYS", "bad-keys.txt");
     EXPECT_FALSE(StartDisplay());
     EXPECT_EQ(CurrentDisplay(), DisplayKind::None);
-    EXPECT_NE(DisplayError().find("bad-keys.txt: key script line 2"), std::string::npos) << DisplayError();
+    EXPECT_NE(DisplayError().find("bad-keys.txt: tastescriptets linje 2"), std::string::npos) << DisplayError();
   }
   {
     const ScopedEnvironment keys("VIMRA_KEYS", "no-such-keys.txt");

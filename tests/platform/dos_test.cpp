@@ -1,5 +1,7 @@
 #include "platform/dos.h"
 
+#include "platform/codepage.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,6 +46,31 @@ TEST_F(Dos, TextFilesAreLinesWithCrLf) {
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
   EXPECT_FALSE(ReadTextLines("dos/none.txt", lines));
   EXPECT_FALSE(ReadTextLines("dos\\modeller", lines));
+}
+
+// Help files and table definitions from a UTF-8 editor arrive in cp865, and
+// a cp865 file is never taken for UTF-8 by accident.
+TEST_F(Dos, TextFilesInUtf8AreReadAsCodePage865) {
+  struct Case {
+    std::string bytes;
+    std::string cp865;
+  };
+  const Case cases[] = {
+      {"plain ASCII", "plain ASCII"},
+      {"h\x9b" "jde \x91" "ble \x86", "h\x9b" "jde \x91" "ble \x86"},  // cp865 stays
+      {"h\xc3\xb8jde \xc3\x86" "BLE \xc3\x85", "h\x9b" "jde \x92" "BLE \x8f"},
+      {"\xEF\xBB\xBFx := 1", "x := 1"},                        // the byte-order mark goes
+      {"\xEF\xBB\xBF" "h\xc3\xb8j", "h\x9bj"},
+      {"pris \xe2\x82\xac 2", "pris ? 2"},                      // no euro sign in cp865
+      {"\xc3\xb8 og \x9b", "\xc3\xb8 og \x9b"},                  // not valid UTF-8: cp865
+      {"\xed\xa0\x80 \xc0\xaf", "\xed\xa0\x80 \xc0\xaf"},        // a surrogate, an overlong form
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextFileToCp865(c.bytes), c.cp865) << c.bytes;
+
+  ASSERT_TRUE(WriteFileBytes("dos/u.hlp", "//1\n Hj\xc3\xa6lp til \xc3\xb8velsen\n"));
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadTextLines("dos/u.hlp", lines));
+  EXPECT_EQ(lines, (std::vector<std::string>{"//1", " Hj\x91lp til \x9bvelsen"}));
 }
 
 TEST_F(Dos, ArgumentsArriveInCodePage865) {

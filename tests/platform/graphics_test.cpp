@@ -201,26 +201,26 @@ TEST_F(Graphics, InitGraphReportsWhatIsWrong) {
 
 TEST_F(Graphics, ErrorMessagesAreTheLibrarysTexts) {
   const std::pair<int, const char*> cases[] = {
-      {grOk, "No error"},
-      {grNoInitGraph, "(BGI) graphics not installed"},
-      {grNotDetected, "Graphics hardware not detected"},
-      {grFileNotFound, "Device driver file not found"},
-      {grInvalidDriver, "Invalid device driver file"},
-      {grNoLoadMem, "Not enough memory to load driver"},
-      {grNoScanMem, "Out of memory in scan fill"},
-      {grNoFloodMem, "Out of memory in flood fill"},
-      {grFontNotFound, "Font file not found"},
-      {grNoFontMem, "Not enough memory to load font"},
-      {grInvalidMode, "Invalid graphics mode for selected driver"},
-      {grError, "Graphics error"},
-      {grIOerror, "Graphics I/O error"},
-      {grInvalidFont, "Invalid font file"},
-      {grInvalidFontNum, "Invalid font number"},
-      {grInvalidDeviceNum, "Invalid device number"},
-      {grInvalidVersion, "Invalid version number"},
+      {grOk, "Ingen fejl"},
+      {grNoInitGraph, "Grafikken er ikke startet"},
+      {grNotDetected, "Der er ikke fundet noget grafikkort"},
+      {grFileNotFound, "Driverfilen findes ikke"},
+      {grInvalidDriver, "Ugyldig driverfil"},
+      {grNoLoadMem, "For lidt lager til driveren"},
+      {grNoScanMem, "For lidt lager til at udfylde (scan)"},
+      {grNoFloodMem, "For lidt lager til at udfylde (flood)"},
+      {grFontNotFound, "Skriftfilen findes ikke"},
+      {grNoFontMem, "For lidt lager til skriften"},
+      {grInvalidMode, "Ugyldig grafiktilstand for den valgte driver"},
+      {grError, "Grafikfejl"},
+      {grIOerror, "Ind- eller udl\x91sningsfejl i grafikken"},
+      {grInvalidFont, "Ugyldig skriftfil"},
+      {grInvalidFontNum, "Ugyldigt skriftnummer"},
+      {grInvalidDeviceNum, "Ugyldigt enhedsnummer"},
+      {grInvalidVersion, "Ugyldigt versionsnummer"},
   };
   for (const auto& [code, text] : cases) EXPECT_EQ(GraphErrorMsg(code), text);
-  EXPECT_EQ(GraphErrorMsg(-16), "Graphics error (-16)");
+  EXPECT_EQ(GraphErrorMsg(-16), "Grafikfejl (-16)");
 }
 
 TEST_F(Graphics, InitGraphStartsFromAClearScreenAndTheDefaults) {

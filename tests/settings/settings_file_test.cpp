@@ -330,15 +330,15 @@ TEST_F(SettingsFileTest, AMissingNamedFileEndsTheProgramWithAMessage) {
   const char* const arguments[] = {"vimra", "mangler"};
   platform::SetCommandLine(2, arguments);
   std::remove("halt-output.txt");
-  // The message goes to standard output, which the death test cannot watch;
-  // the child sends it to a file for the parent to read.
+  // The message goes to standard error; the child sends it to a file for
+  // the parent to read whole.
   EXPECT_EXIT(
       {
-        if (!std::freopen("halt-output.txt", "w", stdout)) std::abort();
+        if (!std::freopen("halt-output.txt", "w", stderr)) std::abort();
         platform::ExitProc = nullptr;
         LoadSettings();
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(1), "");
   std::string output;
   ASSERT_TRUE(platform::ReadFileBytes("halt-output.txt", output));
   EXPECT_EQ(output, "'mangler.SET' findes ikke !\n");

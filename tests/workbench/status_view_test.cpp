@@ -52,8 +52,10 @@ TEST(ErrorMessageLines, AMessageStandsBetweenEmptyLinesAboveThePrompt) {
       {0x0505, {"", " Illegal fejl. Kontakt programm\x9bren.", "", prompt, ""}},
       {0x1000, {"", " Overl\x9b" "b i beregningerne (+).", "", prompt, ""}},
       {0x2700, {"", " Konverteringsfejl (operator).", " Kontakt programm\x9bren.", "", prompt, ""}},
-      {13, {"", " Kan ikke sammens\x91tte linjerne - linjen", " overer for lang.", "", prompt, ""}},
-      {0x6400, {"", " Illegal beregningsfejl. Kontakt programm\x9bren.", "", prompt, ""}},
+      {13, {"", " Kan ikke sammens\x91tte linjerne -", " linjen over er for lang.", "", prompt, ""}},
+      // Longer than the help window's 38 characters: broken at a blank.
+      {0x6400, {"", " Illegal beregningsfejl. Kontakt", " programm\x9bren.", "", prompt, ""}},
+      {0x2c00, {"", " Et skridt bliver aldrig f\x91rdigt", " (uendelig l\x9bkke?).", "", prompt, ""}},
   };
   for (const Case& c : cases) {
     // Lines of an earlier help must not show through.
@@ -86,9 +88,16 @@ TEST(ErrorListRows, EachFaultyLineOnceAndACaretUnderEveryFaultyColumn) {
       {"a line skipped",
        ErrorList({{1, 1, "a"}, {3, 6, "b"}}), 40, 2, 30,
        {{1, "X := (1 +"}, {1, "^ a"}, {1, "Z := * 3"}, {4, "b ^"}}},
-      {"cut at the window's edge, caret to the right",
-       ErrorList({{3, 2, "ab"}}), 6, 2, 30,
-       {{1, "Z := *"}, {2, "^ a"}}},
+      {"no room on either side: the message whole on the rows below",
+       ErrorList({{1, 3, "Skridtl\x91ngde i FOR-l\x9bkke = 0."}, {3, 2, "ab"}}), 16, 2, 30,
+       {{1, "X := (1 +"}, {3, "^"}, {1, "Skridtl\x91ngde i"}, {1, "FOR-l\x9bkke = 0."},
+        {1, "Z := * 3"}, {2, "^ ab"}}},
+      {"a word longer than a row, and the window full",
+       ErrorList({{1, 3, "abcdefghijklmn opq rs"}}), 8, 2, 6,
+       {{1, "X := (1 "}, {3, "^"}, {1, "abcdef"}, {1, "ghijkl"}}},
+      {"just room right of the caret",
+       ErrorList({{1, 3, "abcd"}, {1, 4, "abcd"}}), 10, 2, 30,
+       {{1, "X := (1 +"}, {3, "^ abcd"}, {4, "^"}, {1, "abcd"}}},
       {"cut at the window's edge, caret to the left",
        ErrorList({{1, 9, "abcdef"}}), 10, 2, 30,
        {{1, "X := (1 +"}, {2, "abcdef "}}},

@@ -1,0 +1,60 @@
+// The workbench's start-up when it cannot go on: the reason on standard
+// error, in UTF-8, and a non-zero exit status.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+struct Start {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Contents(const char* file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Start RunVimra(const std::string& environment, const std::string& arguments = "") {
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " " + VIMRA + " " + arguments +
+                              " >start-out.txt 2>start-err.txt </dev/null";
+  const int raw = std::system(command.c_str());
+  return Start{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Contents("start-out.txt"), Contents("start-err.txt")};
+}
+
+TEST(VimraStart, WhatCannotStartSaysWhyOnStandardErrorAndFails) {
+  struct Case {
+    const char* what;
+    std::string keys;  // the key script, when there is one
+    std::string environment;
+    std::string arguments;
+    std::string message;
+  } cases[] = {
+      {"a settings file named on the command line that is missing", "", "VIMRA_DISPLAY=headless", "MANGLER",
+       "'MANGLER.SET' findes ikke !\n"},
+      {"a key that is no key", "<F1>\n\n<F13>\n", "VIMRA_DISPLAY=headless VIMRA_KEYS=start.keys", "",
+       "Fejl i grafik : \"start.keys: tastescriptets linje 3: der er ingen tast <F13>\".\n"},
+      {"a character code page 865 lacks", "<Enter>\n\"pris 5 €\"\n", "VIMRA_DISPLAY=headless VIMRA_KEYS=start.keys",
+       "", "Fejl i grafik : \"start.keys: tastescriptets linje 2: '€' kan ikke tastes: tegnet findes ikke i code page "
+       "865\".\n"},
+      {"a window without a desktop", "", "VIMRA_DISPLAY=window SDL_VIDEODRIVER=", "", "Fejl i grafik : \"intet vindue: "},
+  };
+  for (const Case& c : cases) {
+    if (!c.keys.empty()) std::ofstream("start.keys", std::ios::binary) << c.keys;
+    const Start start = RunVimra(c.environment, c.arguments);
+    EXPECT_EQ(start.status, 1) << c.what;
+    // The graphics library may say something of its own first.
+    EXPECT_NE(start.err.find(c.message), std::string::npos) << c.what << ": " << start.err;
+    EXPECT_EQ(start.out.find("findes"), std::string::npos) << c.what;
+  }
+}
+
+}  // namespace
