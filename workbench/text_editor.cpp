@@ -50,7 +50,7 @@ constexpr std::array<std::string_view, 9> EditingKeyLines = {
 // a help window of 20 lines.
 constexpr std::array<std::string_view, 2> ClipboardKeyLines = {
     "  CTRL V  inds\x91t udklipsholderen",
-    "  CTRL INS  kopi\x82r hele teksten",
+    "  CTRL INS kopi\x82r hele teksten",
 };
 
 const screen::KeySet& LineExitCharacters() {
