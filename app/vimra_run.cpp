@@ -133,9 +133,10 @@ Options ParseOptions(int argc, char** argv) {
     else if (arg == "--csv-table") options.csvTable = value();
     else if (arg == "--sep" || arg == "--decimal") {
       const std::string_view mark = value();
-      // A digit, a sign or an exponent letter would make the numbers unreadable.
-      if (mark.size() != 1 || std::string_view("0123456789+-eE\"").find(mark[0]) != std::string_view::npos ||
-          static_cast<unsigned char>(mark[0]) < 32 || static_cast<unsigned char>(mark[0]) > 126)
+      // A digit, a sign or an exponent letter would make the numbers
+      // unreadable; a tab is the one control character spreadsheets take.
+      const bool printable = mark.size() == 1 && ((mark[0] >= ' ' && mark[0] <= '~') || mark[0] == '\t');
+      if (!printable || std::string_view("0123456789+-eE\"").find(mark[0]) != std::string_view::npos)
         UsageError(std::string(arg) + " tager \xc3\xa9t tegn, som ';' eller ','");
       (arg == "--sep" ? options.separator : options.decimal) = mark[0];
       marksGiven = true;

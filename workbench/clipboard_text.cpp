@@ -80,7 +80,9 @@ PastedText TextFromClipboard(std::string_view utf8, int firstColumn) {
     add(mapped ? byte[0] : '?', !mapped);
   }
   paste.incomplete = at < utf8.size();
-  paste.endsWithLineEnd = paste.lines.size() > 1 && paste.lines.back().empty() && !paste.incomplete;
+  // A line read only in part cannot go in whole; the lines before it were
+  // ended.
+  paste.endsWithLineEnd = paste.lines.size() > 1 && (paste.incomplete || paste.lines.back().empty());
   if (paste.endsWithLineEnd) {
     paste.lines.pop_back();
     paste.replaced.pop_back();

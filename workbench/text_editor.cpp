@@ -223,7 +223,8 @@ void Paste(EditorState& s) {
     return;
   }
   const int firstLine = s.line;
-  const PastedText paste = TextFromClipboard(clipboard, s.cursor);
+  const int column = std::clamp(s.cursor, 0, static_cast<int>(s.lineText.size()));
+  const PastedText paste = TextFromClipboard(clipboard, column);
   const PasteOutcome outcome = PasteLines(s, paste.lines, paste.replaced, paste.endsWithLineEnd);
   if (outcome.pasted) {
     ShowText(s, firstLine);

@@ -661,6 +661,8 @@ TEST_F(TextEditorTest, APasteGoesInAtTheCursorAsLinesOfCodePage865) {
       {"nothing fits", filled, "", Chars(30, 'x'), "", filled, tooLong},
       {"cut and replaced, in one message", filled, "", "\xe2\x82\xac\n" + Chars(30, 'x'), "",
        "?\r\n" + filled, tooLong},
+      {"a clipboard larger than any text", "\r\n", "", Repeat("x\n", 1500), "", Repeat("x\r\n", 665) + "\r\n",
+       tooLong},
       {"an empty clipboard changes nothing", "ab\r\n", "", "", "\"X\" <Esc>", "Xab\r\n", ""},
   };
   for (const Case& c : cases) {
