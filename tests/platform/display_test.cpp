@@ -239,6 +239,10 @@ TEST(DisplayWindowKeys, MapToBiosPairs) {
       {SDLK_HOME, 0, Ext(71)},
       {SDLK_END, 0, Ext(79)},
       {SDLK_INSERT, 0, Ext(82)},
+      // The window tells Shift-Ins from Ins: it pastes, as Ctrl-V does.
+      {SDLK_INSERT, KMOD_LSHIFT, Chr(22, 47)},
+      {SDLK_INSERT, KMOD_RCTRL, Ext(146)},
+      {SDLK_v, KMOD_LCTRL, Chr(22, 47)},
       {SDLK_DELETE, 0, Ext(83)},
       {SDLK_PAGEUP, 0, Ext(73)},
       {SDLK_PAGEDOWN, 0, Ext(81)},
