@@ -1,10 +1,15 @@
 // vimra-run: compiles and runs a model from the shell.
 //
 //   vimra-run [--settings NAME] [--steps N] [--every K] [--vars A,B,...]
-//             [--csv] [--event S:D]... [--png FILE [--x MIN:MAX] [--y MIN:MAX]
-//             [--y1 MIN:MAX] [--y2 MIN:MAX] [--y3 MIN:MAX]]
+//             [--csv] [--sep C] [--decimal C] [--event S:D]...
+//             [--png FILE [--x MIN:MAX] [--y MIN:MAX] [--y1 MIN:MAX] [--y2 MIN:MAX] [--y3 MIN:MAX]]
 //             (MODEL_NAME | VALUES_FILE MODEL_FILE)
+//   vimra-run [--settings NAME] [--sep C] [--decimal C] --csv-table NAME
 //
+// --csv-table converts the table-file pair a WRITE left (NAME.TAB with its
+// .DEF, named as WRITE names them) to the same CSV, a row of names and one
+// row per record; --sep and --decimal choose the separator and the decimal
+// mark of both (';' and ',' for Danish spreadsheets).
 // With --png the run is drawn instead, as the graph view draws it after F1
 // over the whole width, and the graph window is written as a PNG: the x
 // variable and up to three curves from --vars or the model's .par file.
@@ -16,10 +21,12 @@
 // step; a run-time fault prints every good step, then its message on
 // standard error, and ends with exit status 2, as a wrong command line does.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,8 +61,10 @@ namespace bgi = platform::bgi;
 
 constexpr std::string_view Usage =
     "Brug: vimra-run [--settings NAVN] [--steps N] [--every K] [--vars A,B,...] [--csv]\n"
-    "                [--event S:D]... [--png FIL [--x MIN:MAX] [--y MIN:MAX] [--y1 MIN:MAX] ...]\n"
-    "                (MODELNAVN | V\x92RDIER-FIL MODEL-FIL)\n";
+    "                [--sep T] [--decimal T] [--event S:D]...\n"
+    "                [--png FIL [--x MIN:MAX] [--y MIN:MAX] [--y1 MIN:MAX] ...]\n"
+    "                (MODELNAVN | V\x92RDIER-FIL MODEL-FIL)\n"
+    "      vimra-run [--settings NAVN] [--sep T] [--decimal T] --csv-table NAVN\n";
 
 struct Event {
   long step = 0;
@@ -73,6 +82,9 @@ struct Options {
   long every = 1;
   std::vector<std::string> vars;  // cp865, upper case
   bool csv = false;
+  std::optional<std::string> csvTable;
+  char separator = ',';
+  char decimal = '.';
   std::vector<Event> events;
   std::optional<std::string> png;
   // The axes' ranges from the command line: 0 the x axis, 1..3 the curves.
@@ -129,6 +141,7 @@ std::vector<std::string> SplitNames(std::string_view list) {
 Options ParseOptions(int argc, char** argv) {
   Options options;
   std::optional<Range> yAll;
+  bool marksGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&]() -> const char* {
@@ -140,6 +153,17 @@ Options ParseOptions(int argc, char** argv) {
     else if (arg == "--every") options.every = Number(value(), 1);
     else if (arg == "--vars") options.vars = SplitNames(value());
     else if (arg == "--csv") options.csv = true;
+    else if (arg == "--csv-table") options.csvTable = value();
+    else if (arg == "--sep" || arg == "--decimal") {
+      const std::string_view mark = value();
+      // A digit, a sign or an exponent letter would make the numbers
+      // unreadable; a tab is the one control character spreadsheets take.
+      const bool printable = mark.size() == 1 && ((mark[0] >= ' ' && mark[0] <= '~') || mark[0] == '\t');
+      if (!printable || std::string_view("0123456789+-eE\"").find(mark[0]) != std::string_view::npos)
+        UsageError(std::string(arg) + " tager \xc3\xa9t tegn, som ';' eller ','");
+      (arg == "--sep" ? options.separator : options.decimal) = mark[0];
+      marksGiven = true;
+    }
     else if (arg == "--png") options.png = value();
     else if (arg == "--x") options.ranges[0] = RangeArgument(arg, value());
     else if (arg == "--y") yAll = RangeArgument(arg, value());
@@ -158,7 +182,13 @@ Options ParseOptions(int argc, char** argv) {
       options.files.emplace_back(arg);
     }
   }
-  if (options.files.empty() || options.files.size() > 2) UsageError();
+  if (options.csvTable) {
+    if (!options.files.empty() || options.png) UsageError("--csv-table tager ingen model");
+  } else if (options.files.empty() || options.files.size() > 2) {
+    UsageError();
+  }
+  if (marksGiven && !options.csv && !options.csvTable) UsageError("--sep og --decimal h\xc3\xb8rer til --csv og --csv-table");
+  if (options.separator == options.decimal) UsageError("skilletegn og decimaltegn skal v\xc3\xa6re forskellige");
   for (std::size_t curve = 1; curve <= 3; ++curve)
     if (!options.ranges[curve]) options.ranges[curve] = yAll;
   return options;
@@ -208,18 +238,28 @@ std::vector<std::uint8_t> Columns(const Options& options, const std::optional<wo
   return columns;
 }
 
+// The separator and the decimal mark of the CSV rows.
+char separator = ',';
+char decimal = '.';
+
 std::string CsvNumber(platform::Real6 value) {
   char text[40];
   std::snprintf(text, sizeof text, "%.12g", value.ToDouble());
-  return text;
+  std::string number = text;
+  if (decimal != '.')
+    for (char& c : number)
+      if (c == '.') c = decimal;
+  return number;
 }
+
+std::string CsvSeparator(std::size_t column) { return column ? std::string(1, separator) : std::string(); }
 
 void PrintHeader(const std::vector<std::uint8_t>& columns, bool csv) {
   std::string line;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const std::string& name = lang::NameTable.names[columns[i]];
     if (csv) {
-      line += (i ? "," : "") + name;
+      line += CsvSeparator(i) + name;
     } else {
       if (i) line += ' ';
       line += std::string(name.size() < 10 ? 10 - name.size() : 0, ' ') + name;
@@ -235,7 +275,7 @@ void PrintRow(const std::vector<std::uint8_t>& columns, bool csv, const engine::
     const bool present = state.present[n] != 0;
     const platform::Real6 value = state.values[n];
     if (csv) {
-      line += (i ? "," : "") + (present ? CsvNumber(value) : std::string());
+      line += CsvSeparator(i) + (present ? CsvNumber(value) : std::string());
     } else {
       if (i) line += ' ';
       line += present ? screen::FormatReal(value, 10, 3) : std::string(10, ' ');
@@ -275,6 +315,40 @@ int RunModel(const Options& options, const std::vector<std::uint8_t>& columns) {
   std::string message = workbench::ErrorMessageText(err).first;
   if (!message.empty() && message[0] == ' ') message.erase(0, 1);
   PrintLine(stderr, message);
+  return 2;
+}
+
+// The pair a WRITE left, as CSV: the names of its definitions file, then its
+// rows. Answers the exit status.
+int ConvertTable(const std::string& name) {
+  const lang::TableFileNames names = lang::TableFileNamesOf(screen::UpCaseDanish(platform::Utf8ToCp865(name)));
+  const lang::TableDefinitions definitions = lang::ReadDefinitionsFile(names.definitions);
+  if (!definitions.readable || !definitions.hasColumns || definitions.rows < 1) {
+    PrintLine(stderr, "Fejl i definitions-fil : \"" + names.definitions + "\".");
+    return 2;
+  }
+  std::string header;
+  std::size_t column = 0;
+  for (std::size_t start = 0; start <= definitions.columns.size(); ++column) {
+    const std::size_t comma = std::min(definitions.columns.find(',', start), definitions.columns.size());
+    // The list follows VARIABLES after a blank; a name has none in it.
+    std::string_view columnName = std::string_view(definitions.columns).substr(start, comma - start);
+    while (!columnName.empty() && columnName.front() == ' ') columnName.remove_prefix(1);
+    while (!columnName.empty() && columnName.back() == ' ') columnName.remove_suffix(1);
+    header += CsvSeparator(column) + std::string(columnName);
+    start = comma + 1;
+  }
+  PrintLine(stdout, header);
+  const int columns = definitions.ColumnCount();
+  const bool whole = lang::ReadTableRows(names.data, columns, definitions.rows, [&](std::span<const platform::Real6> row) {
+    if (static_cast<int>(row.size()) < columns) return;
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) line += CsvSeparator(i) + CsvNumber(row[i]);
+    PrintLine(stdout, line);
+  });
+  std::fflush(stdout);
+  if (whole) return 0;
+  PrintLine(stderr, "Fejl under l\x91sning af tabel-fil : \"" + names.data + "\".");
   return 2;
 }
 
@@ -439,6 +513,9 @@ int main(int argc, char** argv) {
   settings::LoadSettings();
   engine::InstallFaultTrap();
   lang::InitCompiler();
+  separator = options.separator;
+  decimal = options.decimal;
+  if (options.csvTable) return ConvertTable(*options.csvTable);
 
   std::string valuesText;
   std::string modelText;

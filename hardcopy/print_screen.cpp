@@ -1,9 +1,12 @@
 #include "hardcopy/print_screen.h"
 
+#include <cstdio>
+
 #include "hardcopy/protocols.h"
 #include "platform/bgi/graphics.h"
 #include "platform/display/display.h"
 #include "platform/dos.h"
+#include "platform/png.h"
 #include "screen/line_input.h"
 #include "screen/low_level.h"
 #include "settings/settings_file.h"
@@ -33,7 +36,55 @@ void RemovePrintScreenKey() {
   platform::ExitProc = savedExitHandler;
 }
 
+// The numbered pictures' directory (cp865), empty until the key is
+// installed: then the current directory at the time of the print.
+std::string pictureDirectory;
+PictureOutput pictureOutput = WriteNumberedPicture;
+
+constexpr int MostPictures = 999;
+
+// The screen in its colours, or every pixel that is not background black
+// on white.
+bgi::Framebuffer PrintedPicture(const bgi::Framebuffer& screen, bool blackOnWhite, int background) {
+  if (!blackOnWhite) return screen;
+  bgi::Framebuffer paper;
+  paper.width = screen.width;
+  paper.height = screen.height;
+  paper.pixelAspect = screen.pixelAspect;
+  paper.maxColour = 1;
+  paper.palette[0] = {255, 255, 255};
+  paper.palette[1] = {0, 0, 0};
+  paper.pixels.resize(screen.pixels.size());
+  for (std::size_t i = 0; i < screen.pixels.size(); ++i) paper.pixels[i] = screen.pixels[i] != background ? 1 : 0;
+  return paper;
+}
+
+void PrintPicture(const bgi::Framebuffer& screen, bool blackOnWhite, int background) {
+  std::string error;
+  if (!pictureOutput(PrintedPicture(screen, blackOnWhite, background), error))
+    std::fprintf(stderr, "vimra: the print is lost: %s\n", error.c_str());
+}
+
 }  // namespace
+
+void SetPictureOutput(PictureOutput output) { pictureOutput = output ? output : WriteNumberedPicture; }
+
+bool WriteNumberedPicture(const bgi::Framebuffer& picture, std::string& error) {
+  const std::string directory = pictureDirectory.empty() ? platform::CurrentDirectory() : pictureDirectory;
+  for (int number = 1; number <= MostPictures; ++number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "VIMRA%03d.PNG", number);
+    // The DOS layer finds a vimra001.png as well, and that name is taken.
+    const std::string path = platform::HostPath(directory + "/" + name);
+    switch (platform::WriteNewPng(path, picture, error)) {
+      case platform::NewPng::Written: return true;
+      case platform::NewPng::Failed: return false;
+      case platform::NewPng::NameTaken: break;
+    }
+  }
+  error = "VIMRA001.PNG to VIMRA999.PNG are all there already";
+  return false;
+}
 
 void Send(std::uint8_t byte) { platform::PrinterOutput(byte); }
 
@@ -61,10 +112,15 @@ void PrintScreen() {
   screen.background = settings::BackgroundColour();
 
   platform::WriteStdout("\a\a");
+  const int kind = settings::PrinterKind;
+  if (kind == settings::PngPrinter || kind == settings::PngBlackWhitePrinter) {
+    PrintPicture(picture, kind == settings::PngBlackWhitePrinter, screen.background);
+    platform::WriteStdout("\a");
+    return;
+  }
   // One job per print: the file gets the print appended, a command gets
   // its end of input when the print is over.
   platform::StartPrintJob();
-  const int kind = settings::PrinterKind;
   if (kind >= 1 && kind <= 9) PrintBands(kind, screen);
   else if (kind == 10) PrintPostScript(screen);
   else if (kind == 11) PrintLaserJet(screen);
@@ -76,6 +132,7 @@ void PrintScreen() {
 
 void InstallPrintScreenKey() {
   platform::ChoosePrinter();
+  pictureDirectory = platform::CurrentDirectory();
   // Only an RC machine's key reading calls it, and there Ctrl-P prints
   // whatever the printer.
   screen::PrintScreenRoutine = PrintScreen;

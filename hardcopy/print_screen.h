@@ -2,6 +2,10 @@
 // settings name (settings::PrinterKind), in that printer's own protocol.
 #pragma once
 
+#include <string>
+
+#include "platform/bgi/graphics.h"
+
 namespace vimra::hardcopy {
 
 // Every pixel whose colour is not the background colour of the settings is
@@ -10,10 +14,19 @@ namespace vimra::hardcopy {
 void PrintScreen();
 
 // Fixes where prints go (VIMRA_PRINTER, read now so that a relative name
-// stays in the start-up directory) and lets the keys print: Ctrl-P on an RC
+// stays in the start-up directory, and the directory of the numbered
+// pictures) and lets the keys print: Ctrl-P on an RC
 // machine, and on a PC with a printer the display's Print Screen key, until
 // the exit chain takes the key back.
 void InstallPrintScreenKey();
+
+// The picture printers write the screen as a picture through this routine:
+// by default a new file VIMRA001.PNG, VIMRA002.PNG, ... in the home
+// directory of the session, never one that is there already. It answers
+// false, with the reason in error, when the picture is lost.
+using PictureOutput = bool (*)(const platform::bgi::Framebuffer& picture, std::string& error);
+void SetPictureOutput(PictureOutput output);  // nullptr: the numbered files again
+bool WriteNumberedPicture(const platform::bgi::Framebuffer& picture, std::string& error);
 
 // 4 x width / height, rounded: the shape of the screen, which chooses the
 // density the printers print it in.

@@ -32,28 +32,17 @@ platform::RecordFile DataFile;
 // Set by a file operation whose failure nobody was told about.
 bool ioErrorPending = false;
 
-struct FileNames {
-  std::string data;
-  std::string definitions;
-};
-
 bool OnSameLine(const CompileContext& ctx) { return !ctx.scan.newLineBefore; }
 
 // At the string token that names the pair (or at whatever stands there).
-FileNames MakeFileNames(const CompileContext& ctx) {
+TableFileNames MakeFileNames(const CompileContext& ctx) {
   if (ioErrorPending) {
     // A file operation went wrong unnoticed; the disk gets a moment before
     // the next one.
     screen::DelayMs(2500);
     ioErrorPending = false;
   }
-  FileNames names;
-  names.data = ctx.scan.token == TokString ? ctx.scan.tokenText.Str() : std::string();
-  if (names.data.find('.') == std::string::npos) names.data += "." + settings::TableFileExt;
-  if (names.data.front() == '.') names.data = settings::TableFileName + names.data;
-  names.definitions = names.data.substr(0, names.data.find('.') + 1) + settings::DefinitionsFileExt;
-  if (names.definitions.size() > DefinitionsNameLength) names.definitions.resize(DefinitionsNameLength);
-  return names;
+  return TableFileNamesOf(ctx.scan.token == TokString ? ctx.scan.tokenText.View() : std::string_view());
 }
 
 // The row count of a "Points n" line: leading blanks, an optional sign and
@@ -107,7 +96,7 @@ void ResetTableOutput() { WriteCount = 0; }
 
 void CompileWrite(CompileContext& ctx) {
   NextToken(ctx);
-  const FileNames names = MakeFileNames(ctx);
+  const TableFileNames names = MakeFileNames(ctx);
   dataFileName = names.data;
   definitionsFileName = names.definitions;
   Expect(ctx, TokString, false);
@@ -136,17 +125,12 @@ void CompileWrite(CompileContext& ctx) {
 
 void CompileRead(CompileContext& ctx) {
   NextToken(ctx);
-  const FileNames names = MakeFileNames(ctx);
+  const TableFileNames names = MakeFileNames(ctx);
 
-  std::vector<std::string> lines;
-  const bool readable = platform::ReadTextLines(names.definitions, lines);
-  const std::string first = lines.size() > 0 ? screen::UpCaseDanish(lines[0]) : std::string();
-  const std::string second = lines.size() > 1 ? screen::UpCaseDanish(lines[1]) : std::string();
-  std::int32_t rows = PointsOf(first);
-  constexpr std::string_view Variables = "VARIABLES";
-  const std::size_t variablesAt = second.find(Variables);
-  const std::string columns = variablesAt == std::string::npos ? std::string() : second.substr(variablesAt + Variables.size());
-  if (!readable || variablesAt == std::string::npos || rows < 1) {
+  const TableDefinitions definitions = ReadDefinitionsFile(names.definitions);
+  std::int32_t rows = definitions.rows;
+  const std::string& columns = definitions.columns;
+  if (!definitions.readable || !definitions.hasColumns || rows < 1) {
     ReportError(ctx, "Fejl i definitions-fil : \"" + names.definitions + "\".", true);
     rows = std::max(rows, 0);
   }
@@ -154,7 +138,7 @@ void CompileRead(CompileContext& ctx) {
     ReportError(ctx, "For stor tabel i fil.", true);
     rows = 1;
   }
-  const int columnCount = 1 + static_cast<int>(std::count(columns.begin(), columns.end(), ','));
+  const int columnCount = definitions.ColumnCount();
   if (columnCount > MaxTableColumns) ReportError(ctx, "H\x9bjst 10 kolonner i en tabel-fil.", true);
   std::array<std::uint8_t, MaxTableColumns + 1> columnMap{};
 
@@ -187,24 +171,60 @@ void CompileRead(CompileContext& ctx) {
   last->file = source;
 }
 
+TableFileNames TableFileNamesOf(std::string_view name) {
+  TableFileNames names;
+  names.data = std::string(name);
+  if (names.data.find('.') == std::string::npos) names.data += "." + settings::TableFileExt;
+  if (names.data.front() == '.') names.data = settings::TableFileName + names.data;
+  names.definitions = names.data.substr(0, names.data.find('.') + 1) + settings::DefinitionsFileExt;
+  if (names.definitions.size() > DefinitionsNameLength) names.definitions.resize(DefinitionsNameLength);
+  return names;
+}
+
+int TableDefinitions::ColumnCount() const {
+  return 1 + static_cast<int>(std::count(columns.begin(), columns.end(), ','));
+}
+
+TableDefinitions ReadDefinitionsFile(std::string_view dosName) {
+  TableDefinitions definitions;
+  std::vector<std::string> lines;
+  definitions.readable = platform::ReadTextLines(dosName, lines);
+  const std::string first = lines.size() > 0 ? screen::UpCaseDanish(lines[0]) : std::string();
+  const std::string second = lines.size() > 1 ? screen::UpCaseDanish(lines[1]) : std::string();
+  definitions.rows = PointsOf(first);
+  constexpr std::string_view Variables = "VARIABLES";
+  const std::size_t variablesAt = second.find(Variables);
+  definitions.hasColumns = variablesAt != std::string::npos;
+  if (definitions.hasColumns) definitions.columns = second.substr(variablesAt + Variables.size());
+  return definitions;
+}
+
+bool ReadTableRows(std::string_view dosName, int columns, std::int32_t rows, const TableRowReader& row) {
+  platform::RecordFile file;
+  if (columns < 1 || !file.Open(dosName, RecordSize)) return false;
+  std::vector<platform::Real6> values(static_cast<std::size_t>(columns));
+  std::array<std::uint8_t, RecordSize> record{};
+  bool complete = true;
+  for (std::int32_t r = 1; complete && r <= rows; ++r) {
+    std::size_t read = 0;
+    while (read < values.size() && file.Read(record)) values[read++] = platform::Real6::FromBytes(record);
+    complete = read == values.size();
+    if (read > 0) row(std::span<const platform::Real6>(values.data(), read));
+  }
+  return file.Close() && complete;
+}
+
 bool ReadTableFile(TableDescriptor& table) {
   const TableSource* source = table.file;
   if (!source || source->columns == 0) return true;
-  platform::RecordFile file;
-  if (!file.Open(source->dataFile.View(), RecordSize)) return false;
-  std::array<std::uint8_t, RecordSize> record{};
-  bool complete = true;
-  for (int row = 1; complete && row <= table.size; ++row) {
-    for (int column = 1; column <= source->columns; ++column) {
-      if (!file.Read(record)) {
-        complete = false;
-        break;
-      }
+  int row = 0;
+  return ReadTableRows(source->dataFile.View(), source->columns, table.size, [&](std::span<const platform::Real6> values) {
+    ++row;
+    for (int column = 1; column <= static_cast<int>(values.size()); ++column) {
       TableDescriptor* target = Receiver(table, source->columnMap[static_cast<std::size_t>(column)]);
-      if (target && row <= target->size) target->Element(row) = platform::Real6::FromBytes(record);
+      if (target && row <= target->size) target->Element(row) = values[static_cast<std::size_t>(column - 1)];
     }
-  }
-  return file.Close() && complete;
+  });
 }
 
 bool OpenTableOutput() {

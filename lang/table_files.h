@@ -9,6 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "lang/names.h"
 #include "platform/real6.h"
@@ -47,6 +51,37 @@ void ResetTableOutput();
 // file could not be opened, was shorter than its definitions promise or
 // could not be closed.
 bool ReadTableFile(TableDescriptor& table);
+
+// The pair's names as READ and WRITE make them from the text of their
+// string: without a dot the table-file extension is put behind it, and a name
+// that then begins with a dot gets the table-file name in front; the
+// definitions file takes the definitions extension instead, its name cut to
+// 15 characters.
+struct TableFileNames {
+  std::string data;
+  std::string definitions;
+};
+TableFileNames TableFileNamesOf(std::string_view name);
+
+// A definitions file as READ reads it, its lines upper-cased: the number
+// after POINTS (0 when there is none, or it is no whole number), and the
+// column list after VARIABLES.
+struct TableDefinitions {
+  bool readable = false;
+  std::int32_t rows = 0;
+  bool hasColumns = false;
+  std::string columns;
+  // One more than the commas in the list.
+  int ColumnCount() const;
+};
+TableDefinitions ReadDefinitionsFile(std::string_view dosName);
+
+// The rows of a data file of that many columns, one after the other, at most
+// rows of them, and a last row cut short by the end of the file with the
+// values it has; false when the file could not be opened, ended before them
+// or could not be closed.
+using TableRowReader = std::function<void(std::span<const platform::Real6> row)>;
+bool ReadTableRows(std::string_view dosName, int columns, std::int32_t rows, const TableRowReader& row);
 
 // At the start of a run. With a WRITE list, creates or truncates its data
 // file; when that fails the list is emptied, so that the model writes nothing

@@ -1,20 +1,28 @@
 #include "platform/png.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace vimra::platform {
 
+namespace {
+
+bool Writable(const bgi::Framebuffer& framebuffer) {
+  return framebuffer.width > 0 && framebuffer.height > 0 &&
+         framebuffer.pixels.size() ==
+             static_cast<std::size_t>(framebuffer.width) * static_cast<std::size_t>(framebuffer.height);
+}
+
 // libpng's simplified interface: no longjmp through our frames, and the
 // colour-mapped format writes a palette image of the smallest bit depth the
-// palette allows.
-bool WritePng(const std::string& hostPath, const bgi::Framebuffer& framebuffer) {
-  if (framebuffer.width <= 0 || framebuffer.height <= 0 ||
-      framebuffer.pixels.size() !=
-          static_cast<std::size_t>(framebuffer.width) * static_cast<std::size_t>(framebuffer.height)) {
-    return false;
-  }
+// palette allows. write: the one call that writes the prepared image.
+template <class Write>
+bool WriteIndexed(const bgi::Framebuffer& framebuffer, Write write) {
   const int entries = framebuffer.maxColour + 1;
   std::vector<png_byte> colourMap(static_cast<std::size_t>(entries) * 3);
   for (int i = 0; i < entries; ++i) {
@@ -30,10 +38,49 @@ bool WritePng(const std::string& hostPath, const bgi::Framebuffer& framebuffer) 
   image.height = static_cast<png_uint_32>(framebuffer.height);
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = static_cast<png_uint_32>(entries);
-  const int ok = png_image_write_to_file(&image, hostPath.c_str(), 0, framebuffer.pixels.data(), framebuffer.width,
-                                         colourMap.data());
+  const int ok = write(image, colourMap.data());
   png_image_free(&image);
   return ok != 0;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& hostPath, const bgi::Framebuffer& framebuffer) {
+  if (!Writable(framebuffer)) return false;
+  return WriteIndexed(framebuffer, [&](png_image& image, const png_byte* colourMap) {
+    return png_image_write_to_file(&image, hostPath.c_str(), 0, framebuffer.pixels.data(), framebuffer.width,
+                                   colourMap);
+  });
+}
+
+NewPng WriteNewPng(const std::string& hostPath, const bgi::Framebuffer& framebuffer, std::string& error) {
+  if (!Writable(framebuffer)) {
+    error = "there is no picture";
+    return NewPng::Failed;
+  }
+  const int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == EEXIST) return NewPng::NameTaken;
+    error = hostPath + ": " + std::strerror(errno);
+    return NewPng::Failed;
+  }
+  std::FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    error = hostPath + ": " + std::strerror(errno);
+    close(fd);
+    unlink(hostPath.c_str());
+    return NewPng::Failed;
+  }
+  const bool written = WriteIndexed(framebuffer, [&](png_image& image, const png_byte* colourMap) {
+    return png_image_write_to_stdio(&image, file, 0, framebuffer.pixels.data(), framebuffer.width, colourMap);
+  });
+  const bool flushed = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+  const int lastErrno = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (written && flushed && closed) return NewPng::Written;
+  error = hostPath + ": " + (written ? std::strerror(lastErrno) : "the picture could not be written");
+  unlink(hostPath.c_str());
+  return NewPng::Failed;
 }
 
 bool ReadPng(const std::string& hostPath, int& width, int& height, std::vector<std::uint8_t>& rgb) {

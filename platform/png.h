@@ -14,6 +14,12 @@ namespace vimra::platform {
 // false when the file cannot be written or the framebuffer is empty.
 bool WritePng(const std::string& hostPath, const bgi::Framebuffer& framebuffer);
 
+// The same, into a file of that name that does not exist yet: it is created
+// exclusively, so that no file is ever overwritten, and removed again when
+// the picture could not be written whole.
+enum class NewPng { Written, NameTaken, Failed };
+NewPng WriteNewPng(const std::string& hostPath, const bgi::Framebuffer& framebuffer, std::string& error);
+
 // Any PNG, converted to 8-bit RGB, three bytes per pixel, row by row.
 bool ReadPng(const std::string& hostPath, int& width, int& height, std::vector<std::uint8_t>& rgb);
 

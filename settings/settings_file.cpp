@@ -207,6 +207,11 @@ void ApplyGraphics(std::string_view value) {
 }
 
 void ApplyPrinter(std::string_view value) {
+  // The picture files by their whole names: a piece of one is no printer.
+  if (value == "PNG" || value == "PNGBW") {
+    PrinterKind = value == "PNG" ? PngPrinter : PngBlackWhitePrinter;
+    return;
+  }
   const int position = Pos(value, PrinterNames);
   PrinterKind = 0;
   for (const PrinterEntry& entry : PrinterEntries)

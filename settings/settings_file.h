@@ -27,7 +27,12 @@ extern int GraphMode;
 extern std::string ModelLibrary;     // at most 255, "MODELLER"
 extern bool GraphPatterns;           // false
 extern bool ExtendedChecking;        // true
-extern std::uint8_t PrinterKind;     // 0 no printer, 1..11
+extern std::uint8_t PrinterKind;     // 0 no printer, 1..11 the printers, 12 and 13 picture files
+
+// The picture "printers": the screen as a PNG file in its colours, or black
+// on white as the paper printers print it.
+inline constexpr std::uint8_t PngPrinter = 12;
+inline constexpr std::uint8_t PngBlackWhitePrinter = 13;
 
 inline constexpr std::uint8_t MethodBits = 0x30;
 

@@ -79,14 +79,21 @@ void WriteErrors(int& row, std::string_view heading, const TextBuffer& text, con
 
 }  // namespace
 
-int PrepareMessageLines(std::uint16_t code) {
-  const MessageText message = ErrorMessageText(code);
+int PrepareMessageLines(std::uint16_t code) { return PrepareMessageLines(ErrorMessageText(code)); }
+
+int PrepareMessageLines(const MessageText& message) {
   ClearHelpLines();
   int line = 1;
   SetMessageLines(line, message.first);
   if (!message.second.empty()) SetMessageLines(line, message.second);
   SetHelpLine(line + 1, "  Tryk en taste.");
   return line + 3;
+}
+
+void ShowMessageText(const MessageText& message) {
+  Bell();
+  CloseHelp();
+  ShowHelp(std::to_string(PrepareMessageLines(message)), false);
 }
 
 void ErrorMessage(std::uint16_t code) {

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "lang/lexer.h"
+#include "workbench/messages.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
 
 // Code 0 does nothing; code 2 shows the compile errors and leaves them open.
 void ErrorMessage(std::uint16_t code);
+// A message made at the time, shown as the codes' messages are.
+void ShowMessageText(const MessageText& message);
 // Both lists into the current window from text row 2.
 void ShowCompileErrors();
 // One list from row on; row is advanced.
@@ -21,6 +24,7 @@ void ShowErrorList(int& row, const TextBuffer& text, const lang::CompileError* l
 // The help lines of a message (the code's text, "  Tryk en taste." and the
 // empty lines around them); the number of lines to show.
 int PrepareMessageLines(std::uint16_t code);
+int PrepareMessageLines(const MessageText& message);
 
 // One written row of an error list: the text and its column.
 struct ErrorRow {

@@ -182,6 +182,73 @@ void GoToTextEnd(EditorState& s, bool& cut) {
   s.line = CountLines(s);
 }
 
+PasteOutcome PasteLines(EditorState& s, const std::vector<std::string>& lines, const std::vector<int>& replaced,
+                        bool endsWithLineEnd) {
+  PasteOutcome outcome;
+  StoreLine(s);
+  bool damaged = false;
+  TextEnd(s.text, damaged);
+  int mark = 1;
+  while (mark < TextSize && At(s.text, mark) != EndMark) ++mark;
+  const bool afterText = IsAfterText(s);
+  const int lineLength = afterText ? 0 : std::max(s.nextStart - 2 - s.lineStart, 0);
+  const int head = std::clamp(s.cursor, 0, lineLength);
+  const int tail = lineLength - head;
+  const int at = s.lineStart + head;
+
+  // The bytes that go in, line by line; each source line goes in whole or
+  // not at all.
+  std::string insertion;
+  int column = head;
+  int kept = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool last = i + 1 == lines.size();
+    const bool ended = !last || endsWithLineEnd;
+    std::string piece;
+    int pieceColumn = column;
+    for (const char c : lines[i]) {
+      if (pieceColumn == MaxLineLength) {
+        piece += "\r\n";
+        pieceColumn = 0;
+      }
+      piece += c;
+      ++pieceColumn;
+    }
+    if (ended) {
+      piece += "\r\n";
+      pieceColumn = 0;
+    } else if (pieceColumn + tail > MaxLineLength) {
+      // The rest of the current line would make the last line too long.
+      piece += "\r\n";
+      pieceColumn = 0;
+    }
+    // After the text, what goes in needs its line end, to keep the text's
+    // form; the line end is counted, but the cursor stays in front of it.
+    const int closing = afterText && pieceColumn != 0 ? 2 : 0;
+    if (mark + static_cast<int>(insertion.size() + piece.size()) + closing > TextSize) {
+      outcome.cut = true;
+      break;
+    }
+    insertion += piece;
+    column = pieceColumn;
+    outcome.replaced += i < replaced.size() ? replaced[i] : 0;
+    ++kept;
+  }
+  if (damaged) outcome.cut = true;
+  if (kept == 0 || insertion.empty()) return outcome;
+  const int cursorAt = at + static_cast<int>(insertion.size());
+  if (afterText && column != 0) insertion += "\r\n";
+  MoveRest(s.text, at, at + static_cast<int>(insertion.size()));
+  PutLineText(s.text, at, insertion);
+  outcome.pasted = true;
+  s.changed = true;
+  s.lineStart = LineStart(s.text, cursorAt - 1);
+  s.line = CountLines(s);
+  LoadLine(s);
+  s.cursor = cursorAt - s.lineStart;
+  return outcome;
+}
+
 int FindLine(const TextBuffer& text, int n) {
   if (n < 1) return 0;
   int start = 1;

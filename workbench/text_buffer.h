@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "workbench/workbench_state.h"
 
@@ -75,6 +76,21 @@ JoinResult JoinPreviousLine(EditorState& s);
 void SplitLine(EditorState& s);
 // The last line that is not empty becomes current, the cursor at its end.
 void GoToTextEnd(EditorState& s, bool& cut);
+
+// What a paste did.
+struct PasteOutcome {
+  bool pasted = false;  // anything went in
+  bool cut = false;     // not all of it fitted: only whole lines went in, or nothing
+  int replaced = 0;     // "?" in what went in that stand for other characters
+};
+// Lines (cp865, without line ends) go in at the cursor, the first joined to
+// the part of the line before it and the last to the part after it; the
+// cursor ends behind what went in. A line that would grow beyond
+// MaxLineLength goes on in a line of its own. Of lines that do not all fit
+// in the buffer, the whole ones that fit go in. The current line is stored
+// first and loaded anew.
+PasteOutcome PasteLines(EditorState& s, const std::vector<std::string>& lines, const std::vector<int>& replaced,
+                        bool endsWithLineEnd);
 
 // For drawing: where line n begins, 0 when the text ends before it; and the
 // characters of a line up to its CR.

@@ -4,18 +4,24 @@
 #include <array>
 #include <string_view>
 
+#include "platform/display/display.h"
+#include "platform/dos.h"
 #include "screen/line_input.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
+#include "workbench/clipboard_text.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
 #include "workbench/library_view.h"
+#include "workbench/messages.h"
 
 namespace vimra::workbench {
 
 namespace {
 
 constexpr int StateLineLength = 26;
+
+void Bell() { platform::WriteStdout("\a"); }
 
 constexpr std::uint16_t TextTooLong = 11;
 constexpr std::uint16_t JoinBelowTooLong = 12;
@@ -40,11 +46,17 @@ constexpr std::array<std::string_view, 9> EditingKeyLines = {
     "  CTRL S  slet resten af linie",
     "  INS     overskriv / inds\x91t",
 };
+// The clipboard's keys follow, close together, so that the list still fits
+// a help window of 20 lines.
+constexpr std::array<std::string_view, 2> ClipboardKeyLines = {
+    "  CTRL V  inds\x91t udklipsholderen",
+    "  CTRL INS kopi\x82r hele teksten",
+};
 
 const screen::KeySet& LineExitCharacters() {
   static const screen::KeySet set = [] {
     screen::KeySet keys;
-    for (std::uint8_t c : {KeyCtrlE, KeyBackspace, KeyEnter, KeyCtrlS, KeyEsc}) keys.set(c);
+    for (std::uint8_t c : {KeyCtrlE, KeyBackspace, KeyEnter, KeyCtrlS, KeyCtrlV, KeyEsc}) keys.set(c);
     return keys;
   }();
   return set;
@@ -52,11 +64,12 @@ const screen::KeySet& LineExitCharacters() {
 
 // All extended keys from F1 to F12, the cursor keys among them: those the
 // line editor does not use itself (an arrow at the edge of the line, Del at
-// its end) come back here.
+// its end) come back here; and Ctrl-Ins.
 const screen::KeySet& LineExitScanCodes() {
   static const screen::KeySet set = [] {
     screen::KeySet keys;
     for (std::size_t scan = ScanF1; scan <= ScanF12; ++scan) keys.set(scan);
+    keys.set(ScanCtrlIns);
     return keys;
   }();
   return set;
@@ -123,7 +136,9 @@ void ShowEditorHelp(EditorState& s, std::uint8_t scan, int colour) {
       break;
     case ScanAltF3: case ScanAltF9:
       for (std::size_t i = 0; i < EditingKeyLines.size(); ++i) SetHelpLine(static_cast<int>(2 * i), EditingKeyLines[i]);
-      ShowHelp("19", keep);
+      for (std::size_t i = 0; i < ClipboardKeyLines.size(); ++i)
+        SetHelpLine(static_cast<int>(2 * EditingKeyLines.size() + i), ClipboardKeyLines[i]);
+      ShowHelp("20", keep);
       break;
     case ScanAltF4: case ScanAltF10:
       ShowHelp("operfunk.0", keep);
@@ -199,6 +214,42 @@ void DeleteOrRecall(EditorState& s) {
   ShowText(s, 1);
 }
 
+// The clipboard's text at the cursor. What had no form in code page 865 and
+// what did not fit are told, in one message.
+void Paste(EditorState& s) {
+  std::string clipboard;
+  if (!platform::display::GetClipboardText(clipboard) || clipboard.empty()) {
+    Bell();
+    return;
+  }
+  const int firstLine = s.line;
+  const int column = std::clamp(s.cursor, 0, static_cast<int>(s.lineText.size()));
+  const PastedText paste = TextFromClipboard(clipboard, column);
+  const PasteOutcome outcome = PasteLines(s, paste.lines, paste.replaced, paste.endsWithLineEnd);
+  if (outcome.pasted) {
+    ShowText(s, firstLine);
+    if (s.line > s.top + s.rows - 1) ShowText(s, s.line);
+  }
+  const bool cut = outcome.cut || paste.incomplete;
+  if (outcome.replaced > 0) {
+    const std::string count = " " + std::to_string(outcome.replaced) + " tegn";
+    MessageText message;
+    if (cut) message = {ErrorMessageText(TextTooLong).first, count + " er sat ind som \"?\"."};
+    else message = {count + " findes ikke i tegns\x91ttet -", " de er sat ind som \"?\"."};
+    ShowMessageText(message);
+    screen::SetForeground(settings::EditColour());
+  } else if (cut) {
+    ShowMessage(TextTooLong);
+  } else if (!outcome.pasted) {
+    Bell();
+  }
+}
+
+void Copy(EditorState& s) {
+  StoreLine(s);
+  if (!platform::display::SetClipboardText(ClipboardFromText(s.text))) Bell();
+}
+
 // A text saved or loaded is no longer a changed one.
 void AfterSaveOrLoad(EditorState& s) {
   if (!Unsaved && s.changed) {
@@ -244,8 +295,15 @@ bool ActOnKey(EditorState& s) {
       case JoinResult::NoLine: return true;
     }
   }
+  if (c == KeyCtrlV) {
+    Paste(s);
+    return false;
+  }
   if (c != 0) return true;
   switch (s.keyScan) {
+    case ScanCtrlIns:
+      Copy(s);
+      return true;
     case ScanHome:
       s.line = 1;
       s.cursor = 0;

@@ -98,7 +98,7 @@ extern std::string WorkString;
 
 // Ordinary keys the sections act on, by character.
 enum KeyCharacter : std::uint8_t {
-  KeyCtrlE = 5, KeyBackspace = 8, KeyEnter = 13, KeyCtrlS = 19, KeyEsc = 27, KeySpace = 32,
+  KeyCtrlE = 5, KeyBackspace = 8, KeyEnter = 13, KeyCtrlS = 19, KeyCtrlV = 22, KeyEsc = 27, KeySpace = 32,
 };
 
 // Extended keys by scan code.
@@ -112,6 +112,7 @@ enum ScanCode : std::uint8_t {
   ScanAltF6 = 109, ScanAltF7 = 110, ScanAltF8 = 111, ScanAltF9 = 112, ScanAltF10 = 113,
   ScanCtrlLeft = 115, ScanCtrlRight = 116,
   ScanF11 = 133, ScanF12 = 134,
+  ScanCtrlIns = 146,
 };
 
 // Waits for a key into LastChar/LastScan and marks it pending. On an RC

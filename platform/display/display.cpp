@@ -22,6 +22,22 @@ DisplayHook closeHook = nullptr;
 DisplayHook printScreenHook = nullptr;
 bool closing = false;
 
+std::string ownClipboard;
+bool ownClipboardHolds = false;
+
+bool GetOwnClipboard(std::string& utf8) {
+  utf8 = ownClipboard;
+  return ownClipboardHolds;
+}
+
+bool SetOwnClipboard(std::string_view utf8) {
+  ownClipboard.assign(utf8);
+  ownClipboardHolds = true;
+  return true;
+}
+
+ClipboardRoutines clipboard{GetOwnClipboard, SetOwnClipboard};
+
 std::string_view Environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? std::string_view(value) : std::string_view{};
@@ -116,6 +132,18 @@ void ShowFramebuffer(const bgi::Framebuffer* picture) { shownPicture = picture; 
 void SetCloseHook(DisplayHook hook) { closeHook = hook; }
 
 void SetPrintScreenHook(DisplayHook hook) { printScreenHook = hook; }
+
+void SetClipboardRoutines(ClipboardRoutines routines) {
+  if (!routines.get || !routines.set) routines = {GetOwnClipboard, SetOwnClipboard};
+  clipboard = routines;
+}
+
+bool GetClipboardText(std::string& utf8) {
+  utf8.clear();
+  return clipboard.get(utf8);
+}
+
+bool SetClipboardText(std::string_view utf8) { return clipboard.set(utf8); }
 
 bool SaveScreenshot(const std::string& hostPath) { return WritePng(hostPath, internal::ShownFramebuffer()); }
 

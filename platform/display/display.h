@@ -49,6 +49,20 @@ void SetCloseHook(DisplayHook hook);
 // ignored.
 void SetPrintScreenHook(DisplayHook hook);
 
+// The system's clipboard, as UTF-8 text. Each back end puts its own in: the
+// window the desktop's; headless (and with no display) a text of the
+// program's own, which a key script sets. GetClipboardText is false when the
+// clipboard holds no text; SetClipboardText when the text could not be put
+// there.
+struct ClipboardRoutines {
+  bool (*get)(std::string& utf8) = nullptr;
+  bool (*set)(std::string_view utf8) = nullptr;
+};
+// Routines without one of the two go back to the program's own text.
+void SetClipboardRoutines(ClipboardRoutines routines);
+bool GetClipboardText(std::string& utf8);
+bool SetClipboardText(std::string_view utf8);
+
 // A PNG of the picture the display shows, at its own size and colours.
 bool SaveScreenshot(const std::string& hostPath);
 

@@ -88,6 +88,10 @@ bool Advance(bool waiting, std::int64_t limit = INT64_MAX) {
         Done();
         RequestPrintScreen();
         break;
+      case ScriptItem::Kind::Clipboard:
+        SetClipboardText(item.path);
+        Done();
+        break;
       case ScriptItem::Kind::Close:
         Done();
         RequestClose();
@@ -110,6 +114,8 @@ bool Wait(int milliseconds) { return Advance(true, milliseconds < 0 ? INT64_MAX 
 
 void StartHeadless() {
   virtualClock = 0;
+  SetClipboardRoutines({});
+  SetClipboardText("");
   SetHeadlessScript({});
   SetKeyboardHooks({Pump, Wait});
   SetTimeSource(VirtualTime);

@@ -34,7 +34,9 @@ constexpr std::array<KeyRow, 17> FixedKeys{{
     {"End", "", {Ext(79), Ext(79), Ext(117), Lost}},
     {"PgUp", "PageUp", {Ext(73), Ext(73), Ext(132), Lost}},
     {"PgDn", "PageDown", {Ext(81), Ext(81), Ext(118), Lost}},
-    {"Ins", "Insert", {Ext(82), Ext(82), Lost, Lost}},
+    // Shift-Ins pastes, as Ctrl-V does, and comes as that key; Ctrl-Ins
+    // (copy) is the enhanced keyboard's code.
+    {"Ins", "Insert", {Ext(82), Chr(22, 47), Ext(146), Lost}},
     {"Del", "Delete", {Ext(83), Ext(83), Lost, Lost}},
     {"Enter", "Return", {Chr(13, 28), Chr(13, 28), Chr(10, 28), Lost}},
     {"Esc", "Escape", {Chr(27, 1), Chr(27, 1), Chr(27, 1), Lost}},
@@ -133,8 +135,10 @@ class LineReader {
     return true;
   }
 
-  // A text in double quotes, where \" and \\ stand for " and \.
-  bool Quoted(std::string& text) {
+  // A text in double quotes, where \" and \\ stand for " and \; with
+  // controls, \n \r and \t stand for a line feed, a carriage return and a
+  // tab as well (a clipboard's text has them, typed text has keys for them).
+  bool Quoted(std::string& text, bool controls = false) {
     text.clear();
     for (++at_; at_ < line_.size(); ++at_) {
       const char c = line_[at_];
@@ -142,7 +146,16 @@ class LineReader {
         ++at_;
         return true;
       }
-      if (c == '\\' && at_ + 1 < line_.size() && (line_[at_ + 1] == '"' || line_[at_ + 1] == '\\')) ++at_;
+      if (c == '\\' && at_ + 1 < line_.size()) {
+        const char escaped = line_[at_ + 1];
+        if (escaped == '"' || escaped == '\\') {
+          ++at_;
+        } else if (controls && (escaped == 'n' || escaped == 'r' || escaped == 't')) {
+          ++at_;
+          text += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : '\t';
+          continue;
+        }
+      }
       text += line_[at_];
     }
     return false;
@@ -289,6 +302,14 @@ bool ReadLine(LineReader& reader, std::vector<ScriptItem>& items, std::string& p
         }
       } else {
         item.path = std::string(reader.Word());
+      }
+      items.push_back(item);
+    } else if (SameName(word, "clipboard")) {
+      // Any text at all: what a paste cannot take is the program's to answer.
+      ScriptItem item = Item(ScriptItem::Kind::Clipboard);
+      if (!reader.MoreTokens() || reader.Peek() != '"' || !reader.Quoted(item.path, true)) {
+        problem = "clipboard skal have en tekst i anførselstegn, som clipboard \"x := 2\\n\"";
+        return false;
       }
       items.push_back(item);
     } else {

@@ -35,11 +35,11 @@ std::uint8_t ScanCodeOfCharacter(std::uint8_t character);
 std::vector<BiosKey> TypedBiosKeys(std::string_view utf8, std::string* lost = nullptr);
 
 struct ScriptItem {
-  enum class Kind { Key, PrintScreen, Close, Wait, Shot };
+  enum class Kind { Key, PrintScreen, Close, Wait, Shot, Clipboard };
   Kind kind = Kind::Key;
   BiosKey key;                    // Key
   std::int64_t milliseconds = 0;  // Wait: virtual time
-  std::string path;               // Shot: a host path (UTF-8)
+  std::string path;               // Shot: a host path (UTF-8); Clipboard: its text (UTF-8)
 
   bool operator==(const ScriptItem&) const = default;
 };

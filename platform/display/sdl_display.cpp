@@ -15,9 +15,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <tuple>
 
 #include "platform/display/backend.h"
+#include "platform/display/display.h"
 
 namespace vimra::platform::display::internal {
 
@@ -82,6 +84,19 @@ std::string_view NameOf(SDL_Keycode key) {
     if (entry.key == key) return entry.name;
   return {};
 }
+
+// --- the desktop's clipboard ------------------------------------------------------
+
+bool GetDesktopClipboard(std::string& utf8) {
+  if (!SDL_HasClipboardText()) return false;
+  char* text = SDL_GetClipboardText();
+  if (!text) return false;
+  utf8 = text;
+  SDL_free(text);
+  return true;
+}
+
+bool SetDesktopClipboard(std::string_view utf8) { return SDL_SetClipboardText(std::string(utf8).c_str()) == 0; }
 
 // --- frames ---------------------------------------------------------------------
 
@@ -330,6 +345,7 @@ bool StartWindow(std::string& error) {
     return false;
   }
   SDL_StartTextInput();
+  SetClipboardRoutines({GetDesktopClipboard, SetDesktopClipboard});
   mustRedraw = true;
   swallowText = false;
   frames = 0;
@@ -341,6 +357,7 @@ bool StartWindow(std::string& error) {
 
 void StopWindow() {
   SetKeyboardHooks({});
+  SetClipboardRoutines({});
   if (texture) SDL_DestroyTexture(texture);
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);

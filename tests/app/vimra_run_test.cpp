@@ -174,6 +174,59 @@ TEST(VimraRun, UnicodeModelFilesAreReadAsCodePage865) {
   EXPECT_NE(run.err.find("euro.mod:2:11: Illegalt tegn.\n"), std::string::npos) << run.err;
 }
 
+// The rows of a CSV text after its first n.
+std::string RowsAfter(const std::string& csv, int n) {
+  std::size_t at = 0;
+  for (int i = 0; i < n; ++i) at = csv.find('\n', at) + 1;
+  return csv.substr(at);
+}
+
+std::string FirstRow(const std::string& csv) { return csv.substr(0, csv.find('\n') + 1); }
+
+TEST(VimraRunCsvTable, ATableFileIsTheRowsTheRunnerPrintsForTheSameRun) {
+  // A damped spring given a push by an event after step 20; the table holds
+  // every step after the first.
+  WriteModelFile("sving.vrd",
+                 "WRITE 'Sving' : T, X, HØJDE\nM := 0.5\nK := 20\nX := 0.1\nV := 0\nDT := 0.02\nH1: V := 1.5");
+  WriteModelFile("sving.mod", "X, V := RK4(V, -(K * X + 0.4 * V) / M, T)\nT := T + DT\nHØJDE := X * 100");
+  for (const std::string marks : {"", "--sep ';' --decimal ','"}) {
+    const Output run = VimraRunOutput(marks + " --csv --steps 60 --event 20:1 --vars T,X,HØJDE sving");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Output table = VimraRunOutput(marks + " --csv-table sving");
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.err, "");
+    EXPECT_EQ(FirstRow(table.out), marks.empty() ? "T,X,HØJDE\n" : "T;X;HØJDE\n");
+    EXPECT_EQ(FirstRow(run.out), FirstRow(table.out));
+    EXPECT_EQ(RowsAfter(table.out, 1), RowsAfter(run.out, 2)) << marks;
+    EXPECT_NE(RowsAfter(table.out, 60), "");
+    EXPECT_EQ(RowsAfter(table.out, 61), "");
+  }
+  // The Danish form: ; between the fields, a decimal comma, 12 digits.
+  const Output danish = VimraRunOutput("--sep ';' --decimal , --csv-table SVING");
+  EXPECT_EQ(RowsAfter(danish.out, 1).substr(0, 31), "0,02;0,0992053162666;9,92053162");
+}
+
+TEST(VimraRunCsvTable, WhatCannotBeReadIsSaidAndEndsWithStatus2) {
+  WriteModelFile("DEL.DEF", "Points 3\nVARIABLES A,B\n");
+  std::ofstream("DEL.TAB", std::ios::binary) << std::string(6 * 5, '\0');  // two rows and a half
+  Output run = VimraRunOutput("--csv-table del");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "A,B\n0,0\n0,0\n");
+  EXPECT_EQ(run.err, "Fejl under læsning af tabel-fil : \"DEL.TAB\".\n");
+  // A definitions file that no run has finished yet has no row count.
+  WriteModelFile("NY.DEF", "Variables X");
+  std::ofstream("NY.TAB", std::ios::binary) << std::string(6, '\0');
+  run = VimraRunOutput("--csv-table ny");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "Fejl i definitions-fil : \"NY.DEF\".\n");
+  EXPECT_EQ(VimraRunOutput("--csv-table mangler").status, 2);
+  // The marks belong to CSV, are one character each and differ.
+  for (const char* line : {"--csv-table del sving", "--sep ';' sving", "--csv --sep ';;' sving",
+                           "--csv --sep . sving", "--csv --decimal 5 sving", "--csv-table"})
+    EXPECT_EQ(VimraRunOutput(line).status, 2) << line;
+}
+
 TEST(VimraRun, FileNamesAreFoundWhateverTheirCase) {
   WriteModelFile("STORE.VRD", "Y := 1");
   WriteModelFile("Store.Mod", "Z := Y");

@@ -1,6 +1,8 @@
 #include "platform/display/display.h"
 
+#include <SDL_clipboard.h>
 #include <SDL_keycode.h>
+#include <SDL_stdinc.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -106,6 +108,8 @@ TEST(KeyScript, NamedKeysGiveTheBiosPairs) {
       {"Up", M::None, Ext(72)},       {"PgUp", M::None, Ext(73)},     {"Left", M::None, Ext(75)},
       {"Right", M::None, Ext(77)},    {"End", M::None, Ext(79)},      {"Down", M::None, Ext(80)},
       {"PgDn", M::None, Ext(81)},     {"Ins", M::None, Ext(82)},      {"Del", M::None, Ext(83)},
+      // Shift-Ins pastes as Ctrl-V does; Ctrl-Ins is the enhanced keyboard's.
+      {"Ins", M::Shift, Chr(22, 47)}, {"Ins", M::Ctrl, Ext(146)},     {"v", M::Ctrl, Chr(22, 47)},
       {"Left", M::Ctrl, Ext(115)},    {"Right", M::Ctrl, Ext(116)},   {"Tab", M::Shift, Ext(15)},
       {"Tab", M::None, Chr(9, 15)},   {"Enter", M::None, Chr(13, 28)}, {"Esc", M::None, Chr(27, 1)},
       {"Backspace", M::None, Chr(8, 14)}, {"Space", M::None, Chr(32, 57)}, {"x", M::Ctrl, Chr(24, 45)},
@@ -155,7 +159,8 @@ TEST(KeyScript, ReadsEveryKindOfItem) {
       "wait 1.5 wait 2 wait 0.25\n"
       "\n"
       "shot start.png shot \"with space.png\"\n"
-      "<PrintScreen> <Close> <Ctrl-Break> <0,59> <Enter>";
+      "<PrintScreen> <Close> <Ctrl-Break> <0,59> <Enter>\n"
+      "clipboard \"a\\tb\\r\\n\\\"\xc3\xa6\\\\n\xe2\x82\xac\"";
   std::vector<ScriptItem> items;
   std::string error;
   ASSERT_TRUE(ParseKeyScript(text, items, error)) << error;
@@ -165,6 +170,8 @@ TEST(KeyScript, ReadsEveryKindOfItem) {
       Key(Chr('\\', 43)),   Item(Kind::Wait, 1500), Item(Kind::Wait, 2000), Item(Kind::Wait, 250),
       Item(Kind::Shot, 0, "start.png"), Item(Kind::Shot, 0, "with space.png"),
       Item(Kind::PrintScreen), Item(Kind::Close), Key(Ext(0)), Key(Ext(59)), Key(Chr(13, 28)),
+      // Any text, with controls: a tab, CR LF, a quote, æ, a backslash and n, €.
+      Item(Kind::Clipboard, 0, "a\tb\r\n\"\xc3\xa6\\n\xe2\x82\xac"),
   };
   ASSERT_EQ(items.size(), expected.size());
   for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i], expected[i]) << "item " << i;
@@ -193,6 +200,8 @@ TEST(KeyScript, AFaultNamesItsLineAndKeepsTheItems) {
       {"shot", "linje 1: shot skal have et filnavn"},
       {"shot \"open.png", "linje 1: filnavnet mangler sit sidste anførselstegn"},
       {"F1", "linje 1: ukendt ord 'F1'"},
+      {"clipboard x", "linje 1: clipboard skal have en tekst i anførselstegn"},
+      {"clipboard \"open", "linje 1: clipboard skal have en tekst i anførselstegn"},
       {"\"\xe2\x82\xac\"", "linje 1: '\xe2\x82\xac' kan ikke tastes"},
   };
   for (const Case& c : cases) {
@@ -230,6 +239,10 @@ TEST(DisplayWindowKeys, MapToBiosPairs) {
       {SDLK_HOME, 0, Ext(71)},
       {SDLK_END, 0, Ext(79)},
       {SDLK_INSERT, 0, Ext(82)},
+      // The window tells Shift-Ins from Ins: it pastes, as Ctrl-V does.
+      {SDLK_INSERT, KMOD_LSHIFT, Chr(22, 47)},
+      {SDLK_INSERT, KMOD_RCTRL, Ext(146)},
+      {SDLK_v, KMOD_LCTRL, Chr(22, 47)},
       {SDLK_DELETE, 0, Ext(83)},
       {SDLK_PAGEUP, 0, Ext(73)},
       {SDLK_PAGEDOWN, 0, Ext(81)},
@@ -370,6 +383,23 @@ TEST_F(DisplayHeadless, ScriptItemsCallTheHooksAtTheirPoint) {
   EXPECT_EQ(Show(BiosReadKey()), Show(Ext(60)));
   EXPECT_EQ(prints, 1);
   EXPECT_EQ(closes, 1);
+}
+
+TEST_F(DisplayHeadless, AScriptSetsTheClipboardAtItsPoint) {
+  std::string text = "left over";
+  EXPECT_TRUE(GetClipboardText(text));
+  EXPECT_EQ(text, "");
+  Script("<F1> clipboard \"x := 1\\n\" <F2>");
+  EXPECT_EQ(Show(BiosReadKey()), Show(Ext(59)));
+  GetClipboardText(text);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(Show(BiosReadKey()), Show(Ext(60)));
+  GetClipboardText(text);
+  EXPECT_EQ(text, "x := 1\n");
+  // The program's own copy lands there too.
+  EXPECT_TRUE(SetClipboardText("\xc3\xa6"));
+  GetClipboardText(text);
+  EXPECT_EQ(text, "\xc3\xa6");
 }
 
 TEST_F(DisplayHeadless, ShotsShowThePictureBeforeTheFollowingKey) {
@@ -598,6 +628,19 @@ TEST_F(DisplayWindow, ShowsThePictureInItsProportionsWithBlackAround) {
       ASSERT_TRUE(inside || SameColour(at(x, y), black)) << x << "," << y;
     }
   }
+}
+
+TEST_F(DisplayWindow, TheClipboardIsTheDesktops) {
+  const std::string danish = "V\xc3\x86RDIER: \xc3\xa6\xc3\xb8\xc3\xa5\n\xe2\x82\xac";
+  ASSERT_TRUE(SetClipboardText(danish));
+  EXPECT_TRUE(SDL_HasClipboardText());
+  char* desktop = SDL_GetClipboardText();
+  EXPECT_EQ(std::string(desktop ? desktop : ""), danish);
+  SDL_free(desktop);
+  SDL_SetClipboardText("from elsewhere");
+  std::string text;
+  EXPECT_TRUE(GetClipboardText(text));
+  EXPECT_EQ(text, "from elsewhere");
 }
 
 TEST_F(DisplayWindow, KeysAndCloseComeFromTheDesktop) {

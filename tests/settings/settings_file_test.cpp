@@ -204,6 +204,10 @@ const std::vector<LineCase>& LineCases() {
       {"PRINTER:PostScript", [](Snapshot& s) { s.printer = 10; }},
       {"PRINTER:HPLASERJETIIP", [](Snapshot& s) { s.printer = 11; }},
       {"PRINTER:LASER", Unchanged},
+      {"PRINTER : png", [](Snapshot& s) { s.printer = 12; }},
+      {"PRINTER:P N G B W", [](Snapshot& s) { s.printer = 13; }},
+      {"PRINTER:PNGB", Unchanged},
+      {"PRINTER:PNGCOLOUR", Unchanged},
       {"PRINTER:C602", Unchanged},
 
       // Graphics on a PC: driver word, mode word, detection for the rest.

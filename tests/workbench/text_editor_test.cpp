@@ -615,6 +615,87 @@ TEST_F(TextEditorTest, TheEditingHelpStaysOpenWithAltF9UntilAskedAgain) {
   EXPECT_EQ(Text(ModelText), "wzyxa\r\n");
 }
 
+// The clipboard item of a key script: its text with \n, \r, \t and \" as
+// the script writes them.
+std::string Clipboard(std::string_view utf8) {
+  std::string item = "clipboard \"";
+  for (const char c : utf8) {
+    switch (c) {
+      case '\n': item += "\\n"; break;
+      case '\r': item += "\\r"; break;
+      case '\t': item += "\\t"; break;
+      case '"': item += "\\\""; break;
+      case '\\': item += "\\\\"; break;
+      default: item += c; break;
+    }
+  }
+  return item + "\" ";
+}
+
+TEST_F(TextEditorTest, APasteGoesInAtTheCursorAsLinesOfCodePage865) {
+  const std::string filled = Repeat("abcdefgh\r\n", 198);  // the end mark at 1981: 19 bytes free
+  // Message 11 is broken at the help window's width; its first line tells.
+  const std::string tooLong = " Teksten er for lang - noget er";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string moves;      // before the paste
+    std::string clipboard;  // UTF-8
+    std::string keys;       // after the paste (none after a message: it stays up)
+    std::string after;
+    std::string message;    // the first line of the message, if any
+  } cases[] = {
+      {"inside a line, its rest behind the last line", "abcd\r\n", "<Right> <Right>", "1\n2", "\"X\" <Esc>",
+       "ab1\r\n2Xcd\r\n", ""},
+      {"every kind of line end; Danish letters", "\r\n", "", "\xc3\xa6\xc3\xb8\xc3\xa5\r\n\xc3\x86\xc3\x98\xc3\x85\rz\n",
+       "<Esc>", "\x91\x9b\x86\r\n\x92\x9d\x8f\r\nz\r\n\r\n", ""},
+      {"tabs to the next column of 8", "ab\r\n", "<Right> <Right>", "\tx\ty", "<Esc>",
+       "ab" + Chars(6, ' ') + "x" + Chars(7, ' ') + "y\r\n", ""},
+      {"on the empty line after the text the line gets its end", "a\r\n", "<Down>", "b", "\"c\" <Esc>", "a\r\nbc\r\n",
+       ""},
+      {"characters code page 865 lacks become ?", "\r\n", "", "1 \xe2\x82\xac 2 \xe2\x98\xba\x01\xff", "",
+       "1 ? 2 ???\r\n", " 4 tegn findes ikke i tegns\x91ttet -"},
+      {"a line too long goes on in the next", "\r\n", "", Chars(300, 'a'), "<Esc>",
+       Chars(255, 'a') + "\r\n" + Chars(45, 'a') + "\r\n", ""},
+      {"the whole lines that fit", filled, "", "1234567\n89012345678\n", "", "1234567\r\n" + filled,
+       tooLong},
+      {"nothing fits", filled, "", Chars(30, 'x'), "", filled, tooLong},
+      {"cut and replaced, in one message", filled, "", "\xe2\x82\xac\n" + Chars(30, 'x'), "",
+       "?\r\n" + filled, tooLong},
+      {"a clipboard larger than any text", "\r\n", "", Repeat("x\n", 1500), "", Repeat("x\r\n", 665) + "\r\n",
+       tooLong},
+      {"an empty clipboard changes nothing", "ab\r\n", "", "", "\"X\" <Esc>", "Xab\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SetText(ModelText, c.text + "\x1a");
+    InsertMode = true;
+    ClearHelpLines();
+    EXPECT_TRUE(Edit("\"r\" " + c.moves + " " + Clipboard(c.clipboard) + "<Ctrl-V> " + c.keys)) << c.what;
+    EXPECT_EQ(Text(ModelText), c.after) << c.what;
+    EXPECT_EQ(HelpLines[1], c.message) << c.what;
+    EXPECT_LE(Contents(ModelText).size(), TextBufferSize) << c.what;
+  }
+  // Shift-Ins pastes as Ctrl-V does.
+  SetText(ModelText, "\r\n\x1a");
+  EXPECT_TRUE(Edit("\"r\" " + Clipboard("x := 1\ny := 2\n") + "<Shift-Ins> \"z\" <Esc>"));
+  EXPECT_EQ(Text(ModelText), "x := 1\r\ny := 2\r\nz\r\n");
+  EXPECT_TRUE(Unsaved);
+}
+
+TEST_F(TextEditorTest, CtrlInsCopiesTheWholeTextAndAPasteBringsItBack) {
+  const std::string text = "X := 1 { \x91\x9b\x86\x92\x9d\x8f }\r\n\r\nV := X * 2\r\n\r\n";
+  SetText(ModelText, text + "\x1a");
+  // The line being edited counts as it stands.
+  EXPECT_TRUE(Edit("\"r\" \"Y\" <Ctrl-Ins> <Esc>"));
+  std::string copied;
+  ASSERT_TRUE(platform::display::GetClipboardText(copied));
+  EXPECT_EQ(copied, "YX := 1 { \xc3\xa6\xc3\xb8\xc3\xa5\xc3\x86\xc3\x98\xc3\x85 }\n\nV := X * 2");
+
+  SetText(ValuesText, "\r\n\x1a");
+  EXPECT_TRUE(Edit("\"r\" <Ctrl-V> <Esc>", ValuesText));
+  EXPECT_EQ(Text(ValuesText), "Y" + text.substr(0, text.size() - 2));
+}
+
 TEST_F(TextEditorTest, TheTextIsDrawnLineByLineInTheColourOfItsState) {
   SetText(ModelText, "abc\r\n\r\nde\r\n\x1a");
   TextEditor(ModelText, true);
