@@ -19,6 +19,8 @@ std::string lastError;
 const bgi::Framebuffer* shownPicture = nullptr;
 DisplayHook closeHook = nullptr;
 DisplayHook printScreenHook = nullptr;
+DisplayHook pageHiddenHook = nullptr;
+DisplayHook pageShownHook = nullptr;
 bool closing = false;
 
 std::string_view Environment(const char* name) {
@@ -52,6 +54,10 @@ void RequestClose() {
 
 void RequestPrintScreen() {
   if (printScreenHook) printScreenHook();
+}
+
+void PageVisibility(bool hidden) {
+  if (DisplayHook hook = hidden ? pageHiddenHook : pageShownHook) hook();
 }
 
 }  // namespace internal
@@ -115,6 +121,11 @@ void ShowFramebuffer(const bgi::Framebuffer* picture) { shownPicture = picture; 
 void SetCloseHook(DisplayHook hook) { closeHook = hook; }
 
 void SetPrintScreenHook(DisplayHook hook) { printScreenHook = hook; }
+
+void SetPageHooks(DisplayHook hidden, DisplayHook shown) {
+  pageHiddenHook = hidden;
+  pageShownHook = shown;
+}
 
 bool SaveScreenshot(const std::string& hostPath) { return WritePng(hostPath, internal::ShownFramebuffer()); }
 

@@ -1,0 +1,11 @@
+// The browser build has no libpng: a screenshot there is the canvas itself,
+// and nothing in the page reads PNG files.
+#include "platform/png.h"
+
+namespace vimra::platform {
+
+bool WritePng(const std::string&, const bgi::Framebuffer&) { return false; }
+
+bool ReadPng(const std::string&, int&, int&, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace vimra::platform
