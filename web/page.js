@@ -22,6 +22,8 @@
   const page = {
     testing: /[?&]test\b/.test(location.search),
     waitCount: 0,
+    presentCount: 0,
+    busyCount: 0,
     pictureCount: 0,
     lastPicture: null,
     firstWait: null,
@@ -30,18 +32,33 @@
 
   // --- storage --------------------------------------------------------------
 
+  // One write-through for whatever the program writes in one go (a model's
+  // three files and the note): the browser may end a closing page before a
+  // second one could start.
+  let syncQueued = false;
   function sync() {
+    if (syncQueued) return;
+    syncQueued = true;
+    queueMicrotask(() => {
+      syncQueued = false;
+      startSync();
+    });
+  }
+
+  function startSync() {
     if (syncing) {
       syncAgain = true;
       return;
     }
     syncing = true;
+    const taken = new Set(written);
     FS.syncfs(false, (error) => {
       if (error) say('Modellerne kunne ikke gemmes i browseren: ' + error);
+      else taken.forEach((path) => written.delete(path));
       syncing = false;
       if (syncAgain) {
         syncAgain = false;
-        sync();
+        startSync();
         return;
       }
       const waiters = syncWaiters;
@@ -49,9 +66,24 @@
       waiters.forEach((resolve) => resolve());
     });
   }
+  // The files written since the last write-through, put in storage in one
+  // transaction begun at once: a page being closed gets no later turn, and
+  // a full write-through first reads what the storage holds.
+  const written = new Set();
+  function storeNow() {
+    const db = IDBFS.dbs[Workspace];
+    if (!db || written.size === 0) return;
+    const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+    const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+    for (const path of written) {
+      IDBFS.loadLocalEntry(path, (error, entry) => { if (!error) store.put(entry, path); });
+    }
+    if (transaction.commit) transaction.commit();
+  }
+
   // Resolves once everything written so far is in the browser's storage.
   page.synced = () => new Promise((resolve) => {
-    if (!syncing) return resolve();
+    if (!syncing && !syncQueued) return resolve();
     syncWaiters.push(resolve);
   });
 
@@ -84,7 +116,11 @@
       if (error) say('Browserens lager kunne ikke læses: ' + error);
       copyMissing(Seed, Workspace);
       FS.chdir(Workspace);
-      FS.trackingDelegate.onWriteToFile = (path) => { if (inWorkspace(path)) dirty = true; };
+      FS.trackingDelegate.onWriteToFile = (path) => {
+        if (!inWorkspace(path)) return;
+        dirty = true;
+        written.add(path);
+      };
       FS.trackingDelegate.onCloseFile = (path) => {
         if (path === PrinterFile) setTimeout(offerPrint, 0);
         if (dirty) {
@@ -141,11 +177,15 @@
       picture = {width, height, aspect};
       fit();
     }
+    page.presentCount++;
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     context.putImageData(new ImageData(pixels, width, height), 0, 0);
   };
 
   // The program waits: a test reads the picture as it stands then.
+  // The program is busy and gives the browser its turn.
+  page.busy = () => { page.busyCount++; };
+
   page.waiting = () => {
     page.waitCount++;
     if (page.firstWait === null) page.firstWait = performance.now();
@@ -214,6 +254,7 @@
     if (!started || nowHidden === hidden) return;
     hidden = nowHidden;
     Module._vimra_page_visibility(hidden ? 1 : 0);
+    if (hidden) storeNow();
   }
   document.addEventListener('visibilitychange', () => visibility(document.visibilityState === 'hidden'));
   window.addEventListener('pagehide', () => visibility(true));

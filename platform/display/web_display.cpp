@@ -33,6 +33,9 @@ EM_JS(char*, vimra_page_next_event, (), {
 EM_JS(void, vimra_page_waiting, (), {
   Module.vimraPage.waiting();
 });
+EM_JS(void, vimra_page_busy, (), {
+  Module.vimraPage.busy();
+});
 EM_JS(void, vimra_page_download, (const char* name, const void* bytes, int length), {
   Module.vimraPage.download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length));
 });
@@ -167,6 +170,7 @@ void Pump() {
   // A busy program gives the browser its turn: the page draws the new
   // picture and takes the keys pressed meanwhile.
   if (PictureChanged()) PresentFrame();
+  vimra_page_busy();
   emscripten_sleep(0);
   lastYield = emscripten_get_now();
   TakeEvents();
