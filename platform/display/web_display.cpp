@@ -86,9 +86,6 @@ double lastYield = 0;
 double nextLook = 0;
 std::uint64_t frames = 0;
 
-constexpr std::string_view Letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-constexpr std::string_view Digits = "0123456789";
-
 bool PictureChanged() {
   const bgi::Framebuffer& picture = ShownFramebuffer();
   return mustRedraw || &picture != shownPicture || picture.changes != shownChanges || picture.width != shownWidth ||
@@ -98,27 +95,6 @@ bool PictureChanged() {
 
 // The page's modifier bits.
 constexpr int PageShift = 1, PageCtrl = 2, PageAlt = 4, PageAltGraph = 8;
-
-// As the window does: letters and digits come as typed text except with
-// Ctrl or Alt alone; AltGr (or Ctrl with Alt) types the national characters.
-std::optional<BiosKey> BiosKeyForPageKey(std::string_view name, int modifiers) {
-  const bool shift = (modifiers & PageShift) != 0;
-  const bool ctrl = (modifiers & PageCtrl) != 0;
-  const bool alt = (modifiers & PageAlt) != 0;
-  const bool altGraph = (modifiers & PageAltGraph) != 0;
-  const bool letter = name.size() == 1 && Letters.find(name[0]) != std::string_view::npos;
-  const bool digit = name.size() == 1 && Digits.find(name[0]) != std::string_view::npos;
-  if (letter || digit) {
-    if (alt && !ctrl && !altGraph) return NamedBiosKey(name, KeyModifier::Alt);
-    if (ctrl && !alt && !altGraph && letter) return NamedBiosKey(name, KeyModifier::Ctrl);
-    return std::nullopt;
-  }
-  const KeyModifier modifier = alt    ? KeyModifier::Alt
-                               : ctrl ? KeyModifier::Ctrl
-                               : shift ? KeyModifier::Shift
-                                       : KeyModifier::None;
-  return NamedBiosKey(name, modifier);
-}
 
 // Takes what the page has collected; true when a key went into the buffer.
 bool TakeEvents() {
@@ -133,7 +109,9 @@ bool TakeEvents() {
         const std::size_t blank = rest.find(' ');
         if (blank == std::string_view::npos) break;
         const int modifiers = std::atoi(std::string(rest.substr(0, blank)).c_str());
-        if (const std::optional<BiosKey> key = BiosKeyForPageKey(rest.substr(blank + 1), modifiers)) {
+        if (const std::optional<BiosKey> key =
+                BiosKeyForPageKey(rest.substr(blank + 1), (modifiers & PageShift) != 0, (modifiers & PageCtrl) != 0,
+                                  (modifiers & PageAlt) != 0, (modifiers & PageAltGraph) != 0)) {
           PushBiosKey(*key);
           pushed = true;
         }
