@@ -336,6 +336,13 @@ async function main() {
             `the exported ny.${extension} equals the desktop's`);
     }
 
+    // The page's print button: the screen as the settings' printer prints
+    // it (PostScript), offered as a download.
+    await page.click('#print');
+    const print = path.join(downloads, 'udskrift.ps');
+    check(await waitForFile(print) && fs.readFileSync(print).subarray(0, 2).toString() === '%!',
+          'a print is offered as PostScript');
+
     // 3. After a reload NY is still there; an old model comes in by the
     // file picker and loads.
     await reload(page);
