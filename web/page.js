@@ -150,9 +150,10 @@
 
   function fit() {
     if (!canvas || picture.width === 0) return;
-    const bar = document.getElementById('bar');
-    const width = window.innerWidth;
-    const height = window.innerHeight - (bar ? bar.offsetHeight : 0);
+    // The room below the bar, which may take two lines on a narrow page.
+    const room = document.getElementById('screen');
+    const width = room.clientWidth;
+    const height = room.clientHeight;
     const proportion = picture.width * picture.aspect / picture.height;
     let w = width;
     let h = Math.round(width / proportion);
@@ -163,7 +164,6 @@
     canvas.style.width = w + 'px';
     canvas.style.height = h + 'px';
   }
-  window.addEventListener('resize', fit);
 
   page.present = (rgba, width, height, aspect) => {
     if (!canvas) {
@@ -219,10 +219,7 @@
     // The browser keeps F1, F5, F11, Alt, Tab and Backspace to itself
     // unless told otherwise: the page is the program's window.
     e.preventDefault();
-    if (e.key === 'PrintScreen') {
-      events.push('P');
-      return;
-    }
+    if (e.key === 'PrintScreen') return;
     const named = Names[e.key];
     if (named) {
       events.push('K' + modifiers + ' ' + named);
@@ -237,8 +234,10 @@
     if ([...e.key].length === 1 && (national || !(e.ctrlKey || e.altKey))) events.push('T' + e.key);
   }
   window.addEventListener('keydown', onKeyDown);
+  // Some systems hand a page Print Screen only as it is let go.
   window.addEventListener('keyup', (e) => {
     if (e.key === 'Alt' || e.key === 'F10') e.preventDefault();
+    if (e.key === 'PrintScreen' && !(e.target && e.target.closest && e.target.closest('#bar'))) events.push('P');
   });
   document.addEventListener('paste', (e) => {
     const text = e.clipboardData && e.clipboardData.getData('text/plain');
@@ -352,6 +351,8 @@
   };
 
   function wireBar() {
+    // The page resized, or the bar's message took another line.
+    new ResizeObserver(fit).observe(document.getElementById('screen'));
     const input = document.getElementById('import');
     input.addEventListener('change', () => {
       page.importFiles([...input.files]).then(() => { input.value = ''; });
