@@ -361,7 +361,9 @@
       const name = document.getElementById('models').value;
       if (name) page.exportModel(name);
     });
-    document.getElementById('models').addEventListener('focus', listModels);
+    const models = document.getElementById('models');
+    models.addEventListener('focus', listModels);
+    models.addEventListener('change', () => models.blur());
     document.getElementById('print').addEventListener('click', () => events.push('P'));
     window.addEventListener('dragover', (e) => e.preventDefault());
     window.addEventListener('drop', (e) => {
