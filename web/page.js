@@ -217,8 +217,11 @@
     const altGraph = e.getModifierState && e.getModifierState('AltGraph');
     const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (altGraph ? 8 : 0);
     // The browser keeps F1, F5, F11, Alt, Tab and Backspace to itself
-    // unless told otherwise: the page is the program's window.
-    e.preventDefault();
+    // unless told otherwise: the page is the program's window. Ctrl-C and
+    // Ctrl-V still reach the program as keys, and go on to the browser's
+    // copy and paste.
+    const clipboardKey = e.ctrlKey && !e.altKey && (e.code === 'KeyC' || e.code === 'KeyV');
+    if (!clipboardKey) e.preventDefault();
     if (e.key === 'PrintScreen') return;
     const named = Names[e.key];
     if (named) {

@@ -279,13 +279,15 @@ async function waitForFile(file) {
 // --- the sessions -------------------------------------------------------------------
 
 // Title, main menu, the model system, the falling ball loaded and a line
-// typed into it, F1 in GRAF, TABEL, and the model saved as NY.
+// typed into it (Danish letters too), the help on Alt-F1, F1 in GRAF, TABEL,
+// and the model saved as NY.
 const WorkSession = parseScript(`
   shot title.png
   <Space> shot menu.png
   "m" shot system.png
   <Right> <F9> <Enter> shot loaded.png
-  "r" "G := 4.9" <Enter> <Esc> shot model.png
+  "r" "G := 4.9  // på Månen" <Enter> <Esc> shot model.png
+  <Alt-F1> shot help.png <Space>
   <Left> "g" <F1> shot graph.png
   <Home> "t" <F1> shot table.png
   <Home> "d" <F8> "ny" <Enter> shot saved.png
@@ -325,6 +327,12 @@ async function main() {
     let shots = path.join(scratch, 'work');
     playNative(workspace, WorkSession, shots);
     comparePictures('the session', await playPage(page, WorkSession), shots);
+
+    // The same page opened from the disk, where it takes the build that
+    // fetches nothing.
+    const fromDisk = await open(browser, 'file://' + path.join(webDirectory, 'index.html') + '?test');
+    comparePictures('opened from the disk', {'title.png': await canvasPicture(fromDisk, true)}, shots);
+    await fromDisk.close();
 
     // 2. The saved model in the browser's storage, exported byte for byte.
     await page.evaluate(() => Module.vimraPage.synced());
