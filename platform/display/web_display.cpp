@@ -36,6 +36,16 @@ EM_JS(void, vimra_page_waiting, (), {
 EM_JS(void, vimra_page_busy, (), {
   Module.vimraPage.busy();
 });
+// A turn for the browser without the few milliseconds a timer costs once
+// timers nest: a message to the page's own port comes back as a task of its
+// own, after the events and the drawing that are due.
+EM_ASYNC_JS(void, vimra_page_turn, (), {
+  await new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = resolve;
+    channel.port2.postMessage(0);
+  });
+});
 EM_JS(void, vimra_page_download, (const char* name, const void* bytes, int length), {
   Module.vimraPage.download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length));
 });
@@ -149,7 +159,7 @@ void Pump() {
   // picture and takes the keys pressed meanwhile.
   if (PictureChanged()) PresentFrame();
   vimra_page_busy();
-  emscripten_sleep(0);
+  vimra_page_turn();
   lastYield = emscripten_get_now();
   TakeEvents();
 }
