@@ -14,18 +14,24 @@ VIMRA_PACKAGES=(
   ghostscript                 # rendering a PostScript print in the hardcopy tests
   libbenchmark-dev            # the benchmarks
   clang libclang-rt-dev       # the fuzz target (libFuzzer)
-  emscripten                  # the browser build (scripts/web)
-  chromium                    # the browser build's tests, headless
-  nodejs                      # the browser build's tests (puppeteer-core) and the Node benchmark
+)
+
+# The browser build's, asked for by vimra_install_deps web.
+VIMRA_WEB_PACKAGES=(
+  emscripten                  # the compiler (scripts/web)
+  chromium                    # its tests, headless
+  nodejs                      # its tests (puppeteer-core) and the Node benchmark
 )
 
 vimra_install_deps() {
   local missing=()
-  for p in "${VIMRA_PACKAGES[@]}"; do
+  local wanted=("${VIMRA_PACKAGES[@]}")
+  [ "${1:-}" = web ] && wanted+=("${VIMRA_WEB_PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   # npm comes with some builds of Node and is a package of its own in Debian.
-  command -v npm >/dev/null 2>&1 || missing+=(npm)
+  [ "${1:-}" = web ] && ! command -v npm >/dev/null 2>&1 && missing+=(npm)
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
     echo "Missing Debian packages: ${missing[*]}" >&2

@@ -143,7 +143,9 @@
     listModels();
   };
   Module.onExit = () => {
-    say('Vimra II er afsluttet. Genindlæs siden for at starte igen.');
+    // The keys are the browser's again: F5 starts the program anew.
+    window.removeEventListener('keydown', onKeyDown);
+    say('Vimra II er afsluttet. Genindlæs siden (F5) for at starte igen.');
   };
 
   // --- the picture ----------------------------------------------------------
