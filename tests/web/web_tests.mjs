@@ -278,17 +278,19 @@ async function waitForFile(file) {
 
 // --- the sessions -------------------------------------------------------------------
 
-// Title, main menu, the model system, the falling ball loaded and a line
-// typed into it (Danish letters too), the help on Alt-F1, F1 in GRAF, TABEL,
-// and the model saved as NY.
+// Title, main menu, the model system, a model typed into VÆRDIER and MODEL
+// (Danish letters too), the help on Alt-F1, the variables chosen and F1 in
+// GRAF, TABEL, and the model saved as NY.
 const WorkSession = parseScript(`
   shot title.png
   <Space> shot menu.png
   "m" shot system.png
-  <Right> <F9> <Enter> shot loaded.png
-  "r" "G := 4.9  // på Månen" <Enter> <Esc> shot model.png
+  "v" "r" "T := 0" <Enter> "DT := 0.1" <Enter> "X := 0 [.. 9]  // højden på Månen" <Enter> "V := 0" <Esc>
+  shot values.png
+  <Home> "m" "r" "X, V := EULER(V, 0.5, T)" <Enter> "T := T + DT" <Esc> shot model.png
   <Alt-F1> shot help.png <Space>
-  <Left> "g" <F1> shot graph.png
+  <Home> "g" <F2> "T" <Enter> "X" <Enter> "V" <Enter> <Enter> shot chosen.png
+  <F1> shot graph.png
   <Home> "t" <F1> shot table.png
   <Home> "d" <F8> "ny" <Enter> shot saved.png
 `);
