@@ -4,7 +4,7 @@
 # sudo where there is sudo, and otherwise the script prints the one line to
 # run as root and stops. Everything else the scripts make belongs to the user.
 #
-#   vimra_install_deps GROUP...   (GROUP: run, test)
+#   vimra_install_deps GROUP...   (GROUP: run, test, web)
 
 # What building and running the workbench and vimra-run need.
 VIMRA_PACKAGES_run=(
@@ -23,6 +23,13 @@ VIMRA_PACKAGES_test=(
   ghostscript                 # rendering a PostScript print in the hardcopy tests
   libbenchmark-dev            # the benchmarks
   clang libclang-rt-dev       # the fuzz target (libFuzzer)
+)
+
+# What the browser build, its tests and its benchmark add.
+VIMRA_PACKAGES_web=(
+  emscripten                  # the compiler (scripts/web)
+  chromium                    # its tests, headless
+  nodejs                      # its tests (puppeteer-core) and the Node benchmark
 )
 
 # apt-get, waiting for the package manager's lock: another installer or the
@@ -64,6 +71,8 @@ vimra_install_deps() {
       dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     unset -n packages
+    # npm comes with some builds of Node and is a package of its own in Debian.
+    [ "$group" = web ] && ! command -v npm >/dev/null 2>&1 && missing+=(npm)
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   local root=()

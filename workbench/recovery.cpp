@@ -55,6 +55,11 @@ void KeepModelAndEnd() {
 
 void InstallRecovery() {
   platform::display::SetCloseHook([] { KeepModelAndEnd(); });
+  // A browser's tab may be closed without a chance to write anything: the
+  // model is kept whenever the page is hidden, and the note taken back if
+  // the user returns to it.
+  platform::display::SetPageHooks([] { KeepUnsavedModel(); },
+                                  [] { platform::DeleteFile(HomeDirectory + std::string(NoticeFile)); });
 }
 
 void ShowRecoveryNotice() {

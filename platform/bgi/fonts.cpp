@@ -1,6 +1,8 @@
 #include "platform/bgi/fonts.h"
 
+#ifndef __EMSCRIPTEN__
 #include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,7 +20,12 @@ namespace vimra::platform::bgi::fonts {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// The browser's copy is unpacked when the page is built: there is no zlib.
+constexpr const char* DefaultBitmapFont = "/usr/share/consolefonts/Uni2-VGA8.psf";
+#else
 constexpr const char* DefaultBitmapFont = "/usr/share/consolefonts/Uni2-VGA8.psf.gz";
+#endif
 constexpr const char* DefaultStrokeFont = "/usr/share/hershey-fonts/rowmant.jhf";
 
 std::string PathFromEnvironment(const char* variable, const char* fallback) {
@@ -89,7 +96,7 @@ constexpr Rows OwnPhi{0x18, 0x18, 0x7E, 0xDB, 0xDB, 0x7E, 0x18, 0x18};
 // triple bar for pi, and so on, while the right pictures sit among its Greek
 // small letters. For that file the code page 437 characters come from the
 // glyphs that really show them; any other file is trusted.
-constexpr uLong KnownMislabelledFont = 0x36DAE505;
+constexpr std::uint32_t KnownMislabelledFont = 0x36DAE505;
 struct Repair {
   std::uint8_t code;
   int glyph;  // -1: our own picture
@@ -111,6 +118,27 @@ constexpr std::array<Repair, 14> Repairs{{
     {240, 227},
 }};
 
+#ifdef __EMSCRIPTEN__
+bool ReadGzipFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  std::ifstream file(path, std::ios::binary);
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
+}
+
+// zlib's CRC-32, bit by bit: it runs once, over one font.
+std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const std::uint8_t byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+#else
+std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes) {
+  return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
 bool ReadGzipFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
   gzFile file = gzopen(path.c_str(), "rb");
   if (!file) return false;
@@ -128,6 +156,7 @@ bool ReadGzipFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
   gzclose(file);
   return ok;
 }
+#endif
 
 std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
@@ -451,7 +480,7 @@ int LoadBitmapFont(const std::string& path, BitmapGlyphs& glyphs, bool codePage8
     const Rows rows = PictureFor(bytes, psf, code, codePage865 ? Cp865 : Cp437);
     std::copy(rows.begin(), rows.end(), glyphs.begin() + code * 8);
   }
-  const uLong crc = crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size()));
+  const std::uint32_t crc = Crc32(bytes);
   if (crc == KnownMislabelledFont && psf.glyphCount == 512) {
     for (const Repair& r : Repairs) {
       const Rows rows = r.glyph < 0 ? OwnPhi : GlyphRows(bytes, psf, static_cast<std::size_t>(r.glyph));

@@ -21,6 +21,8 @@ const bgi::Framebuffer& ShownFramebuffer();
 // runs (its own questions may meet the end of a script) is not passed on.
 void RequestClose();
 void RequestPrintScreen();
+// The page hooks: the browser's page was hidden (true) or shown again.
+void PageVisibility(bool hidden);
 
 // --- the window -------------------------------------------------------------------
 

@@ -20,6 +20,8 @@ std::string lastError;
 const bgi::Framebuffer* shownPicture = nullptr;
 DisplayHook closeHook = nullptr;
 DisplayHook printScreenHook = nullptr;
+DisplayHook pageHiddenHook = nullptr;
+DisplayHook pageShownHook = nullptr;
 bool closing = false;
 
 std::string ownClipboard;
@@ -69,6 +71,10 @@ void RequestClose() {
 
 void RequestPrintScreen() {
   if (printScreenHook) printScreenHook();
+}
+
+void PageVisibility(bool hidden) {
+  if (DisplayHook hook = hidden ? pageHiddenHook : pageShownHook) hook();
 }
 
 }  // namespace internal
@@ -144,6 +150,11 @@ bool GetClipboardText(std::string& utf8) {
 }
 
 bool SetClipboardText(std::string_view utf8) { return clipboard.set(utf8); }
+
+void SetPageHooks(DisplayHook hidden, DisplayHook shown) {
+  pageHiddenHook = hidden;
+  pageShownHook = shown;
+}
 
 bool SaveScreenshot(const std::string& hostPath) { return WritePng(hostPath, internal::ShownFramebuffer()); }
 

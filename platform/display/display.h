@@ -62,6 +62,11 @@ struct ClipboardRoutines {
 void SetClipboardRoutines(ClipboardRoutines routines);
 bool GetClipboardText(std::string& utf8);
 bool SetClipboardText(std::string_view utf8);
+// In a browser a hidden page (another tab, or the tab or the browser being
+// closed) may end without another word and cannot wait for anything: hidden
+// keeps at once what must not be lost; shown, when the page comes back,
+// takes back what hidden left for a next start. Called from inside a wait.
+void SetPageHooks(DisplayHook hidden, DisplayHook shown);
 
 // A PNG of the picture the display shows, at its own size and colours.
 bool SaveScreenshot(const std::string& hostPath);

@@ -348,6 +348,24 @@ std::optional<BiosKey> NamedBiosKey(std::string_view name, KeyModifier modifier)
   return std::nullopt;
 }
 
+std::optional<BiosKey> BiosKeyForPageKey(std::string_view name, bool shift, bool ctrl, bool alt, bool altGraph) {
+  const bool letter = name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0]));
+  const bool digit = name.size() == 1 && std::isdigit(static_cast<unsigned char>(name[0]));
+  if (letter || digit) {
+    // AltGr, or Ctrl with Alt, types the national keyboard's characters.
+    if (alt && !ctrl && !altGraph) return NamedBiosKey(name, KeyModifier::Alt);
+    if (ctrl && !alt && !altGraph && letter) return NamedBiosKey(name, KeyModifier::Ctrl);
+    return std::nullopt;
+  }
+  // The space bar types its character, whatever is held.
+  if (name == " " || SameName(name, "Space")) return std::nullopt;
+  const KeyModifier modifier = alt || altGraph ? KeyModifier::Alt
+                               : ctrl          ? KeyModifier::Ctrl
+                               : shift         ? KeyModifier::Shift
+                                               : KeyModifier::None;
+  return NamedBiosKey(name, modifier);
+}
+
 std::uint8_t ScanCodeOfCharacter(std::uint8_t character) {
   switch (character) {
     case 134: case 143: return 26;  // å Å, where [ is on a US keyboard

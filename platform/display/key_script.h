@@ -23,6 +23,14 @@ enum class KeyModifier { None, Shift, Ctrl, Alt };
 // of the PC does not report; it is lost there as well.
 std::optional<BiosKey> NamedBiosKey(std::string_view name, KeyModifier modifier);
 
+// The pair for a key pressed in a browser's page, exactly as the window
+// gives it: name as the keyboard event's key names it ("F1", "Up",
+// "Enter", ...) or, for a letter or digit, the key it lies on ("A", "7");
+// altGraph is AltGr. Letters and digits give a pair only with Ctrl or Alt
+// alone (otherwise they come as typed text); no value for what the PC
+// does not report.
+std::optional<BiosKey> BiosKeyForPageKey(std::string_view name, bool shift, bool ctrl, bool alt, bool altGraph);
+
 // The scan code that comes with a typed character (code page 865): the key
 // it lies on, on a Danish keyboard for æ ø å and on a US one for the rest;
 // 0 when the character has no key of its own.

@@ -275,6 +275,49 @@ TEST(DisplayWindowKeys, MapToBiosPairs) {
         << "key code " << c.key << " with modifiers " << c.modifiers;
 }
 
+// A browser's page names its keys as its keyboard events do; each must give
+// the pair the window gives for the same key.
+TEST(DisplayPageKeys, GiveTheWindowsPairs) {
+  struct Case {
+    std::string_view name;
+    bool shift, ctrl, alt, altGraph;
+    SDL_Keycode key;
+    std::uint16_t modifiers;
+  };
+  const Case cases[] = {
+      {"F1", false, false, false, false, SDLK_F1, 0},
+      {"F1", true, false, false, false, SDLK_F1, KMOD_LSHIFT},
+      {"F1", false, true, false, false, SDLK_F1, KMOD_LCTRL},
+      {"F10", false, false, true, false, SDLK_F10, KMOD_LALT},
+      {"F3", false, false, false, true, SDLK_F3, KMOD_RALT},
+      {"F12", false, false, false, false, SDLK_F12, 0},
+      {"Left", false, true, false, false, SDLK_LEFT, KMOD_LCTRL},
+      {"Right", false, true, false, false, SDLK_RIGHT, KMOD_LCTRL},
+      {"Tab", true, false, false, false, SDLK_TAB, KMOD_LSHIFT},
+      {"Tab", false, false, false, false, SDLK_TAB, 0},
+      {"PgUp", false, false, false, false, SDLK_PAGEUP, 0},
+      {"Del", false, false, false, false, SDLK_DELETE, 0},
+      {"Enter", false, false, false, false, SDLK_RETURN, 0},
+      {"Esc", false, false, false, false, SDLK_ESCAPE, 0},
+      {"Backspace", false, false, false, false, SDLK_BACKSPACE, 0},
+      {"C", false, true, false, false, SDLK_c, KMOD_LCTRL},
+      {"X", false, false, true, false, SDLK_x, KMOD_LALT},
+      {"1", false, false, true, false, SDLK_1, KMOD_LALT},
+      {"A", false, false, false, false, SDLK_a, 0},
+      {"A", true, false, false, false, SDLK_a, KMOD_LSHIFT},
+      {"2", false, false, true, true, SDLK_2, KMOD_RALT},
+      {"Q", false, true, true, false, SDLK_q, KMOD_LCTRL | KMOD_LALT},
+      {"7", false, true, false, false, SDLK_7, KMOD_LCTRL},
+      {"Up", false, false, true, false, SDLK_UP, KMOD_LALT},
+      {" ", false, false, false, false, SDLK_SPACE, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Show(BiosKeyForPageKey(c.name, c.shift, c.ctrl, c.alt, c.altGraph)),
+              Show(internal::BiosKeyForSdlKey(c.key, c.modifiers)))
+        << "'" << c.name << "' shift " << c.shift << " ctrl " << c.ctrl << " alt " << c.alt << " altGr "
+        << c.altGraph;
+}
+
 TEST(DisplayWindowPicture, FitsTheWindowWithThePixelAspect) {
   struct Case {
     int outputWidth, outputHeight, width, height;

@@ -1,0 +1,75 @@
+// The engine's step on the damped RK4 oscillator, timed without a benchmark
+// library, so that the same source runs in the desktop build and in the
+// browser build (under Node). scripts/bench runs both and prints the ratio.
+// Prints the median of seven rounds in nanoseconds per step.
+//
+// The browser build links the keyboard's waits, so that Asyncify instruments
+// the engine as it does in the page.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/faults.h"
+#include "engine/step_driver.h"
+#include "lang/statements.h"
+#include "platform/bios.h"
+#include "platform/display/display.h"
+#include "screen/memory.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+using namespace vimra;
+
+std::string AsText(std::string_view lines) {
+  std::string text;
+  for (char c : lines) {
+    if (c == '\n') text += "\r\n";
+    else text += c;
+  }
+  return text + "\r\n\x1a";
+}
+
+const std::string Values = AsText("M := 0.5\nK := 20\nB := 0.4\nX := 0.1\nV := 0\nT := 0\nDT := 0.001");
+const std::string Model =
+    AsText("A := -(K * X + B * V) / M\nX, V := RK4(V, -(K * X + B * V) / M, T)\nT := T + DT");
+
+double NanosecondsPerStep(int steps) {
+  engine::ErrorCode err = 0;
+  engine::Step(true, err);
+  for (int i = 0; i < 200; ++i) engine::Step(false, err);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < steps; ++i) engine::Step(false, err);
+  const auto took = std::chrono::steady_clock::now() - start;
+  return std::chrono::duration<double, std::nano>(took).count() / steps;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Never true: only links the display and its waits.
+  if (argc > 99 && platform::display::StartDisplay(platform::display::DisplayKind::Window)) platform::BiosReadKey();
+  const int steps = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
+  screen::InstallHeapErrorHandler();
+  lang::InitCompiler();
+  engine::InstallFaultTrap();
+  settings::ExtendedChecking = true;
+  engine::ResetEngineForCompile();
+  lang::CompileError* valuesErrors = nullptr;
+  lang::CompileError* modelErrors = nullptr;
+  lang::CompileTexts(Values, Model, valuesErrors, modelErrors);
+  if (!lang::NoErrors(valuesErrors) || !lang::NoErrors(modelErrors)) {
+    std::fprintf(stderr, "the model does not compile\n");
+    return 1;
+  }
+  std::vector<double> rounds;
+  for (int round = 0; round < 7; ++round) rounds.push_back(NanosecondsPerStep(steps));
+  std::sort(rounds.begin(), rounds.end());
+  std::printf("%.1f\n", rounds[rounds.size() / 2]);
+  return 0;
+}

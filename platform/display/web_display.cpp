@@ -1,0 +1,244 @@
+// The display in a browser: the page is the window. The picture goes on the
+// page's canvas, the keys come from the page's keyboard events, and every
+// wait gives the browser its turn (Asyncify): the page draws, takes keys and
+// stays responsive while the program waits, and a program that only polls
+// (a running model) is interrupted for that about 60 times a second.
+//
+// The page's side (web/page.js) sorts the browser's key events into named
+// keys with their modifiers and typed text; the BIOS pairs are made here,
+// from the same names as the window's and the key scripts'.
+
+#include <emscripten.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/display/backend.h"
+#include "platform/display/display.h"
+#include "platform/display/web_page.h"
+#include "platform/dos.h"
+
+// clang-format off
+EM_JS(void, vimra_page_present, (const void* rgba, int width, int height, double pixelAspect), {
+  Module.vimraPage.present(rgba, width, height, pixelAspect);
+});
+EM_JS(char*, vimra_page_next_event, (), {
+  return Module.vimraPage.nextEvent();
+});
+EM_JS(void, vimra_page_waiting, (), {
+  Module.vimraPage.waiting();
+});
+EM_JS(void, vimra_page_busy, (), {
+  Module.vimraPage.busy();
+});
+// A turn for the browser without the few milliseconds a timer costs once
+// timers nest: a message to the page's own port comes back as a task of its
+// own, after the events and the drawing that are due.
+EM_ASYNC_JS(void, vimra_page_turn, (), {
+  await new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = resolve;
+    channel.port2.postMessage(0);
+  });
+});
+EM_JS(void, vimra_page_download, (const char* name, const void* bytes, int length), {
+  Module.vimraPage.download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length));
+});
+EM_JS(void, vimra_page_clipboard, (const char* utf8), {
+  Module.vimraPage.writeClipboard(UTF8ToString(utf8));
+});
+// clang-format on
+
+namespace vimra::platform::display {
+
+namespace {
+PasteHook pasteHook = nullptr;
+}
+
+void OfferDownload(std::string_view fileName, std::string_view bytes) {
+  const std::string name(fileName);
+  vimra_page_download(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void WriteClipboard(std::string_view utf8) {
+  const std::string text(utf8);
+  vimra_page_clipboard(text.c_str());
+}
+
+void SetPasteHook(PasteHook hook) { pasteHook = hook; }
+
+}  // namespace vimra::platform::display
+
+namespace vimra::platform::display::internal {
+
+namespace {
+
+constexpr double FrameInterval = 16.667;  // milliseconds
+constexpr double LookInterval = 1.0;
+// The longest the program sleeps in one piece while it waits: how late a
+// key may be taken.
+constexpr int WaitSlice = 10;
+
+bool started = false;
+std::vector<std::uint32_t> rgba;
+const bgi::Framebuffer* shownPicture = nullptr;
+std::uint64_t shownChanges = 0;
+int shownWidth = 0;
+int shownHeight = 0;
+decltype(bgi::Framebuffer::palette) shownPalette{};
+bool mustRedraw = true;
+double lastYield = 0;
+double nextLook = 0;
+std::uint64_t frames = 0;
+
+bool PictureChanged() {
+  const bgi::Framebuffer& picture = ShownFramebuffer();
+  return mustRedraw || &picture != shownPicture || picture.changes != shownChanges || picture.width != shownWidth ||
+         picture.height != shownHeight ||
+         std::memcmp(picture.palette.data(), shownPalette.data(), sizeof shownPalette) != 0;
+}
+
+// The page's modifier bits.
+constexpr int PageShift = 1, PageCtrl = 2, PageAlt = 4, PageAltGraph = 8;
+
+// Takes what the page has collected; true when a key went into the buffer.
+bool TakeEvents() {
+  bool pushed = false;
+  while (char* event = vimra_page_next_event()) {
+    const std::string text(event);
+    std::free(event);
+    if (text.empty()) continue;
+    const std::string_view rest = std::string_view(text).substr(1);
+    switch (text[0]) {
+      case 'K': {  // "K<modifiers> <name>"
+        const std::size_t blank = rest.find(' ');
+        if (blank == std::string_view::npos) break;
+        const int modifiers = std::atoi(std::string(rest.substr(0, blank)).c_str());
+        if (const std::optional<BiosKey> key =
+                BiosKeyForPageKey(rest.substr(blank + 1), (modifiers & PageShift) != 0, (modifiers & PageCtrl) != 0,
+                                  (modifiers & PageAlt) != 0, (modifiers & PageAltGraph) != 0)) {
+          PushBiosKey(*key);
+          pushed = true;
+        }
+        break;
+      }
+      case 'T':  // typed text
+        for (const BiosKey key : TypedBiosKeys(rest)) {
+          PushBiosKey(key);
+          pushed = true;
+        }
+        break;
+      case 'V':  // the clipboard's text
+        if (pasteHook) pasteHook(rest);
+        break;
+      case 'P':
+        RequestPrintScreen();
+        break;
+      case 'R':  // the page was resized
+        mustRedraw = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return pushed;
+}
+
+void Pump() {
+  const double now = emscripten_get_now();
+  if (now < nextLook) return;
+  nextLook = now + LookInterval;
+  TakeEvents();
+  if (now - lastYield < FrameInterval) return;
+  // A busy program gives the browser its turn: the page draws the new
+  // picture and takes the keys pressed meanwhile.
+  if (PictureChanged()) PresentFrame();
+  vimra_page_busy();
+  vimra_page_turn();
+  lastYield = emscripten_get_now();
+  TakeEvents();
+}
+
+bool Wait(int milliseconds) {
+  const double deadline = milliseconds < 0 ? 1e300 : emscripten_get_now() + milliseconds;
+  bool told = false;
+  for (;;) {
+    if (PictureChanged()) PresentFrame();
+    if (TakeEvents()) return true;
+    if (!told) {
+      vimra_page_waiting();
+      told = true;
+    }
+    const double left = deadline - emscripten_get_now();
+    if (left <= 0) return true;
+    emscripten_sleep(left < WaitSlice ? static_cast<unsigned>(left) + 1 : WaitSlice);
+    lastYield = emscripten_get_now();
+  }
+}
+
+// A waiting loop's turn (DelayMs) is the browser's turn too.
+void IdleTurn() {
+  emscripten_sleep(1);
+  lastYield = emscripten_get_now();
+}
+
+}  // namespace
+
+bool StartWindow(std::string&) {
+  started = true;
+  mustRedraw = true;
+  frames = 0;
+  nextLook = lastYield = emscripten_get_now();
+  SetKeyboardHooks({Pump, Wait});
+  SetIdleHook(IdleTurn);
+  PresentFrame();
+  return true;
+}
+
+void StopWindow() {
+  SetKeyboardHooks({});
+  SetIdleHook(nullptr);
+  shownPicture = nullptr;
+  started = false;
+}
+
+void PresentFrame() {
+  if (!started) return;
+  const bgi::Framebuffer& picture = ShownFramebuffer();
+  const int width = picture.width;
+  const int height = picture.height;
+  if (width > 0 && height > 0 && picture.pixels.size() >= static_cast<std::size_t>(width) * height) {
+    constexpr std::size_t paletteSize = std::tuple_size_v<decltype(bgi::Framebuffer::palette)>;
+    static_assert(paletteSize == 256);
+    // Canvas pixels are R, G, B, A in memory order.
+    std::array<std::uint32_t, paletteSize> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      const bgi::Rgb c = picture.palette[i];
+      colours[i] = 0xFF000000u | std::uint32_t{c.b} << 16 | std::uint32_t{c.g} << 8 | c.r;
+    }
+    rgba.resize(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = colours[picture.pixels[i]];
+    vimra_page_present(rgba.data(), width, height, picture.pixelAspect);
+  }
+  shownPicture = &picture;
+  shownChanges = picture.changes;
+  shownWidth = width;
+  shownHeight = height;
+  shownPalette = picture.palette;
+  mustRedraw = false;
+  ++frames;
+}
+
+std::uint64_t FramesPresented() { return frames; }
+
+}  // namespace vimra::platform::display::internal
+
+// The page calls in when it is hidden or shown again (page.js).
+extern "C" EMSCRIPTEN_KEEPALIVE void vimra_page_visibility(int hidden) {
+  vimra::platform::display::internal::PageVisibility(hidden != 0);
+}
