@@ -28,6 +28,10 @@ extern std::string ModelLibrary;     // at most 255, "MODELLER"
 extern bool GraphPatterns;           // false
 extern bool ExtendedChecking;        // true
 extern std::uint8_t PrinterKind;     // 0 no printer, 1..11
+// Steps a second of a run drawn in GRAF or filling a TABEL page; 0 as fast
+// as the machine goes. "+" and "-" change it while a run is watched.
+inline constexpr std::int32_t DefaultPace = 100;
+extern std::int32_t Pace;
 
 inline constexpr std::uint8_t MethodBits = 0x30;
 

@@ -6,7 +6,8 @@
 // and shows a new frame at most about 60 times a second, and only when the
 // picture changed, so that a model drawn step by step with a poll between the
 // steps pays almost nothing for the display. A wait for a key shows what is
-// new at once, since nothing will change while the program waits.
+// new as soon as the frame interval allows, since nothing will change while
+// the program waits.
 
 #include <SDL.h>
 
@@ -210,17 +211,19 @@ bool Wait(int milliseconds) {
       milliseconds < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
     // The program shows nothing more while it waits, so what is new goes
-    // on the screen before the wait, once the frame interval allows it.
+    // on the screen as soon as the frame interval allows, also in the middle
+    // of a wait; a wait that ends before then leaves it to the next look, so
+    // that a run paced faster than the frames draws several steps a frame.
+    Clock::time_point wake = deadline;
     if (PictureChanged()) {
-      const auto early = FrameInterval - (Clock::now() - lastFrame);
-      if (early > Clock::duration::zero())
-        SDL_Delay(static_cast<Uint32>(std::chrono::ceil<std::chrono::milliseconds>(early).count()));
-      PresentFrame();
+      const Clock::time_point frameDue = lastFrame + FrameInterval;
+      if (Clock::now() >= frameDue) PresentFrame();
+      else wake = std::min(wake, frameDue);
     }
-    const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return true;
-    const int slice = static_cast<int>(
-        std::min<std::int64_t>(250, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    const auto left = wake - Clock::now();
+    if (Clock::now() >= deadline) return true;
+    const int slice = static_cast<int>(std::clamp<std::int64_t>(
+        std::chrono::ceil<std::chrono::milliseconds>(left).count(), 0, 250));
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, slice)) continue;
     bool pushed = Handle(event);
