@@ -61,7 +61,7 @@ bool AwaitStep() {
     now = platform::SteadyMilliseconds();
     if (now < due) return false;
   } else if (now - due > MaxLagMs) {
-    Anchor(now, taken * 1000);
+    Anchor(now, (taken + 1) * 1000);
   }
   ++taken;
   return true;
