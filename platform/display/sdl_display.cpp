@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <tuple>
 
 #include "platform/display/backend.h"
@@ -251,6 +252,22 @@ void InitialSize(int& width, int& height) {
   }
 }
 
+// A GL that rasters on the processor (Mesa's llvmpipe and softpipe, as
+// under Xvfb) wakes a thread per core for every frame: a paced run's frames
+// cost several times what the plain software renderer's do. Asked of the
+// context the accelerated renderer has just made current.
+bool RastersOnTheProcessor() {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).find("opengl") != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned GlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(GlRenderer) : nullptr;
+  if (!name) return false;
+  const std::string_view text(reinterpret_cast<const char*>(name));
+  return text.find("llvmpipe") != std::string_view::npos || text.find("softpipe") != std::string_view::npos;
+}
+
 }  // namespace
 
 PictureRect FitPicture(int outputWidth, int outputHeight, const bgi::Framebuffer& picture) {
@@ -326,6 +343,11 @@ bool StartWindow(std::string& error) {
   // Without vertical sync: a frame must not hold the program up until the
   // screen's next refresh.
   if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer && RastersOnTheProcessor()) {
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
     error = SDL_GetError();
