@@ -106,8 +106,8 @@ void WriteRow(int row) {
 }
 
 // A key typed while the page fills: H and a digit fire that event at this
-// row, "+" and "-" change the pace; any other key is dropped, so that nothing typed ahead acts on the
-// finished page.
+// row, "+" and "-" change the pace; any other key is dropped, so that
+// nothing typed ahead acts on the finished page.
 void TakeKeyAt(int row) {
   ReadCommandKey();
   if (screen::UpCaseDanish(static_cast<char>(LastChar)) == 'H') {

@@ -221,10 +221,10 @@ bool Wait(int milliseconds) {
       if (Clock::now() >= frameDue) PresentFrame();
       else wake = std::min(wake, frameDue);
     }
-    const auto left = wake - Clock::now();
-    if (Clock::now() >= deadline) return true;
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return true;
     const int slice = static_cast<int>(std::clamp<std::int64_t>(
-        std::chrono::ceil<std::chrono::milliseconds>(left).count(), 0, 250));
+        std::chrono::ceil<std::chrono::milliseconds>(wake - now).count(), 0, 250));
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, slice)) continue;
     bool pushed = Handle(event);
