@@ -1,6 +1,7 @@
 // What the display costs the program: one KeyWaiting poll with each back
-// end, the same poll in a model that draws a point between two polls (the
-// frames it causes included), and one frame shown in the window. The window
+// end, the same poll in a model that draws a point between two polls,
+// unpaced (the frames it causes included), and one frame shown in the
+// window. The window
 // needs a desktop; without one its benchmarks are skipped (run them under
 // xvfb-run for a machine without a desktop).
 

@@ -1,6 +1,6 @@
 // The engine's step beside a native loop computing the same numbers with
 // doubles, in one process. After the runs, each engine/native pair's ratio
-// of times per step is printed.
+// of times per step is printed. The engine alone: nothing drawn, no pace.
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,8 @@
 // A run drawn step by step as the graph view draws it, beside the same run
 // in the engine alone, in one process: 100,000 steps each. The display is
 // the one VIMRA_DISPLAY chooses (headless unless set), and every drawn step
-// polls the keyboard for SPACE as the drawing loop does.
+// polls the keyboard for SPACE as the drawing loop does. Unpaced (pace 0),
+// as vimra-run draws: the pace of a watched run is pace_bench's.
 
 #include <benchmark/benchmark.h>
 

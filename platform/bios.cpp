@@ -25,6 +25,12 @@ bool BiosKeyAvailable() {
   return !keyBuffer.empty();
 }
 
+bool BiosPeekKey(BiosKey& key) {
+  if (keyBuffer.empty()) return false;
+  key = keyBuffer.front();
+  return true;
+}
+
 BiosKey BiosReadKey() {
   while (keyBuffer.empty()) {
     if (hooks.pump) hooks.pump();

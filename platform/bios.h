@@ -22,6 +22,9 @@ struct BiosKey {
 void PushBiosKey(BiosKey key);
 void ClearBiosKeys();
 bool BiosKeyAvailable();  // never blocks: pumps the host once, then looks
+// The key BiosReadKey would answer next, left in the buffer; false when the
+// buffer is empty. Never pumps.
+bool BiosPeekKey(BiosKey& key);
 
 // Waits for a key. While the buffer is empty the wait hook is called; when
 // there is no hook, or the hook says no key will ever come (a closed window,

@@ -33,6 +33,7 @@ namespace {
 std::vector<std::string> arguments;
 TimeSource timeSource = nullptr;
 IdleHook idleHook = nullptr;
+MillisecondSource millisecondSource = nullptr;
 
 // Upper case as DOS compares names: ASCII letters and the Danish letters.
 std::string DosUpper(std::string_view cp865) {
@@ -498,6 +499,14 @@ void Idle() {
 }
 
 void SetIdleHook(IdleHook hook) { idleHook = hook; }
+
+std::int64_t SteadyMilliseconds() {
+  if (millisecondSource) return millisecondSource();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void SetMillisecondSource(MillisecondSource source) { millisecondSource = source; }
 
 void WriteStdout(std::string_view text) {
   const std::string utf8 = Cp865ToUtf8(text);

@@ -146,6 +146,13 @@ using IdleHook = void (*)();
 void Idle();
 void SetIdleHook(IdleHook hook);  // nullptr: sleep again
 
+// Milliseconds that only ever go forward, for a rate kept over many waits
+// (the pace of a run); the time of day may jump. A headless run gives its
+// virtual clock instead.
+using MillisecondSource = std::int64_t (*)();
+std::int64_t SteadyMilliseconds();
+void SetMillisecondSource(MillisecondSource source);  // nullptr: the host's again
+
 // --- standard output and the end of the program -----------------------------
 
 // Writes cp865 text to standard output, converted to UTF-8.

@@ -1,5 +1,6 @@
 #include "screen/keyboard.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -45,8 +46,16 @@ std::uint8_t GetKey() {
 
 bool KeyWaiting() { return PendingScanCode != 0 || platform::BiosKeyAvailable(); }
 
-void WaitForKey(std::int32_t hundredths) {
-  if (PendingScanCode == 0) platform::BiosWaitForKey(static_cast<int>(std::max(hundredths, 0) * 10));
+void WaitForKey(std::int32_t hundredths) { WaitForKeyMs(std::max(hundredths, 0) * 10); }
+
+void WaitForKeyMs(std::int32_t milliseconds) {
+  if (PendingScanCode == 0) platform::BiosWaitForKey(std::max(milliseconds, 0));
+}
+
+std::uint8_t PeekKey() {
+  platform::BiosKey key;
+  if (PendingScanCode != 0 || !platform::BiosPeekKey(key)) return 0;
+  return IsRcMachine() ? TranslateRcKey(key.character) : key.character;
 }
 
 }  // namespace vimra::screen

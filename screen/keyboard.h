@@ -22,5 +22,10 @@ bool KeyWaiting();
 // A wait, not a poll: a window sleeps meanwhile, and a headless session
 // takes its shots and plays its waits.
 void WaitForKey(std::int32_t hundredths);
+void WaitForKeyMs(std::int32_t milliseconds);
+
+// The character of the ordinary key GetKey would answer next, without
+// taking it; 0 for none, or when that key is an extended one.
+std::uint8_t PeekKey();
 
 }  // namespace vimra::screen

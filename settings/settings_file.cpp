@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "screen/danish_case.h"
 #include "screen/low_level.h"
+#include "screen/pace.h"
 #include "screen/text_screen.h"
 #include "settings/graphics_startup.h"
 
@@ -26,6 +27,7 @@ std::string ModelLibrary = "MODELLER";
 bool GraphPatterns = false;
 bool ExtendedChecking = true;
 std::uint8_t PrinterKind = 0;
+std::int32_t Pace = DefaultPace;
 
 namespace {
 
@@ -50,7 +52,7 @@ constexpr std::string_view ColourNames =
 constexpr std::string_view KeyNames =
     "SKRIFT\xC4" "BAGGRUND\xC4" "INTEGRATI\xC4" "EDITOR\xC4" "GRAFFARVE\xC4" "TABELFIL\xC4"
     "TABFILEXT\xC4" "TABDEFEXT\xC4" "GRAFIK\xC4" "MODELBIBL\xC4" "GRAFM\x9D" "NST\xC4"
-    "UDVBERFEJ\xC4" "REDFARVE\xC4" "PRINTER";
+    "UDVBERFEJ\xC4" "REDFARVE\xC4" "PRINTER\xC4" "TEMPO";
 
 // In the order of KeyNames.
 enum class Key {
@@ -68,6 +70,7 @@ enum class Key {
   ExtendedChecking,
   EditColour,
   Printer,
+  Pace,
 };
 
 constexpr std::size_t KeyLength = 9;
@@ -218,6 +221,15 @@ void ApplyPrinter(std::string_view value) {
     if (entry.position == position) PrinterKind = entry.kind;
 }
 
+// Steps a second as a plain number within what "+" and "-" reach; anything
+// else keeps the pace in force.
+void ApplyPace(std::string_view value) {
+  int pace = 0;
+  if (!value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos &&
+      ParseWholeNumber(value, pace) && pace <= screen::FastestPace)
+    Pace = pace;
+}
+
 void ApplyLine(std::string_view line) {
   line = line.substr(0, MaxLineLength);
   const std::size_t colon = line.find(':');
@@ -250,6 +262,7 @@ void ApplyLine(std::string_view line) {
     case Key::GraphPatterns: GraphPatterns = value == "JA"; break;
     case Key::ExtendedChecking: ExtendedChecking = value == "JA"; break;
     case Key::Printer: ApplyPrinter(value); break;
+    case Key::Pace: ApplyPace(value); break;
   }
 }
 
@@ -280,6 +293,7 @@ void SetDefaultSettings() {
   GraphPatterns = false;
   ExtendedChecking = true;
   PrinterKind = 0;
+  Pace = DefaultPace;
 }
 
 bool ReadSettingsFile(std::string_view dosName) {

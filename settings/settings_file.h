@@ -34,6 +34,11 @@ extern std::uint8_t PrinterKind;     // 0 no printer, 1..11 the printers, 12 and
 inline constexpr std::uint8_t PngPrinter = 12;
 inline constexpr std::uint8_t PngBlackWhitePrinter = 13;
 
+// Steps a second of a run drawn in GRAF or filling a TABEL page; 0 as fast
+// as the machine goes. "+" and "-" change it while a run is watched.
+inline constexpr std::int32_t DefaultPace = 100;
+extern std::int32_t Pace;
+
 inline constexpr std::uint8_t MethodBits = 0x30;
 
 // Defaults, the graphics part before the file, the file (the first command-

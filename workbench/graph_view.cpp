@@ -11,11 +11,13 @@
 #include "screen/danish_case.h"
 #include "screen/keyboard.h"
 #include "screen/memory.h"
+#include "screen/pace.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
 #include "workbench/model_system.h"
+#include "workbench/run_pace.h"
 #include "workbench/variable_choice.h"
 #include "workbench/workbench_state.h"
 
@@ -96,6 +98,7 @@ void ChooseEvent() {
   } while (!(LastChar >= '0' && LastChar <= '9') && LastChar != 27);
   if (LastChar != 27) engine::ActivateEvent(LastChar - '0', ModelStatus);
   GraphStatusLine(GraphStatus::Drawing);
+  ShowPace();
 }
 
 void ShowDrawingHelp(bool keep) {
@@ -168,7 +171,7 @@ void Act(std::uint8_t character, std::uint8_t scan) {
         ErrorMessage(5);
       } else {
         StartDrawing();
-        DrawingLoop();
+        DrawingLoop(1);
       }
       break;
     case ScanF2:
@@ -247,7 +250,12 @@ void DrawDemonstration() {
   CompileModel();
   if (Compiled) {
     StartDrawing();
-    DrawSteps(DemonstrationSteps);
+    StartWatchedPace(1);
+    for (int step = 0; step < DemonstrationSteps && !RunStopped(); ++step) {
+      AwaitUnwatchedStep();
+      DrawStep();
+    }
+    HidePace();
   }
   UseTextStyle();
 }
@@ -318,22 +326,20 @@ void DrawStep() {
   }
 }
 
-std::int32_t DrawSteps(std::int32_t count) {
-  std::int32_t drawn = 0;
-  for (; drawn < count && !RunStopped(); ++drawn) DrawStep();
-  return drawn;
-}
-
-void DrawingLoop() {
+void DrawingLoop(std::int32_t shown) {
   GraphStatusLine(GraphStatus::Drawing);
+  StartWatchedPace(shown);
   for (;;) {
-    while (!screen::KeyWaiting() && !RunStopped()) DrawStep();
+    while (!screen::KeyWaiting() && !RunStopped())
+      if (screen::AwaitStep()) DrawStep();
     UseTextStyle();
     // A run that has just stopped may still take an event and go on.
     const bool keyRead = screen::KeyWaiting();
     if (keyRead) ReadCommandKey();
     if (keyRead && screen::UpCaseDanish(LastChar) == 'H') ChooseEvent();
+    else if (keyRead) TakePaceKey(LastChar);
     if ((keyRead && LastChar == ' ') || RunStopped()) break;
+    if (keyRead) ResumeWatchedPace();
   }
   if (RunStopped()) {
     ErrorMessage(ModelStatus);

@@ -3,9 +3,10 @@
 //
 // Drawing a run needs no keys: in a window that is defined and selected,
 // with the model compiled and ViewSettings, ScaledAxes and PlotPoints as
-// wanted, RedrawAxes(true), StartDrawing() and DrawSteps(n) (or DrawStep()
-// until the run stops) give the picture F1 gives. The section adds the key
-// loop, the key strip and the picture kept across visits.
+// wanted, RedrawAxes(true), StartDrawing() and DrawStep() n times (or until
+// the run stops) give the picture F1 gives, as fast as the machine goes.
+// The section adds the pace a person can follow, the key loop, the key
+// strip and the picture kept across visits.
 #pragma once
 
 #include <array>
@@ -46,13 +47,13 @@ void ShowAxisLabels();
 void StartDrawing();
 // One step of the run and its segment (or point) of every curve.
 void DrawStep();
-// At most count steps, fewer when the run stops; the number drawn.
-std::int32_t DrawSteps(std::int32_t count);
 // True once the run has ended, normally or by a fault.
 bool RunStopped();
-// Draws until SPACE or the end of the run; H and a digit fire an event on
-// the way. The end of a run shows its fault, if any.
-void DrawingLoop();
+// Draws at the pace of the settings until SPACE or the end of the run; H
+// and a digit fire an event on the way, "+" and "-" change the pace. The
+// end of a run shows its fault, if any. shown: steps drawn at once before
+// (StartDrawing's), which count as drawn at the pace.
+void DrawingLoop(std::int32_t shown = 0);
 // The plot area cleared; the zero lines of unscaled axes and the labels
 // drawn again.
 void ClearGraph();

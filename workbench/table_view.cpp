@@ -8,11 +8,13 @@
 #include "screen/danish_case.h"
 #include "screen/keyboard.h"
 #include "screen/number_format.h"
+#include "screen/pace.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/error_display.h"
 #include "workbench/graph_view.h"
 #include "workbench/model_system.h"
+#include "workbench/run_pace.h"
 #include "workbench/variable_choice.h"
 #include "workbench/workbench_state.h"
 
@@ -104,8 +106,8 @@ void WriteRow(int row) {
 }
 
 // A key typed while the page fills: H and a digit fire that event at this
-// row; any other key is dropped, so that nothing typed ahead acts on the
-// finished page.
+// row, "+" and "-" change the pace; any other key is dropped, so that
+// nothing typed ahead acts on the finished page.
 void TakeKeyAt(int row) {
   ReadCommandKey();
   if (screen::UpCaseDanish(static_cast<char>(LastChar)) == 'H') {
@@ -118,9 +120,23 @@ void TakeKeyAt(int row) {
       EventMarks[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(event);
     }
     WriteMessage("  H : Aktiver h\x91ndelse.   ");
+  } else {
+    TakePaceKey(LastChar);
   }
   KeyPending = false;
   LastChar = 32;
+}
+
+// The next row's time at the pace; keys typed meanwhile act at this row.
+void AwaitRow(int row) {
+  for (;;) {
+    const bool due = screen::AwaitStep();
+    if (screen::KeyWaiting()) {
+      TakeKeyAt(row);
+      ResumeWatchedPace();
+    }
+    if (due) return;
+  }
 }
 
 // A new run and its first page; a run that cannot even start says why, and
@@ -167,6 +183,8 @@ void ShowTablePage(const TablePage& page) {
   screen::SetTextSize(1, 1);
   UseTextColour();
   if (!page.drawOnly && !page.redraw) WriteMessage("H : Aktiver h\x91ndelse.");
+  // A redraw shows again what was watched already, at once.
+  if (!page.redraw) StartWatchedPace();
   const int last = LastRow();
   for (int row = FirstTableRow; row <= last; ++row) {
     if (!RowTakesStep(row, page.first)) {
@@ -179,6 +197,7 @@ void ShowTablePage(const TablePage& page) {
       TableShown = false;
       WriteMessage("Beregningerne er standset.");
       ClearTableRows(row + 1);
+      if (!page.redraw) HidePace();
       // The normal end of a run has code 0 and shows nothing.
       ErrorMessage(ModelStatus);
       return;
@@ -188,8 +207,10 @@ void ShowTablePage(const TablePage& page) {
       if (page.redraw) engine::ActivateEvent(mark, ModelStatus);
       else mark = NoEvent;
     }
-    if (!page.redraw && !page.drawOnly && screen::KeyWaiting()) TakeKeyAt(row);
+    if (page.drawOnly) AwaitUnwatchedStep();
+    else if (!page.redraw) AwaitRow(row);
   }
+  if (!page.redraw) HidePace();
   if (!page.drawOnly) WriteMessage("Tryk MELLEMRUM for n\x91ste side.");
   screen::ResetTextStyle();
 }

@@ -10,6 +10,9 @@
 // program that polls while it draws; a wait for a key lets that time pass at
 // once. A shot is taken only when the program waits for a key: a screen
 // caught between two polls would show whatever half of a drawing was done.
+// A wait with a time limit (the pace of a run between its steps) is a wait
+// too: the clock moves up to its limit, and the script's keys and shots due
+// by then come, so a script meets a paced run at a known step.
 
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +48,8 @@ TimeOfDay VirtualTime() {
 }
 
 void IdleTurn() { ++virtualClock; }
+
+std::int64_t VirtualMilliseconds() { return virtualClock; }
 
 void Done() {
   ++next;
@@ -119,12 +124,14 @@ void StartHeadless() {
   SetHeadlessScript({});
   SetKeyboardHooks({Pump, Wait});
   SetTimeSource(VirtualTime);
+  SetMillisecondSource(VirtualMilliseconds);
   SetIdleHook(IdleTurn);
 }
 
 void StopHeadless() {
   SetKeyboardHooks({});
   SetTimeSource(nullptr);
+  SetMillisecondSource(nullptr);
   SetIdleHook(nullptr);
   script.clear();
   next = 0;

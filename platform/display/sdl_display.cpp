@@ -6,7 +6,8 @@
 // and shows a new frame at most about 60 times a second, and only when the
 // picture changed, so that a model drawn step by step with a poll between the
 // steps pays almost nothing for the display. A wait for a key shows what is
-// new at once, since nothing will change while the program waits.
+// new as soon as the frame interval allows, since nothing will change while
+// the program waits.
 
 #include <SDL.h>
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "platform/display/backend.h"
@@ -225,17 +227,19 @@ bool Wait(int milliseconds) {
       milliseconds < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
     // The program shows nothing more while it waits, so what is new goes
-    // on the screen before the wait, once the frame interval allows it.
+    // on the screen as soon as the frame interval allows, also in the middle
+    // of a wait; a wait that ends before then leaves it to the next look, so
+    // that a run paced faster than the frames draws several steps a frame.
+    Clock::time_point wake = deadline;
     if (PictureChanged()) {
-      const auto early = FrameInterval - (Clock::now() - lastFrame);
-      if (early > Clock::duration::zero())
-        SDL_Delay(static_cast<Uint32>(std::chrono::ceil<std::chrono::milliseconds>(early).count()));
-      PresentFrame();
+      const Clock::time_point frameDue = lastFrame + FrameInterval;
+      if (Clock::now() >= frameDue) PresentFrame();
+      else wake = std::min(wake, frameDue);
     }
-    const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return true;
-    const int slice = static_cast<int>(
-        std::min<std::int64_t>(250, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return true;
+    const int slice = static_cast<int>(std::clamp<std::int64_t>(
+        std::chrono::ceil<std::chrono::milliseconds>(wake - now).count(), 0, 250));
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, slice)) continue;
     bool pushed = Handle(event);
@@ -261,6 +265,22 @@ void InitialSize(int& width, int& height) {
     width *= times;
     height *= times;
   }
+}
+
+// A GL that rasters on the processor (Mesa's llvmpipe and softpipe, as
+// under Xvfb) wakes a thread per core for every frame: a paced run's frames
+// cost several times what the plain software renderer's do. Asked of the
+// context the accelerated renderer has just made current.
+bool RastersOnTheProcessor() {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).find("opengl") != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned GlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(GlRenderer) : nullptr;
+  if (!name) return false;
+  const std::string_view text(reinterpret_cast<const char*>(name));
+  return text.find("llvmpipe") != std::string_view::npos || text.find("softpipe") != std::string_view::npos;
 }
 
 }  // namespace
@@ -338,6 +358,11 @@ bool StartWindow(std::string& error) {
   // Without vertical sync: a frame must not hold the program up until the
   // screen's next refresh.
   if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer && RastersOnTheProcessor()) {
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
     error = SDL_GetError();

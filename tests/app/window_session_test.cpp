@@ -29,6 +29,8 @@
 #include <vector>
 
 #include "platform/png.h"
+#include "platform/real6.h"
+#include "workbench/view_settings.h"
 
 namespace {
 
@@ -416,6 +418,132 @@ TEST_F(WindowSession, TheWindowShowsWhatTheHeadlessSessionShows) {
   ASSERT_TRUE(status) << "the program did not end after f j";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
       << "the program ended with " << DescribeStatus(*status) << ": " << ReadText(desktop / "output.txt");
+}
+
+// --- a push while the model runs ------------------------------------------------------
+
+// The user's guide's spring with its push as event 1, and only V drawn: the
+// push is a jump of V by 0.5, a sixth of the axis.
+void WriteSpring(const std::filesystem::path& library) {
+  std::ofstream(library / "SKUB.vrd", std::ios::binary)
+      << "M := 0.5\r\nK := 20\r\nX := 0.1\r\nV := 0\r\nT := 0 [.. 10]\r\nDT := 0.02\r\nH1: V := V + 0.5\r\n";
+  std::ofstream(library / "SKUB.mod", std::ios::binary) << "X, V := RK4(V, -K / M * X, T)\r\nT := T + DT\r\n";
+  vimra::workbench::ViewSettingsRecord view;
+  vimra::workbench::ResetViewSettings(view);
+  view.xName.Assign("T");
+  view.yNames[0].Assign("V");
+  view.xMax = vimra::platform::Real6::FromInt(10);
+  view.yMin[0] = vimra::platform::Real6::FromDouble(-1.5);
+  view.yMax[0] = vimra::platform::Real6::FromDouble(1.5);
+  const auto bytes = vimra::workbench::ViewSettingsToBytes(view);
+  std::ofstream(library / "SKUB.par", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// Where the curve of V (curve 1, yellow in the example settings) stands in
+// the GRAF window on the left: its first and last columns, and the column
+// where it moves further than a step of the swing can go, in a line or
+// in a leap from the last column. -1 for none.
+struct CurveSpan {
+  int first = -1, last = -1, jump = -1;
+};
+
+CurveSpan FindCurve(const Picture& picture) {
+  // Below the legend, above the x axis's labels, left of the other window.
+  constexpr int Top = 40, Bottom = 380, Right = 318;
+  // A drawn curve moves on from one column to the next; the push moves V
+  // by a sixth of the axis, some 60 pixels.
+  constexpr int JumpPixels = 20;
+  CurveSpan span;
+  int lastHigh = -1, lastLow = -1;
+  for (int x = 0; x < std::min(Right, picture.width); ++x) {
+    int high = -1, low = -1;
+    for (int y = Top; y < std::min(Bottom, picture.height); ++y) {
+      const std::uint8_t* p = &picture.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3];
+      if (p[0] != 0xFF || p[1] != 0xFF || p[2] != 0x55) continue;
+      if (high < 0) high = y;
+      low = y;
+    }
+    if (high < 0) continue;
+    if (span.first < 0) span.first = x;
+    const bool leap = span.last == x - 1 && std::max(high - lastLow, lastHigh - low) > JumpPixels;
+    if (span.jump < 0 && (leap || low - high > 2 * JumpPixels)) span.jump = x;
+    span.last = x;
+    lastHigh = high;
+    lastLow = low;
+  }
+  return span;
+}
+
+std::string Describe(const CurveSpan& span) {
+  return "curve from column " + std::to_string(span.first) + " to " + std::to_string(span.last) + ", jump at " +
+         std::to_string(span.jump);
+}
+
+TEST_F(WindowSession, HAnd1PressedASecondAfterF1PushTheSpringWhileItIsDrawn) {
+  const std::filesystem::path headless = std::filesystem::absolute("window-push-headless");
+  const std::filesystem::path desktop = std::filesystem::absolute("window-push-window");
+  for (const std::filesystem::path& directory : {headless, desktop}) {
+    ASSERT_TRUE(PrepareWorkspace(directory));
+    WriteSpring(directory / "MODELLER");
+  }
+  // Into the model system, the spring loaded in MODEL, GRAF from the menu.
+  const std::vector<SessionStep> steps = {
+      {"<Space>", "key space", ""}, {"\"m\"", "key m", ""},          {"\"m\"", "key m", ""},
+      {"<F9>", "key F9", ""},       {"\"SKUB\"", "type SKUB", ""},    {"<Enter>", "key Return", ""},
+      {"<Home>", "key Home", ""},   {"\"g\"", "key g", ""},           {"<F1>", "key F1", ""},
+  };
+
+  // Headless, at the same pace of the example settings, the push comes
+  // exactly one second after F1: the picture to measure the window by.
+  std::string script;
+  for (const SessionStep& step : steps) script += step.script + "\n";
+  script += "wait 1 \"h\" \"1\" wait 10 shot \"" + (headless / "pushed.png").string() + "\" <Close>\n";
+  std::ofstream(headless / "push.keys") << script;
+  {
+    Child child;
+    ASSERT_TRUE(child.Start(VIMRA, headless, {"VIMRA_DISPLAY=headless", "VIMRA_KEYS=push.keys"}, headless / "output.txt"));
+    ASSERT_TRUE(child.Ended(HeadlessDeadline)) << ReadText(headless / "output.txt");
+  }
+  Picture reference;
+  ASSERT_TRUE(vimra::platform::ReadPng((headless / "pushed.png").string(), reference.width, reference.height,
+                                       reference.rgb));
+  const CurveSpan expected = FindCurve(reference);
+  ASSERT_GT(expected.jump, expected.first) << Describe(expected);
+  ASSERT_LT(expected.jump, expected.last) << Describe(expected);
+
+  Child child;
+  ASSERT_TRUE(child.Start(VIMRA, desktop, {"VIMRA_DISPLAY=window", "VIMRA_KEYS=", "ASAN_OPTIONS=" + WithoutLeakCheck()},
+                          desktop / "output.txt"));
+  const unsigned long window = FindWindow(child);
+  ASSERT_NE(window, 0UL) << "no window came; the program's output: " << ReadText(desktop / "output.txt");
+  for (const SessionStep& step : steps) {
+    ASSERT_TRUE(Type(window, step.xdotool));
+    std::this_thread::sleep_for(KeyPause);
+  }
+  std::this_thread::sleep_for(1s - KeyPause);
+  ASSERT_TRUE(Type(window, "key h"));
+  ASSERT_TRUE(Type(window, "key 1"));
+
+  // The run takes five seconds at its pace; the window is photographed
+  // until the curve stands as far as the headless one.
+  const std::string dump = "window-pushed.xwd";
+  const std::string command = "timeout 10 xwd -id " + std::to_string(window) + " -silent >'" + dump + "' 2>/dev/null";
+  CurveSpan shown;
+  const auto until = Clock::now() + 5s + PictureDeadline;
+  do {
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(child.Running()) << ReadText(desktop / "output.txt");
+    Picture picture;
+    if (std::system(command.c_str()) == 0 && ParseXwd(ReadText(dump), picture).empty()) shown = FindCurve(picture);
+  } while (shown.last < expected.last && Clock::now() < until);
+  ASSERT_EQ(shown.first, expected.first) << Describe(shown);
+  ASSERT_EQ(shown.last, expected.last) << Describe(shown) << " (" << dump << ")";
+  // Inside the drawn part and near where a second puts it: keys typed by
+  // hand reach the run while it is drawn.
+  EXPECT_GT(shown.jump, shown.first) << Describe(shown);
+  EXPECT_LT(shown.jump, shown.last) << Describe(shown);
+  EXPECT_NEAR(shown.jump, expected.jump, (expected.last - expected.first) / 10) << Describe(shown);
+  child.Kill();
 }
 
 }  // namespace

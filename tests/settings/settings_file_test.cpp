@@ -29,13 +29,14 @@ struct Snapshot {
   std::string library;
   bool patterns = false, checking = false;
   std::uint8_t printer = 0;
+  std::int32_t pace = 0;
   int top = 0, bottom1 = 0, bottom2 = 0;
 
   static Snapshot Current() {
     return Snapshot{Colours,      SettingsFlags, EditorName,       TableFileName,
                     TableFileExt, DefinitionsFileExt, GraphDriver, GraphMode,
                     ModelLibrary, GraphPatterns, ExtendedChecking, PrinterKind,
-                    LayoutTopMargin, LayoutBottomMargin1, LayoutBottomMargin2};
+                    Pace,         LayoutTopMargin, LayoutBottomMargin1, LayoutBottomMargin2};
   }
   // The colours by their colour index, as the file addresses them.
   std::uint16_t& text() { return colours[0]; }
@@ -52,7 +53,7 @@ std::ostream& operator<<(std::ostream& out, const Snapshot& s) {
   return out << " flags " << int(s.flags) << " editor '" << s.editor << "' table '" << s.tableFile << '.'
              << s.tableExt << "' def '" << s.definitionsExt << "' graphics " << s.driver << ',' << s.mode
              << " library '" << s.library << "' patterns " << s.patterns << " checking " << s.checking
-             << " printer " << int(s.printer) << " margins " << s.top << ',' << s.bottom1 << ','
+             << " printer " << int(s.printer) << " pace " << s.pace << " margins " << s.top << ',' << s.bottom1 << ','
              << s.bottom2;
 }
 
@@ -64,6 +65,7 @@ Snapshot Defaults() {
   s.definitionsExt = "DEF";
   s.library = "MODELLER";
   s.checking = true;
+  s.pace = 100;
   return s;
 }
 
@@ -209,6 +211,20 @@ const std::vector<LineCase>& LineCases() {
       {"PRINTER:PNGB", Unchanged},
       {"PRINTER:PNGCOLOUR", Unchanged},
       {"PRINTER:C602", Unchanged},
+
+      // The pace: steps a second from 0 (unpaced) to what "+" reaches.
+      {"TEMPO:250", [](Snapshot& s) { s.pace = 250; }},
+      {"tempo : 1 000", [](Snapshot& s) { s.pace = 1000; }},
+      {"TEMPO:0", [](Snapshot& s) { s.pace = 0; }},
+      {"TEMPO:10000", [](Snapshot& s) { s.pace = 10000; }},
+      {"TEM:5", [](Snapshot& s) { s.pace = 5; }},
+      {"TEMPO:10001", Unchanged},
+      {"TEMPO:-5", Unchanged},
+      {"TEMPO:+5", Unchanged},
+      {"TEMPO:2.5", Unchanged},
+      {"TEMPO:HURTIG", Unchanged},
+      {"TEMPO:", Unchanged},
+      {"TEMPOET:50", Unchanged},
 
       // Graphics on a PC: driver word, mode word, detection for the rest.
       {"GRAFIK:VGA,MED", [](Snapshot& s) { Graphics(s, 9, 1); }},

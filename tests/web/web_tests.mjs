@@ -280,7 +280,9 @@ async function waitForFile(file) {
 
 // Title, main menu, the model system, a model typed into VÆRDIER and MODEL
 // (Danish letters too), the help on Alt-F1, the variables chosen and F1 in
-// GRAF, TABEL, and the model saved as NY.
+// GRAF, TABEL, and the model saved as NY. Runs go at the settings' pace
+// (60 steps, 0.6 s at 100 a second): each is given time to end before its
+// shot, so that the picture is the finished one in the page and headless.
 const WorkSession = parseScript(`
   shot title.png
   <Space> shot menu.png
@@ -290,8 +292,8 @@ const WorkSession = parseScript(`
   <Home> "m" "r" "X, V := EULER(V, 0.5, T)" <Enter> "T := T + DT" <Esc> shot model.png
   <Alt-F1> shot help.png <Space>
   <Home> "g" <F2> "T" <Enter> "X" <Enter> "V" <Enter> <Enter> shot chosen.png
-  <F1> shot graph.png
-  <Home> "t" <F1> shot table.png
+  <F1> wait 3 shot graph.png
+  <Home> "t" <F1> wait 3 shot table.png
   <Home> "d" <F8> "ny" <Enter> shot saved.png
 `);
 
@@ -374,19 +376,25 @@ async function main() {
     playNative(workspace, SpringSession, shots);
     comparePictures('the spring', await playPage(page, SpringSession), shots);
     const cdp = await page.target().createCDPSession();
-    const count = () => page.evaluate(() => [Module.vimraPage.pictureCount, Module.vimraPage.busyCount]);
+    // Frames drawn, and turns the program gave the page: its paced waits
+    // between steps and the turns of a busy poll.
+    const count = () => page.evaluate(() => {
+      const p = Module.vimraPage;
+      return [p.presentCount, p.waitCount + p.busyCount];
+    });
     const before = await count();
     await press(cdp, browserKey('F1'));
     await new Promise((resolve) => setTimeout(resolve, 1500));
     const running = await count();
-    check(running[0] === before[0] && running[1] > before[1] + 5,
-          `a model that never stops runs on and gives the page its turn (${running[1] - before[1]} times in 1.5 s)`);
+    check(running[0] > before[0] + 5 && running[1] > before[1] + 5,
+          `a model that never stops keeps drawing and gives the page its turn ` +
+          `(${running[0] - before[0]} frames, ${running[1] - before[1]} turns in 1.5 s)`);
     await press(cdp, browserKey('Space'));
-    await until(page, (n) => Module.vimraPage.pictureCount > n, running[0], KeyDeadline);
+    await new Promise((resolve) => setTimeout(resolve, 300));
     const stopped = await count();
     await new Promise((resolve) => setTimeout(resolve, 500));
     const later = await count();
-    check(later[1] === stopped[1], 'SPACE stops it: the program waits and no longer runs');
+    check(later[0] === stopped[0], 'SPACE stops it: nothing more is drawn');
 
     // 5. Closing the page with unsaved work keeps it as GENDANNET, and the
     // next start says so.

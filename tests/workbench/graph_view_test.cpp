@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -16,10 +17,12 @@
 #include "platform/png.h"
 #include "platform/real6.h"
 #include "screen/axes.h"
+#include "screen/keyboard.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
 #include "workbench/model_system.h"
+#include "workbench/run_pace.h"
 #include "workbench_fixture.h"
 
 namespace vimra::workbench {
@@ -613,6 +616,79 @@ TEST_F(Graph, LeavingFinishesTheTableFileOfTheRun) {
   EXPECT_EQ(definitions, "Points 10\r\nVARIABLES T\r\n");
 }
 
+// --- the pace ---------------------------------------------------------------------------
+
+// The step whose state the push changed, read off the table file: the row
+// after it is the first whose V jumps; 0 when none does.
+int PushedStep() {
+  std::string data;
+  if (!platform::ReadFileBytes("SKUB.TAB", data)) return 0;
+  std::vector<double> t, v;
+  for (std::size_t at = 0; at + 12 <= data.size(); at += 12) {
+    for (int column = 0; column < 2; ++column) {
+      std::array<std::uint8_t, 6> bytes{};
+      for (std::size_t i = 0; i < 6; ++i) bytes[i] = static_cast<std::uint8_t>(data[at + 6 * column + i]);
+      (column == 0 ? t : v).push_back(Real6::FromBytes(bytes).ToDouble());
+    }
+  }
+  // A step of the swing changes V by less than 0.1.
+  for (std::size_t i = 1; i < v.size(); ++i)
+    if (v[i] - v[i - 1] > 0.3) return static_cast<int>(std::lround(t[i - 1] / 0.02)) + 1;
+  return 0;
+}
+
+TEST_F(Graph, APacedRunMeetsAScriptsKeysAtTheStepsItsWaitsSay) {
+  // The user's guide's spring with its push as event 1, writing T and V.
+  Model("M := 0.5\nK := 20\nX := 0.1\nV := 0\nT := 0 [.. 10]\nDT := 0.02\nH1: V := V + 0.5\nWRITE 'SKUB' : T, V",
+        "X, V := RK4(V, -K / M * X, T)\nT := T + DT");
+  View("T", 0, 10, {{"X", -0.2, 0.2}, {"V", -1.5, 1.5}});
+  struct Case {
+    const char* keys;
+    int pushedAt;
+    std::int32_t paceAfter;
+  } cases[] = {
+      {"\"g\" <F1> wait 1 \"h\" \"1\" wait 10 <Home>", 101, 100},
+      {"\"g\" <F1> \"+\" wait 1 \"h\" \"1\" wait 10 <Home>", 201, 200},
+      {"\"g\" <F1> \"-\" wait 1 \"h\" \"1\" wait 10 <Home>", 51, 50},
+  };
+  for (const Case& c : cases) {
+    platform::DeleteFile("SKUB.TAB");
+    settings::Pace = 100;
+    EXPECT_TRUE(Play(c.keys)) << c.keys;
+    EXPECT_TRUE(RunStopped()) << c.keys;
+    EXPECT_NEAR(PushedStep(), c.pushedAt, 1) << c.keys;
+    EXPECT_EQ(settings::Pace, c.paceAfter) << c.keys;
+  }
+}
+
+TEST_F(Graph, SpaceStopsAPacedRunInTimeAndTheResumedPictureIsTheOneDrawnInOneGo) {
+  FallingBody();
+  ASSERT_TRUE(Play("\"g\" <F1>"));
+  const Box window = OuterBox(screen::CurrentWindow);
+  const std::vector<std::uint8_t> inOneGo = Pixels(window);
+  settings::Pace = 100;
+  EXPECT_TRUE(Play("\"g\" <F1> wait 0.5 <Space>"));
+  EXPECT_NEAR(engine::StepNumber, 51, 1);
+  EXPECT_TRUE(CanResume);
+  EXPECT_TRUE(Play("\"g\" <F1> wait 0.5 <Space> wait 1 <Space> wait 10"));
+  EXPECT_TRUE(RunStopped());
+  EXPECT_TRUE(Pixels(window) == inOneGo);
+}
+
+TEST_F(Graph, TheStripShowsThePaceWhileARunIsDrawn) {
+  Oscillator();
+  settings::Pace = 100;
+  // The script ends while the run is being drawn.
+  EXPECT_TRUE(Play("\"g\" <F1> \"+\" \"+\" \"-\" wait 0.2"));
+  EXPECT_FALSE(RunStopped());
+  EXPECT_EQ(settings::Pace, 200);
+  const std::vector<std::uint8_t> strip = Pixels(StripBox());
+  ShowPace();
+  EXPECT_TRUE(Pixels(StripBox()) == strip) << "Tempo 200";
+  HidePace();
+  EXPECT_FALSE(Pixels(StripBox()) == strip);
+}
+
 // --- the demonstration ----------------------------------------------------------------
 
 TEST_F(Graph, TheDemonstrationDrawsOneHundredAndFiftyStepsWithoutKeys) {
@@ -622,6 +698,26 @@ TEST_F(Graph, TheDemonstrationDrawsOneHundredAndFiftyStepsWithoutKeys) {
   EXPECT_FALSE(RunsOut([] { GraphView(true); }));
   EXPECT_EQ(engine::StepNumber, 152);  // the start, its first step, 150 more
   EXPECT_GT(CountColour(CurveArea(), settings::GraphColour(1)), 100);
+}
+
+TEST_F(Graph, TheDemonstrationDrawsAtThePaceAndTakesOnlyPlusAndMinus) {
+  Model("T := 0", "T := T + 1");
+  View("T", 0, 200, {{"T", 0, 200}});
+  settings::Pace = 100;
+  Keys("wait 5");
+  const std::int64_t start = platform::SteadyMilliseconds();
+  EXPECT_FALSE(RunsOut([] { GraphView(true); }));
+  EXPECT_NEAR(static_cast<double>(platform::SteadyMilliseconds() - start), 1500, 20);
+  // Another key is left for what follows, and the rest is drawn at once.
+  Keys("\"+\" \"x\" wait 5");
+  LastChar = 32;
+  const std::int64_t again = platform::SteadyMilliseconds();
+  EXPECT_FALSE(RunsOut([] { GraphView(true); }));
+  EXPECT_EQ(platform::SteadyMilliseconds(), again);
+  EXPECT_EQ(engine::StepNumber, 152);
+  EXPECT_EQ(settings::Pace, 200);
+  EXPECT_EQ(LastChar, 32);
+  EXPECT_EQ(screen::PeekKey(), 'x');
 }
 
 }  // namespace

@@ -243,6 +243,19 @@ TEST_F(TableViewSection, KeysOtherThanHTypedWhileAPageFillsAreDropped) {
   EXPECT_TRUE(CellHolds(1, FirstTableRow, LastRow() - 3, 1));
 }
 
+TEST_F(TableViewSection, AtItsPaceAnEventTypedAfterAWaitLandsOnTheRowOfThatStep) {
+  settings::Pace = 100;
+  // A tenth of a second: ten rows after the start, on row 13 (step 10),
+  // whose step 11 the event changes.
+  EXPECT_TRUE(Play("\"t\" <F1> wait 0.1 \"h\" \"3\" wait 10"));
+  EXPECT_EQ(EventMarks[13], 3);
+  EXPECT_EQ(MarksSet(), 1);
+  EXPECT_TRUE(CellHolds(1, 13, 9, 1));
+  EXPECT_TRUE(CellHolds(1, 14, 10, 1));
+  EXPECT_TRUE(CellHolds(1, 15, 110, 1));
+  EXPECT_TRUE(MessageReads("Tryk MELLEMRUM for n\x91ste side."));
+}
+
 TEST_F(TableViewSection, OverTheWholeWidthAllThreeCurvesStandBesideX) {
   EXPECT_TRUE(Play("<F12> \"t\" <F1>"));
   ASSERT_EQ(Layout().columns, 4);

@@ -47,6 +47,9 @@ class WorkbenchTest : public ::testing::Test {
 
   void SetUp() override {
     settings::SetDefaultSettings();
+    // The reviewed pictures were drawn as fast as the machine goes; the
+    // cases about the pace set one of their own.
+    settings::Pace = 0;
     ResetWorkbenchState();
     screen::ResetKeyboardState();
     ASSERT_TRUE(platform::display::LoadKeyScript(""));

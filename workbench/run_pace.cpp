@@ -1,0 +1,78 @@
+#include "workbench/run_pace.h"
+
+#include <string>
+
+#include "platform/bgi/graphics.h"
+#include "screen/keyboard.h"
+#include "screen/pace.h"
+#include "screen/windows.h"
+#include "settings/settings_file.h"
+#include "workbench/workbench_state.h"
+
+namespace vimra::workbench {
+
+namespace {
+
+constexpr int StripRow = 5;
+// "Tempo 10000", the longest the pace is written.
+constexpr int PaceWidth = 11;
+
+// In the strip's own text style, whatever the section writes its own texts in.
+void WriteAtStripEnd(const std::string& text) {
+  namespace bgi = platform::bgi;
+  bgi::TextSettingsType style;
+  bgi::GetTextSettings(style);
+  bgi::SetTextJustify(bgi::LeftText, bgi::BottomText);
+  bgi::SetTextStyle(bgi::DefaultFont, bgi::HorizDir, 1);
+  const int previous = screen::CurrentWindowNumber();
+  screen::SelectWindow(3, true);
+  const int lastColumn = (screen::WindowWidth() + 1) / screen::CellWidth - 1;
+  const std::string field = screen::Blanks(PaceWidth - static_cast<int>(text.size())) + text;
+  screen::WriteAt(lastColumn - PaceWidth + 1, StripRow, field, false, false);
+  screen::SelectWindow(previous, false);
+  bgi::SetTextStyle(style.font, style.direction, style.charSize);
+  bgi::SetTextJustify(style.horiz, style.vert);
+}
+
+}  // namespace
+
+void StartWatchedPace(std::int32_t shown) {
+  screen::StartPace(settings::Pace, shown);
+  ShowPace();
+}
+
+bool TakePaceKey(std::uint8_t character) {
+  if (character == '+') settings::Pace = screen::FasterPace(settings::Pace);
+  else if (character == '-') settings::Pace = screen::SlowerPace(settings::Pace);
+  else return false;
+  ShowPace();
+  return true;
+}
+
+void ResumeWatchedPace() { screen::ResumePace(settings::Pace); }
+
+void ShowPace() {
+  WriteAtStripEnd(settings::Pace == screen::Unpaced ? "Tempo maks" : "Tempo " + std::to_string(settings::Pace));
+}
+
+void HidePace() { WriteAtStripEnd(""); }
+
+void AwaitUnwatchedStep() {
+  while (!screen::AwaitStep()) {
+    if (!screen::KeyWaiting()) continue;
+    const std::uint8_t key = screen::PeekKey();
+    if (key != '+' && key != '-') return;
+    // The demonstration's own keys come after the drawing; this one is not
+    // one of them.
+    const std::uint8_t lastChar = LastChar, lastScan = LastScan;
+    const bool pending = KeyPending;
+    ReadCommandKey();
+    TakePaceKey(LastChar);
+    LastChar = lastChar;
+    LastScan = lastScan;
+    KeyPending = pending;
+    ResumeWatchedPace();
+  }
+}
+
+}  // namespace vimra::workbench
