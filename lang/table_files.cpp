@@ -35,12 +35,33 @@ bool ioErrorPending = false;
 struct FileNames {
   std::string data;
   std::string definitions;
+  // The name could reach outside the folder the model runs in; nothing is
+  // read or written under it.
+  bool leavesFolder = false;
 };
+
+constexpr std::string_view LeavesFolderMessage = "Tabel-fil uden for modellens katalog.";
+
+// Absolute, with a drive, or with a ".." anywhere: a model from someone else
+// must not write (or read) beside the folder it was given.
+bool LeavesFolder(std::string_view name) {
+  if (name.empty()) return false;
+  if (name.front() == '/' || name.front() == '\\') return true;
+  if (name.find(':') != std::string_view::npos) return true;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = name.size();
+    if (name.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
 
 bool OnSameLine(const CompileContext& ctx) { return !ctx.scan.newLineBefore; }
 
 // At the string token that names the pair (or at whatever stands there).
-FileNames MakeFileNames(const CompileContext& ctx) {
+FileNames MakeFileNames(CompileContext& ctx) {
   if (ioErrorPending) {
     // A file operation went wrong unnoticed; the disk gets a moment before
     // the next one.
@@ -53,6 +74,8 @@ FileNames MakeFileNames(const CompileContext& ctx) {
   if (names.data.front() == '.') names.data = settings::TableFileName + names.data;
   names.definitions = names.data.substr(0, names.data.find('.') + 1) + settings::DefinitionsFileExt;
   if (names.definitions.size() > DefinitionsNameLength) names.definitions.resize(DefinitionsNameLength);
+  names.leavesFolder = LeavesFolder(names.data);
+  if (names.leavesFolder) ReportError(ctx, LeavesFolderMessage, true);
   return names;
 }
 
@@ -130,6 +153,10 @@ void CompileWrite(CompileContext& ctx) {
     Expect(ctx, TokIdentifier, false);
     if (OnSameLine(ctx)) Expect(ctx, TokComma, false);
   } while (ctx.scan.token == TokIdentifier && OnSameLine(ctx));
+  if (names.leavesFolder) {
+    WriteCount = 0;
+    return;
+  }
   if (!platform::WriteFileBytes(names.definitions, definitions)) ioErrorPending = true;
   WriteCount = count;
 }
@@ -139,14 +166,16 @@ void CompileRead(CompileContext& ctx) {
   const FileNames names = MakeFileNames(ctx);
 
   std::vector<std::string> lines;
-  const bool readable = platform::ReadTextLines(names.definitions, lines);
+  const bool readable = !names.leavesFolder && platform::ReadTextLines(names.definitions, lines);
   const std::string first = lines.size() > 0 ? screen::UpCaseDanish(lines[0]) : std::string();
   const std::string second = lines.size() > 1 ? screen::UpCaseDanish(lines[1]) : std::string();
   std::int32_t rows = PointsOf(first);
   constexpr std::string_view Variables = "VARIABLES";
   const std::size_t variablesAt = second.find(Variables);
   const std::string columns = variablesAt == std::string::npos ? std::string() : second.substr(variablesAt + Variables.size());
-  if (!readable || variablesAt == std::string::npos || rows < 1) {
+  if (names.leavesFolder) {
+    rows = 0;
+  } else if (!readable || variablesAt == std::string::npos || rows < 1) {
     ReportError(ctx, "Fejl i definitions-fil : \"" + names.definitions + "\".", true);
     rows = std::max(rows, 0);
   }
@@ -171,7 +200,7 @@ void CompileRead(CompileContext& ctx) {
     table->sourceKind = TableSourceKind::SharedRead;
     Tables[number] = table;
     last = table;
-    const int column = FindColumn(ctx, columns);
+    const int column = names.leavesFolder ? 1 : FindColumn(ctx, columns);
     if (column <= MaxTableColumns) columnMap[static_cast<std::size_t>(column)] = number;
     else ReportError(ctx, "Kun kolonne 1 til 10 kan l\x91ses.", true);
     Expect(ctx, TokIdentifier, false);
@@ -180,7 +209,8 @@ void CompileRead(CompileContext& ctx) {
 
   TableSource* source = platform::HeapNew<TableSource>();
   if (!source) throw CompileAbort{OutOfMemory};
-  source->columns = static_cast<std::uint8_t>(std::min(columnCount, MaxTableColumns));
+  // Without columns the data file is never opened.
+  source->columns = names.leavesFolder ? 0 : static_cast<std::uint8_t>(std::min(columnCount, MaxTableColumns));
   source->columnMap = columnMap;
   source->dataFile.Assign(names.data);
   last->sourceKind = TableSourceKind::TableFile;
