@@ -318,6 +318,10 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  screen::InstallOutOfMemoryEnd([] {
+    PrintLine(stderr, "For lidt lager.");
+    std::exit(2);
+  });
   Options options = ParseOptions(argc, argv);
 
   // The program's own argument names the settings file; here only --settings

@@ -4,6 +4,8 @@
 
 #include "platform/display/display.h"
 #include "platform/dos.h"
+#include "screen/fatal_stop.h"
+#include "screen/memory.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
 #include "workbench/model_files.h"
@@ -55,6 +57,10 @@ void KeepModelAndEnd() {
 
 void InstallRecovery() {
   platform::display::SetCloseHook([] { KeepModelAndEnd(); });
+  screen::InstallOutOfMemoryEnd([] {
+    KeepUnsavedModel();
+    screen::FatalStop("For lidt lager.");
+  });
 }
 
 void ShowRecoveryNotice() {

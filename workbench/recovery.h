@@ -9,7 +9,8 @@ namespace vimra::workbench {
 
 inline constexpr const char* RecoveryModelName = "GENDANNET";
 
-// Makes KeepModelAndEnd the display's close routine.
+// Makes KeepModelAndEnd the display's close routine; memory that runs out
+// outside the arena keeps the model too, then stops as FatalStop does.
 void InstallRecovery();
 // Keeps an unsaved model (texts being edited included) and ends the
 // program as it always ends, with exit code 0.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdio>
+#include <new>
 #include <string>
 
 #include "platform/dos.h"
@@ -75,6 +78,34 @@ TEST_F(WorkbenchTest, AnUnsavedModelIsKeptWhenTheWindowClosesAndTheNextStartSays
   EXPECT_FALSE(platform::FileExists("VIMRAII.GEN"));
   Keys("");
   EXPECT_FALSE(RunsOut(ShowRecoveryNotice));
+}
+
+// Memory that runs out outside the arena ends the program as the fatal stop
+// does, and the unsaved model is kept first as when the window closes.
+TEST_F(WorkbenchTest, MemoryThatRunsOutKeepsTheUnsavedModelAndSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer ends a failed allocation itself";
+#else
+  const ModelFileNamesRecord files = ModelFileNames(LibraryDirectory() + RecoveryModelName);
+  for (const std::string& file : {files.model, files.values, files.parameters}) platform::DeleteFile(file);
+  platform::DeleteFile("oom.txt");
+  EXPECT_EXIT(
+      {
+        std::freopen("oom.txt", "w", stdout);
+        SetText(ModelText, "X := X + 2\r\n\x1a");
+        Unsaved = true;
+        InstallRecovery();
+        // More than any machine has: the request fails at once.
+        static void* volatile wasted = ::operator new(std::size_t{1} << 60);
+        (void)wasted;
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::string said, model;
+  ASSERT_TRUE(platform::ReadFileBytes("oom.txt", said));
+  EXPECT_EQ(said, "Programmet er stoppet.\n\xc3\x85rsag : For lidt lager.\n");
+  ASSERT_TRUE(platform::ReadFileBytes(files.model, model));
+  EXPECT_EQ(model, "X := X + 2\r\n");
+#endif
 }
 
 }  // namespace
