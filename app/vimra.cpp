@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   // Until there is a model to keep, memory that runs out only stops.
   screen::InstallOutOfMemoryEnd([] { screen::FatalStop("For lidt lager."); });
   platform::SetCommandLine(argc, argv);
+  if (!workbench::LockWorkspace()) return 1;
   screen::StartLowLevelServices();
   settings::LoadSettings();
   hardcopy::InstallPrintScreenKey();

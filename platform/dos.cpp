@@ -556,6 +556,21 @@ void WriteStdoutLine(std::string_view text) {
   std::fputc('\n', stdout);
 }
 
+void WriteStderrLine(std::string_view text) {
+  std::fflush(stdout);
+  std::fputs((Cp865ToUtf8(text) + "\n").c_str(), stderr);
+  std::fflush(stderr);
+}
+
+std::string UserDataDirectory() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  std::string base;
+  if (data && data[0] == '/') base = data;
+  else if (const char* home = std::getenv("HOME"); home && home[0] == '/') base = std::string(home) + "/.local/share";
+  else return {};
+  return Utf8ToCp865(base) + "/vimra/";
+}
+
 ExitHandler ExitProc = nullptr;
 
 void Halt(int code) {

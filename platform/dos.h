@@ -151,6 +151,15 @@ void SetIdleHook(IdleHook hook);  // nullptr: sleep again
 void WriteStdout(std::string_view text);
 void WriteStdoutLine(std::string_view text);
 
+// Writes cp865 text and a line end to standard error, converted to UTF-8,
+// after what standard output holds.
+void WriteStderrLine(std::string_view text);
+
+// The user's data directory for this program ($XDG_DATA_HOME/vimra/, else
+// $HOME/.local/share/vimra/), cp865, with its final slash; empty when the
+// environment names none. It need not exist.
+std::string UserDataDirectory();
+
 // The exit chain: Halt calls ExitProc while it is set (each handler is taken
 // out of the chain before it runs, and may put the one it replaced back),
 // flushes standard output and ends the program with the code.
