@@ -95,6 +95,30 @@ bool ProcessRuns(long pid) {
   return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
+// A regular file of at most limit bytes, not read through a link.
+std::optional<std::string> ReadSmallFile(const std::string& path, off_t limit) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > limit) {
+    close(fd);
+    return std::nullopt;
+  }
+  std::string bytes;
+  char block[4096];
+  for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) bytes.append(block, static_cast<std::size_t>(n));
+  close(fd);
+  return bytes;
+}
+
+// The process id a lock file holds; 0 for none.
+long LockHolder(const std::string& path) {
+  const std::string bytes = ReadSmallFile(path, 64).value_or(std::string());
+  long pid = 0;
+  std::from_chars(bytes.data(), bytes.data() + bytes.size(), pid);
+  return pid;
+}
+
 struct Pair {
   std::string fresh;  // base names in the set's folder
   std::string final;
@@ -110,17 +134,9 @@ std::string MarkerText(const std::vector<Pair>& pairs) {
 // foreign one. Only names in the folder that belong to T are taken: a
 // marker somebody else wrote cannot rename files elsewhere.
 std::optional<std::vector<Pair>> ReadMarker(const std::string& path, std::string_view token) {
-  std::string bytes;
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > 65536) {
-    close(fd);
-    return std::nullopt;
-  }
-  char block[4096];
-  for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) bytes.append(block, static_cast<std::size_t>(n));
-  close(fd);
+  const std::optional<std::string> read = ReadSmallFile(path, 65536);
+  if (!read) return std::nullopt;
+  const std::string& bytes = *read;
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1)
@@ -261,16 +277,7 @@ bool TakeLockFile(std::string_view dosName, long& holder) {
       return true;
     }
     if (errno != EEXIST) return true;
-    std::string bytes;
-    const int in = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (in >= 0) {
-      char block[32];
-      const ssize_t n = read(in, block, sizeof block);
-      if (n > 0) bytes.assign(block, static_cast<std::size_t>(n));
-      close(in);
-    }
-    long pid = 0;
-    std::from_chars(bytes.data(), bytes.data() + bytes.size(), pid);
+    const long pid = LockHolder(path);
     if (pid > 0 && ProcessRuns(pid)) {
       holder = pid;
       return false;
@@ -283,14 +290,7 @@ bool TakeLockFile(std::string_view dosName, long& holder) {
 
 void ReleaseLockFile(std::string_view dosName) {
   const std::string path = HostPath(dosName);
-  const int in = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (in < 0) return;
-  char block[32];
-  const ssize_t n = read(in, block, sizeof block);
-  close(in);
-  long pid = 0;
-  if (n > 0) std::from_chars(block, block + n, pid);
-  if (pid == static_cast<long>(getpid())) unlink(path.c_str());
+  if (LockHolder(path) == static_cast<long>(getpid())) unlink(path.c_str());
 }
 
 }  // namespace vimra::platform
