@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -133,6 +134,20 @@ TEST_F(WorkbenchTest, ARecoveryNeverReplacesAnOlderOne) {
   EXPECT_EQ(Contents(library + "GENDANNET.mod"), "X := 1\r\n");
   EXPECT_EQ(Contents(library + "GENDANNE2.mod"), "X := 2\r\n");
   EXPECT_EQ(Contents(library + "GENDANNE3.mod"), "(none)");
+
+  // A link under a recovery's name is passed by, never written through.
+  ASSERT_TRUE(platform::WriteFileBytes("offer.txt", "urørt"));
+  std::filesystem::create_symlink(std::filesystem::absolute("offer.txt"), library + "GENDANNE3.vrd");
+  KeepModel("X := 5\r\n\x1a");
+  ASSERT_TRUE(KeepUnsavedModel());
+  EXPECT_EQ(Contents("offer.txt"), "urørt");
+  EXPECT_EQ(Contents(library + "GENDANNE4.mod"), "X := 5\r\n");
+  std::filesystem::remove(library + "GENDANNE3.vrd");
+  platform::DeleteFile(library + "GENDANNE4.mod");
+  platform::DeleteFile(library + "GENDANNE4.vrd");
+  platform::DeleteFile(library + "GENDANNE4.par");
+  platform::DeleteFile("offer.txt");
+  ASSERT_TRUE(platform::WriteFileBytes("VIMRAII.GEN", library + "GENDANNET\r\n" + library + "GENDANNE2\r\n"));
 
   // The next start names both, one after the other: the second waits for
   // its key.
