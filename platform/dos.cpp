@@ -185,12 +185,6 @@ bool DeleteFile(std::string_view dosName) {
   return fs::remove(HostPath(dosName), ec) && !ec;
 }
 
-bool ReplaceFile(std::string_view fromDosName, std::string_view toDosName) {
-  std::error_code ec;
-  fs::rename(HostPath(fromDosName), HostPath(toDosName), ec);
-  return !ec;
-}
-
 bool NameExists(std::string_view dosName) {
   std::error_code ec;
   return fs::exists(HostPath(dosName), ec);

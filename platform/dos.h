@@ -29,12 +29,10 @@ std::string HostPath(std::string_view dosName);
 
 bool FileExists(std::string_view dosName);
 bool ReadFileBytes(std::string_view dosName, std::string& bytes);
-// Creates or truncates the file.
+// Creates or truncates the file (a regular one only). Not for a user's
+// work: that goes through ReplaceFileSet (platform/safe_files.h).
 bool WriteFileBytes(std::string_view dosName, std::string_view bytes);
 bool DeleteFile(std::string_view dosName);
-// Renames a file, replacing one that has the new name already: a file
-// written beside the old one takes its place in one step.
-bool ReplaceFile(std::string_view fromDosName, std::string_view toDosName);
 // A file or a directory of that name.
 bool NameExists(std::string_view dosName);
 

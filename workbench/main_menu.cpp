@@ -31,10 +31,6 @@ std::string HomeWithoutSlash() {
   return home;
 }
 
-}  // namespace
-
-namespace {
-
 // In the home directory while a workbench works there.
 constexpr std::string_view LockFile = "VIMRAII.LCK";
 platform::ExitHandler exitBeforeLock = nullptr;
