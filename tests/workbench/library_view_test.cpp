@@ -627,10 +627,17 @@ TEST_F(Library, ASaveNeverWritesThroughALink) {
 
 TEST_F(Library, F2MakesAnotherDirectoryTheLibrary) {
   fs::create_directory("andet");
-  Put("andet/fald.mod", "m");
+  // A save there that a crash cut short after its marker: F2 finishes it.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string token = std::to_string(gone) + "-1";
+  Put("andet/fald.mod$" + token, "m");
+  Put("andet/VIMRAII.GEM$" + token, "fald.mod$" + token + "\nfald.mod\nEND\n");
   const fs::path library = fs::current_path();
   EXPECT_TRUE(Disk("<F2> \"andet\" <Enter>"));
   EXPECT_EQ(fs::current_path(), library / "andet");
+  EXPECT_EQ(Entries(), std::set<std::string>{"fald.mod"});
   EXPECT_EQ(Catalogue.names, std::vector<std::string>{"FALD"});
   // The name offered is the whole current directory; ESC keeps it.
   EXPECT_TRUE(Disk("<F2> \"..\" <Esc>"));
