@@ -10,7 +10,9 @@
 #include "hardcopy/print_screen.h"
 #include "lang/statements.h"
 #include "platform/dos.h"
+#include "screen/fatal_stop.h"
 #include "screen/low_level.h"
+#include "screen/memory.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
 #include "workbench/main_menu.h"
@@ -18,7 +20,10 @@
 
 int main(int argc, char** argv) {
   using namespace vimra;
+  // Until there is a model to keep, memory that runs out only stops.
+  screen::InstallOutOfMemoryEnd([] { screen::FatalStop("For lidt lager."); });
   platform::SetCommandLine(argc, argv);
+  if (!workbench::LockWorkspace()) return 1;
   screen::StartLowLevelServices();
   settings::LoadSettings();
   hardcopy::InstallPrintScreenKey();

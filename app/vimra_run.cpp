@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -111,8 +112,11 @@ void PrintError(std::string_view file, std::string_view cp865Message) {
 
 long Number(const char* text, long least) {
   char* end = nullptr;
+  errno = 0;
   const long value = std::strtol(text, &end, 10);
-  if (!end || *end != '\0' || end == text || value < least) UsageError(std::string("ugyldigt tal: ") + text);
+  // Out of range is wrong, not the largest number there is.
+  if (!end || *end != '\0' || end == text || errno == ERANGE || value < least)
+    UsageError(std::string("ugyldigt tal: ") + text);
   return value;
 }
 
@@ -173,8 +177,9 @@ Options ParseOptions(int argc, char** argv) {
       const std::string given = value();
       const std::size_t colon = given.find(':');
       if (colon == std::string::npos) UsageError("--event skal skrives S:D");
-      const Event event{Number(given.substr(0, colon).c_str(), 1), static_cast<int>(Number(given.substr(colon + 1).c_str(), 0))};
-      if (event.number > 9) UsageError("en h\xc3\xa6ndelse er 0-9");
+      const long number = Number(given.substr(colon + 1).c_str(), 0);
+      if (number > 9) UsageError("en h\xc3\xa6ndelse er 0-9");
+      const Event event{Number(given.substr(0, colon).c_str(), 1), static_cast<int>(number)};
       options.events.push_back(event);
     } else if (arg.size() > 1 && arg[0] == '-') {
       UsageError("ukendt tilvalg " + std::string(arg));
@@ -495,6 +500,10 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
 }  // namespace
 
 int main(int argc, char** argv) {
+  screen::InstallOutOfMemoryEnd([] {
+    PrintLine(stderr, "For lidt lager.");
+    std::exit(2);
+  });
   Options options = ParseOptions(argc, argv);
 
   // The program's own argument names the settings file; here only --settings
@@ -549,6 +558,11 @@ int main(int argc, char** argv) {
   PrintErrorList(valuesShown, valuesErrors);
   PrintErrorList(modelShown, modelErrors);
   if (!lang::NoErrors(valuesErrors) || !lang::NoErrors(modelErrors)) return 1;
+  // As in the workbench, the key of an event the model lacks does nothing;
+  // here nobody would see that, so it is said.
+  for (const Event& event : options.events)
+    if (event.number != 0 && !lang::EventChains[static_cast<std::size_t>(event.number)])
+      PrintLine(stderr, "H\x91ndelse " + std::to_string(event.number) + " findes ikke i modellen.");
   if (options.png) {
     if (view) workbench::ViewSettings = *view;
     else workbench::ResetViewSettings(workbench::ViewSettings);

@@ -32,17 +32,44 @@ platform::RecordFile DataFile;
 // Set by a file operation whose failure nobody was told about.
 bool ioErrorPending = false;
 
+// The pair a READ or WRITE names; nothing is read or written under a name
+// that could reach outside the folder the model runs in.
+struct NamedPair : TableFileNames {
+  bool leavesFolder = false;
+};
+
+constexpr std::string_view LeavesFolderMessage = "Tabel-fil uden for modellens katalog.";
+
+// Absolute, with a drive, or with a ".." anywhere: a model from someone else
+// must not write (or read) beside the folder it was given.
+bool LeavesFolder(std::string_view name) {
+  if (name.empty()) return false;
+  if (name.front() == '/' || name.front() == '\\') return true;
+  if (name.find(':') != std::string_view::npos) return true;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = name.size();
+    if (name.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 bool OnSameLine(const CompileContext& ctx) { return !ctx.scan.newLineBefore; }
 
 // At the string token that names the pair (or at whatever stands there).
-TableFileNames MakeFileNames(const CompileContext& ctx) {
+NamedPair MakeFileNames(CompileContext& ctx) {
   if (ioErrorPending) {
     // A file operation went wrong unnoticed; the disk gets a moment before
     // the next one.
     screen::DelayMs(2500);
     ioErrorPending = false;
   }
-  return TableFileNamesOf(ctx.scan.token == TokString ? ctx.scan.tokenText.View() : std::string_view());
+  NamedPair names{TableFileNamesOf(ctx.scan.token == TokString ? ctx.scan.tokenText.View() : std::string_view())};
+  names.leavesFolder = LeavesFolder(names.data);
+  if (names.leavesFolder) ReportError(ctx, LeavesFolderMessage, true);
+  return names;
 }
 
 // The row count of a "Points n" line: leading blanks, an optional sign and
@@ -96,7 +123,7 @@ void ResetTableOutput() { WriteCount = 0; }
 
 void CompileWrite(CompileContext& ctx) {
   NextToken(ctx);
-  const TableFileNames names = MakeFileNames(ctx);
+  const NamedPair names = MakeFileNames(ctx);
   dataFileName = names.data;
   definitionsFileName = names.definitions;
   Expect(ctx, TokString, false);
@@ -119,18 +146,24 @@ void CompileWrite(CompileContext& ctx) {
     Expect(ctx, TokIdentifier, false);
     if (OnSameLine(ctx)) Expect(ctx, TokComma, false);
   } while (ctx.scan.token == TokIdentifier && OnSameLine(ctx));
+  if (names.leavesFolder) {
+    WriteCount = 0;
+    return;
+  }
   if (!platform::WriteFileBytes(names.definitions, definitions)) ioErrorPending = true;
   WriteCount = count;
 }
 
 void CompileRead(CompileContext& ctx) {
   NextToken(ctx);
-  const TableFileNames names = MakeFileNames(ctx);
+  const NamedPair names = MakeFileNames(ctx);
 
-  const TableDefinitions definitions = ReadDefinitionsFile(names.definitions);
+  const TableDefinitions definitions = names.leavesFolder ? TableDefinitions{} : ReadDefinitionsFile(names.definitions);
   std::int32_t rows = definitions.rows;
   const std::string& columns = definitions.columns;
-  if (!definitions.readable || !definitions.hasColumns || rows < 1) {
+  if (names.leavesFolder) {
+    rows = 0;
+  } else if (!definitions.readable || !definitions.hasColumns || rows < 1) {
     ReportError(ctx, "Fejl i definitions-fil : \"" + names.definitions + "\".", true);
     rows = std::max(rows, 0);
   }
@@ -155,7 +188,7 @@ void CompileRead(CompileContext& ctx) {
     table->sourceKind = TableSourceKind::SharedRead;
     Tables[number] = table;
     last = table;
-    const int column = FindColumn(ctx, columns);
+    const int column = names.leavesFolder ? 1 : FindColumn(ctx, columns);
     if (column <= MaxTableColumns) columnMap[static_cast<std::size_t>(column)] = number;
     else ReportError(ctx, "Kun kolonne 1 til 10 kan l\x91ses.", true);
     Expect(ctx, TokIdentifier, false);
@@ -164,7 +197,8 @@ void CompileRead(CompileContext& ctx) {
 
   TableSource* source = platform::HeapNew<TableSource>();
   if (!source) throw CompileAbort{OutOfMemory};
-  source->columns = static_cast<std::uint8_t>(std::min(columnCount, MaxTableColumns));
+  // Without columns the data file is never opened.
+  source->columns = names.leavesFolder ? 0 : static_cast<std::uint8_t>(std::min(columnCount, MaxTableColumns));
   source->columnMap = columnMap;
   source->dataFile.Assign(names.data);
   last->sourceKind = TableSourceKind::TableFile;

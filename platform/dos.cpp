@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,9 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <thread>
 
 #include "platform/codepage.h"
@@ -123,34 +122,68 @@ bool FileExists(std::string_view dosName) {
   return fs::is_regular_file(HostPath(dosName), ec);
 }
 
+namespace {
+
+// Opens a regular file and nothing else. Non-blocking, so that a FIFO in a
+// file's place fails at once instead of waiting in open for a reader or a
+// writer; the answer of fstat is the file actually opened, not a name that
+// may have changed since it was looked at. -1 on failure.
+int OpenRegularFile(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  const int blocking = fcntl(fd, F_GETFL);
+  if (blocking == -1 || fcntl(fd, F_SETFL, blocking & ~O_NONBLOCK) == -1) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ReadFileBytes(std::string_view dosName, std::string& bytes) {
-  // A directory opens as a stream on Linux and only fails, loudly, when read.
-  const std::string path = HostPath(dosName);
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  const int fd = OpenRegularFile(HostPath(dosName), O_RDONLY);
+  if (fd < 0) return false;
+  bytes.clear();
+  char block[65536];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    bytes.append(block, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return ok;
 }
 
 bool WriteFileBytes(std::string_view dosName, std::string_view bytes) {
-  std::ofstream out(HostPath(dosName), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return !out.fail();
+  // Truncated only once it is known to be a regular file.
+  const int fd = OpenRegularFile(HostPath(dosName), O_WRONLY | O_CREAT);
+  if (fd < 0) return false;
+  const bool written = ftruncate(fd, 0) == 0 && WriteAll(fd, bytes);
+  return close(fd) == 0 && written;
 }
 
 bool DeleteFile(std::string_view dosName) {
   std::error_code ec;
   return fs::remove(HostPath(dosName), ec) && !ec;
-}
-
-bool ReplaceFile(std::string_view fromDosName, std::string_view toDosName) {
-  std::error_code ec;
-  fs::rename(HostPath(fromDosName), HostPath(toDosName), ec);
-  return !ec;
 }
 
 bool NameExists(std::string_view dosName) {
@@ -245,16 +278,32 @@ bool WriteTextLines(std::string_view dosName, const std::vector<std::string>& li
 
 RecordFile::~RecordFile() { Close(); }
 
+namespace {
+
+std::FILE* OpenRegularStream(const std::string& path, int flags, const char* mode) {
+  const int fd = OpenRegularFile(path, flags);
+  if (fd < 0) return nullptr;
+  if ((flags & O_WRONLY) != 0 && ftruncate(fd, 0) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, mode);
+  if (!file) close(fd);
+  return file;
+}
+
+}  // namespace
+
 bool RecordFile::Create(std::string_view dosName, std::size_t recordSize) {
   Close();
-  file_ = std::fopen(HostPath(dosName).c_str(), "wb");
+  file_ = OpenRegularStream(HostPath(dosName), O_WRONLY | O_CREAT, "wb");
   recordSize_ = recordSize;
   return file_ != nullptr;
 }
 
 bool RecordFile::Open(std::string_view dosName, std::size_t recordSize) {
   Close();
-  file_ = std::fopen(HostPath(dosName).c_str(), "rb");
+  file_ = OpenRegularStream(HostPath(dosName), O_RDONLY, "rb");
   recordSize_ = recordSize;
   return file_ != nullptr;
 }
@@ -521,10 +570,22 @@ void WriteStdoutLine(std::string_view text) {
   std::fputc('\n', stdout);
 }
 
-void WriteStderrLine(std::string_view utf8) {
+void WriteStderrLine(std::string_view text) { WriteStderrUtf8Line(Cp865ToUtf8(text)); }
+
+void WriteStderrUtf8Line(std::string_view utf8) {
   std::fflush(stdout);
   std::fwrite(utf8.data(), 1, utf8.size(), stderr);
   std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+std::string UserDataDirectory() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  std::string base;
+  if (data && data[0] == '/') base = data;
+  else if (const char* home = std::getenv("HOME"); home && home[0] == '/') base = std::string(home) + "/.local/share";
+  else return {};
+  return Utf8ToCp865(base) + "/vimra/";
 }
 
 ExitHandler ExitProc = nullptr;

@@ -29,12 +29,10 @@ std::string HostPath(std::string_view dosName);
 
 bool FileExists(std::string_view dosName);
 bool ReadFileBytes(std::string_view dosName, std::string& bytes);
-// Creates or truncates the file.
+// Creates or truncates the file (a regular one only). Not for a user's
+// work: that goes through ReplaceFileSet (platform/safe_files.h).
 bool WriteFileBytes(std::string_view dosName, std::string_view bytes);
 bool DeleteFile(std::string_view dosName);
-// Renames a file, replacing one that has the new name already: a file
-// written beside the old one takes its place in one step.
-bool ReplaceFile(std::string_view fromDosName, std::string_view toDosName);
 // A file or a directory of that name.
 bool NameExists(std::string_view dosName);
 
@@ -158,9 +156,17 @@ void SetMillisecondSource(MillisecondSource source);  // nullptr: the host's aga
 // Writes cp865 text to standard output, converted to UTF-8.
 void WriteStdout(std::string_view text);
 void WriteStdoutLine(std::string_view text);
-// A line on standard error: why a start-up cannot go on. The text is in the
-// host's UTF-8, as the display's and the host's messages are.
-void WriteStderrLine(std::string_view utf8);
+// Writes cp865 text and a line end to standard error, converted to UTF-8,
+// after what standard output holds.
+void WriteStderrLine(std::string_view text);
+// The same for a text in the host's UTF-8, as the display's and the host's
+// messages are (a key script's may hold any character).
+void WriteStderrUtf8Line(std::string_view utf8);
+
+// The user's data directory for this program ($XDG_DATA_HOME/vimra/, else
+// $HOME/.local/share/vimra/), cp865, with its final slash; empty when the
+// environment names none. It need not exist.
+std::string UserDataDirectory();
 
 // The exit chain: Halt calls ExitProc while it is set (each handler is taken
 // out of the chain before it runs, and may put the one it replaced back),

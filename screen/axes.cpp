@@ -47,7 +47,13 @@ int ToPixel(double r) {
   return static_cast<int>(std::trunc(r));
 }
 
-int RoundPixels(double v) { return static_cast<int>(v >= 0 ? std::floor(v + 0.5) : -std::floor(-v + 0.5)); }
+// Pixels saturate at the screen coordinates' limits, so that a tick far off
+// the axis is still an int and sums of two of them cannot overflow.
+int RoundPixels(double v) {
+  if (!(v > -32767)) return -32767;
+  if (v > 32767) return 32767;
+  return static_cast<int>(v >= 0 ? std::floor(v + 0.5) : -std::floor(-v + 0.5));
+}
 
 int SignOf(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
@@ -63,7 +69,7 @@ struct Scale {
 // T rounded to the nearest multiple of the step, halves away from zero.
 double Nearest(double t, double step) { return std::trunc(t / step + SignOf(t) * 0.5) * step; }
 
-void ChooseStep(int divisions, Scale& s) {
+void ChooseStep(int divisions, int pixels, Scale& s) {
   long m = 100;
   long d = 5;
   // A step that would just fill the axis counts as too big: 0 .. 250 in four
@@ -78,8 +84,10 @@ void ChooseStep(int divisions, Scale& s) {
     if (m == 0) break;
   }
   s.step = (divisions == 1 || m == 0) ? 1 : static_cast<double>(d * m);
+  // A pixel narrower than the last place of A would leave T where it is; the
+  // walk never goes further than the axis is long.
   double t = s.a;
-  while (std::fabs(t - Nearest(t, s.step)) > s.p && t < s.a + s.b) t += s.p;
+  for (int n = 0; n <= pixels && std::fabs(t - Nearest(t, s.step)) > s.p && t < s.a + s.b; ++n) t += s.p;
   s.first = t;
 }
 
@@ -173,13 +181,16 @@ AxisLayout LayOutYAxis(int divisions, int h) {
   const int ye = CellHeight;
   layout.exponent = AxisExponent(CurrentRange.yMin, CurrentRange.ySpan, y0 - ye - CellHeight, y0);
   Scale s = ScaleOf(CurrentRange.yMin, CurrentRange.ySpan, layout.exponent, y0);
-  // A span of 0 or below has no ticks: the walk along the axis would never end.
-  if (s.b <= 0) return layout;
-  ChooseStep(divisions, s);
+  // A span of 0 or below, or an axis without length, has no ticks: the walk
+  // along the axis would never end.
+  if (s.b <= 0 || y0 <= ye) return layout;
+  ChooseStep(divisions, y0, s);
   const int half = RoundPixels(y0 * (s.step / 2) / s.b);
   double t = s.first;
   int pos = y0 - RoundPixels(y0 * (t - s.a) / s.b);
-  while (pos > ye) {
+  // Steps far below a pixel (a span narrow beside its minimum) would put
+  // ticks on the same pixels without end: no more majors than pixels.
+  for (int majors = 0; pos > ye && majors <= y0 - ye; ++majors) {
     if (pos + half < y0) layout.ticks.push_back({pos + half, false, {}});
     layout.ticks.push_back({pos, true, ye + CellHeight < pos ? Label(t, s.step) : std::string()});
     t += s.step;
@@ -196,12 +207,12 @@ AxisLayout LayOutXAxis(int divisions, int w) {
   const int plotWidth = w - x0;
   layout.exponent = AxisExponent(CurrentRange.xMin, CurrentRange.xSpan, xe - x0 - 43, plotWidth);
   Scale s = ScaleOf(CurrentRange.xMin, CurrentRange.xSpan, layout.exponent, plotWidth);
-  if (s.b <= 0) return layout;
-  ChooseStep(divisions, s);
+  if (s.b <= 0 || xe <= x0) return layout;
+  ChooseStep(divisions, plotWidth, s);
   const int half = RoundPixels(plotWidth * (s.step / 2) / s.b);
   double t = s.first;
   int pos = x0 + RoundPixels(plotWidth * (t - s.a) / s.b);
-  while (pos < xe) {
+  for (int majors = 0; pos < xe && majors <= xe - x0; ++majors) {
     if (pos - half > x0) layout.ticks.push_back({pos - half, false, {}});
     layout.ticks.push_back({pos, true, pos < xe - 42 ? Label(t, s.step) : std::string()});
     t += s.step;

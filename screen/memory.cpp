@@ -1,5 +1,9 @@
 #include "screen/memory.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
 #include "platform/heap.h"
 
 namespace vimra::screen {
@@ -13,6 +17,33 @@ void OnFailedRequest() { MemoryFlag = 0; }
 void InstallHeapErrorHandler() {
   MemoryFlag = 1;
   platform::SetHeapErrorHook(OnFailedRequest);
+}
+
+namespace {
+
+// Enough for keeping a model and saying goodbye; large enough to be its own
+// mapping, which goes back to the system when freed.
+constexpr std::size_t ReserveSize = std::size_t{4} << 20;
+void* reserve = nullptr;
+void (*outOfMemoryEnding)() = nullptr;
+
+void OnFailedAllocation() {
+  if (!reserve || !outOfMemoryEnding) {
+    std::fputs("For lidt lager.\n", stderr);
+    std::_Exit(1);
+  }
+  std::free(reserve);
+  reserve = nullptr;
+  outOfMemoryEnding();
+  std::_Exit(1);
+}
+
+}  // namespace
+
+void InstallOutOfMemoryEnd(void (*ending)()) {
+  if (!reserve) reserve = std::malloc(ReserveSize);
+  outOfMemoryEnding = ending;
+  std::set_new_handler(OnFailedAllocation);
 }
 
 bool HeapOk() {

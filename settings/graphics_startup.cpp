@@ -138,14 +138,14 @@ void OpenScreen() {
   bgi::InitGraph(GraphDriver, GraphMode, "");
   const int result = bgi::GraphResult();
   if (result != bgi::grOk) {
-    platform::WriteStderrLine(platform::Cp865ToUtf8("Fejl i grafik : \"" + bgi::GraphErrorMsg(result) + "\"."));
+    platform::WriteStderrLine("Fejl i grafik : \"" + bgi::GraphErrorMsg(result) + "\".");
     platform::Halt(1);
   }
   // The graphics screen is shown by a window, or headless; a display that
   // cannot be had is a graphics error like any other.
   if (!platform::display::StartDisplay()) {
     bgi::CloseGraph();
-    platform::WriteStderrLine("Fejl i grafik : \"" + platform::display::DisplayError() + "\".");
+    platform::WriteStderrUtf8Line("Fejl i grafik : \"" + platform::display::DisplayError() + "\".");
     platform::Halt(1);
   }
   const int maxColour = bgi::GetMaxColor();

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/bgi/graphics.h"
-#include "platform/codepage.h"
 #include "platform/dos.h"
 #include "screen/danish_case.h"
 #include "screen/low_level.h"
@@ -316,7 +315,7 @@ void LoadSettings() {
     // Only a file the user asked for by name is missed; without one the
     // defaults are the settings.
     screen::ClearTextScreen();
-    platform::WriteStderrLine(platform::Cp865ToUtf8("'" + fileName + "' findes ikke !"));
+    platform::WriteStderrLine("'" + fileName + "' findes ikke !");
     platform::Halt(1);
   }
   ComputeLayoutMargins();

@@ -130,7 +130,23 @@
       };
       const changed = (path) => { if (inWorkspace(path)) sync(); };
       FS.trackingDelegate.onDeletePath = changed;
-      FS.trackingDelegate.onMovePath = (from, to) => changed(to);
+      // A user's work is written under a new name and renamed: the name it
+      // ends under is what the storage must get.
+      // A rename is told with the names as the program gave them, which may
+      // be relative to its current directory.
+      const absolute = (name) => {
+        const parts = [];
+        for (const part of ((name.startsWith('/') ? '' : FS.cwd() + '/') + name).split('/')) {
+          if (part === '..') parts.pop();
+          else if (part !== '' && part !== '.') parts.push(part);
+        }
+        return '/' + parts.join('/');
+      };
+      FS.trackingDelegate.onMovePath = (from, to) => {
+        to = absolute(to);
+        if (written.delete(absolute(from)) && inWorkspace(to)) written.add(to);
+        changed(to);
+      };
       FS.trackingDelegate.onMakeDirectory = changed;
       sync();
       removeRunDependency('vimra-workspace');

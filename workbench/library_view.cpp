@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/dos.h"
+#include "platform/safe_files.h"
 #include "screen/danish_case.h"
 #include "screen/line_input.h"
 #include "screen/windows.h"
@@ -60,24 +61,10 @@ std::string_view FileText(const TextBuffer& text) {
 
 bool GaveCharacters(TextLoad load) { return load == TextLoad::Loaded || load == TextLoad::Cut; }
 
-// The three files are written under new names beside the old ones and
-// take their names only when all three are complete, so a full disk or a
-// name in the way costs the new files, never the old model.
-bool WriteModelFiles(const ModelFileNamesRecord& files) {
-  const std::array<std::string, 3> finals = {files.model, files.values, files.parameters};
-  std::array<std::string, 3> news;
-  for (std::size_t i = 0; i < finals.size(); ++i) news[i] = NewFileName(finals[i]);
-  bool written = platform::WriteFileBytes(news[0], FileText(ModelText)) &&
-                 platform::WriteFileBytes(news[1], FileText(ValuesText)) &&
-                 WriteViewSettings(news[2], ViewSettings);
-  for (std::size_t i = 0; written && i < finals.size(); ++i) written = platform::ReplaceFile(news[i], finals[i]);
-  if (!written) {
-    // Only what this save wrote goes; a directory in the way is the user's.
-    for (const std::string& name : news)
-      if (platform::FileExists(name)) platform::DeleteFile(name);
-  }
-  return written;
-}
+// The three files replace the old ones all together, a crash between the
+// renames included: a full disk, a name in the way or a power cut costs the
+// new files, never the old model, and never leaves a mixed one.
+bool WriteModelFiles(const ModelFileNamesRecord& files) { return platform::ReplaceFileSet(ModelFileSet(files)); }
 
 int MissingFiles(const ModelFileNamesRecord& files) {
   int missing = 0;
@@ -208,7 +195,9 @@ void ChangeLibrary() {
   const screen::LineEditResult key = screen::EditLine(directory, exits, screen::KeySet{}, cursor,
                                                       3 + static_cast<int>(Prompt.size()), 2, 200, 30, changed,
                                                       InsertMode, true);
-  if (key.character != KeyEsc && !platform::ChangeDirectory(directory)) ErrorMessage(DirectoryMissing);
+  if (key.character == KeyEsc) return;
+  if (!platform::ChangeDirectory(directory)) ErrorMessage(DirectoryMissing);
+  else platform::CompleteFileSets(".");
 }
 
 void AskSearchPattern() {
@@ -221,6 +210,13 @@ void AskSearchPattern() {
 
 }  // namespace
 
+std::array<platform::NewFile, 3> ModelFileSet(const ModelFileNamesRecord& files) {
+  const auto view = ViewSettingsToBytes(ViewSettings);
+  return {platform::NewFile{files.model, std::string(FileText(ModelText))},
+          platform::NewFile{files.values, std::string(FileText(ValuesText))},
+          platform::NewFile{files.parameters, std::string(view.begin(), view.end())}};
+}
+
 bool IsLegalModelName(std::string_view name) {
   if (name.empty()) return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
@@ -228,15 +224,6 @@ bool IsLegalModelName(std::string_view name) {
     return u == '-' || u == '.' || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || u == 143 || u == 146 ||
            u == 157;
   });
-}
-
-std::string NewFileName(std::string_view fileName) {
-  // The last character of the extension gives way to "$": no search for
-  // the models' own extensions finds a file left by a save cut short.
-  std::string name(fileName);
-  if (name.empty()) return "$";
-  name.back() = '$';
-  return name;
 }
 
 void SaveModel(bool askFirst) {

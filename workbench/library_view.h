@@ -3,9 +3,13 @@
 // models found there, and saving, loading, deleting and showing them.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/safe_files.h"
+#include "workbench/model_files.h"
 
 namespace vimra::workbench {
 
@@ -27,12 +31,12 @@ void LoadModel(bool quiet, std::string name);
 void DeleteModel(std::string_view name);
 void ShowModel(std::string_view name);
 
+// The model being edited as the three files of a save: the texts without
+// their end marks, the chosen variables and ranges.
+std::array<platform::NewFile, 3> ModelFileSet(const ModelFileNamesRecord& files);
+
 // Not empty, and nothing but - . 0-9 A-Z Æ Ø Å in either case.
 bool IsLegalModelName(std::string_view name);
-
-// The name a file is written under before it replaces the file of the
-// model: a save that fails half-way leaves the old model whole.
-std::string NewFileName(std::string_view fileName);
 
 // The models found: their names in upper case as the directory search
 // gives them, sorted, each once, however many there are. Columns: how many

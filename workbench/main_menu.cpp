@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/safe_files.h"
 #include "screen/clock.h"
 #include "screen/danish_case.h"
 #include "screen/fatal_stop.h"
@@ -30,7 +31,28 @@ std::string HomeWithoutSlash() {
   return home;
 }
 
+// In the home directory while a workbench works there.
+constexpr std::string_view LockFile = "VIMRAII.LCK";
+platform::ExitHandler exitBeforeLock = nullptr;
+
+void ReleaseWorkspace() {
+  platform::ReleaseLockFile(LockFile);
+  platform::ExitProc = exitBeforeLock;
+}
+
 }  // namespace
+
+bool LockWorkspace() {
+  long holder = 0;
+  if (!platform::TakeLockFile(LockFile, holder)) {
+    platform::WriteStderrLine("Vimra II k\x9brer allerede i " + platform::CurrentDirectory() + " (proces " +
+                              std::to_string(holder) + ").");
+    return false;
+  }
+  exitBeforeLock = platform::ExitProc;
+  platform::ExitProc = ReleaseWorkspace;
+  return true;
+}
 
 void ShowTitleScreen() {
   const int maxX = screen::ScreenMaxX();
@@ -64,6 +86,7 @@ void ShowTitleScreen() {
 void StartWorkbench(bool showTitle) {
   HomeDirectory = platform::CurrentDirectory();
   if (HomeDirectory.empty() || HomeDirectory.back() != '/') HomeDirectory += '/';
+  CompleteInterruptedWrites();
   ClearHelpLines();
   if (screen::ScreenMaxY() < (HelpWindowLines + 1) * screen::CellHeight + 13)
     HelpWindowLines = (screen::ScreenMaxY() - 13) / screen::CellHeight - 1;

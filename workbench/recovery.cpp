@@ -1,11 +1,18 @@
 #include "workbench/recovery.h"
 
+#include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/display/display.h"
 #include "platform/dos.h"
+#include "platform/safe_files.h"
+#include "screen/fatal_stop.h"
+#include "screen/memory.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
+#include "workbench/library_view.h"
 #include "workbench/model_files.h"
 #include "workbench/text_editor.h"
 #include "workbench/view_settings.h"
@@ -15,14 +22,61 @@ namespace vimra::workbench {
 
 namespace {
 
-// Left in the home directory when a model was kept, so that the next start
-// can say where it is.
+// Left in the home directory (or, when that takes nothing, in the user's
+// data directory) when a model was kept, so that the next start can say
+// where it is: one line for each model kept, its directory and name.
 constexpr std::string_view NoticeFile = "VIMRAII.GEN";
+// GENDANNET, then GENDANNE2 ... GENDANN99: a recovery never takes the name
+// of an older one.
+constexpr int RecoveryNames = 99;
 
-std::string TextForFile(const TextBuffer& text) {
-  std::string_view view = TextView(text);
-  if (!view.empty() && view.back() == 26) view.remove_suffix(1);
-  return std::string(view);
+std::string RecoveryName(int n) {
+  const std::string name = RecoveryModelName;
+  if (n == 1) return name;
+  const std::string number = std::to_string(n);
+  return name.substr(0, name.size() - number.size()) + number;
+}
+
+bool AnyFileOf(const ModelFileNamesRecord& files) {
+  return platform::NameExists(files.model) || platform::NameExists(files.values) ||
+         platform::NameExists(files.parameters);
+}
+
+// The library first; then the places the user finds without it.
+std::vector<std::string> RecoveryDirectories() {
+  std::vector<std::string> directories = {LibraryDirectory(), HomeDirectory};
+  if (const std::string data = platform::UserDataDirectory(); !data.empty()) directories.push_back(data);
+  return directories;
+}
+
+std::vector<std::string> NoticeFiles() {
+  std::vector<std::string> notices = {HomeDirectory + std::string(NoticeFile)};
+  if (const std::string data = platform::UserDataDirectory(); !data.empty())
+    notices.push_back(data + std::string(NoticeFile));
+  return notices;
+}
+
+// Adds the kept model to the first notice that takes it.
+void WriteNotice(const std::string& keptName) {
+  for (const std::string& notice : NoticeFiles()) {
+    std::vector<std::string> lines;
+    platform::ReadTextLines(notice, lines);
+    lines.push_back(keptName);
+    const std::size_t slash = notice.find_last_of('/');
+    if (slash != std::string::npos && !platform::MakeDirectory(notice.substr(0, slash + 1))) continue;
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    const platform::NewFile file{notice, bytes};
+    if (platform::ReplaceFileSet(std::span(&file, 1))) return;
+  }
+  platform::WriteStderrLine("Vimra II: besked om den gemte model kunne ikke skrives (" + keptName + ").");
+}
+
+// The directory part of a kept name, with its final slash, and its model name.
+std::pair<std::string, std::string> SplitKeptName(const std::string& kept) {
+  const std::size_t slash = kept.find_last_of("/\\");
+  if (slash == std::string::npos) return {LibraryDirectory(), kept};
+  return {kept.substr(0, slash + 1), kept.substr(slash + 1)};
 }
 
 }  // namespace
@@ -34,18 +88,59 @@ std::string LibraryDirectory() {
   return HomeDirectory + library + "/";
 }
 
-bool KeepUnsavedModel() {
+namespace {
+
+// A recovery kept when the browser's page was hidden (directory and name).
+std::string keptWhileHidden;
+
+// The kept model's name, empty when none was kept.
+std::string KeepUnsaved() {
   // A line being typed is in the editor, not yet in its buffer.
   if (StoreEditedLine()) Unsaved = true;
-  if (!Unsaved || !HasModel()) return false;
-  const std::string directory = LibraryDirectory();
-  if (!platform::MakeDirectory(directory)) return false;
-  const ModelFileNamesRecord files = ModelFileNames(directory + RecoveryModelName);
-  const bool written = platform::WriteFileBytes(files.model, TextForFile(ModelText)) &&
-                       platform::WriteFileBytes(files.values, TextForFile(ValuesText)) &&
-                       WriteViewSettings(files.parameters, ViewSettings);
-  if (written) platform::WriteFileBytes(HomeDirectory + std::string(NoticeFile), std::string(RecoveryModelName));
-  return written;
+  if (!Unsaved || !HasModel()) return {};
+  for (const std::string& directory : RecoveryDirectories()) {
+    if (!platform::MakeDirectory(directory)) continue;
+    for (int n = 1; n <= RecoveryNames; ++n) {
+      const std::string name = RecoveryName(n);
+      const ModelFileNamesRecord files = ModelFileNames(directory + name);
+      if (AnyFileOf(files)) continue;
+      if (!platform::ReplaceFileSet(ModelFileSet(files))) break;
+      WriteNotice(directory + name);
+      if (directory != LibraryDirectory())
+        platform::WriteStderrLine("Vimra II: modellen er gemt som " + name + " i " + directory);
+      return directory + name;
+    }
+  }
+  platform::WriteStderrLine("Vimra II: den ikke gemte model kunne ikke skrives nogen steder og er tabt.");
+  return {};
+}
+
+// Removes a kept model's files and its line in the notice.
+void TakeBack(const std::string& kept) {
+  const ModelFileNamesRecord files = ModelFileNames(kept);
+  for (const std::string& file : {files.model, files.values, files.parameters}) platform::DeleteFile(file);
+  for (const std::string& notice : NoticeFiles()) {
+    std::vector<std::string> lines;
+    if (!platform::FileExists(notice) || !platform::ReadTextLines(notice, lines)) continue;
+    const std::size_t before = lines.size();
+    std::erase(lines, kept);
+    if (lines.size() == before) continue;
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    const platform::NewFile file{notice, bytes};
+    if (lines.empty()) platform::DeleteFile(notice);
+    else platform::ReplaceFileSet(std::span(&file, 1));
+  }
+}
+
+}  // namespace
+
+bool KeepUnsavedModel() { return !KeepUnsaved().empty(); }
+
+void CompleteInterruptedWrites() {
+  std::vector<std::string> directories = RecoveryDirectories();
+  for (const std::string& directory : directories)
+    if (platform::NameExists(directory)) platform::CompleteFileSets(directory);
 }
 
 void KeepModelAndEnd() {
@@ -56,21 +151,44 @@ void KeepModelAndEnd() {
 void InstallRecovery() {
   platform::display::SetCloseHook([] { KeepModelAndEnd(); });
   // A browser's tab may be closed without a chance to write anything: the
-  // model is kept whenever the page is hidden, and the note taken back if
-  // the user returns to it.
-  platform::display::SetPageHooks([] { KeepUnsavedModel(); },
-                                  [] { platform::DeleteFile(HomeDirectory + std::string(NoticeFile)); });
+  // model is kept whenever the page is hidden, and taken back if the user
+  // returns to it, when it is still in the program.
+  platform::display::SetPageHooks([] { keptWhileHidden = KeepUnsaved(); },
+                                  [] {
+                                    if (!keptWhileHidden.empty()) TakeBack(keptWhileHidden);
+                                    keptWhileHidden.clear();
+                                  });
+  screen::InstallOutOfMemoryEnd([] {
+    KeepUnsavedModel();
+    screen::FatalStop("For lidt lager.");
+  });
 }
 
 void ShowRecoveryNotice() {
-  const std::string notice = HomeDirectory + std::string(NoticeFile);
-  if (!platform::FileExists(notice)) return;
-  platform::DeleteFile(notice);
-  SetHelpLine(1, " Sidst blev vinduet lukket, f\x9br");
-  SetHelpLine(2, " modellen var gemt. Den ligger nu i");
-  SetHelpLine(3, std::string(" modelbiblioteket som ") + RecoveryModelName + ".");
-  SetHelpLine(5, "  Tryk en taste.");
-  ShowHelp("7", false);
+  std::vector<std::string> kept;
+  for (const std::string& notice : NoticeFiles()) {
+    std::vector<std::string> lines;
+    if (!platform::FileExists(notice) || !platform::ReadTextLines(notice, lines)) continue;
+    platform::DeleteFile(notice);
+    for (const std::string& line : lines)
+      if (!line.empty()) kept.push_back(line);
+  }
+  for (const std::string& line : kept) {
+    const auto [directory, name] = SplitKeptName(line);
+    ClearHelpLines();
+    SetHelpLine(1, " Sidst blev vinduet lukket, f\x9br");
+    SetHelpLine(2, " modellen var gemt. Den ligger nu i");
+    if (directory == LibraryDirectory()) {
+      SetHelpLine(3, " modelbiblioteket som " + name + ".");
+    } else {
+      // The end of a long directory tells more than its start.
+      constexpr std::size_t Room = 36;
+      SetHelpLine(3, " " + (directory.size() > Room ? ".." + directory.substr(directory.size() - Room + 2) : directory));
+      SetHelpLine(4, " som " + name + ".");
+    }
+    SetHelpLine(5, "  Tryk en taste.");
+    ShowHelp("7", false);
+  }
 }
 
 }  // namespace vimra::workbench

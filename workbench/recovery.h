@@ -9,16 +9,26 @@ namespace vimra::workbench {
 
 inline constexpr const char* RecoveryModelName = "GENDANNET";
 
-// Makes KeepModelAndEnd the display's close routine.
+// Makes KeepModelAndEnd the display's close routine; memory that runs out
+// outside the arena keeps the model too, then stops as FatalStop does.
 void InstallRecovery();
 // Keeps an unsaved model (texts being edited included) and ends the
 // program as it always ends, with exit code 0.
 [[noreturn]] void KeepModelAndEnd();
-// Keeps an unsaved model; true when one was written.
+// Keeps an unsaved model; true when one was written. It goes to the model
+// library under the first of GENDANNET, GENDANNE2, ... that no file has,
+// so that an older recovery is never replaced; a library that takes nothing
+// gives way to the home directory of the session, then to the user's data
+// directory, and standard error says where it went. When no place takes
+// it, standard error says so.
 bool KeepUnsavedModel();
+// At the start: finishes the saves and recoveries a crash cut short, in the
+// library, the home directory and the user's data directory.
+void CompleteInterruptedWrites();
 // The directory of the model library as a name from the home directory.
 std::string LibraryDirectory();
-// After the start-up: tells once that the last session's model was kept.
+// After the start-up: tells once, for each model kept since the last
+// start, where it is.
 void ShowRecoveryNotice();
 
 }  // namespace vimra::workbench

@@ -78,9 +78,4 @@ bool ReadViewSettings(std::string_view dosName, ViewSettingsRecord& settings) {
   return true;
 }
 
-bool WriteViewSettings(std::string_view dosName, const ViewSettingsRecord& settings) {
-  const auto bytes = ViewSettingsToBytes(settings);
-  return platform::WriteFileBytes(dosName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
 }  // namespace vimra::workbench

@@ -32,8 +32,8 @@ std::array<std::uint8_t, ViewSettingsSize> ViewSettingsToBytes(const ViewSetting
 ViewSettingsRecord ViewSettingsFromBytes(const std::array<std::uint8_t, ViewSettingsSize>& bytes);
 
 // Reads a parameter file; false (settings untouched) when it cannot be read
-// or is shorter than a record.
+// or is shorter than a record. A save writes the bytes with the model's
+// other files (ModelFileSet).
 bool ReadViewSettings(std::string_view dosName, ViewSettingsRecord& settings);
-bool WriteViewSettings(std::string_view dosName, const ViewSettingsRecord& settings);
 
 }  // namespace vimra::workbench

@@ -89,6 +89,12 @@ TEST(VimraRun, EventsChangeTheValuesOfTheNextStep) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "X\n0\n1\n");
   EXPECT_EQ(run.err, "Division med 0.\n");
+  // An event the model lacks changes nothing, but is not passed over in
+  // silence; 0 (back to before the event) is always there.
+  run = VimraRunOutput("--steps 4 --csv --event 2:5 --event 3:0 h.vrd h.mod");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "X\n0\n1\n2\n3\n4\n");
+  EXPECT_EQ(run.err, "Hændelse 5 findes ikke i modellen.\n");
 }
 
 TEST(VimraRun, AModelNameReadsItsThreeFilesAndItsChoiceOfColumns) {
@@ -154,6 +160,15 @@ TEST(VimraRun, ATextLongerThanItsBufferIsCutWithAWarning) {
 
 TEST(VimraRun, WrongCommandLinesAndMissingFilesAreRefused) {
   EXPECT_EQ(VimraRun("").status, 2);
+  WriteModelFile("t.vrd", "X := 0");
+  WriteModelFile("t.mod", "X := X + 1");
+  // Numbers too large for their option are not cut to the largest one.
+  for (const char* option : {"--steps 99999999999999999999", "--every 99999999999999999999",
+                             "--event 99999999999999999999:1", "--event 1:99999999999999999999", "--steps -1"}) {
+    const RunResult wrong = VimraRun(std::string(option) + " t.vrd t.mod");
+    EXPECT_EQ(wrong.status, 2) << option;
+    EXPECT_NE(wrong.output.find("ugyldigt tal"), std::string::npos) << option;
+  }
   const RunResult run = VimraRun("findes-ikke.vrd findes-ikke.mod");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.output, "findes-ikke.vrd: Fejl ved læsning af fil.\n");
@@ -305,7 +320,8 @@ TEST(VimraRunPng, RangesComeFromTheCommandLineTheParFileOrTheRun) {
   par.yNames[0].Assign("Y");
   par.xMax = vimra::platform::Real6::FromInt(20);
   par.yMax[0] = vimra::platform::Real6::FromInt(100);
-  ASSERT_TRUE(vimra::workbench::WriteViewSettings("p.par", par));
+  const auto bytes = vimra::workbench::ViewSettingsToBytes(par);
+  std::ofstream("p.par", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   RunResult run = VimraRun("--steps 10 --png par.png p");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(Picture("par.png") == Picture("wide.png"));

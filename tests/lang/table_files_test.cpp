@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -262,6 +263,59 @@ TEST_F(TableFiles, DefinitionsFileFaults) {
   // A long name is cut with the rest of the message.
   EXPECT_EQ(ModelErrors("READ 'ABCDEFGHIJKLMNO' : T, X"),
             (Errors{"1:6 Fejl i definitions-fil : \"ABCDEFGHIJKLMN", "1:29 Identifier mangler i fil."}));
+}
+
+// A model's table files stay in the folder it runs in: a name that could
+// leave it (absolute, with a drive, with "..") is an error at the name, and
+// nothing is read or written there. Folders below it are fine.
+TEST_F(TableFiles, NamesThatLeaveTheFolderAreRefused) {
+  const char* const leaves = "1:7 Tabel-fil uden for modellens katalog.";
+  const char* const readLeaves = "1:6 Tabel-fil uden for modellens katalog.";
+  fs::create_directory("SUB");
+  Put("../OUT.DEF", "Points 1\r\nVARIABLES X\r\n");
+  Put("../OUT.TAB", Records({1}));
+  struct Case {
+    const char* name;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"'SUB/../../OUT'", false}, {"'SUB\\..\\..\\OUT'", false}, {"'/TMP/VIMRAOUT'", false},
+      {"'\\TMP\\VIMRAOUT'", false}, {"'C:OUT'", false}, {"'SUB/../OUT'", false},
+      {"'SUB/OUT'", true},        {"'SUB\\OUT2'", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ModelErrors(std::string("WRITE ") + c.name + " : X"), c.inside ? Errors{} : Errors{leaves}) << c.name;
+    EXPECT_EQ(WriteCount, c.inside ? 1 : 0) << c.name;
+    const auto read = Compile("", std::string("READ ") + c.name + " : T, X");
+    if (!c.inside) {
+      EXPECT_EQ(read.modelErrors, Errors{readLeaves}) << c.name;
+      EXPECT_EQ(read.valuesErrors, Errors{}) << c.name;
+    }
+  }
+  EXPECT_EQ(Bytes("../OUT.DEF"), "Points 1\r\nVARIABLES X\r\n");
+  EXPECT_FALSE(fs::exists("/tmp/VIMRAOUT.D"));
+  EXPECT_FALSE(fs::exists("/tmp/VIMRAOUT.TAB"));
+  EXPECT_EQ(Bytes("SUB/OUT.DEF"), "Variables X");
+  fs::remove("../OUT.DEF");
+  fs::remove("../OUT.TAB");
+}
+
+// A FIFO or a directory in a table file's place is no table file: opening it
+// must not wait for a writer or a reader.
+TEST_F(TableFiles, FilesThatAreNotRegularAreRefused) {
+  ASSERT_EQ(std::system("mkfifo P.TAB W.DEF W2.TAB"), 0);
+  Put("P.DEF", "Points 1\r\nVARIABLES X\r\n");
+  EXPECT_EQ(Compile("", "READ 'P' : T, X").valuesErrors, Errors{"1:1 Fejl under læsning af tabel-fil."});
+  fs::create_directory("D.TAB");
+  Put("D.DEF", "Points 1\r\nVARIABLES X\r\n");
+  EXPECT_EQ(Compile("", "READ 'D' : T, X").valuesErrors, Errors{"1:1 Fejl under læsning af tabel-fil."});
+  // The definitions are written when the model compiles: a FIFO there is
+  // left alone, as a failed write is.
+  EXPECT_EQ(ModelErrors("WRITE 'W' : X"), Errors{});
+  EXPECT_TRUE(fs::is_fifo("W.DEF"));
+  EXPECT_EQ(ModelErrors("WRITE 'W2' : X"), Errors{});
+  EXPECT_FALSE(OpenTableOutput());
+  EXPECT_TRUE(fs::is_fifo("W2.TAB"));
 }
 
 TEST_F(TableFiles, ADataFileShorterThanItsDefinitionsIsAReadingError) {

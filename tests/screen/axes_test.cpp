@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,36 @@ TEST(Axes, ARangeWithoutSpanHasNoTicks) {
   EXPECT_TRUE(LayOutYAxis(4, 413).ticks.empty());
   UseRange(0, 10, 5, 1, 600, 413);
   EXPECT_TRUE(LayOutYAxis(4, 413).ticks.empty());
+}
+
+// Any two limits the 6-byte real can hold, in any window, lay out a bounded
+// number of ticks: narrow spans far from zero, spans below the smallest
+// real, the largest magnitudes, equal and inverted limits.
+TEST(Axes, AnyPairOfLimitsLaysOutABoundedAxis) {
+  CellWidth = 8;
+  CellHeight = 9;
+  AxesMarginWidth = 50;
+  AxesMarginHeight = 13;
+  const double largest = platform::MaxReal6().ToDouble();
+  // One unit in the last place of a 40-bit mantissa at 1E10.
+  const double ulpAt1E10 = 1.0 / 64;
+  const std::pair<double, double> limits[] = {
+      {1E10, 10000000000.1}, {0, 3E-39},         {-3E-39, 3E-39},        {5, 5},
+      {5, 1},                {1E10, 1E10 + ulpAt1E10}, {-largest, largest}, {largest / 2, largest},
+      {-largest, -largest / 3}, {1E-30, 1.0000001E-30},     {-1, 1E38},          {1.7E38, -1.7E38}};
+  const std::pair<int, int> windows[] = {{600, 413}, {300, 100}, {60, 20}, {0, 0}, {-5, -5}, {32000, 32000}};
+  for (const auto& [lo, hi] : limits) {
+    for (const auto& [w, h] : windows) {
+      UseRange(lo, hi, lo, hi, w, h);
+      for (int divisions : {1, 4, 10, 0, -3, 1000000}) {
+        const AxisLayout x = LayOutXAxis(divisions, w);
+        const AxisLayout y = LayOutYAxis(divisions, h);
+        const std::size_t bound = 2 * static_cast<std::size_t>(std::max(w, 0) + std::max(h, 0)) + 6;
+        EXPECT_LE(x.ticks.size(), bound) << lo << " " << hi << " " << w;
+        EXPECT_LE(y.ticks.size(), bound) << lo << " " << hi << " " << h;
+      }
+    }
+  }
 }
 
 }  // namespace

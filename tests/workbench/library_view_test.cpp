@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -11,6 +15,7 @@
 #include "platform/dos.h"
 #include "platform/png.h"
 #include "platform/real6.h"
+#include "platform/safe_files.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/error_display.h"
@@ -79,6 +84,15 @@ class Library : public testing::WorkbenchTest {
   }
 
   // A view choice that is not the reset one, in every field.
+  // The model GAMMEL, changed and not saved.
+  static void ChangeTheModel() {
+    SetText(ValuesText, "X := 1\r\n\x1a");
+    SetText(ModelText, "X := 2\r\n\x1a");
+    ChooseView();
+    ModelName = "GAMMEL";
+    Unsaved = true;
+  }
+
   static void ChooseView() {
     ViewSettings.xName.Assign("T");
     ViewSettings.yNames[0].Assign("X");
@@ -479,54 +493,151 @@ TEST_F(Library, AChoiceAmongMoreModelsThanFitScrollsToIt) {
   EXPECT_GT(InkInCells(1, 2, 1, fg), 0);
 }
 
+const std::string OldModel = "gammel model\r\n";
+const std::string OldValues = "gamle v\x91rdier\r\n";
+const std::string OldView(112, '\x01');
+
+// The step of a save at which the disk is full (or the process dies).
+int faultStep = -1;
+
+void PutOldModel() {
+  for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+  ASSERT_TRUE(platform::WriteFileBytes("GAMMEL.mod", OldModel));
+  ASSERT_TRUE(platform::WriteFileBytes("GAMMEL.vrd", OldValues));
+  ASSERT_TRUE(platform::WriteFileBytes("GAMMEL.par", OldView));
+}
+
 TEST_F(Library, ASaveThatFailsHalfWayKeepsTheOldModel) {
-  const std::string oldModel = "gammel model\r\n";
-  const std::string oldValues = "gamle v\x91rdier\r\n";
-  const std::string oldView(112, '\x01');
-  struct Case {
-    const char* what;
-    void (*provoke)();
-  } cases[] = {
-      {"a directory where the new VÆRDIER file is to be written",
-       [] { fs::create_directory(NewFileName("GAMMEL.vrd")); }},
-      {"a full disk under the new parameter file",
-       [] { fs::create_symlink("/dev/full", NewFileName("GAMMEL.par")); }},
-  };
-  for (const Case& c : cases) {
-    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
-    Put("GAMMEL.mod", oldModel);
-    Put("GAMMEL.vrd", oldValues);
-    Put("GAMMEL.par", oldView);
-    c.provoke();
+  // A full disk under each new file and under the marker that names them.
+  for (int step = 0; step < 4; ++step) {
+    PutOldModel();
     const std::set<std::string> before = Entries();
-    SetTexts("X := 1\r\n\x1a", "X := 2\r\n\x1a");
-    ChooseView();
-    ModelName = "GAMMEL";
-    Unsaved = true;
-    EXPECT_TRUE(Disk("<F8> <Enter> shot message.png <Space>")) << c.what;
-    EXPECT_TRUE(ShowedMessage(9)) << c.what;
-    EXPECT_TRUE(Unsaved) << c.what;
-    EXPECT_EQ(Contents("GAMMEL.mod"), oldModel) << c.what;
-    EXPECT_EQ(Contents("GAMMEL.vrd"), oldValues) << c.what;
-    EXPECT_EQ(Contents("GAMMEL.par"), oldView) << c.what;
+    ChangeTheModel();
+    faultStep = step;
+    platform::SetFileSetStepHook([](int at) { return at != faultStep; });
+    EXPECT_TRUE(Disk("<F8> <Enter> shot message.png <Space>")) << step;
+    platform::SetFileSetStepHook(nullptr);
+    EXPECT_TRUE(ShowedMessage(9)) << step;
+    EXPECT_TRUE(Unsaved) << step;
+    EXPECT_EQ(Contents("GAMMEL.mod"), OldModel) << step;
+    EXPECT_EQ(Contents("GAMMEL.vrd"), OldValues) << step;
+    EXPECT_EQ(Contents("GAMMEL.par"), OldView) << step;
     // Nothing of the new model is left behind.
-    EXPECT_EQ(Entries(), before) << c.what;
+    EXPECT_EQ(Entries(), before) << step;
   }
+  // A directory in the place of a file of the model is the user's: the save
+  // fails before it writes anything.
+  PutOldModel();
+  fs::remove("GAMMEL.vrd");
+  fs::create_directory("GAMMEL.vrd");
+  const std::set<std::string> before = Entries();
+  ChangeTheModel();
+  EXPECT_TRUE(Disk("<F8> <Enter> shot message.png <Space>"));
+  EXPECT_TRUE(ShowedMessage(9));
+  EXPECT_EQ(Contents("GAMMEL.mod"), OldModel);
+  EXPECT_EQ(Entries(), before);
   // Out of the way, the same save goes through and leaves only the model.
-  for (const auto& entry : fs::directory_iterator("."))
-    if (entry.path().filename().string().back() == '$') fs::remove_all(entry.path());
+  fs::remove("GAMMEL.vrd");
   EXPECT_TRUE(Disk("<F8> <Enter>"));
   EXPECT_FALSE(Unsaved);
   EXPECT_EQ(Contents("GAMMEL.mod"), "X := 2\r\n");
   EXPECT_EQ(Entries(), (std::set<std::string>{"GAMMEL.mod", "GAMMEL.vrd", "GAMMEL.par"}));
 }
 
+// A save killed at any of its writes and renames: the next start shows
+// either the whole old model or the whole new one, and nothing beside it.
+TEST_F(Library, ASaveKilledAtAnyStepIsWholeAtTheNextStart) {
+  int newOnes = 0;
+  for (int step = 0;; ++step) {
+    PutOldModel();
+    ChangeTheModel();
+    faultStep = step;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      platform::SetFileSetStepHook([](int at) {
+        if (at == faultStep) _exit(3);
+        return true;
+      });
+      Disk("<F8> <Enter>");
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << step;
+    const bool killed = WEXITSTATUS(status) == 3;
+
+    CompleteInterruptedWrites();
+    platform::CompleteFileSets(".");
+    const std::string model = Contents("GAMMEL.mod");
+    const std::string values = Contents("GAMMEL.vrd");
+    if (model == OldModel) {
+      EXPECT_EQ(values, OldValues) << step;
+      EXPECT_EQ(Contents("GAMMEL.par"), OldView) << step;
+    } else {
+      ++newOnes;
+      EXPECT_EQ(model, "X := 2\r\n") << step;
+      EXPECT_EQ(values, "X := 1\r\n") << step;
+      EXPECT_NE(Contents("GAMMEL.par"), OldView) << step;
+    }
+    EXPECT_EQ(Entries(), (std::set<std::string>{"GAMMEL.mod", "GAMMEL.vrd", "GAMMEL.par"})) << step;
+    if (!killed) {
+      EXPECT_EQ(model, "X := 2\r\n");
+      break;
+    }
+    ASSERT_LT(step, 20);
+  }
+  // Killed at a rename or after, the save is finished at the start.
+  EXPECT_GE(newOnes, 4);
+}
+
+// Names a save's new files could have, planted as links to a file
+// elsewhere: the save never writes through them.
+TEST_F(Library, ASaveNeverWritesThroughALink) {
+  PutOldModel();
+  ChangeTheModel();
+  ASSERT_TRUE(platform::WriteFileBytes("../offer.txt", "urørt"));
+  // What the next save will call its files: learnt from this one.
+  static std::string seen;
+  platform::SetFileSetStepHook([](int at) {
+    if (at == 0)
+      for (const auto& entry : fs::directory_iterator("."))
+        if (entry.path().filename().string().starts_with("GAMMEL.mod$")) seen = entry.path().filename().string();
+    return true;
+  });
+  EXPECT_TRUE(Disk("<F8> <Enter>"));
+  platform::SetFileSetStepHook(nullptr);
+  ASSERT_FALSE(seen.empty());
+  const std::size_t dash = seen.rfind('-');
+  const long next = std::stol(seen.substr(dash + 1)) + 1;
+  for (long n = next; n < next + 5; ++n)
+    for (const char* extension : {"mod", "vrd", "par"})
+      fs::create_symlink(fs::absolute("../offer.txt"),
+                         "GAMMEL." + std::string(extension) + seen.substr(10, dash - 10 + 1) + std::to_string(n));
+  fs::create_symlink(fs::absolute("../offer.txt"), "GAMMEL.mo$");
+  SetText(ModelText, "X := 3\r\n\x1a");
+  Unsaved = true;
+  EXPECT_TRUE(Disk("<F8> <Enter>"));
+  EXPECT_FALSE(Unsaved);
+  EXPECT_EQ(Contents("GAMMEL.mod"), "X := 3\r\n");
+  EXPECT_EQ(Contents("../offer.txt"), "urørt");
+  fs::remove("../offer.txt");
+}
+
 TEST_F(Library, F2MakesAnotherDirectoryTheLibrary) {
   fs::create_directory("andet");
-  Put("andet/fald.mod", "m");
+  // A save there that a crash cut short after its marker: F2 finishes it.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string token = std::to_string(gone) + "-1";
+  Put("andet/fald.mod$" + token, "m");
+  Put("andet/VIMRAII.GEM$" + token, "fald.mod$" + token + "\nfald.mod\nEND\n");
   const fs::path library = fs::current_path();
   EXPECT_TRUE(Disk("<F2> \"andet\" <Enter>"));
   EXPECT_EQ(fs::current_path(), library / "andet");
+  EXPECT_EQ(Entries(), std::set<std::string>{"fald.mod"});
   EXPECT_EQ(Catalogue.names, std::vector<std::string>{"FALD"});
   // The name offered is the whole current directory; ESC keeps it.
   EXPECT_TRUE(Disk("<F2> \"..\" <Esc>"));

@@ -2,9 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
 #include "platform/dos.h"
+#include "platform/safe_files.h"
+#include "settings/settings_file.h"
 #include "workbench/model_files.h"
 #include "workbench/recovery.h"
 #include "workbench/view_settings.h"
@@ -75,6 +86,155 @@ TEST_F(WorkbenchTest, AnUnsavedModelIsKeptWhenTheWindowClosesAndTheNextStartSays
   EXPECT_FALSE(platform::FileExists("VIMRAII.GEN"));
   Keys("");
   EXPECT_FALSE(RunsOut(ShowRecoveryNotice));
+}
+
+std::string Contents(const std::string& name) {
+  std::string bytes;
+  return platform::ReadFileBytes(name, bytes) ? bytes : "(none)";
+}
+
+// A fresh start for the recoveries: none kept, no notice, the library of
+// the settings.
+void ForgetRecoveries() {
+  for (const std::string& directory : {LibraryDirectory(), HomeDirectory, platform::UserDataDirectory()}) {
+    platform::DeleteFile(directory + "VIMRAII.GEN");
+    for (int n = 1; n <= 3; ++n) {
+      const std::string name = n == 1 ? "GENDANNET" : "GENDANNE" + std::to_string(n);
+      const ModelFileNamesRecord files = ModelFileNames(directory + name);
+      for (const std::string& file : {files.model, files.values, files.parameters}) platform::DeleteFile(file);
+    }
+  }
+}
+
+void KeepModel(std::string_view model) {
+  SetText(ModelText, model);
+  Unsaved = true;
+}
+
+TEST_F(WorkbenchTest, ARecoveryNeverReplacesAnOlderOne) {
+  ForgetRecoveries();
+  KeepModel("X := 1\r\n\x1a");
+  ASSERT_TRUE(KeepUnsavedModel());
+  // A second close, or a second workbench, before anybody looked.
+  KeepModel("X := 2\r\n\x1a");
+  ASSERT_TRUE(KeepUnsavedModel());
+  const std::string library = LibraryDirectory();
+  EXPECT_EQ(Contents(library + "GENDANNET.mod"), "X := 1\r\n");
+  EXPECT_EQ(Contents(library + "GENDANNE2.mod"), "X := 2\r\n");
+  EXPECT_EQ(Contents("VIMRAII.GEN"), library + "GENDANNET\r\n" + library + "GENDANNE2\r\n");
+
+  // A full disk: the newer one is not kept, and the older stays whole.
+  KeepModel("X := 3\r\n\x1a");
+  platform::SetFileSetStepHook([](int) { return false; });
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(KeepUnsavedModel());
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  platform::SetFileSetStepHook(nullptr);
+  EXPECT_EQ(said, "Vimra II: den ikke gemte model kunne ikke skrives nogen steder og er tabt.\n");
+  EXPECT_EQ(Contents(library + "GENDANNET.mod"), "X := 1\r\n");
+  EXPECT_EQ(Contents(library + "GENDANNE2.mod"), "X := 2\r\n");
+  EXPECT_EQ(Contents(library + "GENDANNE3.mod"), "(none)");
+
+  // A link under a recovery's name is passed by, never written through.
+  ASSERT_TRUE(platform::WriteFileBytes("offer.txt", "urørt"));
+  std::filesystem::create_symlink(std::filesystem::absolute("offer.txt"), library + "GENDANNE3.vrd");
+  KeepModel("X := 5\r\n\x1a");
+  ASSERT_TRUE(KeepUnsavedModel());
+  EXPECT_EQ(Contents("offer.txt"), "urørt");
+  EXPECT_EQ(Contents(library + "GENDANNE4.mod"), "X := 5\r\n");
+  std::filesystem::remove(library + "GENDANNE3.vrd");
+  platform::DeleteFile(library + "GENDANNE4.mod");
+  platform::DeleteFile(library + "GENDANNE4.vrd");
+  platform::DeleteFile(library + "GENDANNE4.par");
+  platform::DeleteFile("offer.txt");
+  ASSERT_TRUE(platform::WriteFileBytes("VIMRAII.GEN", library + "GENDANNET\r\n" + library + "GENDANNE2\r\n"));
+
+  // The next start names both, one after the other: the second waits for
+  // its key.
+  Keys("<Space>");
+  EXPECT_TRUE(RunsOut(ShowRecoveryNotice));
+  EXPECT_EQ(HelpLines[3], " modelbiblioteket som GENDANNE2.");
+  EXPECT_EQ(Contents("VIMRAII.GEN"), "(none)");
+  ForgetRecoveries();
+}
+
+TEST_F(WorkbenchTest, ALibraryThatTakesNoRecoveryGivesWayToTheHomeDirectory) {
+  ForgetRecoveries();
+  ASSERT_TRUE(platform::WriteFileBytes("ikke-en-mappe", "x"));
+  settings::ModelLibrary = "ikke-en-mappe";
+  KeepModel("X := 4\r\n\x1a");
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(KeepUnsavedModel());
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "Vimra II: modellen er gemt som GENDANNET i " + platform::Cp865ToUtf8(HomeDirectory) + "\n");
+  EXPECT_EQ(Contents(HomeDirectory + "GENDANNET.mod"), "X := 4\r\n");
+  // The next start says where.
+  Keys("");
+  RunsOut(ShowRecoveryNotice);
+  EXPECT_EQ(HelpLines[4], " som GENDANNET.");
+  const std::string home = HomeDirectory.size() > 36 ? HomeDirectory.substr(HomeDirectory.size() - 34) : HomeDirectory;
+  EXPECT_TRUE(HelpLines[3].ends_with(home)) << HelpLines[3];
+  platform::DeleteFile("ikke-en-mappe");
+  ForgetRecoveries();
+}
+
+TEST_F(WorkbenchTest, ASecondWorkbenchInTheSameHomeDirectoryIsRefused) {
+  platform::DeleteFile("VIMRAII.LCK");
+  const platform::ExitHandler before = platform::ExitProc;
+  ASSERT_TRUE(LockWorkspace());
+  EXPECT_EQ(Contents("VIMRAII.LCK"), std::to_string(getpid()) + "\n");
+  // Another process there is told, and does not start.
+  EXPECT_EXIT(
+      {
+        std::freopen("lock.txt", "w", stderr);
+        std::_Exit(LockWorkspace() ? 0 : 7);
+      },
+      ::testing::ExitedWithCode(7), "");
+  EXPECT_EQ(Contents("lock.txt"), "Vimra II kører allerede i " + platform::Cp865ToUtf8(platform::CurrentDirectory()) +
+                                      " (proces " + std::to_string(getpid()) + ").\n");
+  // The end of the program gives the folder free.
+  platform::ExitProc();
+  EXPECT_EQ(platform::ExitProc, before);
+  EXPECT_EQ(Contents("VIMRAII.LCK"), "(none)");
+
+  // The lock of a workbench that died is taken over.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  ASSERT_TRUE(platform::WriteFileBytes("VIMRAII.LCK", std::to_string(gone) + "\n"));
+  EXPECT_TRUE(LockWorkspace());
+  EXPECT_EQ(Contents("VIMRAII.LCK"), std::to_string(getpid()) + "\n");
+  platform::ExitProc();
+  platform::DeleteFile("lock.txt");
+}
+
+// Memory that runs out outside the arena ends the program as the fatal stop
+// does, and the unsaved model is kept first as when the window closes.
+TEST_F(WorkbenchTest, MemoryThatRunsOutKeepsTheUnsavedModelAndSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer ends a failed allocation itself";
+#else
+  const ModelFileNamesRecord files = ModelFileNames(LibraryDirectory() + RecoveryModelName);
+  for (const std::string& file : {files.model, files.values, files.parameters}) platform::DeleteFile(file);
+  platform::DeleteFile("oom.txt");
+  EXPECT_EXIT(
+      {
+        std::freopen("oom.txt", "w", stdout);
+        SetText(ModelText, "X := X + 2\r\n\x1a");
+        Unsaved = true;
+        InstallRecovery();
+        // More than any machine has: the request fails at once.
+        static void* volatile wasted = ::operator new(std::size_t{1} << 60);
+        (void)wasted;
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::string said, model;
+  ASSERT_TRUE(platform::ReadFileBytes("oom.txt", said));
+  EXPECT_EQ(said, "Programmet er stoppet.\n\xc3\x85rsag : For lidt lager.\n");
+  ASSERT_TRUE(platform::ReadFileBytes(files.model, model));
+  EXPECT_EQ(model, "X := X + 2\r\n");
+  platform::DeleteFile("VIMRAII.GEN");
+#endif
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ class WorkbenchTest : public ::testing::Test {
     opened = true;
     setenv("VIMRA_DISPLAY", "headless", 1);
     unsetenv("VIMRA_KEYS");
+    // A recovery that gives way to the user's data directory stays in the
+    // test's own scratch directory.
+    setenv("XDG_DATA_HOME", (std::filesystem::current_path() / "data-home").c_str(), 1);
     screen::StartLowLevelServices();
     settings::PrepareGraphicsDrivers();
     settings::SetDefaultSettings();
