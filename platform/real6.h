@@ -116,6 +116,11 @@ class Real6 {
     if (real6_rounding::OnHalfway(quotient)) return QuotientOnHalfway(a, b, quotient);
     return Real6(real6_rounding::Settle(real6_rounding::Round40(quotient)));
   }
+  // x times a power of two (of either sign): the product is exact, so only
+  // the range is settled, and the result is the operator's own.
+  [[gnu::always_inline]] friend Real6 ScaleExact(Real6 x, double powerOfTwo) {
+    return Real6(real6_rounding::Settle(x.value_ * powerOfTwo));
+  }
   friend Real6 operator-(Real6 a) { return a.value_ == 0.0 ? Real6() : Real6(-a.value_); }
   friend Real6 Abs(Real6 x) { return Real6(std::fabs(x.value_)); }
 
@@ -132,6 +137,7 @@ class Real6 {
 };
 
 Real6 Abs(Real6 x);
+Real6 ScaleExact(Real6 x, double powerOfTwo);
 
 // The largest and smallest magnitudes the format holds.
 Real6 MaxReal6();
