@@ -241,23 +241,22 @@ class FlatCompiler {
     const std::uint16_t t = Variable(node.independent, true);
     Variable(node.independent, false);
     const std::uint16_t t0 = NewSlot("T0");
-    const std::uint16_t h = NewSlot("H");
     Emit(FlatOp::Copy, t0, t);
-    Emit(FlatOp::Copy, h, Variable(node.stepLength, false));
+    // The step length is read once, at the start: only a step length that
+    // the integration itself changes needs a copy.
+    std::uint16_t h = Variable(node.stepLength, false);
+    if (h == t || std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.value == h; })) {
+      const std::uint16_t copy = NewSlot("H");
+      Emit(FlatOp::Copy, copy, h);
+      h = copy;
+    }
 
     for (const Entry& e : entries) Emit(FlatOp::Copy, e.y0, e.value);
     auto increments = [&](std::uint16_t Entry::*k) {
       for (const Entry& e : entries) Emit(FlatOp::Multiply, e.*k, h, Rate(e.derivative));
     };
     auto updates = [&](std::uint16_t Entry::*k, bool half) {
-      for (const Entry& e : entries) {
-        std::uint16_t increment = e.*k;
-        if (half) {
-          increment = Temporary();
-          Emit(FlatOp::HalveExact, increment, e.*k);
-        }
-        Emit(FlatOp::Add, e.value, e.y0, increment);
-      }
+      for (const Entry& e : entries) Emit(half ? FlatOp::AddHalf : FlatOp::Add, e.value, e.y0, e.*k);
     };
     increments(&Entry::k1);
     if (method != Method::Euler) {
@@ -319,53 +318,44 @@ class FlatCompiler {
   }
 };
 
+// The checking evaluator refuses a result beyond ValueLimit, and each of its
+// tests can only fail for a result at least this large (the exact result
+// then lies within a rounding of ValueLimit or beyond). So the flat code
+// only keeps the largest magnitude it made: a step that came near the limit
+// is made again by the interpreter, which applies the tests themselves.
+constexpr double NearTheLimit = 0x1p125;
+
 template <bool Checking>
 bool Execute(const FlatProgram& program, Real6* s) {
-  bool refused = false;
+  double peak = 0.0;
+  auto put = [&](std::uint16_t target, Real6 result) {
+    if (Checking) peak = std::max(peak, std::fabs(result.ToDouble()));
+    s[target] = result;
+  };
   for (const FlatInstruction& i : program.code) {
     const Real6 b = s[i.left];
     const Real6 a = s[i.right];
     switch (i.op) {
-      case FlatOp::Add:
-        if (Checking) refused |= PlusOverflows(b, a);
-        s[i.target] = b + a;
-        break;
-      case FlatOp::Subtract:
-        if (Checking) refused |= MinusOverflows(b, a);
-        s[i.target] = b - a;
-        break;
-      case FlatOp::Multiply:
-        if (Checking) refused |= StarOverflows(b, a);
-        s[i.target] = b * a;
-        break;
-      case FlatOp::Divide:
-        if (Checking) refused |= a.IsZero() || QuotientOverflows(b, a);
-        s[i.target] = b / a;
-        break;
-      case FlatOp::MultiplyExact:
-        if (Checking) refused |= StarOverflows(b, a);
-        // One factor is a power of two: the product is exact either way.
-        s[i.target] = platform::ScaleExact(b, a.ToDouble());
-        break;
-      case FlatOp::DivideExact:
-        if (Checking) refused |= QuotientOverflows(b, a);
-        s[i.target] = platform::ScaleExact(b, 1.0 / a.ToDouble());
-        break;
-      case FlatOp::Negate:
-        s[i.target] = -b;
-        break;
-      case FlatOp::Copy:
-        s[i.target] = b;
-        break;
-      case FlatOp::AddUnchecked:
-        s[i.target] = b + a;
-        break;
-      case FlatOp::HalveExact:
-        s[i.target] = platform::ScaleExact(b, 0.5);
-        break;
+      case FlatOp::Add: put(i.target, b + a); break;
+      case FlatOp::Subtract: put(i.target, b - a); break;
+      case FlatOp::Multiply: put(i.target, b * a); break;
+      // A zero divisor is the fault trap's division fault, in both evaluators.
+      case FlatOp::Divide: put(i.target, b / a); break;
+      // One factor is a power of two: the product is exact either way.
+      case FlatOp::MultiplyExact: put(i.target, platform::ScaleExact(b, a.ToDouble())); break;
+      case FlatOp::DivideExact: put(i.target, platform::ScaleExact(b, 1.0 / a.ToDouble())); break;
+      case FlatOp::AddHalf: put(i.target, b + platform::ScaleExact(a, 0.5)); break;
+      case FlatOp::Negate: s[i.target] = -b; break;
+      case FlatOp::Copy: s[i.target] = b; break;
+      case FlatOp::AddUnchecked: s[i.target] = b + a; break;
+      case FlatOp::HalveExact: s[i.target] = platform::ScaleExact(b, 0.5); break;
+      default:
+        // Every instruction comes from the compiler above: no range test
+        // before the jump.
+        __builtin_unreachable();
     }
   }
-  return !refused;
+  return peak < NearTheLimit;
 }
 
 const char* OperatorText(FlatOp op) {
@@ -418,6 +408,7 @@ std::string DumpFlat(const FlatProgram& program) {
     text += name[i.target] + " := ";
     switch (i.op) {
       case FlatOp::Negate: text += "-" + name[i.left]; break;
+      case FlatOp::AddHalf: text += name[i.left] + " + " + name[i.right] + " /exact 2"; break;
       case FlatOp::Copy: text += name[i.left]; break;
       case FlatOp::HalveExact: text += name[i.left] + " /exact 2"; break;
       default: text += name[i.left] + OperatorText(i.op) + name[i.right]; break;

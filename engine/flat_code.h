@@ -6,10 +6,11 @@
 // and negation over variables and constants to plain variables, and
 // EULER, RK2 and RK4 over such derivatives. The flat code makes exactly the
 // operations the interpreter makes, in the same order, so every value comes
-// out the same. It does not stop at a fault: it notes that one happened
-// (a checking refusal, or any arithmetic fault) and the step is then made
-// again by the interpreter from the untouched state, which reports the node
-// and the code as it always does.
+// out the same. It does not stop at a fault: it notes that one may have
+// happened (any arithmetic fault, or for the checking evaluator a result
+// near its limit) and the step is then made again by the interpreter from
+// the untouched state, which reports the node and the code as it always
+// does.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,7 @@ enum class FlatOp : std::uint8_t {
   DivideExact,
   Negate,
   Copy,
+  AddHalf,        // left + right / 2: an integration's step to its middle
   AddUnchecked,   // the integration's own work on its independent variable
   HalveExact,     // the integration's halves, never tested
 };

@@ -34,9 +34,8 @@ TEST(FlatCode, ExpandsAnIntegrationPassByPass) {
   ASSERT_TRUE(CompileFlat(lang::ModelProgram, false, lang::MethodRk4, program));
   EXPECT_EQ(DumpFlat(program),
             "T0 := T\n"
-            "H := DT\n"
             "Y0.Y := Y\n"
-            "K1.Y := H * Y\n"
+            "K1.Y := DT * Y\n"
             "Y := Y0.Y + K1.Y\n"
             "T := T0\n");
 }
@@ -100,6 +99,10 @@ TEST(FlatCode, RunsEveryStepAsTheInterpreterDoes) {
        500, 0, 0},
       {"Y := 1\nT := 0\nDT := 0.25", "Y := RK2(Y * T - Y / 3, T)\nT := T + DT", 300, StarOverflow, OtherOverflow},
       {"Y := 1\nT := 0\nDT := 0.1", "Y := INTEGRATE(-Y, T)\nT := T + DT", 300, 0, 0},
+      // A step length that the integration itself changes.
+      {"Y := 1\nDT := 0.1\nT := 0", "DT, Y := RK4(-DT, Y, T)\nT := T + DT", 50, 0, 0},
+      // Near the checking evaluator's limit and still inside it.
+      {"X := 5E37\nY := 1", "Y := X * 1.5 - Y\nZ := -Y - X / 2", 5, MinusOverflow, 0},
       // Growth beyond the range: refused by the checking evaluator, the
       // fault trap's overflow in the plain one.
       {"X := 1", "X := X * 1E7", 40, StarOverflow, OtherOverflow},
