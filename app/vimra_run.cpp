@@ -13,6 +13,7 @@
 // step; a run-time fault prints every good step, then its message on
 // standard error, and ends with exit status 2, as a wrong command line does.
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -179,12 +180,6 @@ std::vector<std::uint8_t> Columns(const Options& options, const std::optional<wo
   return columns;
 }
 
-std::string CsvNumber(platform::Real6 value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.12g", value.ToDouble());
-  return text;
-}
-
 void PrintHeader(const std::vector<std::uint8_t>& columns, bool csv) {
   std::string line;
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -199,47 +194,78 @@ void PrintHeader(const std::vector<std::uint8_t>& columns, bool csv) {
   PrintLine(stdout, line);
 }
 
-void PrintRow(const std::vector<std::uint8_t>& columns, bool csv, const engine::StepState& state) {
-  std::string line;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    const std::uint8_t n = columns[i];
-    const bool present = state.present[n] != 0;
-    const platform::Real6 value = state.values[n];
-    if (csv) {
-      line += (i ? "," : "") + (present ? CsvNumber(value) : std::string());
-    } else {
-      if (i) line += ' ';
-      line += present ? screen::FormatReal(value, 10, 3) : std::string(10, ' ');
-    }
+// The rows are made in one buffer that is reused and leaves it a block at
+// a time: a run prints millions of them. They are ASCII, the same in every
+// encoding.
+class RowPrinter {
+ public:
+  RowPrinter(const std::vector<std::uint8_t>& columns, bool csv) : columns_(columns), csv_(csv) {
+    buffer_.reserve(BlockSize + 4096);
   }
-  PrintLine(stdout, line);
-}
+  ~RowPrinter() { Flush(); }
+
+  void Print(const engine::StepState& state) {
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const std::uint8_t n = columns_[i];
+      const bool present = state.present[n] != 0;
+      const platform::Real6 value = state.values[n];
+      if (csv_) {
+        if (i) buffer_ += ',';
+        // As printf's %.12g, whatever the locale.
+        if (present) {
+          char text[40];
+          const auto end = std::to_chars(text, text + sizeof text, value.ToDouble(), std::chars_format::general, 12).ptr;
+          buffer_.append(text, end);
+        }
+      } else {
+        if (i) buffer_ += ' ';
+        if (present) buffer_ += screen::FormatReal(value, 10, 3);
+        else buffer_.append(10, ' ');
+      }
+    }
+    buffer_ += '\n';
+    if (buffer_.size() >= BlockSize) Flush();
+  }
+
+  void Flush() {
+    std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t BlockSize = 64 * 1024;
+  const std::vector<std::uint8_t>& columns_;
+  bool csv_;
+  std::string buffer_;
+};
 
 // Runs the compiled model and prints its rows: step 1, every K-th step after
 // it and the last one. Answers the exit status.
 int RunModel(const Options& options, const std::vector<std::uint8_t>& columns) {
   PrintHeader(columns, options.csv);
+  RowPrinter rows(columns, options.csv);
   engine::ErrorCode err = 0;
   engine::Step(true, err);
   if (engine::CurrentState.RunState() != engine::Stopped) {
     // A step that is not printed when it is made may turn out to be the last
     // good one; a stopped step leaves its own values behind, so keep a copy.
     std::optional<engine::StepState> unprinted;
-    PrintRow(columns, options.csv, engine::CurrentState);
+    rows.Print(engine::CurrentState);
     for (long further = 1; further <= options.steps; ++further) {
       for (const Event& event : options.events)
         if (event.step == further) engine::ActivateEvent(event.number, err);
       engine::Step(false, err);
       if (engine::CurrentState.RunState() == engine::Stopped) break;
       if (further % options.every == 0 || further == options.steps) {
-        PrintRow(columns, options.csv, engine::CurrentState);
+        rows.Print(engine::CurrentState);
         unprinted.reset();
       } else {
         unprinted = engine::CurrentState;
       }
     }
-    if (unprinted) PrintRow(columns, options.csv, *unprinted);
+    if (unprinted) rows.Print(*unprinted);
   }
+  rows.Flush();
   std::fflush(stdout);
   lang::FinishTableFile(engine::StepNumber - 1);
   if (err == 0) return 0;
