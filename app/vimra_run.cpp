@@ -227,6 +227,25 @@ class RowPrinter {
     if (buffer_.size() >= BlockSize) Flush();
   }
 
+  // A row to print later: the columns of a step that may turn out to be the
+  // last good one (a stopped step leaves its own values behind).
+  void Keep(const engine::StepState& state) {
+    kept_.clear();
+    for (const std::uint8_t n : columns_) kept_.emplace_back(state.present[n] != 0, state.values[n]);
+    hasKept_ = true;
+  }
+  void Forget() { hasKept_ = false; }
+  void PrintKept() {
+    if (!hasKept_) return;
+    engine::StepState state;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      state.present[columns_[i]] = kept_[i].first ? 1 : 0;
+      state.values[columns_[i]] = kept_[i].second;
+    }
+    Print(state);
+    hasKept_ = false;
+  }
+
   void Flush() {
     std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
     buffer_.clear();
@@ -237,6 +256,8 @@ class RowPrinter {
   const std::vector<std::uint8_t>& columns_;
   bool csv_;
   std::string buffer_;
+  std::vector<std::pair<bool, platform::Real6>> kept_;
+  bool hasKept_ = false;
 };
 
 // Runs the compiled model and prints its rows: step 1, every K-th step after
@@ -247,9 +268,6 @@ int RunModel(const Options& options, const std::vector<std::uint8_t>& columns) {
   engine::ErrorCode err = 0;
   engine::Step(true, err);
   if (engine::CurrentState.RunState() != engine::Stopped) {
-    // A step that is not printed when it is made may turn out to be the last
-    // good one; a stopped step leaves its own values behind, so keep a copy.
-    std::optional<engine::StepState> unprinted;
     rows.Print(engine::CurrentState);
     for (long further = 1; further <= options.steps; ++further) {
       for (const Event& event : options.events)
@@ -258,12 +276,12 @@ int RunModel(const Options& options, const std::vector<std::uint8_t>& columns) {
       if (engine::CurrentState.RunState() == engine::Stopped) break;
       if (further % options.every == 0 || further == options.steps) {
         rows.Print(engine::CurrentState);
-        unprinted.reset();
+        rows.Forget();
       } else {
-        unprinted = engine::CurrentState;
+        rows.Keep(engine::CurrentState);
       }
     }
-    if (unprinted) rows.Print(*unprinted);
+    rows.PrintKept();
   }
   rows.Flush();
   std::fflush(stdout);

@@ -321,21 +321,26 @@ class FlatCompiler {
 // The checking evaluator refuses a result beyond ValueLimit, and each of its
 // tests can only fail for a result at least this large (the exact result
 // then lies within a rounding of ValueLimit or beyond). So the flat code
-// only keeps the largest magnitude it made: a step that came near the limit
+// only notes whether it made one so large: a step that came near the limit
 // is made again by the interpreter, which applies the tests themselves.
 constexpr double NearTheLimit = 0x1p125;
 
 template <bool Checking>
 bool Execute(const FlatProgram& program, Real6* s) {
-  double peak = 0.0;
+  // An or, not a maximum: its one cycle is all that a step's results wait
+  // for one another here.
+  bool near = false;
   auto put = [&](std::uint16_t target, Real6 result) {
-    if (Checking) peak = std::max(peak, std::fabs(result.ToDouble()));
+    if (Checking) near |= std::fabs(result.ToDouble()) >= NearTheLimit;
     s[target] = result;
   };
-  for (const FlatInstruction& i : program.code) {
+  // The code ends with End: no test of the end before each instruction.
+  for (const FlatInstruction* next = program.code.data();; ++next) {
+    const FlatInstruction& i = *next;
     const Real6 b = s[i.left];
     const Real6 a = s[i.right];
     switch (i.op) {
+      case FlatOp::End: return !near;
       case FlatOp::Add: put(i.target, b + a); break;
       case FlatOp::Subtract: put(i.target, b - a); break;
       case FlatOp::Multiply: put(i.target, b * a); break;
@@ -355,7 +360,6 @@ bool Execute(const FlatProgram& program, Real6* s) {
         __builtin_unreachable();
     }
   }
-  return peak < NearTheLimit;
 }
 
 const char* OperatorText(FlatOp op) {
@@ -382,6 +386,7 @@ bool CompileFlat(const StatementNode* chain, bool checking, std::uint8_t method,
     FlatCompiler compiler(checking, method, program);
     compiler.Chain(chain);
     compiler.Finish();
+    program.code.push_back(FlatInstruction{FlatOp::End, 0, 0, 0});
     return true;
   } catch (const NotFlat&) {
     program = FlatProgram{};
@@ -405,6 +410,7 @@ std::string DumpFlat(const FlatProgram& program) {
   std::string text;
   const auto& name = program.slotNames;
   for (const FlatInstruction& i : program.code) {
+    if (i.op == FlatOp::End) break;
     text += name[i.target] + " := ";
     switch (i.op) {
       case FlatOp::Negate: text += "-" + name[i.left]; break;

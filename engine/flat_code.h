@@ -34,6 +34,7 @@ enum class FlatOp : std::uint8_t {
   AddHalf,        // left + right / 2: an integration's step to its middle
   AddUnchecked,   // the integration's own work on its independent variable
   HalveExact,     // the integration's halves, never tested
+  End,
 };
 
 struct FlatInstruction {
