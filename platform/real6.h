@@ -74,6 +74,10 @@ inline constexpr double Smallest = 0x1p-128;           // exponent byte 1, manti
 // side, or the tie), or the result lies within a binade of either end of the
 // range. Tested on the unrounded result, so it waits for nothing the
 // rounding makes.
+[[gnu::always_inline]] inline bool OutOfRange(double unrounded) {
+  const std::uint64_t exponent = (Bits(unrounded) >> 52) & 0x7FF;
+  return exponent - 896 > 1148 - 896;
+}
 [[gnu::always_inline]] inline bool NeedsCare(double unrounded) {
   const std::uint64_t bits = Bits(unrounded);
   const std::uint64_t exponent = (bits >> 52) & 0x7FF;
@@ -93,6 +97,20 @@ inline constexpr double Smallest = 0x1p-128;           // exponent byte 1, manti
   return _mm_cvtsd_f64(_mm_castsi128_pd(v));
 #else
   return FromBits((Bits(x) + Halfway) & ~DroppedMask);
+#endif
+}
+
+// Round40 in the vector unit, for a sum: two operands near each other in
+// size add exactly in a double, so a sum on a halfway point is most often a
+// true tie, and settling it here costs less than the branch would.
+[[gnu::always_inline]] inline double Round40Even(double x) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_castpd_si128(_mm_set_sd(x));
+  const __m128i even = _mm_and_si128(_mm_srli_epi64(v, DroppedBits), _mm_set1_epi64x(1));
+  const __m128i up = _mm_add_epi64(v, _mm_add_epi64(even, _mm_set1_epi64x(static_cast<long long>(Halfway - 1))));
+  return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_and_si128(up, _mm_set1_epi64x(static_cast<long long>(~DroppedMask)))));
+#else
+  return Round40(x);
 #endif
 }
 
@@ -135,8 +153,13 @@ class Real6 {
   // lands on a 40-bit halfway point: only then is the error worked out.
   [[gnu::always_inline]] friend Real6 operator+(Real6 a, Real6 b) {
     const double sum = a.value_ + b.value_;
-    if (real6_rounding::NeedsCare(sum)) [[unlikely]] return SumWithCare(a, b, sum);
-    return Real6(real6_rounding::RoundOffHalfway(sum));
+    // The sum is exact when each operand comes back from it: then a tie is
+    // a true tie and Round40Even settles it. Only an inexact sum on a halfway
+    // point needs its error worked out.
+    const bool exact = (sum - a.value_ == b.value_) & (sum - b.value_ == a.value_);
+    if ((real6_rounding::OnHalfway(sum) & !exact) | real6_rounding::OutOfRange(sum)) [[unlikely]]
+      return SumWithCare(a, b, sum);
+    return Real6(real6_rounding::Round40Even(sum));
   }
   [[gnu::always_inline]] friend Real6 operator-(Real6 a, Real6 b) { return a + (-b); }
   [[gnu::always_inline]] friend Real6 operator*(Real6 a, Real6 b) {
