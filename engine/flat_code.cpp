@@ -1,7 +1,7 @@
 #include "engine/flat_code.h"
 
 #include <algorithm>
-#include <bit>
+#include <cmath>
 
 #include "engine/faults.h"
 #include "engine/interpreter.h"
@@ -61,6 +61,16 @@ class FlatCompiler {
     if (!stack_.empty()) throw NotFlat{};
   }
 
+  // The variables a step loads and stores.
+  void Finish() {
+    for (std::size_t n = 0; n <= lang::MaxNames; ++n) {
+      // An integrated variable is written and read, and a variable written
+      // before it is read costs no more than a load: all are loaded.
+      if (read_[n] || written_[n]) p_.reads.push_back(static_cast<std::uint8_t>(n));
+      if (written_[n]) p_.writes.push_back(static_cast<std::uint8_t>(n));
+    }
+  }
+
  private:
   bool checking_;
   std::uint8_t method_;
@@ -70,17 +80,6 @@ class FlatCompiler {
   std::vector<bool> read_ = std::vector<bool>(lang::MaxNames + 1);
   std::vector<bool> written_ = std::vector<bool>(lang::MaxNames + 1);
 
- public:
-  void Finish() {
-    for (int n = 0; n <= lang::MaxNames; ++n) {
-      // An integrated variable is written and read, and a variable written
-      // before it is read costs no more than a load: all are loaded.
-      if (read_[static_cast<std::size_t>(n)] || written_[static_cast<std::size_t>(n)]) p_.reads.push_back(static_cast<std::uint8_t>(n));
-      if (written_[static_cast<std::size_t>(n)]) p_.writes.push_back(static_cast<std::uint8_t>(n));
-    }
-  }
-
- private:
   std::uint16_t NewSlot(std::string name, Real6 value = Real6()) {
     p_.slots.push_back(value);
     p_.slotNames.push_back(std::move(name));
@@ -198,7 +197,19 @@ class FlatCompiler {
                  ? FlatOp::MultiplyExact
                  : FlatOp::Multiply;
         break;
-      case lang::TokSlash: op = IsConstant(a, value) && IsPowerOfTwo(value) ? FlatOp::DivideExact : FlatOp::Divide; break;
+      case lang::TokSlash: {
+        // By a power of two whose inverse is a real too: a product by it.
+        const double inverse = IsConstant(a, value) && IsPowerOfTwo(value) ? 1.0 / value.ToDouble() : 0.0;
+        if (std::fabs(inverse) >= platform::MinReal6().ToDouble() && std::fabs(inverse) <= platform::MaxReal6().ToDouble()) {
+          const std::uint16_t slot = Constant(Real6::FromDouble(inverse));
+          const std::uint16_t t = Temporary();
+          Emit(FlatOp::MultiplyExact, t, b, slot);
+          Push(t);
+          return;
+        }
+        op = FlatOp::Divide;
+        break;
+      }
       default: throw NotFlat{};
     }
     const std::uint16_t t = Temporary();
@@ -348,7 +359,6 @@ bool Execute(const FlatProgram& program, Real6* s) {
       case FlatOp::Divide: put(i.target, b / a); break;
       // One factor is a power of two: the product is exact either way.
       case FlatOp::MultiplyExact: put(i.target, platform::ScaleExact(b, a.ToDouble())); break;
-      case FlatOp::DivideExact: put(i.target, platform::ScaleExact(b, 1.0 / a.ToDouble())); break;
       case FlatOp::AddHalf: put(i.target, b + platform::ScaleExact(a, 0.5)); break;
       case FlatOp::Negate: s[i.target] = -b; break;
       case FlatOp::Copy: s[i.target] = b; break;
@@ -369,7 +379,6 @@ const char* OperatorText(FlatOp op) {
     case FlatOp::Multiply: return " * ";
     case FlatOp::Divide: return " / ";
     case FlatOp::MultiplyExact: return " *exact ";
-    case FlatOp::DivideExact: return " /exact ";
     case FlatOp::AddUnchecked: return " +unchecked ";
     default: return "";
   }

@@ -27,8 +27,7 @@ enum class FlatOp : std::uint8_t {
   Subtract,
   Multiply,
   Divide,
-  MultiplyExact,  // by a power of two: the operator's test, no rounding
-  DivideExact,
+  MultiplyExact,  // by a power of two, or divided by one: no rounding
   Negate,
   Copy,
   AddHalf,        // left + right / 2: an integration's step to its middle

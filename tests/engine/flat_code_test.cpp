@@ -19,11 +19,12 @@ TEST(FlatCode, ListsTheOperationsTheInterpreterWouldMake) {
   Load("X := 1\nZ := 2", "Y := -2 * X / 4 + Z * 3");
   FlatProgram program;
   ASSERT_TRUE(CompileFlat(lang::ModelProgram, true, lang::MethodRk4, program));
-  // The negated number is made once; powers of two scale without rounding;
-  // the last operation writes its variable directly.
+  // The negated number is made once; powers of two scale without rounding,
+  // a division by one as a product; the last operation writes its variable
+  // directly.
   EXPECT_EQ(DumpFlat(program),
             "t0 := -2 *exact X\n"
-            "t0 := t0 /exact 4\n"
+            "t0 := t0 *exact 0.25\n"
             "t1 := Z * 3\n"
             "Y := t0 + t1\n");
 }
@@ -109,6 +110,9 @@ TEST(FlatCode, RunsEveryStepAsTheInterpreterDoes) {
       {"X := 1\nY := 1", "X := X + X * 1E6\nY := -X", 40, StarOverflow, OtherOverflow},
       {"X := -1E30", "X := X - 1E36", 400, MinusOverflow, OtherOverflow},
       {"X := 1E-30", "X := 1E10 / X", 3, SlashOverflow, OtherOverflow},
+      // Powers of two at either end of the range.
+      {"X := 1", "X := X / 0.25", 100, SlashOverflow, OtherOverflow},
+      {"X := 1", "Y := X * 2\nX := X / 4", 80, 0, 0},
       {"T := 0", "T := T + 1\nY := 1 / (3 - T)", 10, DivisionByZero, DivisionByZero},
       {"T := 0", "T := T + 1\nY := (2 - T) / 0.5", 10, 0, 0},
       // Halves and sixths of RK4 at the bottom of the range.
