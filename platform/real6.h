@@ -69,20 +69,18 @@ inline constexpr double Smallest = 0x1p-128;           // exponent byte 1, manti
   return FromBits(bits);
 }
 
-// Whether the quick rounding below may not give the operation's result: the
-// dropped bits read exactly one half (only the exact result can tell the
-// side, or the tie), or the result lies within a binade of either end of the
-// range. Tested on the unrounded result, so it waits for nothing the
-// rounding makes.
+// Whether a result lies within a binade of either end of the range, where
+// its rounding may take it out. Tested on the unrounded result, so it waits
+// for nothing the rounding makes.
 [[gnu::always_inline]] inline bool OutOfRange(double unrounded) {
   const std::uint64_t exponent = (Bits(unrounded) >> 52) & 0x7FF;
   return exponent - 896 > 1148 - 896;
 }
-[[gnu::always_inline]] inline bool NeedsCare(double unrounded) {
-  const std::uint64_t bits = Bits(unrounded);
-  const std::uint64_t exponent = (bits >> 52) & 0x7FF;
-  return ((bits & DroppedMask) == Halfway) | (exponent - 896 > 1148 - 896);
-}
+
+// Whether the quick rounding below may not give the operation's result: the
+// dropped bits read exactly one half (only the exact result can tell the
+// side, or the tie), or the result is near an end of the range.
+[[gnu::always_inline]] inline bool NeedsCare(double unrounded) { return OnHalfway(unrounded) | OutOfRange(unrounded); }
 
 // The nearest 40-bit mantissa of a double that is not on a halfway point,
 // well inside the range: no tie to settle, so an add and a mask. They are
@@ -153,9 +151,11 @@ class Real6 {
   // lands on a 40-bit halfway point: only then is the error worked out.
   [[gnu::always_inline]] friend Real6 operator+(Real6 a, Real6 b) {
     const double sum = a.value_ + b.value_;
-    // The sum is exact when each operand comes back from it: then a tie is
-    // a true tie and Round40Even settles it. Only an inexact sum on a halfway
-    // point needs its error worked out.
+    // The sum is exact when each operand comes back from it: for the larger
+    // operand a, sum - a is exact whatever the sum, so it is b just when
+    // nothing was lost. A tie of an exact sum is a true tie, which
+    // Round40Even settles; only an inexact sum on a halfway point needs its
+    // error worked out.
     const bool exact = (sum - a.value_ == b.value_) & (sum - b.value_ == a.value_);
     if ((real6_rounding::OnHalfway(sum) & !exact) | real6_rounding::OutOfRange(sum)) [[unlikely]]
       return SumWithCare(a, b, sum);
