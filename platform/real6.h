@@ -80,7 +80,11 @@ inline constexpr double Smallest = 0x1p-128;           // exponent byte 1, manti
 // Whether the quick rounding below may not give the operation's result: the
 // dropped bits read exactly one half (only the exact result can tell the
 // side, or the tie), or the result is near an end of the range.
-[[gnu::always_inline]] inline bool NeedsCare(double unrounded) { return OnHalfway(unrounded) | OutOfRange(unrounded); }
+// Both tests are made and joined without a branch between them: one branch,
+// almost never taken, is all the common path pays.
+[[gnu::always_inline]] inline bool NeedsCare(double unrounded) {
+  return (unsigned{OnHalfway(unrounded)} | unsigned{OutOfRange(unrounded)}) != 0;
+}
 
 // The nearest 40-bit mantissa of a double that is not on a halfway point,
 // well inside the range: no tie to settle, so an add and a mask. They are
@@ -157,7 +161,8 @@ class Real6 {
     // Round40Even settles; only an inexact sum on a halfway point needs its
     // error worked out.
     const bool exact = (sum - a.value_ == b.value_) & (sum - b.value_ == a.value_);
-    if ((real6_rounding::OnHalfway(sum) & !exact) | real6_rounding::OutOfRange(sum)) [[unlikely]]
+    if (((unsigned{real6_rounding::OnHalfway(sum)} & unsigned{!exact}) | unsigned{real6_rounding::OutOfRange(sum)}) != 0)
+        [[unlikely]]
       return SumWithCare(a, b, sum);
     return Real6(real6_rounding::Round40Even(sum));
   }
