@@ -202,7 +202,6 @@ class RowPrinter {
   RowPrinter(const std::vector<std::uint8_t>& columns, bool csv) : columns_(columns), csv_(csv) {
     buffer_.reserve(BlockSize + 4096);
   }
-  ~RowPrinter() { Flush(); }
 
   void Print(const engine::StepState& state) {
     for (std::size_t i = 0; i < columns_.size(); ++i) {
