@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -247,14 +248,12 @@ std::vector<std::uint8_t> Columns(const Options& options, const std::optional<wo
 char separator = ',';
 char decimal = '.';
 
-std::string CsvNumber(platform::Real6 value) {
+// As printf's %.12g, whatever the locale, with the chosen decimal mark.
+void AppendCsvNumber(std::string& out, platform::Real6 value) {
   char text[40];
-  std::snprintf(text, sizeof text, "%.12g", value.ToDouble());
-  std::string number = text;
-  if (decimal != '.')
-    for (char& c : number)
-      if (c == '.') c = decimal;
-  return number;
+  char* const end = std::to_chars(text, text + sizeof text, value.ToDouble(), std::chars_format::general, 12).ptr;
+  if (decimal != '.') std::replace(text, end, '.', decimal);
+  out.append(text, end);
 }
 
 std::string CsvSeparator(std::size_t column) { return column ? std::string(1, separator) : std::string(); }
@@ -273,47 +272,90 @@ void PrintHeader(const std::vector<std::uint8_t>& columns, bool csv) {
   PrintLine(stdout, line);
 }
 
-void PrintRow(const std::vector<std::uint8_t>& columns, bool csv, const engine::StepState& state) {
-  std::string line;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    const std::uint8_t n = columns[i];
-    const bool present = state.present[n] != 0;
-    const platform::Real6 value = state.values[n];
-    if (csv) {
-      line += CsvSeparator(i) + (present ? CsvNumber(value) : std::string());
-    } else {
-      if (i) line += ' ';
-      line += present ? screen::FormatReal(value, 10, 3) : std::string(10, ' ');
-    }
+// The rows are made in one buffer that is reused and leaves it a block at
+// a time: a run prints millions of them. They are ASCII, the same in every
+// encoding.
+class RowPrinter {
+ public:
+  RowPrinter(const std::vector<std::uint8_t>& columns, bool csv) : columns_(columns), csv_(csv) {
+    buffer_.reserve(BlockSize + 4096);
   }
-  PrintLine(stdout, line);
-}
+
+  void Print(const engine::StepState& state) {
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const std::uint8_t n = columns_[i];
+      const bool present = state.present[n] != 0;
+      const platform::Real6 value = state.values[n];
+      if (csv_) {
+        if (i) buffer_ += separator;
+        if (present) AppendCsvNumber(buffer_, value);
+      } else {
+        if (i) buffer_ += ' ';
+        if (present) buffer_ += screen::FormatReal(value, 10, 3);
+        else buffer_.append(10, ' ');
+      }
+    }
+    buffer_ += '\n';
+    if (buffer_.size() >= BlockSize) Flush();
+  }
+
+  // A row to print later: the columns of a step that may turn out to be the
+  // last good one (a stopped step leaves its own values behind).
+  void Keep(const engine::StepState& state) {
+    kept_.clear();
+    for (const std::uint8_t n : columns_) kept_.emplace_back(state.present[n] != 0, state.values[n]);
+    hasKept_ = true;
+  }
+  void Forget() { hasKept_ = false; }
+  void PrintKept() {
+    if (!hasKept_) return;
+    engine::StepState state;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      state.present[columns_[i]] = kept_[i].first ? 1 : 0;
+      state.values[columns_[i]] = kept_[i].second;
+    }
+    Print(state);
+    hasKept_ = false;
+  }
+
+  void Flush() {
+    std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t BlockSize = 64 * 1024;
+  const std::vector<std::uint8_t>& columns_;
+  bool csv_;
+  std::string buffer_;
+  std::vector<std::pair<bool, platform::Real6>> kept_;
+  bool hasKept_ = false;
+};
 
 // Runs the compiled model and prints its rows: step 1, every K-th step after
 // it and the last one. Answers the exit status.
 int RunModel(const Options& options, const std::vector<std::uint8_t>& columns) {
   PrintHeader(columns, options.csv);
+  RowPrinter rows(columns, options.csv);
   engine::ErrorCode err = 0;
   engine::Step(true, err);
   if (engine::CurrentState.RunState() != engine::Stopped) {
-    // A step that is not printed when it is made may turn out to be the last
-    // good one; a stopped step leaves its own values behind, so keep a copy.
-    std::optional<engine::StepState> unprinted;
-    PrintRow(columns, options.csv, engine::CurrentState);
+    rows.Print(engine::CurrentState);
     for (long further = 1; further <= options.steps; ++further) {
       for (const Event& event : options.events)
         if (event.step == further) engine::ActivateEvent(event.number, err);
       engine::Step(false, err);
       if (engine::CurrentState.RunState() == engine::Stopped) break;
       if (further % options.every == 0 || further == options.steps) {
-        PrintRow(columns, options.csv, engine::CurrentState);
-        unprinted.reset();
+        rows.Print(engine::CurrentState);
+        rows.Forget();
       } else {
-        unprinted = engine::CurrentState;
+        rows.Keep(engine::CurrentState);
       }
     }
-    if (unprinted) PrintRow(columns, options.csv, *unprinted);
+    rows.PrintKept();
   }
+  rows.Flush();
   std::fflush(stdout);
   lang::FinishTableFile(engine::StepNumber - 1);
   if (err == 0) return 0;
@@ -348,7 +390,10 @@ int ConvertTable(const std::string& name) {
   const bool whole = lang::ReadTableRows(names.data, columns, definitions.rows, [&](std::span<const platform::Real6> row) {
     if (static_cast<int>(row.size()) < columns) return;
     std::string line;
-    for (std::size_t i = 0; i < row.size(); ++i) line += CsvSeparator(i) + CsvNumber(row[i]);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      line += CsvSeparator(i);
+      AppendCsvNumber(line, row[i]);
+    }
     PrintLine(stdout, line);
   });
   std::fflush(stdout);

@@ -6,6 +6,7 @@
 
 #include "per_item_reporter.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/faults.h"
+#include "engine/flat_code.h"
 #include "engine/step_driver.h"
 #include "lang/statements.h"
 #include "screen/memory.h"
@@ -98,6 +100,88 @@ void NativeOscillatorRk4(benchmark::State& state) {
     benchmark::DoNotOptimize(x);
     benchmark::DoNotOptimize(v);
     benchmark::DoNotOptimize(a);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// --- x'' = -4x - 0.001x' with RK4, as a plain C loop would write it ----------
+
+constexpr std::string_view DampedValues = "X := 1\nV := 0\nT := 0\nDT := 0.001";
+constexpr std::string_view DampedModel = "X, V := RK4(V, -4 * X - 0.001 * V, T)\nT := T + DT";
+
+void EngineDampedRk4(benchmark::State& state) {
+  settings::ExtendedChecking = state.range(0) != 0;
+  Compile(DampedValues, DampedModel);
+  StepModel(state);
+  settings::ExtendedChecking = true;
+}
+
+// The same model, every step interpreted.
+void InterpretedDampedRk4(benchmark::State& state) {
+  engine::FlatCodeAllowed = false;
+  EngineDampedRk4(state);
+  engine::FlatCodeAllowed = true;
+}
+
+void NativeDampedRk4(benchmark::State& state) {
+  const double h = 0.001;
+  double x = 1, v = 0, t = 0;
+  auto accel = [](double xx, double vv) { return -4 * xx - 0.001 * vv; };
+  for (auto _ : state) {
+    const double k1x = h * v, k1v = h * accel(x, v);
+    const double k2x = h * (v + k1v / 2), k2v = h * accel(x + k1x / 2, v + k1v / 2);
+    const double k3x = h * (v + k2v / 2), k3v = h * accel(x + k2x / 2, v + k2v / 2);
+    const double k4x = h * (v + k3v), k4v = h * accel(x + k3x, v + k3v);
+    x += k1x / 6 + k2x / 3 + k3x / 3 + k4x / 6;
+    v += k1v / 6 + k2v / 3 + k3v / 3 + k4v / 6;
+    t += h;
+    benchmark::DoNotOptimize(x);
+    benchmark::DoNotOptimize(v);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// --- a ring of n coupled equations with RK4: Yi' = Y(i-1) - Yi --------------
+
+std::string ChainModel(int n) {
+  std::string targets, rates;
+  for (int i = 1; i <= n; ++i) {
+    targets += (i > 1 ? ", Y" : "Y") + std::to_string(i);
+    rates += "Y" + std::to_string(i > 1 ? i - 1 : n) + " - Y" + std::to_string(i) + ", ";
+  }
+  return targets + " := RK4(" + rates + "T)\nT := T + DT";
+}
+
+void EngineChainRk4(benchmark::State& state) {
+  settings::ExtendedChecking = true;
+  Compile("Y1 := 1\nT := 0\nDT := 0.001", ChainModel(static_cast<int>(state.range(0))));
+  StepModel(state);
+}
+
+// The size is known to the compiler, as in a loop written for one model.
+template <std::size_t n>
+void NativeChainRk4(benchmark::State& state) {
+  const double h = 0.001;
+  std::array<double, n> y{}, y0, k1, k2, k3, k4, mid;
+  y[0] = 1;
+  double t = 0;
+  auto rates = [&](const std::array<double, n>& at, std::array<double, n>& k) {
+    for (std::size_t i = 0; i < n; ++i) k[i] = h * (at[i > 0 ? i - 1 : n - 1] - at[i]);
+  };
+  for (auto _ : state) {
+    y0 = y;
+    rates(y0, k1);
+    for (std::size_t i = 0; i < n; ++i) mid[i] = y0[i] + k1[i] / 2;
+    rates(mid, k2);
+    for (std::size_t i = 0; i < n; ++i) mid[i] = y0[i] + k2[i] / 2;
+    rates(mid, k3);
+    for (std::size_t i = 0; i < n; ++i) mid[i] = y0[i] + k3[i];
+    rates(mid, k4);
+    for (std::size_t i = 0; i < n; ++i) y[i] = y0[i] + (k1[i] / 6 + k2[i] / 3 + k3[i] / 3 + k4[i] / 6);
+    t += h;
+    benchmark::DoNotOptimize(y.data());
+    benchmark::DoNotOptimize(t);
+    benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -215,6 +299,15 @@ void NativeSweep100(benchmark::State& state) {
 
 BENCHMARK(EngineOscillatorRk4)->Arg(1)->Arg(0)->ArgName("checking");
 BENCHMARK(NativeOscillatorRk4);
+BENCHMARK(EngineDampedRk4)->Arg(1)->Arg(0)->ArgName("checking");
+BENCHMARK(InterpretedDampedRk4)->Arg(1)->Arg(0)->ArgName("checking");
+BENCHMARK(NativeDampedRk4);
+BENCHMARK(EngineChainRk4)->RangeMultiplier(2)->Range(2, 32);
+BENCHMARK(NativeChainRk4<2>)->Name("NativeChainRk4/2");
+BENCHMARK(NativeChainRk4<4>)->Name("NativeChainRk4/4");
+BENCHMARK(NativeChainRk4<8>)->Name("NativeChainRk4/8");
+BENCHMARK(NativeChainRk4<16>)->Name("NativeChainRk4/16");
+BENCHMARK(NativeChainRk4<32>)->Name("NativeChainRk4/32");
 BENCHMARK(EnginePredatorEuler);
 BENCHMARK(NativePredatorEuler);
 BENCHMARK(EngineInterpolateFit);
@@ -227,6 +320,15 @@ void PrintRatios(const PerItemReporter& reporter) {
   const std::pair<const char*, const char*> pairs[] = {
       {"EngineOscillatorRk4/checking:1", "NativeOscillatorRk4"},
       {"EngineOscillatorRk4/checking:0", "NativeOscillatorRk4"},
+      {"EngineDampedRk4/checking:1", "NativeDampedRk4"},
+      {"EngineDampedRk4/checking:0", "NativeDampedRk4"},
+      {"InterpretedDampedRk4/checking:1", "NativeDampedRk4"},
+      {"InterpretedDampedRk4/checking:0", "NativeDampedRk4"},
+      {"EngineChainRk4/2", "NativeChainRk4/2"},
+      {"EngineChainRk4/4", "NativeChainRk4/4"},
+      {"EngineChainRk4/8", "NativeChainRk4/8"},
+      {"EngineChainRk4/16", "NativeChainRk4/16"},
+      {"EngineChainRk4/32", "NativeChainRk4/32"},
       {"EnginePredatorEuler", "NativePredatorEuler"},
       {"EngineInterpolateFit", "NativeInterpolateFit"},
       {"EngineSweep100", "NativeSweep100"},

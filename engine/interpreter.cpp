@@ -30,12 +30,6 @@ const Real6 Zero;
 
 Real6 Truth(bool value) { return value ? One : Zero; }
 
-// The checking evaluator's tests are comparisons, not results, so they are
-// made on the values as doubles.
-const double Limit = ValueLimit.ToDouble();
-
-int Sign(double x) { return x > 0 ? 1 : x < 0 ? -1 : 0; }
-
 // The tests of "/", MOD and DIV: a zero divisor, or a quotient beyond
 // ValueLimit, reported with the operator's own overflow code.
 bool DivisionRefused(Real6 b, Real6 a, std::uint8_t overflowCode) {
@@ -43,8 +37,7 @@ bool DivisionRefused(Real6 b, Real6 a, std::uint8_t overflowCode) {
     ReportRunTimeError(DivisionByZero);
     return true;
   }
-  const double absA = std::fabs(a.ToDouble());
-  if (absA < 1 && std::fabs(b.ToDouble()) > absA * Limit) {
+  if (QuotientOverflows(b, a)) {
     ReportRunTimeError(overflowCode);
     return true;
   }
@@ -159,8 +152,7 @@ void Operate(std::uint8_t code) {
   const Real6 b = Pop();
   switch (code) {
     case lang::TokMinus:
-      if (checking && Sign(a.ToDouble()) * Sign(b.ToDouble()) < 0 &&
-          std::fabs(b.ToDouble()) > Limit - std::fabs(a.ToDouble())) {
+      if (checking && MinusOverflows(b, a)) {
         ReportRunTimeError(MinusOverflow);
         return;
       }

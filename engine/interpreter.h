@@ -37,33 +37,48 @@ void RunList(lang::StatementNode* first, int frameBase);
 // One operator node: pops its operands, pushes the result or reports a code.
 void ApplyOperator(std::uint8_t code, bool checking);
 
+// The checking evaluator's refusals of b + a, b - a, b * a and b / a (a not
+// 0): a result beyond ValueLimit. Its tests are comparisons, not results, so
+// they are made on the values as doubles.
+[[gnu::always_inline]] inline bool PlusOverflows(platform::Real6 b, platform::Real6 a) {
+  const double x = a.ToDouble();
+  const double y = b.ToDouble();
+  return ((x > 0 && y > 0) || (x < 0 && y < 0)) && std::fabs(y) > ValueLimit.ToDouble() - std::fabs(x);
+}
+
+[[gnu::always_inline]] inline bool MinusOverflows(platform::Real6 b, platform::Real6 a) {
+  const double x = a.ToDouble();
+  const double y = b.ToDouble();
+  return ((x > 0 && y < 0) || (x < 0 && y > 0)) && std::fabs(y) > ValueLimit.ToDouble() - std::fabs(x);
+}
+
+[[gnu::always_inline]] inline bool StarOverflows(platform::Real6 b, platform::Real6 a) {
+  const double x = std::fabs(a.ToDouble());
+  const double y = std::fabs(b.ToDouble());
+  return x > 1 && y > 1 && y > ValueLimit.ToDouble() / x;
+}
+
+[[gnu::always_inline]] inline bool QuotientOverflows(platform::Real6 b, platform::Real6 a) {
+  const double absA = std::fabs(a.ToDouble());
+  return absA < 1 && std::fabs(b.ToDouble()) > absA * ValueLimit.ToDouble();
+}
+
 // b + a and b * a as the operators compute them: the checking evaluator
 // refuses a result beyond ValueLimit with code 16 or 18 and answers false;
-// the plain one leaves overflow to the fault trap. Its tests are comparisons,
-// not results, so they are made on the values as doubles.
+// the plain one leaves overflow to the fault trap.
 [[gnu::always_inline]] inline bool Add(platform::Real6 b, platform::Real6 a, bool checking, platform::Real6& sum) {
-  if (checking) {
-    const double x = a.ToDouble();
-    const double y = b.ToDouble();
-    if ((x > 0 && y > 0) || (x < 0 && y < 0)) {
-      if (std::fabs(y) > ValueLimit.ToDouble() - std::fabs(x)) {
-        ReportRunTimeError(PlusOverflow);
-        return false;
-      }
-    }
+  if (checking && PlusOverflows(b, a)) {
+    ReportRunTimeError(PlusOverflow);
+    return false;
   }
   sum = b + a;
   return true;
 }
 
 [[gnu::always_inline]] inline bool Multiply(platform::Real6 b, platform::Real6 a, bool checking, platform::Real6& product) {
-  if (checking) {
-    const double x = std::fabs(a.ToDouble());
-    const double y = std::fabs(b.ToDouble());
-    if (x > 1 && y > 1 && y > ValueLimit.ToDouble() / x) {
-      ReportRunTimeError(StarOverflow);
-      return false;
-    }
+  if (checking && StarOverflows(b, a)) {
+    ReportRunTimeError(StarOverflow);
+    return false;
   }
   product = b * a;
   return true;

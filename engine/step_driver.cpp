@@ -1,6 +1,7 @@
 #include "engine/step_driver.h"
 
 #include "engine/faults.h"
+#include "engine/flat_code.h"
 #include "engine/operand_stack.h"
 #include "lang/nodes.h"
 #include "lang/table_files.h"
@@ -94,6 +95,7 @@ void LoadTableValues() {
 
 // Step 1: the initial values from VÆRDIER.
 void StartRun(ErrorCode& err) {
+  ForgetFlatCode();
   CurrentState.flags = settings::SettingsFlags;
   FaultCode = platform::NoFault;
   FindTables();
@@ -124,7 +126,7 @@ void StartRun(ErrorCode& err) {
 void NextStep(ErrorCode& err) {
   if (StepNumber > StoredSteps || EventState != 0) {
     LoadTableValues();
-    RunList(lang::ModelProgram, 0);
+    RunModelProgram();
     if (CurrentState.RunState() != Stopped) CheckRanges();
     LoadTableValues();
     if ((CurrentState.flags & ClearScreenRequest) && CurrentState.RunState() == Running)
@@ -228,6 +230,7 @@ void NextPass() {
 }
 
 void ResetEngineForCompile() {
+  ForgetFlatCode();
   ResetStack();
   CurrentState.flags = settings::SettingsFlags;
   StoredSteps = 0;

@@ -117,18 +117,21 @@ std::array<std::uint8_t, 6> Real6::ToBytes() const {
 // the result is always the nearest 40-bit value, which a wider intermediate
 // (rounded once to its own width and once more to 40 bits) cannot promise.
 
-Real6 Real6::SumOnHalfway(Real6 a, Real6 b, double sum) {
+Real6 Real6::SumWithCare(Real6 a, Real6 b, double sum) {
+  if (!OnHalfway(sum)) return Real6(Settle(Round40(sum)));
   const double bPart = sum - a.value_;
   const double rest = (a.value_ - (sum - bPart)) + (b.value_ - bPart);
   return Real6(Settle(Round40Halfway(sum, rest)));
 }
 
-Real6 Real6::ProductOnHalfway(Real6 a, Real6 b, double product) {
+Real6 Real6::ProductWithCare(Real6 a, Real6 b, double product) {
+  if (!OnHalfway(product)) return Real6(Settle(Round40(product)));
   const double rest = std::fma(a.value_, b.value_, -product);
   return Real6(Settle(Round40Halfway(product, rest)));
 }
 
-Real6 Real6::QuotientOnHalfway(Real6 a, Real6 b, double quotient) {
+Real6 Real6::QuotientWithCare(Real6 a, Real6 b, double quotient) {
+  if (!OnHalfway(quotient)) return Real6(Settle(Round40(quotient)));
   // a - quotient * b is exact; its sign over the sign of b tells on which
   // side of the double quotient the exact one lies.
   const double remainder = std::fma(-quotient, b.value_, a.value_);

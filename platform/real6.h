@@ -22,6 +22,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vimra::platform {
 
 enum RealFault : std::uint8_t {
@@ -49,16 +53,67 @@ inline constexpr std::uint64_t Halfway = std::uint64_t{1} << (DroppedBits - 1);
 inline constexpr double Largest = 0x1.fffffffffep126;  // exponent byte 255, all mantissa bits 1
 inline constexpr double Smallest = 0x1p-128;           // exponent byte 1, mantissa 0
 
-[[gnu::always_inline]] inline bool OnHalfway(double x) { return (std::bit_cast<std::uint64_t>(x) & DroppedMask) == Halfway; }
+// Every look at a double's pattern goes through these two.
+[[gnu::always_inline]] inline std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+[[gnu::always_inline]] inline double FromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
+
+[[gnu::always_inline]] inline bool OnHalfway(double x) { return (Bits(x) & DroppedMask) == Halfway; }
 
 // Nearest 40-bit mantissa, ties to even. Working on the pattern lets a carry
 // out of the mantissa step the exponent on its own, and it costs no more than
 // an add and a mask. x must be finite.
 [[gnu::always_inline]] inline double Round40(double x) {
-  std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  std::uint64_t bits = Bits(x);
   bits += (Halfway - 1) + ((bits >> DroppedBits) & 1);
   bits &= ~DroppedMask;
-  return std::bit_cast<double>(bits);
+  return FromBits(bits);
+}
+
+// Whether a result lies within a binade of either end of the range, where
+// its rounding may take it out. Tested on the unrounded result, so it waits
+// for nothing the rounding makes.
+[[gnu::always_inline]] inline bool OutOfRange(double unrounded) {
+  const std::uint64_t exponent = (Bits(unrounded) >> 52) & 0x7FF;
+  return exponent - 896 > 1148 - 896;
+}
+
+// Whether the quick rounding below may not give the operation's result: the
+// dropped bits read exactly one half (only the exact result can tell the
+// side, or the tie), or the result is near an end of the range.
+// Both tests are made and joined without a branch between them: one branch,
+// almost never taken, is all the common path pays.
+[[gnu::always_inline]] inline bool NeedsCare(double unrounded) {
+  return (unsigned{OnHalfway(unrounded)} | unsigned{OutOfRange(unrounded)}) != 0;
+}
+
+// The nearest 40-bit mantissa of a double that is not on a halfway point,
+// well inside the range: no tie to settle, so an add and a mask. They are
+// made in the vector unit where there is one, as the value already lives
+// there: a trip through the integer registers and back would double the
+// rounding's part of every dependent operation.
+[[gnu::always_inline]] inline double RoundOffHalfway(double x) {
+#if defined(__SSE2__)
+  __m128i v = _mm_castpd_si128(_mm_set_sd(x));
+  v = _mm_add_epi64(v, _mm_set1_epi64x(static_cast<long long>(Halfway)));
+  v = _mm_and_si128(v, _mm_set1_epi64x(static_cast<long long>(~DroppedMask)));
+  return _mm_cvtsd_f64(_mm_castsi128_pd(v));
+#else
+  return FromBits((Bits(x) + Halfway) & ~DroppedMask);
+#endif
+}
+
+// Round40 in the vector unit, for a sum: two operands near each other in
+// size add exactly in a double, so a sum on a halfway point is most often a
+// true tie, and settling it here costs less than the branch would.
+[[gnu::always_inline]] inline double Round40Even(double x) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_castpd_si128(_mm_set_sd(x));
+  const __m128i even = _mm_and_si128(_mm_srli_epi64(v, DroppedBits), _mm_set1_epi64x(1));
+  const __m128i up = _mm_add_epi64(v, _mm_add_epi64(even, _mm_set1_epi64x(static_cast<long long>(Halfway - 1))));
+  return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_and_si128(up, _mm_set1_epi64x(static_cast<long long>(~DroppedMask)))));
+#else
+  return Round40(x);
+#endif
 }
 
 // A rounded result of + - * / brought into the range: too small becomes +0,
@@ -66,7 +121,7 @@ inline constexpr double Smallest = 0x1p-128;           // exponent byte 1, manti
 [[gnu::always_inline]] inline double Settle(double rounded) {
   // Exponent fields 895..1149 are exactly the magnitudes of the format; one
   // unsigned comparison keeps the usual case to a few instructions.
-  const std::uint64_t exponent = (std::bit_cast<std::uint64_t>(rounded) >> 52) & 0x7FF;
+  const std::uint64_t exponent = (Bits(rounded) >> 52) & 0x7FF;
   if (exponent - 895 <= 1149 - 895) return rounded;
   const double magnitude = std::fabs(rounded);
   if (magnitude < Smallest) return 0.0;
@@ -100,21 +155,34 @@ class Real6 {
   // lands on a 40-bit halfway point: only then is the error worked out.
   [[gnu::always_inline]] friend Real6 operator+(Real6 a, Real6 b) {
     const double sum = a.value_ + b.value_;
-    if (real6_rounding::OnHalfway(sum)) return SumOnHalfway(a, b, sum);
-    return Real6(real6_rounding::Settle(real6_rounding::Round40(sum)));
+    // The sum is exact when each operand comes back from it: for the larger
+    // operand a, sum - a is exact whatever the sum, so it is b just when
+    // nothing was lost. A tie of an exact sum is a true tie, which
+    // Round40Even settles; only an inexact sum on a halfway point needs its
+    // error worked out.
+    const bool exact = (sum - a.value_ == b.value_) & (sum - b.value_ == a.value_);
+    if (((unsigned{real6_rounding::OnHalfway(sum)} & unsigned{!exact}) | unsigned{real6_rounding::OutOfRange(sum)}) != 0)
+        [[unlikely]]
+      return SumWithCare(a, b, sum);
+    return Real6(real6_rounding::Round40Even(sum));
   }
   [[gnu::always_inline]] friend Real6 operator-(Real6 a, Real6 b) { return a + (-b); }
   [[gnu::always_inline]] friend Real6 operator*(Real6 a, Real6 b) {
     const double product = a.value_ * b.value_;
-    if (real6_rounding::OnHalfway(product)) return ProductOnHalfway(a, b, product);
-    return Real6(real6_rounding::Settle(real6_rounding::Round40(product)));
+    if (real6_rounding::NeedsCare(product)) [[unlikely]] return ProductWithCare(a, b, product);
+    return Real6(real6_rounding::RoundOffHalfway(product));
   }
   // b = 0: DivisionFault, result 0.
   [[gnu::always_inline]] friend Real6 operator/(Real6 a, Real6 b) {
     if (b.value_ == 0.0) return DivisionByZero();
     const double quotient = a.value_ / b.value_;
-    if (real6_rounding::OnHalfway(quotient)) return QuotientOnHalfway(a, b, quotient);
-    return Real6(real6_rounding::Settle(real6_rounding::Round40(quotient)));
+    if (real6_rounding::NeedsCare(quotient)) [[unlikely]] return QuotientWithCare(a, b, quotient);
+    return Real6(real6_rounding::RoundOffHalfway(quotient));
+  }
+  // x times a power of two (of either sign): the product is exact, so only
+  // the range is settled, and the result is the operator's own.
+  [[gnu::always_inline]] friend Real6 ScaleExact(Real6 x, double powerOfTwo) {
+    return Real6(real6_rounding::Settle(x.value_ * powerOfTwo));
   }
   friend Real6 operator-(Real6 a) { return a.value_ == 0.0 ? Real6() : Real6(-a.value_); }
   friend Real6 Abs(Real6 x) { return Real6(std::fabs(x.value_)); }
@@ -124,14 +192,17 @@ class Real6 {
 
  private:
   explicit constexpr Real6(double exact) : value_(exact) {}
-  static Real6 SumOnHalfway(Real6 a, Real6 b, double sum);
-  static Real6 ProductOnHalfway(Real6 a, Real6 b, double product);
-  static Real6 QuotientOnHalfway(Real6 a, Real6 b, double quotient);
+  // The rare results NeedsCare picks out, rounded as the exact result says
+  // and brought into the range.
+  static Real6 SumWithCare(Real6 a, Real6 b, double sum);
+  static Real6 ProductWithCare(Real6 a, Real6 b, double product);
+  static Real6 QuotientWithCare(Real6 a, Real6 b, double quotient);
   static Real6 DivisionByZero();
   double value_ = 0.0;
 };
 
 Real6 Abs(Real6 x);
+Real6 ScaleExact(Real6 x, double powerOfTwo);
 
 // The largest and smallest magnitudes the format holds.
 Real6 MaxReal6();

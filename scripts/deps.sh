@@ -22,6 +22,7 @@ VIMRA_PACKAGES_test=(
   libgtest-dev                # the tests
   ghostscript                 # rendering a PostScript print in the hardcopy tests
   libbenchmark-dev            # the benchmarks
+  time                        # /usr/bin/time: the largest memory of vimra-run in its benchmark
   clang libclang-rt-dev       # the fuzz target (libFuzzer)
 )
 

@@ -1,0 +1,464 @@
+#include "engine/flat_code.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/faults.h"
+#include "engine/interpreter.h"
+#include "engine/operand_stack.h"
+#include "engine/step_driver.h"
+#include "lang/dump.h"
+#include "lang/lexer.h"
+#include "lang/names.h"
+#include "settings/settings_file.h"
+
+namespace vimra::engine {
+
+using lang::StatementNode;
+using platform::Real6;
+
+namespace {
+
+// A chain the flat code cannot hold.
+struct NotFlat {};
+
+bool IsPowerOfTwo(Real6 value) {
+  const double v = value.ToDouble();
+  int exponent = 0;
+  return v != 0.0 && std::frexp(std::fabs(v), &exponent) == 0.5;
+}
+
+class FlatCompiler {
+ public:
+  FlatCompiler(bool checking, std::uint8_t method, FlatProgram& program)
+      : checking_(checking), method_(method), p_(program) {
+    p_ = FlatProgram{};
+    p_.checking = checking;
+    p_.method = method;
+    p_.slots.resize(lang::MaxNames + 1);
+    for (int n = 0; n <= lang::MaxNames; ++n) p_.slotNames.push_back(lang::NameTable.names[static_cast<std::size_t>(n)]);
+  }
+
+  void Chain(const StatementNode* node) {
+    while (node) {
+      if (node->op == lang::OpIntegrate) {
+        Integration(*node);
+        node = node->next;
+        continue;
+      }
+      if (node->op == lang::OpNull) {
+        node = node->next;
+        continue;
+      }
+      // An assignment: a value, then := and its target.
+      node = Expression(node);
+      if (!node || node->op != lang::OpOperator || node->operatorCode != lang::TokAssign) throw NotFlat{};
+      const StatementNode* target = node->next;
+      if (!target || target->op != lang::OpVariable || lang::KindOf(target->name) == lang::TableName) throw NotFlat{};
+      Assign(Variable(target->name, true), Pop());
+      node = target->next;
+    }
+    if (!stack_.empty()) throw NotFlat{};
+  }
+
+  // The variables a step loads and stores.
+  void Finish() {
+    for (std::size_t n = 0; n <= lang::MaxNames; ++n) {
+      // An integrated variable is written and read, and a variable written
+      // before it is read costs no more than a load: all are loaded.
+      if (read_[n] || written_[n]) p_.reads.push_back(static_cast<std::uint8_t>(n));
+      if (written_[n]) p_.writes.push_back(static_cast<std::uint8_t>(n));
+    }
+  }
+
+ private:
+  bool checking_;
+  std::uint8_t method_;
+  FlatProgram& p_;
+  std::vector<std::uint16_t> stack_;  // the interpreter's stack, as slots
+  std::vector<std::uint16_t> temporaries_;  // the slot for each stack depth
+  std::vector<bool> read_ = std::vector<bool>(lang::MaxNames + 1);
+  std::vector<bool> written_ = std::vector<bool>(lang::MaxNames + 1);
+
+  std::uint16_t NewSlot(std::string name, Real6 value = Real6()) {
+    p_.slots.push_back(value);
+    p_.slotNames.push_back(std::move(name));
+    if (p_.slots.size() > 0xFFFF) throw NotFlat{};
+    return static_cast<std::uint16_t>(p_.slots.size() - 1);
+  }
+
+  std::uint16_t Variable(std::uint8_t name, bool write) {
+    if (name > lang::MaxNames) throw NotFlat{};
+    (write ? written_ : read_)[name] = true;
+    return name;
+  }
+
+  std::uint16_t Constant(Real6 value) { return NewSlot(lang::DumpNode(ConstantNode(value)), value); }
+
+  static StatementNode ConstantNode(Real6 value) {
+    StatementNode node;
+    node.op = lang::OpConstant;
+    node.value = value;
+    return node;
+  }
+
+  bool IsConstant(std::uint16_t slot, Real6& value) const {
+    for (const auto& [s, v] : constants_)
+      if (s == slot) {
+        value = v;
+        return true;
+      }
+    return false;
+  }
+  std::vector<std::pair<std::uint16_t, Real6>> constants_;
+
+  std::uint16_t Temporary() {
+    const std::size_t depth = stack_.size();
+    while (temporaries_.size() <= depth) temporaries_.push_back(NewSlot("t" + std::to_string(temporaries_.size())));
+    return temporaries_[depth];
+  }
+
+  void Push(std::uint16_t slot) {
+    stack_.push_back(slot);
+    p_.stackDepth = std::max(p_.stackDepth, static_cast<int>(stack_.size()));
+  }
+  std::uint16_t Pop() {
+    if (stack_.empty()) throw NotFlat{};
+    const std::uint16_t slot = stack_.back();
+    stack_.pop_back();
+    return slot;
+  }
+
+  void Emit(FlatOp op, std::uint16_t target, std::uint16_t left, std::uint16_t right = 0) {
+    p_.code.push_back(FlatInstruction{op, target, left, right});
+  }
+
+  // A value in a slot that may be a temporary becomes a variable's: the
+  // instruction that made it can write the variable itself.
+  void Assign(std::uint16_t variable, std::uint16_t value) {
+    if (!p_.code.empty() && p_.code.back().target == value && value > lang::MaxNames && IsTemporary(value)) {
+      p_.code.back().target = variable;
+      return;
+    }
+    Emit(FlatOp::Copy, variable, value);
+  }
+  bool IsTemporary(std::uint16_t slot) const { return std::find(temporaries_.begin(), temporaries_.end(), slot) != temporaries_.end(); }
+
+  // The nodes of a postfix expression up to the first that is not part of
+  // one; answers that node. The value is left on the stack.
+  const StatementNode* Expression(const StatementNode* node) {
+    for (; node; node = node->next) {
+      switch (node->op) {
+        case lang::OpVariable:
+          Push(Variable(node->name, false));
+          break;
+        case lang::OpConstant: {
+          const std::uint16_t slot = Constant(node->value);
+          constants_.emplace_back(slot, node->value);
+          Push(slot);
+          break;
+        }
+        case lang::OpOperator:
+          if (node->operatorCode == lang::TokAssign) return node;
+          Operator(node->operatorCode);
+          break;
+        default:
+          return node;
+      }
+    }
+    return node;
+  }
+
+  void Operator(std::uint8_t code) {
+    if (code == lang::TokNegate) {
+      const std::uint16_t a = Pop();
+      Real6 value;
+      // A negated number is a number: the step need not negate it again.
+      if (IsConstant(a, value)) {
+        const std::uint16_t slot = Constant(-value);
+        constants_.emplace_back(slot, -value);
+        Push(slot);
+        return;
+      }
+      const std::uint16_t t = Temporary();
+      Emit(FlatOp::Negate, t, a);
+      Push(t);
+      return;
+    }
+    const std::uint16_t a = Pop();
+    const std::uint16_t b = Pop();
+    Real6 value;
+    FlatOp op;
+    switch (code) {
+      case lang::TokPlus: op = FlatOp::Add; break;
+      case lang::TokMinus: op = FlatOp::Subtract; break;
+      case lang::TokStar:
+        op = (IsConstant(a, value) && IsPowerOfTwo(value)) || (IsConstant(b, value) && IsPowerOfTwo(value))
+                 ? FlatOp::MultiplyExact
+                 : FlatOp::Multiply;
+        break;
+      case lang::TokSlash: {
+        // By a power of two whose inverse is a real too: a product by it.
+        const double inverse = IsConstant(a, value) && IsPowerOfTwo(value) ? 1.0 / value.ToDouble() : 0.0;
+        if (std::fabs(inverse) >= platform::MinReal6().ToDouble() && std::fabs(inverse) <= platform::MaxReal6().ToDouble()) {
+          const std::uint16_t slot = Constant(Real6::FromDouble(inverse));
+          const std::uint16_t t = Temporary();
+          Emit(FlatOp::MultiplyExact, t, b, slot);
+          Push(t);
+          return;
+        }
+        op = FlatOp::Divide;
+        break;
+      }
+      default: throw NotFlat{};
+    }
+    const std::uint16_t t = Temporary();
+    Emit(op, t, b, a);
+    Push(t);
+  }
+
+  // A derivative's value: its chain's result, in a slot.
+  std::uint16_t Rate(const StatementNode* chain) {
+    if (!chain) throw NotFlat{};
+    const std::size_t depth = stack_.size();
+    if (Expression(chain)) throw NotFlat{};
+    if (stack_.size() != depth + 1) throw NotFlat{};
+    return Pop();
+  }
+
+  // The integration exactly as the interpreter makes it, one pass over the
+  // variables after the other.
+  void Integration(const StatementNode& node) {
+    enum class Method { Euler, Rk2, Rk4 } method;
+    switch (node.method) {
+      case lang::TokEuler: method = Method::Euler; break;
+      case lang::TokRk2: method = Method::Rk2; break;
+      case lang::TokRk4: method = Method::Rk4; break;
+      default:
+        method = method_ == lang::MethodEuler ? Method::Euler : method_ == lang::MethodRk2 ? Method::Rk2 : Method::Rk4;
+        break;
+    }
+    struct Entry {
+      std::uint16_t value, y0, k1, k2, k3;
+      const StatementNode* derivative;
+    };
+    std::vector<Entry> entries;
+    const lang::IntegrationCell* cell = lang::IntegrationCells;
+    for (const lang::DerivativeEntry* e = node.derivatives; e && cell; e = e->next, cell = cell->next) {
+      const std::string& name = lang::NameTable.names[e->variable];
+      entries.push_back(Entry{Variable(e->variable, true), NewSlot("Y0." + name), NewSlot("K1." + name),
+                              NewSlot("K2." + name), NewSlot("K3." + name), e->derivative});
+    }
+    const std::uint16_t t = Variable(node.independent, true);
+    Variable(node.independent, false);
+    const std::uint16_t t0 = NewSlot("T0");
+    Emit(FlatOp::Copy, t0, t);
+    // The step length is read once, at the start: only a step length that
+    // the integration itself changes needs a copy.
+    std::uint16_t h = Variable(node.stepLength, false);
+    if (h == t || std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.value == h; })) {
+      const std::uint16_t copy = NewSlot("H");
+      Emit(FlatOp::Copy, copy, h);
+      h = copy;
+    }
+
+    for (const Entry& e : entries) Emit(FlatOp::Copy, e.y0, e.value);
+    auto increments = [&](std::uint16_t Entry::*k) {
+      for (const Entry& e : entries) Emit(FlatOp::Multiply, e.*k, h, Rate(e.derivative));
+    };
+    auto updates = [&](std::uint16_t Entry::*k, bool half) {
+      for (const Entry& e : entries) Emit(half ? FlatOp::AddHalf : FlatOp::Add, e.value, e.y0, e.*k);
+    };
+    increments(&Entry::k1);
+    if (method != Method::Euler) {
+      const std::uint16_t halfStep = NewSlot("H/2");
+      Emit(FlatOp::HalveExact, halfStep, h);
+      Emit(FlatOp::AddUnchecked, t, t0, halfStep);
+      updates(&Entry::k1, true);
+      if (method == Method::Rk2) {
+        increments(&Entry::k1);
+      } else {
+        increments(&Entry::k2);
+        updates(&Entry::k2, true);
+        increments(&Entry::k3);
+        Emit(FlatOp::AddUnchecked, t, t0, h);
+        updates(&Entry::k3, false);
+        FinishRk4(entries, h);
+      }
+    }
+    updates(&Entry::k1, false);
+    Emit(FlatOp::Copy, t, t0);
+  }
+
+  // RK4's fourth increment and the weighted sum, in each evaluator's order.
+  template <class Entries>
+  void FinishRk4(const Entries& entries, std::uint16_t h) {
+    const std::uint16_t three = Constant(Real6::FromInt(3));
+    const std::uint16_t six = Constant(Real6::FromInt(6));
+    if (checking_) {
+      // h / 6 does not change along the variables: made once.
+      const std::uint16_t sixth = NewSlot("H/6");
+      Emit(FlatOp::Divide, sixth, h, six);
+      for (const auto& e : entries) {
+        const std::uint16_t sum = NewSlot("S");
+        const std::uint16_t part = NewSlot("P");
+        Emit(FlatOp::Multiply, sum, Rate(e.derivative), sixth);
+        Emit(FlatOp::Divide, part, e.k3, three);
+        Emit(FlatOp::Add, sum, sum, part);
+        Emit(FlatOp::Divide, part, e.k2, three);
+        Emit(FlatOp::Add, sum, sum, part);
+        Emit(FlatOp::Divide, part, e.k1, six);
+        Emit(FlatOp::Add, e.k1, sum, part);
+      }
+    } else {
+      for (const auto& e : entries) {
+        const std::uint16_t sum = NewSlot("S");
+        const std::uint16_t part = NewSlot("P");
+        const std::uint16_t rate = Rate(e.derivative);
+        Emit(FlatOp::Multiply, part, rate, h);
+        Emit(FlatOp::Divide, part, part, six);
+        Emit(FlatOp::Divide, sum, e.k1, six);
+        const std::uint16_t third = NewSlot("Q");
+        Emit(FlatOp::Divide, third, e.k2, three);
+        Emit(FlatOp::Add, sum, sum, third);
+        Emit(FlatOp::Divide, third, e.k3, three);
+        Emit(FlatOp::Add, sum, sum, third);
+        Emit(FlatOp::Add, e.k1, sum, part);
+      }
+    }
+  }
+};
+
+// The checking evaluator refuses a result beyond ValueLimit, and each of its
+// tests can only fail for a result at least this large (the exact result
+// then lies within a rounding of ValueLimit or beyond). So the flat code
+// only notes whether it made one so large: a step that came near the limit
+// is made again by the interpreter, which applies the tests themselves.
+constexpr double NearTheLimit = 0x1p125;
+
+template <bool Checking>
+bool Execute(const FlatProgram& program, Real6* s) {
+  // An or, not a maximum: its one cycle is all that a step's results wait
+  // for one another here.
+  bool near = false;
+  auto put = [&](std::uint16_t target, Real6 result) {
+    if (Checking) near |= std::fabs(result.ToDouble()) >= NearTheLimit;
+    s[target] = result;
+  };
+  // The code ends with End: no test of the end before each instruction.
+  for (const FlatInstruction* next = program.code.data();; ++next) {
+    const FlatInstruction& i = *next;
+    const Real6 b = s[i.left];
+    const Real6 a = s[i.right];
+    switch (i.op) {
+      case FlatOp::End: return !near;
+      case FlatOp::Add: put(i.target, b + a); break;
+      case FlatOp::Subtract: put(i.target, b - a); break;
+      case FlatOp::Multiply: put(i.target, b * a); break;
+      // A zero divisor is the fault trap's division fault, in both evaluators.
+      case FlatOp::Divide: put(i.target, b / a); break;
+      // One factor is a power of two: the product is exact either way.
+      case FlatOp::MultiplyExact: put(i.target, platform::ScaleExact(b, a.ToDouble())); break;
+      case FlatOp::AddHalf: put(i.target, b + platform::ScaleExact(a, 0.5)); break;
+      case FlatOp::Negate: s[i.target] = -b; break;
+      case FlatOp::Copy: s[i.target] = b; break;
+      case FlatOp::AddUnchecked: s[i.target] = b + a; break;
+      case FlatOp::HalveExact: s[i.target] = platform::ScaleExact(b, 0.5); break;
+      default:
+        // Every instruction comes from the compiler above: no range test
+        // before the jump.
+        __builtin_unreachable();
+    }
+  }
+}
+
+const char* OperatorText(FlatOp op) {
+  switch (op) {
+    case FlatOp::Add: return " + ";
+    case FlatOp::Subtract: return " - ";
+    case FlatOp::Multiply: return " * ";
+    case FlatOp::Divide: return " / ";
+    case FlatOp::MultiplyExact: return " *exact ";
+    case FlatOp::AddUnchecked: return " +unchecked ";
+    default: return "";
+  }
+}
+
+FlatProgram modelFlat;
+bool modelFlatTried = false;
+bool modelFlatUsable = false;
+
+}  // namespace
+
+bool CompileFlat(const StatementNode* chain, bool checking, std::uint8_t method, FlatProgram& program) {
+  try {
+    FlatCompiler compiler(checking, method, program);
+    compiler.Chain(chain);
+    compiler.Finish();
+    program.code.push_back(FlatInstruction{FlatOp::End, 0, 0, 0});
+    return true;
+  } catch (const NotFlat&) {
+    program = FlatProgram{};
+    return false;
+  }
+}
+
+bool RunFlat(FlatProgram& program) {
+  Real6* s = program.slots.data();
+  for (const std::uint8_t n : program.reads) s[n] = CurrentState.values[n];
+  const std::uint8_t faultBefore = FaultCode;
+  FaultCode = platform::NoFault;
+  const bool clean = (program.checking ? Execute<true>(program, s) : Execute<false>(program, s)) && FaultCode == platform::NoFault;
+  FaultCode = faultBefore;
+  if (!clean) return false;
+  for (const std::uint8_t n : program.writes) CurrentState.values[n] = s[n];
+  return true;
+}
+
+std::string DumpFlat(const FlatProgram& program) {
+  std::string text;
+  const auto& name = program.slotNames;
+  for (const FlatInstruction& i : program.code) {
+    if (i.op == FlatOp::End) break;
+    text += name[i.target] + " := ";
+    switch (i.op) {
+      case FlatOp::Negate: text += "-" + name[i.left]; break;
+      case FlatOp::AddHalf: text += name[i.left] + " + " + name[i.right] + " /exact 2"; break;
+      case FlatOp::Copy: text += name[i.left]; break;
+      case FlatOp::HalveExact: text += name[i.left] + " /exact 2"; break;
+      default: text += name[i.left] + OperatorText(i.op) + name[i.right]; break;
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+bool FlatCodeAllowed = true;
+
+void ForgetFlatCode() {
+  modelFlatTried = false;
+  modelFlatUsable = false;
+  modelFlat = FlatProgram{};
+}
+
+void RunModelProgram() {
+  const bool checking = settings::ExtendedChecking;
+  const std::uint8_t method = CurrentState.Method();
+  if (!modelFlatTried || modelFlat.checking != checking || modelFlat.method != method) {
+    modelFlatUsable = CompileFlat(lang::ModelProgram, checking, method, modelFlat);
+    modelFlat.checking = checking;
+    modelFlat.method = method;
+    modelFlatTried = true;
+  }
+  // A step that would stop at its first node (an error word already set, a
+  // fault the plain evaluator has not yet seen) is the interpreter's.
+  const bool clean = *ErrorWord == 0 && (checking || FaultCode == platform::NoFault);
+  if (FlatCodeAllowed && modelFlatUsable && clean && lang::ModelProgram && StackDepth() + modelFlat.stackDepth <= StackSize &&
+      RunFlat(modelFlat)) {
+    CurrentState.SetRunState(Running);
+    return;
+  }
+  RunList(lang::ModelProgram, 0);
+}
+
+}  // namespace vimra::engine

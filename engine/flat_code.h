@@ -1,0 +1,79 @@
+// The flat code: a model's chain compiled once into three-address
+// instructions over an array of slots, so that a step runs without the
+// operand stack, the node dispatch or the lists of the integration.
+//
+// Only a chain of plain arithmetic can be flattened: assignments of + - * /
+// and negation over variables and constants to plain variables, and
+// EULER, RK2 and RK4 over such derivatives. The flat code makes exactly the
+// operations the interpreter makes, in the same order, so every value comes
+// out the same. It does not stop at a fault: it notes that one may have
+// happened (any arithmetic fault, or for the checking evaluator a result
+// near its limit) and the step is then made again by the interpreter from
+// the untouched state, which reports the node and the code as it always
+// does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lang/nodes.h"
+#include "platform/real6.h"
+
+namespace vimra::engine {
+
+enum class FlatOp : std::uint8_t {
+  Add,       // the operators: the checking evaluator tests them
+  Subtract,
+  Multiply,
+  Divide,
+  MultiplyExact,  // by a power of two, or divided by one: no rounding
+  Negate,
+  Copy,
+  AddHalf,        // left + right / 2: an integration's step to its middle
+  AddUnchecked,   // the integration's own work on its independent variable
+  HalveExact,     // the integration's halves, never tested
+  End,
+};
+
+struct FlatInstruction {
+  FlatOp op;
+  std::uint16_t target;
+  std::uint16_t left;
+  std::uint16_t right;  // unused by Negate, Copy and HalveExact
+};
+
+// Slots 0..MaxNames are the variables; constants, the integration's work
+// values and temporaries follow.
+struct FlatProgram {
+  bool checking = false;
+  std::uint8_t method = 0;  // the flags' method the code was made for
+  std::vector<FlatInstruction> code;
+  std::vector<platform::Real6> slots;  // the constants in place, the rest work space
+  std::vector<std::uint8_t> reads;   // variables loaded before a step
+  std::vector<std::uint8_t> writes;  // variables stored after it
+  int stackDepth = 0;  // the deepest the interpreter's stack goes on the chain
+  std::vector<std::string> slotNames;  // for the listing
+};
+
+// The flat code of a chain for one evaluator and integration method; false
+// when the chain holds anything but plain arithmetic.
+bool CompileFlat(const lang::StatementNode* chain, bool checking, std::uint8_t method, FlatProgram& program);
+
+// Runs the program on CurrentState's values; false, with nothing changed,
+// when a fault happened and the step must be made by the interpreter.
+bool RunFlat(FlatProgram& program);
+
+// One instruction a line: "X := V + t2", "K1.V := DT * t0", ...
+std::string DumpFlat(const FlatProgram& program);
+
+// Off, every step is interpreted: the two side by side in tests and
+// benchmarks.
+extern bool FlatCodeAllowed;
+
+// The model program's step: flat when it can be, else interpreted.
+void RunModelProgram();
+// Forgets the flat code of the model compiled before.
+void ForgetFlatCode();
+
+}  // namespace vimra::engine
