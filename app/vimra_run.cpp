@@ -592,21 +592,18 @@ int main(int argc, char** argv) {
       return 2;
   }
 
-  engine::ResetEngineForCompile();
-  lang::CompileError* valuesErrors = nullptr;
-  lang::CompileError* modelErrors = nullptr;
-  lang::CompileTexts(valuesText, modelText, valuesErrors, modelErrors);
+  const lang::CompileErrors errors = engine::Compile(valuesText, modelText);
   if (screen::MemoryFlag == 0) {
     PrintError(modelShown, "For lidt lager.");
     return 1;
   }
-  PrintErrorList(valuesShown, valuesErrors);
-  PrintErrorList(modelShown, modelErrors);
-  if (!lang::NoErrors(valuesErrors) || !lang::NoErrors(modelErrors)) return 1;
+  PrintErrorList(valuesShown, errors.values);
+  PrintErrorList(modelShown, errors.model);
+  if (!lang::NoErrors(errors)) return 1;
   // As in the workbench, the key of an event the model lacks does nothing;
   // here nobody would see that, so it is said.
   for (const Event& event : options.events)
-    if (event.number != 0 && !lang::EventChains[static_cast<std::size_t>(event.number)])
+    if (event.number != 0 && !lang::Roots.EventChains[static_cast<std::size_t>(event.number)])
       PrintLine(stderr, "H\x91ndelse " + std::to_string(event.number) + " findes ikke i modellen.");
   if (options.png) {
     if (view) workbench::ViewSettings = *view;

@@ -46,11 +46,7 @@ void Compile(std::string_view values, std::string_view model) {
   (void)started;
   valuesText = AsText(values);
   modelText = AsText(model);
-  engine::ResetEngineForCompile();
-  lang::CompileError* valuesErrors = nullptr;
-  lang::CompileError* modelErrors = nullptr;
-  lang::CompileTexts(valuesText, modelText, valuesErrors, modelErrors);
-  if (!lang::NoErrors(valuesErrors) || !lang::NoErrors(modelErrors)) {
+  if (!lang::NoErrors(engine::Compile(valuesText, modelText))) {
     std::fprintf(stderr, "the benchmark's model does not compile\n");
     std::abort();
   }
@@ -269,7 +265,9 @@ void EngineSweep100(benchmark::State& state) {
   long steps = 0;
   for (auto _ : state) {
     // Each run computes afresh: compiling again empties the history.
-    engine::ResetEngineForCompile();
+    state.PauseTiming();
+    Compile(SweepValues, SweepModel);
+    state.ResumeTiming();
     engine::Step(true, err);
     while (engine::CurrentState.RunState() != engine::Stopped) {
       engine::Step(false, err);

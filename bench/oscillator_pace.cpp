@@ -59,11 +59,7 @@ int main(int argc, char** argv) {
   lang::InitCompiler();
   engine::InstallFaultTrap();
   settings::ExtendedChecking = true;
-  engine::ResetEngineForCompile();
-  lang::CompileError* valuesErrors = nullptr;
-  lang::CompileError* modelErrors = nullptr;
-  lang::CompileTexts(Values, Model, valuesErrors, modelErrors);
-  if (!lang::NoErrors(valuesErrors) || !lang::NoErrors(modelErrors)) {
+  if (!lang::NoErrors(engine::Compile(Values, Model))) {
     std::fprintf(stderr, "the model does not compile\n");
     return 1;
   }

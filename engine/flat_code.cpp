@@ -243,7 +243,7 @@ class FlatCompiler {
       const StatementNode* derivative;
     };
     std::vector<Entry> entries;
-    const lang::IntegrationCell* cell = lang::IntegrationCells;
+    const lang::IntegrationCell* cell = lang::Roots.IntegrationCells;
     for (const lang::DerivativeEntry* e = node.derivatives; e && cell; e = e->next, cell = cell->next) {
       const std::string& name = lang::NameTable.names[e->variable];
       entries.push_back(Entry{Variable(e->variable, true), NewSlot("Y0." + name), NewSlot("K1." + name),
@@ -445,7 +445,7 @@ void RunModelProgram() {
   const bool checking = settings::ExtendedChecking;
   const std::uint8_t method = CurrentState.Method();
   if (!modelFlatTried || modelFlat.checking != checking || modelFlat.method != method) {
-    modelFlatUsable = CompileFlat(lang::ModelProgram, checking, method, modelFlat);
+    modelFlatUsable = CompileFlat(lang::Roots.ModelProgram, checking, method, modelFlat);
     modelFlat.checking = checking;
     modelFlat.method = method;
     modelFlatTried = true;
@@ -453,12 +453,12 @@ void RunModelProgram() {
   // A step that would stop at its first node (an error word already set, a
   // fault the plain evaluator has not yet seen) is the interpreter's.
   const bool clean = *ErrorWord == 0 && (checking || FaultCode == platform::NoFault);
-  if (FlatCodeAllowed && modelFlatUsable && clean && lang::ModelProgram && StackDepth() + modelFlat.stackDepth <= StackSize &&
+  if (FlatCodeAllowed && modelFlatUsable && clean && lang::Roots.ModelProgram && StackDepth() + modelFlat.stackDepth <= StackSize &&
       RunFlat(modelFlat)) {
     CurrentState.SetRunState(Running);
     return;
   }
-  RunList(lang::ModelProgram, 0);
+  RunList(lang::Roots.ModelProgram, 0);
 }
 
 }  // namespace vimra::engine

@@ -71,7 +71,7 @@ struct Stage {
   // together; false when the step has failed meanwhile.
   template <class Pass>
   bool ForEach(Pass pass) const {
-    IntegrationCell* cell = lang::IntegrationCells;
+    IntegrationCell* cell = lang::Roots.IntegrationCells;
     for (const DerivativeEntry* entry = node.derivatives; entry && cell; entry = entry->next, cell = cell->next) {
       pass(*entry, *cell);
       if (Failed()) return false;

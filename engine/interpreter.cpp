@@ -280,7 +280,7 @@ void Run(StatementNode* node, int frameBase) {
       case lang::OpEvent:
         SpendBudget();
         if (current->event >= 1 && current->event <= 9) {
-          if (StatementNode* handler = lang::EventChains[current->event]) RunList(handler, frameBase);
+          if (StatementNode* handler = lang::Roots.EventChains[current->event]) RunList(handler, frameBase);
         }
         if (state.RunState() != Running) return;
         node = current->next;

@@ -33,13 +33,13 @@ SavedPosition viewSave;
 // The loop records of the sweep loop's chain, to and from a save list.
 void SaveLoops(LoopSaveCell* list) {
   LoopSaveCell* cell = list;
-  for (StatementNode* node = lang::SweepLoop; node && cell; node = node->next, cell = cell->next)
+  for (StatementNode* node = lang::Roots.SweepLoop; node && cell; node = node->next, cell = cell->next)
     if (node->loop) cell->copy = *node->loop;
 }
 
 void RestoreLoops(const LoopSaveCell* list) {
   const LoopSaveCell* cell = list;
-  for (StatementNode* node = lang::SweepLoop; node && cell; node = node->next, cell = cell->next)
+  for (StatementNode* node = lang::Roots.SweepLoop; node && cell; node = node->next, cell = cell->next)
     if (node->loop) *node->loop = cell->copy;
 }
 
@@ -56,11 +56,11 @@ bool OutsideItsRange(const RangeRecord& range) {
 }
 
 void CheckRanges() {
-  const RangeRecord* range = lang::RangeList;
+  const RangeRecord* range = lang::Roots.RangeList;
   while (range && CurrentState.RunState() != Stopped) {
     if (OutsideItsRange(*range)) {
       NextPass();
-      range = lang::RangeList;
+      range = lang::Roots.RangeList;
     } else {
       range = range->next;
     }
@@ -112,7 +112,7 @@ void StartRun(ErrorCode& err) {
     CurrentState.present[static_cast<std::size_t>(i)] = lang::KindOf(static_cast<std::uint8_t>(i)) == lang::PlainVariable;
   }
   CurrentState.present[0] = 0;
-  RunList(lang::ValuesProgram, 0);
+  RunList(lang::Roots.ValuesProgram, 0);
   if (CurrentState.RunState() != Stopped) CheckRanges();
   if (CurrentState.RunState() == Stopped) {
     StepNumber = 0;
@@ -138,16 +138,16 @@ void NextStep(ErrorCode& err) {
     if (StoredSteps < HistoryLimit && EventState == 0) {
       stepHistory[static_cast<std::size_t>(++StoredSteps)] = CurrentState;
       if (StoredSteps == HistoryLimit) {
-        CopyRanges(lang::RangeList, lang::RangeListCopy);
-        SaveLoops(lang::HistoryEndLoops);
+        CopyRanges(lang::Roots.RangeList, lang::Roots.RangeListCopy);
+        SaveLoops(lang::Roots.HistoryEndLoops);
       }
     }
   } else {
     CurrentState = stepHistory[static_cast<std::size_t>(StepNumber)];
     if (StepNumber == HistoryLimit) {
       // Computing goes on at step 191 in the state of step 190.
-      CopyRanges(lang::RangeListCopy, lang::RangeList);
-      RestoreLoops(lang::HistoryEndLoops);
+      CopyRanges(lang::Roots.RangeListCopy, lang::Roots.RangeList);
+      RestoreLoops(lang::Roots.HistoryEndLoops);
     }
   }
   if (EventState == 2) {
@@ -166,7 +166,7 @@ void RunHandedEvent(ErrorCode& err) {
   --StepNumber;
   const int k = err;
   err = 0;
-  RunList(lang::EventChains[static_cast<std::size_t>(k)], 0);
+  RunList(lang::Roots.EventChains[static_cast<std::size_t>(k)], 0);
   if (CurrentState.RunState() != Stopped) CheckRanges();
   EventState = 2;
 }
@@ -191,13 +191,13 @@ void ActivateEvent(int k, ErrorCode& err) {
   if (k == 0) {
     if (EventState == 0) return;
     CurrentState = eventSave.state;
-    RestoreLoops(lang::EventSaveLoops);
+    RestoreLoops(lang::Roots.EventSaveLoops);
     EventState = 2;
     return;
   }
-  if (k < 1 || k > 9 || !lang::EventChains[static_cast<std::size_t>(k)]) return;
+  if (k < 1 || k > 9 || !lang::Roots.EventChains[static_cast<std::size_t>(k)]) return;
   eventSave.state = CurrentState;
-  SaveLoops(lang::EventSaveLoops);
+  SaveLoops(lang::Roots.EventSaveLoops);
   CurrentState.SetRunState(Stopped);
   err = static_cast<ErrorCode>(k);
   Step(false, err);
@@ -206,36 +206,37 @@ void ActivateEvent(int k, ErrorCode& err) {
 void SaveViewPosition() {
   viewSave.stepNumber = StepNumber;
   viewSave.state = CurrentState;
-  SaveLoops(lang::ViewSaveLoops);
+  SaveLoops(lang::Roots.ViewSaveLoops);
 }
 
 void RestoreViewPosition() {
   WrittenSteps = StepNumber;
   StepNumber = viewSave.stepNumber;
   CurrentState = viewSave.state;
-  RestoreLoops(lang::ViewSaveLoops);
+  RestoreLoops(lang::Roots.ViewSaveLoops);
 }
 
 void NextPass() {
   ResetStack();
-  if (lang::SweepLoop) RunList(lang::SweepLoop, 0);
-  if (!lang::SweepLoop || lang::SweepLoop->loop->variable > lang::LoopNotEntered) {
+  if (lang::Roots.SweepLoop) RunList(lang::Roots.SweepLoop, 0);
+  if (!lang::Roots.SweepLoop || lang::Roots.SweepLoop->loop->variable > lang::LoopNotEntered) {
     CurrentState.SetRunState(Stopped);
     return;
   }
   if (CurrentState.RunState() == Running) {
-    RunList(lang::ModelProgram, 0);
+    RunList(lang::Roots.ModelProgram, 0);
     if (CurrentState.RunState() == Running) CurrentState.SetRunState(CurveBreak);
   }
 }
 
-void ResetEngineForCompile() {
+lang::CompileErrors Compile(std::string_view valuesText, std::string_view modelText) {
   ForgetFlatCode();
   ResetStack();
   CurrentState.flags = settings::SettingsFlags;
   StoredSteps = 0;
   StepNumber = 0;
   EventState = 0;
+  return lang::CompileTexts(valuesText, modelText);
 }
 
 }  // namespace vimra::engine

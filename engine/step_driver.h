@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/interpreter.h"
 #include "lang/names.h"
+#include "lang/statements.h"
 #include "platform/real6.h"
 
 namespace vimra::engine {
@@ -50,10 +52,10 @@ void ActivateEvent(int k, ErrorCode& err);
 void SaveViewPosition();
 void RestoreViewPosition();
 
-// What a compilation resets: history, stack, flags from the settings. Call
-// it right before lang::CompileTexts.
-void ResetEngineForCompile();
-
+// The one way in for a model: resets what a compilation makes stale
+// (history, stack, flat code, flags from the settings) and compiles both
+// texts into lang::Roots.
+lang::CompileErrors Compile(std::string_view valuesText, std::string_view modelText);
 
 // Used by the interpreter's STOP.
 void NextPass();

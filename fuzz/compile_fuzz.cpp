@@ -76,15 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (split > size) split = size;
   }
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  lang::CompileError* valuesErrors = nullptr;
-  lang::CompileError* modelErrors = nullptr;
-  engine::ResetEngineForCompile();
   const std::string values = platform::TextFileToCp865(bytes.substr(0, split));
   const std::string model = platform::TextFileToCp865(bytes.substr(split));
-  lang::CompileTexts(values, model, valuesErrors, modelErrors);
+  const lang::CompileErrors errors = engine::Compile(values, model);
   if (!screen::HeapOk()) std::abort();  // the heap is far larger than any text needs
-  CheckList(valuesErrors);
-  CheckList(modelErrors);
-  if (lang::NoErrors(valuesErrors) && lang::NoErrors(modelErrors)) RunBriefly(size ? data[0] : 0);
+  CheckList(errors.values);
+  CheckList(errors.model);
+  if (lang::NoErrors(errors)) RunBriefly(size ? data[0] : 0);
   return 0;
 }

@@ -147,15 +147,15 @@ std::string DumpChain(const StatementNode* first) {
 }
 
 std::string DumpModel() {
-  std::string text = "VAERDIER:\n" + DumpChain(ValuesProgram) + "MODEL:\n" + DumpChain(ModelProgram);
+  std::string text = "VAERDIER:\n" + DumpChain(Roots.ValuesProgram) + "MODEL:\n" + DumpChain(Roots.ModelProgram);
   for (int event = 1; event <= 9; ++event)
-    if (EventChains[static_cast<std::size_t>(event)])
-      text += "H" + std::to_string(event) + ":\n" + DumpChain(EventChains[static_cast<std::size_t>(event)]);
+    if (Roots.EventChains[static_cast<std::size_t>(event)])
+      text += "H" + std::to_string(event) + ":\n" + DumpChain(Roots.EventChains[static_cast<std::size_t>(event)]);
   for (int i = 1; i <= FunctionTable.count; ++i) {
     const FunctionEntry& f = FunctionTable.entries[static_cast<std::size_t>(i)];
     text += "FUNC " + f.name + "(" + std::to_string(f.paramCount) + "):\n" + DumpChain(f.entry);
   }
-  if (SweepLoop) text += "SWEEP: " + DumpNode(*SweepLoop) + "\n";
+  if (Roots.SweepLoop) text += "SWEEP: " + DumpNode(*Roots.SweepLoop) + "\n";
   return text;
 }
 

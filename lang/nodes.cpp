@@ -6,16 +6,7 @@
 
 namespace vimra::lang {
 
-StatementNode* ValuesProgram = nullptr;
-StatementNode* ModelProgram = nullptr;
-StatementNode* SweepLoop = nullptr;
-std::array<StatementNode*, 10> EventChains{};
-RangeRecord* RangeList = nullptr;
-RangeRecord* RangeListCopy = nullptr;
-IntegrationCell* IntegrationCells = nullptr;
-LoopSaveCell* EventSaveLoops = nullptr;
-LoopSaveCell* ViewSaveLoops = nullptr;
-LoopSaveCell* HistoryEndLoops = nullptr;
+CompiledModel Roots;
 
 namespace {
 std::vector<StatementNode*> ifFixups;
@@ -89,7 +80,7 @@ StatementNode* EmitTableFunction(CompileContext& ctx, std::uint8_t kind, std::ui
 
 StatementNode* EmitRange(CompileContext& ctx) {
   StatementNode* node = EmitNode(ctx, OpRange);
-  node->range = RangeList;
+  node->range = Roots.RangeList;
   return node;
 }
 
@@ -118,14 +109,14 @@ StatementNode* CloseBlock(CompileContext& ctx, BlockKind kind, StatementNode* x,
   switch (kind) {
     case BlockKind::For:
       x->alt = x->next;
-      if (x != SweepLoop) last->next = x;
+      if (x != Roots.SweepLoop) last->next = x;
       break;
     case BlockKind::While:
     case BlockKind::Then:
       x->alt = x->next;
       break;
     case BlockKind::Event:
-      EventChains[static_cast<std::size_t>(event)] = x->next;
+      Roots.EventChains[static_cast<std::size_t>(event)] = x->next;
       break;
     case BlockKind::Func:
       break;

@@ -122,16 +122,21 @@ struct StatementNode {
 
 // --- the roots of a compiled model, valid until the next compilation --------
 
-extern StatementNode* ValuesProgram;
-extern StatementNode* ModelProgram;
-extern StatementNode* SweepLoop;  // a FOR that runs to the end of VÆRDIER
-extern std::array<StatementNode*, 10> EventChains;  // 1..9
-extern RangeRecord* RangeList;      // newest first
-extern RangeRecord* RangeListCopy;  // the same, for the engine to save into
-extern IntegrationCell* IntegrationCells;
-extern LoopSaveCell* EventSaveLoops;
-extern LoopSaveCell* ViewSaveLoops;
-extern LoopSaveCell* HistoryEndLoops;
+struct CompiledModel {
+  StatementNode* ValuesProgram = nullptr;
+  StatementNode* ModelProgram = nullptr;
+  StatementNode* SweepLoop = nullptr;  // a FOR that runs to the end of VÆRDIER
+  std::array<StatementNode*, 10> EventChains{};  // 1..9
+  RangeRecord* RangeList = nullptr;      // newest first
+  RangeRecord* RangeListCopy = nullptr;  // the same, for the engine to save into
+  // The first cell is made once and lives below every compilation.
+  IntegrationCell* IntegrationCells = nullptr;
+  LoopSaveCell* EventSaveLoops = nullptr;
+  LoopSaveCell* ViewSaveLoops = nullptr;
+  LoopSaveCell* HistoryEndLoops = nullptr;
+};
+
+extern CompiledModel Roots;
 
 inline constexpr double RangeOpenEnd = 8.5E37;
 

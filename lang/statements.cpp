@@ -51,7 +51,7 @@ void FillEmptyBlock(CompileContext& ctx, StatementNode* header) {
 }
 
 void EnsureIntegrationCells(int needed) {
-  IntegrationCell* cell = IntegrationCells;
+  IntegrationCell* cell = Roots.IntegrationCells;
   for (int have = 1; have < needed; ++have) {
     if (!cell->next) {
       // Short of memory the chain stays short; the memory flag tells.
@@ -82,10 +82,10 @@ void CompileFor(CompileContext& ctx) {
   } else {
     CompileStatementsUntil(ctx, {TokNext});
     if (ctx.scan.token == TokNext) NextToken(ctx);
-    else if (ctx.isValuesText && !SweepLoop) SweepLoop = loop;  // a loop over whole runs
+    else if (ctx.isValuesText && !Roots.SweepLoop) Roots.SweepLoop = loop;  // a loop over whole runs
     else ReportError(ctx, "\"NEXT\" mangler.", false);
   }
-  if (loop != SweepLoop) FillEmptyBlock(ctx, loop);
+  if (loop != Roots.SweepLoop) FillEmptyBlock(ctx, loop);
   CloseBlock(ctx, BlockKind::For, loop);
 }
 
@@ -241,8 +241,8 @@ void CompileRange(CompileContext& ctx, const StatementNode* target) {
   range->variable = target->op == OpParameter ? 0 : target->name;
   range->lo = platform::Real6::FromDouble(-RangeOpenEnd);
   range->hi = platform::Real6::FromDouble(RangeOpenEnd);
-  range->next = RangeList;
-  RangeList = range;
+  range->next = Roots.RangeList;
+  Roots.RangeList = range;
   if (ctx.scan.token == TokRange) EmitConstantValue(ctx, range->lo);
   else ParseExpression(ctx);
   Expect(ctx, TokRange, false);
@@ -483,7 +483,7 @@ RangeRecord* CopyRangeList(const RangeRecord* from) {
 
 LoopSaveCell* NewLoopSaveList() {
   LoopSaveCell* list = nullptr;
-  for (const StatementNode* node = SweepLoop; node; node = node->next) {
+  for (const StatementNode* node = Roots.SweepLoop; node; node = node->next) {
     LoopSaveCell* cell = platform::HeapNew<LoopSaveCell>();
     if (!cell) break;
     cell->next = list;
@@ -495,47 +495,43 @@ LoopSaveCell* NewLoopSaveList() {
 void ResetCompiledModel() {
   platform::Randomize();
   ResetNames();
-  RangeList = nullptr;
-  RangeListCopy = nullptr;
   Tables.fill(nullptr);
-  EventChains.fill(nullptr);
   ResetTableOutput();
   ClearFunctions();
   ClearIfFixups();
-  SweepLoop = nullptr;
-  ValuesProgram = nullptr;
-  ModelProgram = nullptr;
-  EventSaveLoops = ViewSaveLoops = HistoryEndLoops = nullptr;
-  if (IntegrationCells) IntegrationCells->next = nullptr;
+  IntegrationCell* const firstCell = Roots.IntegrationCells;
+  Roots = {};
+  Roots.IntegrationCells = firstCell;
+  if (firstCell) firstCell->next = nullptr;
 }
 
 }  // namespace
 
 void InitCompiler() {
   haveMark = false;
-  IntegrationCells = platform::HeapNew<IntegrationCell>();
+  Roots.IntegrationCells = platform::HeapNew<IntegrationCell>();
   ResetCompiledModel();
 }
 
-void CompileTexts(std::string_view valuesText, std::string_view modelText, CompileError*& valuesErrors,
-                  CompileError*& modelErrors) {
-  if (!IntegrationCells) InitCompiler();
+CompileErrors CompileTexts(std::string_view valuesText, std::string_view modelText) {
+  if (!Roots.IntegrationCells) InitCompiler();
   ResetCompiledModel();
   if (haveMark) platform::HeapRelease(compileMark);
   compileMark = platform::HeapGetMark();
   haveMark = true;
 
+  CompileErrors errors;
   bool valuesAbandoned = false;
   bool modelAbandoned = false;
-  CompileText(valuesText, true, ValuesProgram, valuesErrors, valuesAbandoned);
-  CompileText(modelText, false, ModelProgram, modelErrors, modelAbandoned);
-  if (screen::MemoryFlag == 0 || modelAbandoned) return;
+  CompileText(valuesText, true, Roots.ValuesProgram, errors.values, valuesAbandoned);
+  CompileText(modelText, false, Roots.ModelProgram, errors.model, modelAbandoned);
+  if (screen::MemoryFlag == 0 || modelAbandoned) return errors;
 
   ApplyIfFixups();
-  RangeListCopy = CopyRangeList(RangeList);
-  EventSaveLoops = NewLoopSaveList();
-  ViewSaveLoops = NewLoopSaveList();
-  HistoryEndLoops = NewLoopSaveList();
+  Roots.RangeListCopy = CopyRangeList(Roots.RangeList);
+  Roots.EventSaveLoops = NewLoopSaveList();
+  Roots.ViewSaveLoops = NewLoopSaveList();
+  Roots.HistoryEndLoops = NewLoopSaveList();
 
   bool failed = false;
   LoadTableContents(failed);
@@ -544,10 +540,11 @@ void CompileTexts(std::string_view valuesText, std::string_view modelText, Compi
       error->line = 1;
       error->column = 1;
       error->message.Assign("Fejl under l\x91sning af tabel-fil.");
-      error->next = valuesErrors;
-      valuesErrors = error;
+      error->next = errors.values;
+      errors.values = error;
     }
   }
+  return errors;
 }
 
 }  // namespace vimra::lang

@@ -12,14 +12,22 @@ namespace vimra::lang {
 // integration cell, which lives below every compilation.
 void InitCompiler();
 
-// Compiles VÆRDIER, then MODEL. Each list ends in one unfilled record, so a
-// text compiled without errors has a list of exactly one record. The model
-// is usable when the memory flag is up and both lists are empty; with the
-// memory flag down the lists must not be read (they may be nullptr).
-void CompileTexts(std::string_view valuesText, std::string_view modelText, CompileError*& valuesErrors,
-                  CompileError*& modelErrors);
+// The error lists of a compilation, one per text. Each list ends in one
+// unfilled record, so a text compiled without errors has a list of exactly
+// one record. The model is usable when the memory flag is up and both lists
+// are empty; with the memory flag down the lists must not be read (they may
+// be nullptr). They live on the heap until the next compilation.
+struct CompileErrors {
+  CompileError* values = nullptr;
+  CompileError* model = nullptr;
+};
+// Compiles VÆRDIER, then MODEL, into Roots. Whatever runs the model compiles
+// through engine::Compile, which also resets the engine; this alone serves
+// the compiler's own tests.
+CompileErrors CompileTexts(std::string_view valuesText, std::string_view modelText);
 
 // True when the list holds no error.
 inline bool NoErrors(const CompileError* list) { return list && !list->next; }
+inline bool NoErrors(const CompileErrors& errors) { return NoErrors(errors.values) && NoErrors(errors.model); }
 
 }  // namespace vimra::lang

@@ -279,8 +279,9 @@ void AskLine(std::string& answer, int column, int row, int maxLength, std::strin
 
 void CompileModel() {
   ModelStatus = HasModel() ? 0 : 1;
-  engine::ResetEngineForCompile();
-  lang::CompileTexts(TextView(ValuesText), TextView(ModelText), ValuesErrors, ModelErrors);
+  const lang::CompileErrors errors = engine::Compile(TextView(ValuesText), TextView(ModelText));
+  ValuesErrors = errors.values;
+  ModelErrors = errors.model;
   // The memory flag is read without setting it up again: HeapOk does that.
   if (screen::MemoryFlag != 0 && lang::NoErrors(ValuesErrors) && lang::NoErrors(ModelErrors)) {
     Compiled = true;

@@ -218,10 +218,10 @@ class BuiltinsTables : public ::testing::Test {
     xs = lang::Tables[lang::FindName("TX")];
     ys = lang::Tables[lang::FindName("TY")];
     ASSERT_TRUE(xs && ys);
-    interpolate = Find(lang::ModelProgram, lang::KindInterpolate);
-    fit = Find(lang::ModelProgram, lang::KindFit);
-    coeffOne = Find(lang::ModelProgram, lang::KindCoeffOne);
-    coeffAll = Find(lang::ValuesProgram, lang::KindCoeffAll);
+    interpolate = Find(lang::Roots.ModelProgram, lang::KindInterpolate);
+    fit = Find(lang::Roots.ModelProgram, lang::KindFit);
+    coeffOne = Find(lang::Roots.ModelProgram, lang::KindCoeffOne);
+    coeffAll = Find(lang::Roots.ValuesProgram, lang::KindCoeffAll);
     ASSERT_TRUE(interpolate && fit && coeffOne && coeffAll);
   }
 

@@ -28,12 +28,9 @@ inline void Load(std::string_view values, std::string_view model) {
   (void)started;
   valuesText = lang::testing::Text(values);
   modelText = lang::testing::Text(model);
-  ResetEngineForCompile();
-  lang::CompileError* valuesErrors = nullptr;
-  lang::CompileError* modelErrors = nullptr;
-  lang::CompileTexts(valuesText, modelText, valuesErrors, modelErrors);
-  const auto v = lang::testing::Messages(valuesErrors);
-  const auto m = lang::testing::Messages(modelErrors);
+  const lang::CompileErrors errors = Compile(valuesText, modelText);
+  const auto v = lang::testing::Messages(errors.values);
+  const auto m = lang::testing::Messages(errors.model);
   ASSERT_TRUE(v.empty() && m.empty()) << (v.empty() ? m[0] : v[0]);
 }
 

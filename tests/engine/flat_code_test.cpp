@@ -18,7 +18,7 @@ using testing::Load;
 TEST(FlatCode, ListsTheOperationsTheInterpreterWouldMake) {
   Load("X := 1\nZ := 2", "Y := -2 * X / 4 + Z * 3");
   FlatProgram program;
-  ASSERT_TRUE(CompileFlat(lang::ModelProgram, true, lang::MethodRk4, program));
+  ASSERT_TRUE(CompileFlat(lang::Roots.ModelProgram, true, lang::MethodRk4, program));
   // The negated number is made once; powers of two scale without rounding,
   // a division by one as a product; the last operation writes its variable
   // directly.
@@ -32,7 +32,7 @@ TEST(FlatCode, ListsTheOperationsTheInterpreterWouldMake) {
 TEST(FlatCode, ExpandsAnIntegrationPassByPass) {
   Load("Y := 1\nDT := 0.1", "Y := EULER(Y, T)");
   FlatProgram program;
-  ASSERT_TRUE(CompileFlat(lang::ModelProgram, false, lang::MethodRk4, program));
+  ASSERT_TRUE(CompileFlat(lang::Roots.ModelProgram, false, lang::MethodRk4, program));
   EXPECT_EQ(DumpFlat(program),
             "T0 := T\n"
             "Y0.Y := Y\n"
@@ -46,7 +46,7 @@ TEST(FlatCode, LeavesAnythingButPlainArithmeticToTheInterpreter) {
                             "INTEGRATE := RK2\nY := INTEGRATE(Y, T)"}) {
     Load("X := 1\nY := 0\nDT := 1", model);
     FlatProgram program;
-    EXPECT_FALSE(CompileFlat(lang::ModelProgram, true, lang::MethodRk4, program)) << model;
+    EXPECT_FALSE(CompileFlat(lang::Roots.ModelProgram, true, lang::MethodRk4, program)) << model;
   }
 }
 
@@ -123,7 +123,7 @@ TEST(FlatCode, RunsEveryStepAsTheInterpreterDoes) {
       const Trace flat = TraceRun(c.values, c.model, c.steps, checking, true);
       const Trace interpreted = TraceRun(c.values, c.model, c.steps, checking, false);
       FlatProgram program;
-      EXPECT_TRUE(CompileFlat(lang::ModelProgram, checking, CurrentState.Method(), program)) << c.model;
+      EXPECT_TRUE(CompileFlat(lang::Roots.ModelProgram, checking, CurrentState.Method(), program)) << c.model;
       EXPECT_TRUE(flat == interpreted) << c.model << (checking ? " checking" : " plain");
       ASSERT_FALSE(flat.errors.empty()) << c.model;
       EXPECT_EQ(testing::Code(flat.errors.back()), checking ? c.checkingCode : c.plainCode)

@@ -49,10 +49,8 @@ inline Compiled Compile(std::string_view values, std::string_view model) {
   static std::string valuesText, modelText;  // compiled tables point into them
   valuesText = Text(values);
   modelText = Text(model);
-  CompileError* valuesErrors = nullptr;
-  CompileError* modelErrors = nullptr;
-  CompileTexts(valuesText, modelText, valuesErrors, modelErrors);
-  return Compiled{Messages(valuesErrors), Messages(modelErrors)};
+  const CompileErrors errors = CompileTexts(valuesText, modelText);
+  return Compiled{Messages(errors.values), Messages(errors.model)};
 }
 
 // The MODEL text alone; its errors.

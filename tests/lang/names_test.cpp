@@ -49,14 +49,12 @@ TEST(Names, AShortHeapEndsTheTextWithAMessageWhereverItRunsOut) {
     platform::HeapInit(capacity);
     screen::InstallHeapErrorHandler();
     InitCompiler();
-    CompileError* valuesErrors = nullptr;
-    CompileError* modelErrors = nullptr;
     const std::string valuesText = testing::Text(values);
     const std::string modelText = testing::Text(model);
-    CompileTexts(valuesText, modelText, valuesErrors, modelErrors);
+    const CompileErrors errors = CompileTexts(valuesText, modelText);
     if (!screen::HeapOk()) continue;  // the lists are not to be read then
-    const auto all = Messages(valuesErrors);
-    const auto more = Messages(modelErrors);
+    const auto all = Messages(errors.values);
+    const auto more = Messages(errors.model);
     if (all.empty() && more.empty()) {
       sawSuccess = true;
       continue;

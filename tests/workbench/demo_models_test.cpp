@@ -256,10 +256,9 @@ DemoRun RunDemo(const DemoModel& model, bool checking) {
   EXPECT_EQ(LoadModelText(DemoFolder + model.name + ".DVR", valuesText), TextLoad::Loaded);
   EXPECT_EQ(LoadModelText(DemoFolder + model.name + ".DMO", modelText), TextLoad::Loaded);
 
-  engine::ResetEngineForCompile();
-  lang::CompileError* valuesErrors = nullptr;
-  lang::CompileError* modelErrors = nullptr;
-  lang::CompileTexts(valuesText, modelText, valuesErrors, modelErrors);
+  const lang::CompileErrors errors = engine::Compile(valuesText, modelText);
+  lang::CompileError* const valuesErrors = errors.values;
+  lang::CompileError* const modelErrors = errors.model;
   for (const char* name : TableFiles) std::filesystem::remove(name);
   DemoRun run;
   EXPECT_NE(screen::MemoryFlag, 0);
