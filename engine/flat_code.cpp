@@ -453,8 +453,8 @@ void RunModelProgram() {
   // A step that would stop at its first node (an error word already set, a
   // fault the plain evaluator has not yet seen) is the interpreter's.
   const bool clean = *ErrorWord == 0 && (checking || FaultCode == platform::NoFault);
-  if (FlatCodeAllowed && modelFlatUsable && clean && lang::Roots.ModelProgram && StackDepth() + modelFlat.stackDepth <= StackSize &&
-      RunFlat(modelFlat)) {
+  if (FlatCodeAllowed && modelFlatUsable && clean && lang::Roots.ModelProgram &&
+      StackDepth() + modelFlat.stackDepth <= StackSize && RunFlat(modelFlat)) {
     CurrentState.SetRunState(Running);
     return;
   }

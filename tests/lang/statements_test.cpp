@@ -105,7 +105,8 @@ TEST(Statements, EmptyThenPartAndEmptyLoopBodyStillContinueAfterTheBlock) {
 
 TEST(Statements, LoopsLinkBackToTheirStart) {
   EXPECT_EQ(ModelErrors("FOR I := 1 TO 5 STEP 2 DO Y := Y + I"), Errors{});
-  EXPECT_EQ(DumpChain(Roots.ModelProgram), "0 1\n1 :=\n2 I\n3 5\n4 2\n5 FOR I alt=6 end\n6 Y\n7 I\n8 +\n9 :=\n10 Y next=5\n");
+  EXPECT_EQ(DumpChain(Roots.ModelProgram),
+            "0 1\n1 :=\n2 I\n3 5\n4 2\n5 FOR I alt=6 end\n6 Y\n7 I\n8 +\n9 :=\n10 Y next=5\n");
 
   EXPECT_EQ(ModelErrors("WHILE x < 3 DO\nx := x + 1\nENDWHILE"), Errors{});
   EXPECT_EQ(DumpChain(Roots.ModelProgram), "0 X\n1 3\n2 <\n3 WHILE alt=4 end\n4 X\n5 1\n6 +\n7 :=\n8 X next=0\n");
