@@ -477,7 +477,7 @@ void FitRanges(const Options& options, const std::array<bool, 4>& fit) {
     workbench::RangeLimit(workbench::RangeIndex(r, 1)) = seen[row]->maximum;
     if (seen[row]->minimum == seen[row]->maximum) workbench::FixRange(r);
   }
-  workbench::ModelStatus = 0;
+  workbench::ModelStatus = workbench::NoMessage;
 }
 
 // Draws the run as F1 in GRAF draws it, over the whole width, and writes
@@ -508,7 +508,7 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
       fit[row] = !parameters || AxisName(*parameters, row) != AxisName(view, row);
     }
   }
-  workbench::ModelStatus = 0;
+  workbench::ModelStatus = workbench::NoMessage;
   if (fit != std::array<bool, 4>{}) FitRanges(options, fit);
   for (int n = 1; n <= screen::WindowCount; ++n)
     screen::SetWindowColours(n, settings::TextColour(), settings::BackgroundColour());
@@ -535,7 +535,7 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
   if (!pointInside)
     PrintLine(stderr, "Advarsel: intet punkt af k\x9brslen ligger inden for akserne i " +
                           platform::Utf8ToCp865(*options.png) + ".");
-  if (workbench::ModelStatus == 0) return pointInside ? 0 : 3;
+  if (workbench::ModelStatus == workbench::NoMessage) return pointInside ? 0 : 3;
   std::string message = workbench::ErrorMessageText(workbench::ModelStatus).first;
   if (!message.empty() && message[0] == ' ') message.erase(0, 1);
   PrintLine(stderr, message);

@@ -52,7 +52,7 @@ void SetUpOnce() {
     engine::InstallFaultTrap();
     lang::InitCompiler();
     workbench::StartWorkbench(false);
-    workbench::EnterModelSystem(2);
+    workbench::EnterModelSystem(workbench::SystemPurpose::Demonstration);
     workbench::SetText(workbench::ValuesText, Values);
     workbench::SetText(workbench::ModelText, Model);
     auto& view = workbench::ViewSettings;

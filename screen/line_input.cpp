@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/dos.h"
 #include "screen/clock.h"
 #include "screen/keyboard.h"
 #include "screen/low_level.h"
@@ -28,8 +27,6 @@ constexpr std::uint8_t ScanLeft = 75;
 constexpr std::uint8_t ScanRight = 77;
 constexpr int BlinkHundredths = 40;
 constexpr int RcBlinkPolls = 800;
-
-void Bell() { platform::WriteStdout("\a"); }
 
 std::string Piece(const std::string& text, int from, int count) {
   const std::size_t start = static_cast<std::size_t>(std::max(from, 1) - 1);

@@ -1,6 +1,7 @@
 #include "screen/low_level.h"
 
 #include "platform/bios.h"
+#include "platform/dos.h"
 #include "screen/keyboard.h"
 #include "screen/memory.h"
 #include "screen/text_screen.h"
@@ -27,5 +28,7 @@ void StartLowLevelServices() {
   ResetTextScreenState();
   ResetKeyboardState();
 }
+
+void Bell() { platform::WriteStdout("\a"); }
 
 }  // namespace vimra::screen

@@ -19,4 +19,7 @@ inline bool IsRcMachine() { return MachineKind != IbmPc; }
 // state at their start values.
 void StartLowLevelServices();
 
+// The terminal's bell: every refused key and every message rings it.
+void Bell();
+
 }  // namespace vimra::screen

@@ -32,7 +32,7 @@ void WriteInStrip(int column, int row, std::string_view text, bool clearFirst) {
 bool Explain(char section) {
   ShowHelp(std::string("demo.") + section, false);
   // Without demo.hlp nothing is shown and no key was read.
-  return LastChar != 27;
+  return LastChar != KeyEsc;
 }
 
 // The model menu until a model is loaded; false for ESC.
@@ -43,13 +43,13 @@ bool ChooseModel() {
     WriteInStrip(1, 5, "F4 : Radioaktivt henfald 2.   F5 : Rovdyr - byttedyr 2.   F6 : Data-import 2.", false);
     do {
       ReadCommandKey();
-    } while (LastChar != 27 && !(LastChar == 0 && LastScan >= ScanF1 && LastScan <= ScanF6));
-    if (LastChar == 27) return false;
+    } while (LastChar != KeyEsc && !(LastChar == 0 && LastScan >= ScanF1 && LastScan <= ScanF6));
+    if (LastChar == KeyEsc) return false;
     const std::string_view name = DemonstrationModels[static_cast<std::size_t>(LastScan - ScanF1)];
     WorkString = HomeDirectory + std::string(name) + ".d";
-    ModelFileAction(2);
+    ModelFileAction(FileAction::LoadQuietly);
     WriteInStrip(1, 1, "", true);
-    if (LastChar == 31) {
+    if (LastChar == ModelLoaded) {
       ModelName = std::string(name);
       return true;
     }
@@ -59,17 +59,17 @@ bool ChooseModel() {
 }  // namespace
 
 void Demonstration() {
-  EnterModelSystem(2);
+  EnterModelSystem(SystemPurpose::Demonstration);
   SectionMenu(true);
   WriteInStrip(1, 1, "S\x86" "ledes starter model-systemet.", true);
-  LastChar = 32;
+  LastChar = KeySpace;
   if (!Explain('0')) return;
   if (!ChooseModel()) return;
   screen::SelectWindow(1, false);
   CurrentSection = ModelSection;
   for (;;) {
     ModelSystemLoop(true);
-    LastChar = 32;
+    LastChar = KeySpace;
     if (!Explain(static_cast<char>('0' + CurrentSection)) || CurrentSection == DiskSection) return;
     ++CurrentSection;
   }

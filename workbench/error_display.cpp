@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/dos.h"
+#include "screen/low_level.h"
 #include "screen/windows.h"
 #include "workbench/help_window.h"
 #include "workbench/messages.h"
@@ -12,8 +12,6 @@
 namespace vimra::workbench {
 
 namespace {
-
-void Bell() { platform::WriteStdout("\a"); }
 
 bool HasErrors(const lang::CompileError* list) { return list && list->next; }
 
@@ -91,18 +89,18 @@ int PrepareMessageLines(const MessageText& message) {
 }
 
 void ShowMessageText(const MessageText& message) {
-  Bell();
+  screen::Bell();
   CloseHelp();
   ShowHelp(std::to_string(PrepareMessageLines(message)), false);
 }
 
 void ErrorMessage(std::uint16_t code) {
-  if (code == 0) return;
-  Bell();
+  if (code == NoMessage) return;
+  screen::Bell();
   // An open help window with no help key of its own would take this as
   // the second press that closes it, and the message would not be shown.
   CloseHelp();
-  if (code == 2) {
+  if (code == CompileErrorList) {
     ClearHelpLines();
     ShowHelp(std::to_string(HelpWindowLines + 1), true);
     const int previous = screen::CurrentWindowNumber();
@@ -115,7 +113,7 @@ void ErrorMessage(std::uint16_t code) {
     return;
   }
   ShowHelp(std::to_string(PrepareMessageLines(code)), false);
-  if (code != 1) ModelStatus = 0;
+  if (code != NoModel) ModelStatus = NoMessage;
 }
 
 void ShowCompileErrors() {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "platform/dos.h"
 #include "platform/safe_files.h"
 #include "screen/danish_case.h"
 #include "screen/line_input.h"
+#include "screen/low_level.h"
 #include "screen/windows.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
@@ -22,18 +24,6 @@ std::string SearchPattern = "*";
 
 namespace {
 
-constexpr std::uint16_t DirectoryMissing = 6;
-constexpr std::uint16_t IllegalName = 7;
-constexpr std::uint16_t ReadFailed = 8;
-constexpr std::uint16_t WriteFailed = 9;
-constexpr std::uint16_t TextTooLong = 11;
-constexpr std::uint16_t DeleteFailed = 14;
-
-// What LastChar says after an action of the library.
-constexpr std::uint8_t RedrawCatalogue = 30;
-constexpr std::uint8_t ModelLoaded = 31;
-constexpr std::uint8_t NothingDone = 32;
-
 // A name is typed in at most 8 characters, as the DOS names of the library
 // were; the recovery model's name is one longer, and a name offered for
 // saving keeps its length so that saving under it writes the same files.
@@ -47,8 +37,6 @@ constexpr std::size_t ShownNameLength = 9;
 
 constexpr std::string_view EscHint = "ESC :  tilbage til DISK.";
 constexpr std::string_view SpaceHint = "MELLEMRUM : do, lad modellen st\x86.";
-
-void Bell() { platform::WriteStdout("\a"); }
 
 bool UpperIsJ(const std::string& answer) { return !answer.empty() && screen::UpCaseDanish(answer[0]) == 'J'; }
 
@@ -88,7 +76,7 @@ void SaveAskedName(bool askFirst) {
   const ModelFileNamesRecord files = ModelFileNames(answer);
   // The model's own name, not retyped, is overwritten without a question.
   if (MissingFiles(files) < 3 && InputChanged) {
-    Bell();
+    screen::Bell();
     std::string overwrite;
     AskLine(overwrite, 1, 4, 4, "Filen eksisterer allerede. Skal den overskrives ?", true, true);
     if (!UpperIsJ(overwrite)) return;
@@ -110,7 +98,7 @@ void LoadNamed(bool quiet, const std::string& name) {
   std::string model, values;
   const TextLoad modelLoad = LoadModelText(files.model, model);
   const TextLoad valuesLoad = LoadModelText(files.values, values);
-  ModelStatus = 0;
+  ModelStatus = NoMessage;
   if (!GaveCharacters(modelLoad) && !GaveCharacters(valuesLoad)) {
     ErrorMessage(ReadFailed);
     LastChar = RedrawCatalogue;
@@ -281,15 +269,14 @@ void ShowModel(std::string_view name) {
   screen::WriteTextAt(8, hintY + screen::CellHeight, screen::Blanks(static_cast<int>(SpaceHint.size())));
 }
 
-void ModelFileAction(int action) {
+void ModelFileAction(FileAction action) {
   switch (action) {
-    case 0: SaveModel(false); break;
-    case 1: SaveModel(true); break;
-    case 2: LoadModel(true, WorkString); break;
-    case 3: LoadModel(false, std::string()); break;
-    case 4: DeleteModel(WorkString); break;
-    case 5: ShowModel(WorkString); break;
-    default: break;
+    case FileAction::SaveAskingName: SaveModel(false); break;
+    case FileAction::SaveAskingFirst: SaveModel(true); break;
+    case FileAction::LoadQuietly: LoadModel(true, WorkString); break;
+    case FileAction::LoadAskingName: LoadModel(false, std::string()); break;
+    case FileAction::Delete: DeleteModel(WorkString); break;
+    case FileAction::Show: ShowModel(WorkString); break;
   }
 }
 
@@ -361,10 +348,10 @@ void ChooseFromCatalogue(bool choose) {
   LastChar = RedrawCatalogue;
 }
 
-void LibraryView(int mode) {
+void LibraryView(LibraryMode mode) {
   SearchPattern = "*";
-  BuildCatalogue(mode == 2);
-  if (mode != 0) return;
+  BuildCatalogue(mode == LibraryMode::DemonstrationCatalogue);
+  if (mode != LibraryMode::Interactive) return;
   do {
     if (!KeyPending) ReadCommandKey();
     const bool inStrip = IsScan(ScanF2) || IsScan(ScanF7) || IsScan(ScanF9) || IsScan(ScanCtrlF1) || IsScan(ScanF11);
@@ -372,7 +359,7 @@ void LibraryView(int mode) {
     bool rebuild = IsScan(ScanF2) || IsScan(ScanF8) || IsScan(ScanF10);
     const bool acts = inStrip || rebuild;
     const int previous = screen::CurrentWindowNumber();
-    int action = -1;
+    std::optional<FileAction> action;
     if (inStrip) {
       screen::SelectWindow(3, true);
       screen::ClearWindow(0);
@@ -380,32 +367,32 @@ void LibraryView(int mode) {
     if (IsScan(ScanF2)) {
       ChangeLibrary();
     } else if (IsScan(ScanF8)) {
-      ModelFileAction(0);
+      ModelFileAction(FileAction::SaveAskingName);
     } else if (IsScan(ScanF9)) {
-      if (Unsaved) ModelFileAction(1);
+      if (Unsaved) ModelFileAction(FileAction::SaveAskingFirst);
       screen::ClearWindow(0);
       screen::WriteTextAt(10, 15, "Udv\x91lg model, der skal hentes.");
-      action = 2;
+      action = FileAction::LoadQuietly;
     } else if (IsScan(ScanF7)) {
       screen::WriteTextAt(10, 15, "Udv\x91lg model, der skal slettes.");
-      action = 4;
+      action = FileAction::Delete;
     } else if (IsScan(ScanCtrlF1) || IsScan(ScanF11)) {
       screen::WriteTextAt(10, 15, "Udv\x91lg model, der skal vises.");
-      action = 5;
+      action = FileAction::Show;
     } else if (IsScan(ScanF10)) {
       AskSearchPattern();
     }
     if (inStrip) {
       screen::SelectWindow(previous, true);
-      if (action >= 0) {
+      if (action) {
         if (Catalogue.names.empty()) {
-          Bell();
+          screen::Bell();
         } else {
           ChooseFromCatalogue(true);
-          if (!WorkString.empty()) ModelFileAction(action);
+          if (!WorkString.empty()) ModelFileAction(*action);
           // Whatever a failed deletion's message leaves in LastChar, some
           // of the files may be gone.
-          if (action == 4) rebuild = true;
+          if (action == FileAction::Delete) rebuild = true;
         }
       }
       if (LastChar != ModelLoaded) ShowKeyLines();

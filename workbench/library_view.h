@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,19 +14,33 @@
 
 namespace vimra::workbench {
 
-// mode 0: the section, interactive; 1: the catalogue drawn and nothing
-// more; 2: the same for the demonstration models (N.DMO, N.DVR).
-void LibraryView(int mode);
+enum class LibraryMode {
+  Interactive,            // the section
+  Catalogue,              // the catalogue drawn and nothing more
+  DemonstrationCatalogue  // the same for the demonstration models (N.DMO, N.DVR)
+};
+void LibraryView(LibraryMode mode);
 
-// 0 save, asking only for the name; 1 save, asking first whether the old
-// model is to be kept; 2 load the model named in WorkString quietly (no
-// question, no test of the name: the demonstration passes a whole path);
-// 3 load, asking for the name; 4 delete and 5 show the model named in
-// WorkString. Other numbers do nothing.
-void ModelFileAction(int action);
+enum class FileAction {
+  SaveAskingName,
+  SaveAskingFirst,  // first whether the old model is to be kept
+  // The model named in WorkString, with no question and no test of the
+  // name: the demonstration passes a whole path.
+  LoadQuietly,
+  LoadAskingName,
+  Delete,  // the model named in WorkString
+  Show,    // the same
+};
+void ModelFileAction(FileAction action);
 
-// Saving and loading leave LastChar 31 after a load, 30 when the catalogue
-// is to be drawn again, 32 when nothing happened.
+// What the library's actions leave in LastChar for the section loop and
+// the demonstration.
+enum LibraryOutcome : std::uint8_t {
+  RedrawCatalogue = 30,
+  ModelLoaded = 31,
+  NothingDone = 32,  // a blank, which no section acts on
+};
+
 void SaveModel(bool askFirst);
 void LoadModel(bool quiet, std::string name);
 void DeleteModel(std::string_view name);

@@ -110,11 +110,11 @@ void StartWorkbench(bool showTitle) {
   std::copy(EmptyText.begin(), EmptyText.end(), ValuesText.begin());
   Unsaved = false;
   ModelName.clear();
-  ModelStatus = 1;
+  ModelStatus = NoModel;
   InsertMode = true;
   QuitRequested = false;
   screen::SelectWindow(5, false);
-  if (!memoryOk) ErrorMessage(3);
+  if (!memoryOk) ErrorMessage(MemoryShort);
   ShowRecoveryNotice();
 }
 
@@ -140,7 +140,7 @@ void MainMenu() {
     if (choice == 'I') {
       Demonstration();
     } else if (choice == 'M') {
-      EnterModelSystem(1);
+      EnterModelSystem(SystemPurpose::Building);
       ModelSystemLoop(false);
     } else if (choice == 'F') {
       screen::WriteAt(c - 5, r - 1, "Skal Vimra II forlades ? (j/n)", false, false);

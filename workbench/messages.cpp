@@ -11,18 +11,18 @@ constexpr std::string_view OverflowNames1 = "-+/*^?";
 
 MessageText WorkbenchMessage(std::uint8_t code) {
   switch (code) {
-    case 1: return {" Ingen model i lageret.", ""};
-    case 3: return {" For lidt lager.", ""};
-    case 5: return {" Der er ikke valgt nogen abscisse.", ""};
-    case 6: return {" Kataloget findes ikke.", ""};
-    case 7: return {" Illegalt filnavn.", ""};
-    case 8: return {" Fejl ved l\x91sning af fil.", ""};
-    case 9: return {" Fejl ved skrivning af fil.", ""};
-    case 10: return {" Der er fejl i teksten - pas p\x86!", ""};
-    case 11: return {" Teksten er for lang - noget er slettet.", ""};
-    case 12: return {" Kan ikke sammens\x91tte linjerne -", " linjen under er for lang."};
-    case 13: return {" Kan ikke sammens\x91tte linjerne -", " linjen over er for lang."};
-    case 14: return {" Fejl p\x86 disk(ett)en. Modellen slettet ?", ""};
+    case NoModel: return {" Ingen model i lageret.", ""};
+    case MemoryShort: return {" For lidt lager.", ""};
+    case NoAbscissa: return {" Der er ikke valgt nogen abscisse.", ""};
+    case DirectoryMissing: return {" Kataloget findes ikke.", ""};
+    case IllegalName: return {" Illegalt filnavn.", ""};
+    case ReadFailed: return {" Fejl ved l\x91sning af fil.", ""};
+    case WriteFailed: return {" Fejl ved skrivning af fil.", ""};
+    case TextHasErrors: return {" Der er fejl i teksten - pas p\x86!", ""};
+    case TextTooLong: return {" Teksten er for lang - noget er slettet.", ""};
+    case JoinBelowTooLong: return {" Kan ikke sammens\x91tte linjerne -", " linjen under er for lang."};
+    case JoinAboveTooLong: return {" Kan ikke sammens\x91tte linjerne -", " linjen over er for lang."};
+    case DeleteFailed: return {" Fejl p\x86 disk(ett)en. Modellen slettet ?", ""};
     default: return {" Illegal fejl. Kontakt programm\x9bren.", ""};
   }
 }

@@ -8,6 +8,26 @@
 
 namespace vimra::workbench {
 
+// The workbench's own codes, whole words 1..14. 0 to 3 are also what
+// ModelStatus says of the model (fine, none, compile errors, memory short);
+// the engine's run-time codes come as a number times 256.
+enum MessageCode : std::uint16_t {
+  NoMessage = 0,
+  NoModel = 1,
+  CompileErrorList = 2,
+  MemoryShort = 3,
+  NoAbscissa = 5,
+  DirectoryMissing = 6,
+  IllegalName = 7,
+  ReadFailed = 8,
+  WriteFailed = 9,
+  TextHasErrors = 10,
+  TextTooLong = 11,
+  JoinBelowTooLong = 12,
+  JoinAboveTooLong = 13,
+  DeleteFailed = 14,
+};
+
 // The one or two lines of a message, each with its leading blank; the
 // second is empty for one-line messages. Code 2 (the compile-error lists)
 // has no text of its own.

@@ -19,6 +19,7 @@
 #include "workbench/graph_view.h"
 #include "workbench/help_window.h"
 #include "workbench/library_view.h"
+#include "workbench/messages.h"
 #include "workbench/status_view.h"
 #include "workbench/table_view.h"
 #include "workbench/text_editor.h"
@@ -60,7 +61,7 @@ void RunSection(bool drawOnly) {
     case GraphSection: GraphView(drawOnly); break;
     case TableSection: TableView(drawOnly); break;
     case StatusSection: StatusView(drawOnly); break;
-    case DiskSection: LibraryView(2 * drawOnly); break;
+    case DiskSection: LibraryView(drawOnly ? LibraryMode::DemonstrationCatalogue : LibraryMode::Interactive); break;
     default: break;
   }
 }
@@ -92,7 +93,7 @@ bool SectionWait() {
       ReadCommandKey();
       if (IsSectionStep()) return true;
       if (IsNavigationKey()) {
-        LastChar = 32;
+        LastChar = KeySpace;
         KeyPending = false;
       }
       return false;
@@ -118,8 +119,8 @@ bool LeaveWanted() {
 
 }  // namespace
 
-void EnterModelSystem(int purpose) {
-  if (purpose == 1) platform::ChangeDirectory(settings::ModelLibrary);
+void EnterModelSystem(SystemPurpose purpose) {
+  if (purpose == SystemPurpose::Building) platform::ChangeDirectory(settings::ModelLibrary);
   SavedModelHead = SavedValuesHead = EmptyText;
   Compiled = ShowErrorsOnEntry = false;
   OtherSection = DiskSection;
@@ -138,13 +139,13 @@ void EnterModelSystem(int purpose) {
   screen::SetWindowTitle(2, SectionNames[DiskSection]);
   screen::SelectWindow(2, false);
   screen::FrameWindow();
-  LibraryView(purpose);
+  LibraryView(purpose == SystemPurpose::Building ? LibraryMode::Catalogue : LibraryMode::DemonstrationCatalogue);
   screen::DrawTitleBar(false);
   screen::SetWindowTitle(1, SectionNames[CurrentSection]);
   screen::SelectWindow(1, true);
   screen::FrameWindow();
   screen::SelectWindow(1, true);
-  LastChar = 32;
+  LastChar = KeySpace;
   LastScan = 0;
   SavedGraphMode = OtherSavedGraphMode = 0;
   HelpShown = false;
@@ -163,7 +164,9 @@ void ModelSystemLoop(bool drawOnly) {
       } else if (IsScan(ScanAltF1) || IsScan(ScanAltF7)) {
         const bool keep = IsScan(ScanAltF7);
         const int s = CurrentSection;
-        if ((s == 0 || s == 1 || s == 2 || s == 4 || s == 6) && WindowMode == 2 && (keep || HelpShown))
+        const bool textSection = s == ChoiceSection || s == ModelSection || s == ValuesSection ||
+                                 s == TableSection || s == DiskSection;
+        if (textSection && WindowMode == 2 && (keep || HelpShown))
           screen::ClearWindow(0);
         ShowHelp("hjaelp." + std::string(1, static_cast<char>('0' + CurrentSection)), keep);
       } else if (IsScan(ScanUp)) {
@@ -174,18 +177,18 @@ void ModelSystemLoop(bool drawOnly) {
         CurrentSection = ChoiceSection;
       } else if (IsScan(ScanLeft) || IsScan(ScanRight)) {
         SwapWindows();
-      } else if (LastChar == 27) {
+      } else if (LastChar == KeyEsc) {
         if (LeaveWanted()) return;
       } else {
         KeyPending = true;
       }
     }
-    const bool keepContents = LastChar == 27 || IsScan(ScanCtrlF1) || IsScan(ScanAltF1) || IsScan(ScanAltF7) ||
+    const bool keepContents = LastChar == KeyEsc || IsScan(ScanCtrlF1) || IsScan(ScanAltF1) || IsScan(ScanAltF7) ||
                               IsScan(ScanF11);
     const int window = screen::CurrentWindowNumber();
     screen::SetWindowTitle(window, SectionNames[static_cast<std::size_t>(CurrentSection)]);
     screen::SelectWindow(window, false);
-    if (drawOnly || LastChar == 32) screen::DrawTitleBar(true);
+    if (drawOnly || LastChar == KeySpace) screen::DrawTitleBar(true);
     if (IsSectionStep()) {
       screen::DrawTitleBar(true);
       HelpKey = 0;
@@ -213,9 +216,10 @@ void SectionMenu(bool drawOnly) {
   do {
     NextSectionKey();
     const std::size_t at = LastChar == 0 ? std::string_view::npos : Letters.find(screen::UpCaseDanish(static_cast<char>(LastChar)));
-    CurrentSection = at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
-  } while (!IsNavigationKey() && CurrentSection == 0);
-  if (CurrentSection > 0) LastChar = 32;
+    // The letters name the sections after VALG, in order.
+    CurrentSection = at == std::string_view::npos ? ChoiceSection : static_cast<int>(at) + ModelSection;
+  } while (!IsNavigationKey() && CurrentSection == ChoiceSection);
+  if (CurrentSection != ChoiceSection) LastChar = KeySpace;
 }
 
 void ShowKeyLines() {
@@ -278,7 +282,7 @@ void AskLine(std::string& answer, int column, int row, int maxLength, std::strin
 }
 
 void CompileModel() {
-  ModelStatus = HasModel() ? 0 : 1;
+  ModelStatus = HasModel() ? NoMessage : NoModel;
   const lang::CompileErrors errors = engine::Compile(TextView(ValuesText), TextView(ModelText));
   ValuesErrors = errors.values;
   ModelErrors = errors.model;
@@ -286,7 +290,7 @@ void CompileModel() {
   if (screen::MemoryFlag != 0 && lang::NoErrors(ValuesErrors) && lang::NoErrors(ModelErrors)) {
     Compiled = true;
   } else {
-    ModelStatus = screen::HeapOk() ? 2 : 3;
+    ModelStatus = screen::HeapOk() ? CompileErrorList : MemoryShort;
   }
 }
 
@@ -307,7 +311,7 @@ void GoToErrors() {
     LastScan = ScanLeft;
   } else {
     CurrentSection = target;
-    LastChar = 32;
+    LastChar = KeySpace;
   }
 }
 

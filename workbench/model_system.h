@@ -7,9 +7,11 @@
 
 namespace vimra::workbench {
 
-// purpose 1: building models (the model library becomes current);
-// 2: the demonstration.
-void EnterModelSystem(int purpose);
+enum class SystemPurpose {
+  Building,       // the model library becomes the current directory
+  Demonstration,
+};
+void EnterModelSystem(SystemPurpose purpose);
 // Interactive: until the user answers yes after ESC. Draw only: one pass.
 void ModelSystemLoop(bool drawOnly);
 void SectionMenu(bool drawOnly);

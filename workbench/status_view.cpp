@@ -42,10 +42,10 @@ std::string_view MethodName(std::uint8_t method) {
 
 std::string_view StatusMessage(std::uint16_t status) {
   switch (status) {
-    case 0: return "Ingen status meddelelser.";
-    case 1: return "Ingen model i lageret.";
-    case 2: return "";
-    case 3: return "For lidt lager.";
+    case NoMessage: return "Ingen status meddelelser.";
+    case NoModel: return "Ingen model i lageret.";
+    case CompileErrorList: return "";
+    case MemoryShort: return "For lidt lager.";
     default: return "Program-fejl, kontakt programm\x9bren.";
   }
 }
@@ -54,7 +54,7 @@ void StatusView(bool drawOnly) {
   // An open help window covers the page as the user left it.
   if (drawOnly || !HelpShown) {
     if (!Compiled) CompileModel();
-    if (ModelStatus == 2) ShowCompileErrors();
+    if (ModelStatus == CompileErrorList) ShowCompileErrors();
     else screen::WriteAt(2, 4, StatusMessage(ModelStatus), true, false);
     ShowModelInfo();
     ShowVariableTable(0, false);

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "platform/display/display.h"
-#include "platform/dos.h"
 #include "screen/line_input.h"
+#include "screen/low_level.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/clipboard_text.h"
@@ -21,17 +21,11 @@ namespace {
 
 constexpr int StateLineLength = 26;
 
-void Bell() { platform::WriteStdout("\a"); }
-
-constexpr std::uint16_t TextTooLong = 11;
-constexpr std::uint16_t JoinBelowTooLong = 12;
-constexpr std::uint16_t JoinAboveTooLong = 13;
-
 // F8 and F9 reach the model library: saving asks only for the name,
 // loading asks whether to keep an unsaved model and then for the name, and
 // either clears Unsaved when it succeeds.
-void SaveModelAskingName() { ModelFileAction(0); }
-void LoadModelInteractively() { ModelFileAction(3); }
+void SaveModelAskingName() { ModelFileAction(FileAction::SaveAskingName); }
+void LoadModelInteractively() { ModelFileAction(FileAction::LoadAskingName); }
 
 // The editing keys for help lines 1, 3, ... 17 (the even ones stay empty),
 // with the arrows and box pieces of code page 865.
@@ -199,7 +193,7 @@ void DeleteOrRecall(EditorState& s) {
     // the end mark, for the recall.
     std::copy(EmptyText.begin(), EmptyText.end(), ModelText.begin());
     std::copy(EmptyText.begin(), EmptyText.end(), ValuesText.begin());
-    ModelStatus = 1;
+    ModelStatus = NoModel;
   } else {
     ViewSettings = ViewSettingsBackup;
     std::copy(SavedModelHead.begin(), SavedModelHead.end(), ModelText.begin());
@@ -219,7 +213,7 @@ void DeleteOrRecall(EditorState& s) {
 void Paste(EditorState& s) {
   std::string clipboard;
   if (!platform::display::GetClipboardText(clipboard) || clipboard.empty()) {
-    Bell();
+    screen::Bell();
     return;
   }
   const int firstLine = s.line;
@@ -241,13 +235,13 @@ void Paste(EditorState& s) {
   } else if (cut) {
     ShowMessage(TextTooLong);
   } else if (!outcome.pasted) {
-    Bell();
+    screen::Bell();
   }
 }
 
 void Copy(EditorState& s) {
   StoreLine(s);
-  if (!platform::display::SetClipboardText(ClipboardFromText(s.text))) Bell();
+  if (!platform::display::SetClipboardText(ClipboardFromText(s.text))) screen::Bell();
 }
 
 // A text saved or loaded is no longer a changed one.
@@ -450,7 +444,7 @@ void TextEditor(TextBuffer& text, bool drawOnly) {
       Unsaved = true;
       Compiled = false;
     }
-    ModelStatus = HasModel() ? 0 : 1;
+    ModelStatus = HasModel() ? NoMessage : NoModel;
     screen::SetForeground(settings::TextColour());
     WriteStateLine("R : Genoptag redigering.  ");
     SetColumns(s);

@@ -7,6 +7,7 @@
 #include "screen/low_level.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
+#include "workbench/messages.h"
 
 namespace vimra::workbench {
 
@@ -20,7 +21,7 @@ std::string HomeDirectory;
 bool Unsaved = false;
 bool Compiled = false;
 bool ShowErrorsOnEntry = false;
-std::uint16_t ModelStatus = 1;
+std::uint16_t ModelStatus = NoModel;
 lang::CompileError* ValuesErrors = nullptr;
 lang::CompileError* ModelErrors = nullptr;
 
@@ -92,7 +93,7 @@ void NextSectionKey() {
 }
 
 bool IsNavigationKey() {
-  if (LastChar == 27) return true;
+  if (LastChar == KeyEsc) return true;
   if (LastChar != 0) return false;
   switch (LastScan) {
     case ScanHome: case ScanUp: case ScanLeft: case ScanRight: case ScanDown:
@@ -149,7 +150,7 @@ void ResetWorkbenchState() {
   SavedModelHead = SavedValuesHead = EmptyText;
   ModelName.clear();
   Unsaved = Compiled = ShowErrorsOnEntry = false;
-  ModelStatus = 1;
+  ModelStatus = NoModel;
   ValuesErrors = ModelErrors = nullptr;
   CurrentSection = ChoiceSection;
   OtherSection = DiskSection;

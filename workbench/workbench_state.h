@@ -30,7 +30,7 @@ extern std::string HomeDirectory;  // the start-up directory, ending with a slas
 extern bool Unsaved;
 extern bool Compiled;
 extern bool ShowErrorsOnEntry;
-extern std::uint16_t ModelStatus;  // an error code: 0 fine, 1 no model, 2 compile errors, 3 memory
+extern std::uint16_t ModelStatus;  // a MessageCode 0..3, or the run-time code of a run that stopped
 
 // The error lists of the last compilation (they live on the heap until the
 // next one).

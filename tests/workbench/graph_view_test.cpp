@@ -155,7 +155,7 @@ class Graph : public WorkbenchTest {
  protected:
   void SetUp() override {
     WorkbenchTest::SetUp();
-    EnterModelSystem(2);
+    EnterModelSystem(SystemPurpose::Demonstration);
   }
 
   static void Model(std::string_view values, std::string_view model) {
@@ -198,7 +198,7 @@ class Graph : public WorkbenchTest {
   // polls, so it gets the key after F1 at once; a wait before a key keeps
   // that key for the next key wait, after the run has stopped.
   static bool Play(std::string_view keys) {
-    EnterModelSystem(2);
+    EnterModelSystem(SystemPurpose::Demonstration);
     Keys(keys);
     return RunsOut([] { ModelSystemLoop(false); });
   }

@@ -41,7 +41,7 @@ class Library : public testing::WorkbenchTest {
     fs::remove_all("bibliotek");
     fs::create_directory("bibliotek");
     settings::ModelLibrary = "bibliotek";
-    EnterModelSystem(1);
+    EnterModelSystem(SystemPurpose::Building);
     ASSERT_EQ(fs::current_path(), home_ / "bibliotek");
   }
 
@@ -192,9 +192,9 @@ TEST_F(Library, OnlyARetypedNameOfAnExistingModelAsksBeforeOverwriting) {
   Put("FJEDER.vrd", "gammel\r\n");
   Put("Fjeder.Par", std::string(112, '\0'));
   const std::set<std::string> files = Entries();
-  EnterModelSystem(1);
+  EnterModelSystem(SystemPurpose::Building);
   WorkString = "FJEDER";
-  ModelFileAction(2);
+  ModelFileAction(FileAction::LoadQuietly);
   ASSERT_EQ(ModelName, "FJEDER");
   SetTexts("V := 1\r\n\x1a", "ny\r\n\x1a");
   Unsaved = true;
@@ -230,9 +230,9 @@ TEST_F(Library, OnlyARetypedNameOfAnExistingModelAsksBeforeOverwriting) {
 }
 
 TEST_F(Library, AnEmptyModelIsNotSavedAndNothingIsAsked) {
-  for (int action : {0, 1}) {
+  for (FileAction action : {FileAction::SaveAskingName, FileAction::SaveAskingFirst}) {
     Keys("");
-    EXPECT_FALSE(RunsOut([&] { ModelFileAction(action); })) << action;
+    EXPECT_FALSE(RunsOut([&] { ModelFileAction(action); })) << static_cast<int>(action);
   }
   EXPECT_TRUE(Entries().empty());
 }
@@ -258,13 +258,13 @@ TEST_F(Library, ANameOfOtherCharactersIsRefused) {
   // or read.
   SetTexts("X := 1\r\n\x1a", "X := 2\r\n\x1a");
   Put("a_b.mod", "X := 3\r\n");
-  for (int action : {0, 3}) {
+  for (FileAction action : {FileAction::SaveAskingName, FileAction::LoadAskingName}) {
     Keys("\"a_b\" <Enter> shot message.png <Space>");
-    EXPECT_FALSE(RunsOut([&] { ModelFileAction(action); })) << action;
-    EXPECT_TRUE(ShowedMessage(7)) << action;
-    EXPECT_EQ(Entries(), std::set<std::string>{"a_b.mod"}) << action;
-    EXPECT_EQ(TextView(ModelText), "X := 2\r\n\x1a") << action;
-    EXPECT_EQ(ModelName, "") << action;
+    EXPECT_FALSE(RunsOut([&] { ModelFileAction(action); })) << static_cast<int>(action);
+    EXPECT_TRUE(ShowedMessage(7)) << static_cast<int>(action);
+    EXPECT_EQ(Entries(), std::set<std::string>{"a_b.mod"}) << static_cast<int>(action);
+    EXPECT_EQ(TextView(ModelText), "X := 2\r\n\x1a") << static_cast<int>(action);
+    EXPECT_EQ(ModelName, "") << static_cast<int>(action);
   }
 }
 
@@ -280,7 +280,7 @@ TEST_F(Library, AModelNeedsOneOfItsTextsAndItsViewIsResetWithoutAParameterFile) 
     Keys("shot message.png <Space>");
     WorkString = name;
     ModelStatus = 1;
-    ModelFileAction(2);
+    ModelFileAction(FileAction::LoadQuietly);
     EXPECT_EQ(LastChar, 30) << name;
     EXPECT_EQ(ModelStatus, 0) << name;
     EXPECT_TRUE(ShowedMessage(8)) << name;
@@ -291,7 +291,7 @@ TEST_F(Library, AModelNeedsOneOfItsTextsAndItsViewIsResetWithoutAParameterFile) 
   // Only VÆRDIER: MODEL comes empty, and so does the view choice.
   Keys("");
   WorkString = "halv";
-  EXPECT_FALSE(RunsOut([] { ModelFileAction(2); }));
+  EXPECT_FALSE(RunsOut([] { ModelFileAction(FileAction::LoadQuietly); }));
   EXPECT_EQ(LastChar, 31);
   EXPECT_EQ(TextView(ModelText), "\r\n\x1a");
   EXPECT_EQ(TextView(ValuesText), "V := 7\r\n\x1a");
@@ -306,7 +306,7 @@ TEST_F(Library, AModelNeedsOneOfItsTextsAndItsViewIsResetWithoutAParameterFile) 
   // Showing needs the MODEL text.
   Keys("shot message.png <Space>");
   WorkString = "halv";
-  ModelFileAction(5);
+  ModelFileAction(FileAction::Show);
   EXPECT_TRUE(ShowedMessage(8));
 }
 
@@ -316,7 +316,7 @@ TEST_F(Library, AFileLongerThanItsBufferKeepsItsWholeLinesAndSaysSo) {
   Put("lang.mod", contents);
   Keys("shot message.png <Space>");
   WorkString = "LANG";
-  ModelFileAction(2);
+  ModelFileAction(FileAction::LoadQuietly);
   EXPECT_TRUE(ShowedMessage(11));
   const std::string_view text = TextView(ModelText);
   EXPECT_LE(text.size(), TextBufferSize);
@@ -447,7 +447,7 @@ TEST_F(Library, AChoiceAmongMoreModelsThanFitScrollsToIt) {
   };
   for (int i = 0; i < 200; ++i) Put(name(i) + ".vrd", "X := " + std::to_string(i) + "\r\n");
   // The other window draws the catalogue as the model system is entered.
-  EnterModelSystem(1);
+  EnterModelSystem(SystemPurpose::Building);
   ASSERT_TRUE(Disk("<F9> shot catalogue.png"));
   EXPECT_TRUE(MatchesFixture("catalogue.png", true));
   ASSERT_EQ(Catalogue.names.size(), 200u);
@@ -695,12 +695,12 @@ TEST_F(Library, TheDemonstrationListsAndLoadsItsOwnModelsQuietly) {
   const Bytes view = ViewSettingsToBytes(ViewSettings);
   Put("HENFALD.DPA", std::string(view.begin(), view.end()));
   Put("fald.mod", "m");
-  EnterModelSystem(2);
+  EnterModelSystem(SystemPurpose::Demonstration);
   EXPECT_EQ(Catalogue.names, std::vector<std::string>{"HENFALD"});
   ResetViewSettings();
   Keys("");
   WorkString = platform::CurrentDirectory() + "/HENFALD.d";
-  EXPECT_FALSE(RunsOut([] { ModelFileAction(2); }));
+  EXPECT_FALSE(RunsOut([] { ModelFileAction(FileAction::LoadQuietly); }));
   EXPECT_EQ(LastChar, 31);
   EXPECT_EQ(TextView(ModelText), "N := N - K * N * DT\r\n\x1a");
   EXPECT_EQ(TextView(ValuesText), "N := 1000\r\n\x1a");

@@ -20,7 +20,7 @@ class ModelSystem : public WorkbenchTest {
     WorkbenchTest::SetUp();
     // A help file of the home directory: section 0 has a line to show.
     platform::WriteTextLines("hjaelp.hlp", {"//0", " Hj\x91lp til VALG.", "//", "//6", " Hj\x91lp til DISK.", "//"});
-    EnterModelSystem(2);
+    EnterModelSystem(SystemPurpose::Demonstration);
   }
 
   // Plays the keys in the model system, from where the last keys left it,
@@ -50,7 +50,7 @@ TEST_F(ModelSystem, StepKeysMoveThroughTheSectionsAndOpenTheLastOneShown) {
       {"\"s\"", StatusSection},
   };
   for (const Case& c : cases) {
-    EnterModelSystem(2);
+    EnterModelSystem(SystemPurpose::Demonstration);
     EXPECT_TRUE(Play(c.keys)) << c.keys;
     EXPECT_EQ(CurrentSection, c.section) << c.keys;
     EXPECT_EQ(screen::CurrentWindowNumber(), 1) << c.keys;
@@ -112,7 +112,7 @@ TEST_F(ModelSystem, EscapeAsksBeforeLeavingAndWarnsAboutAnUnsavedModel) {
 TEST_F(ModelSystem, TheKeyLinesFollowTheSectionAndTheMenuListsEverySection) {
   EXPECT_TRUE(Play("\"g\""));
   EXPECT_TRUE(MatchesFixture("graph-key-lines.png"));
-  EnterModelSystem(2);
+  EnterModelSystem(SystemPurpose::Demonstration);
   EXPECT_TRUE(Play(""));
   EXPECT_TRUE(MatchesFixture("model-system.png"));
 }

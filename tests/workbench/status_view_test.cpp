@@ -140,7 +140,7 @@ class StatusPage : public WorkbenchTest {
     WorkbenchTest::SetUp();
     SetText(ValuesText, "T := 0\r\nX := 1\r\nV := 2\r\n\x1a");
     SetText(ModelText, "X := X + V\r\nT := T + 1\r\n\x1a");
-    EnterModelSystem(2);
+    EnterModelSystem(SystemPurpose::Demonstration);
   }
 
   // Pictures start from a black screen, so that nothing an earlier test
@@ -153,7 +153,7 @@ class StatusPage : public WorkbenchTest {
   // The status page drawn as the model system draws a section, with the
   // model compiled and the status as it stands.
   static std::vector<std::uint8_t> Page() {
-    EnterModelSystem(2);
+    EnterModelSystem(SystemPurpose::Demonstration);
     CurrentSection = StatusSection;
     Compiled = true;
     ModelSystemLoop(true);
@@ -242,9 +242,9 @@ TEST_F(StatusPage, CompileErrorsOpenAWindowThatStaysAndTheKeyIsTheCallers) {
   ModelErrors = model.data();
   ModelStatus = 2;
   ClearScreen();
-  EnterModelSystem(2);
+  EnterModelSystem(SystemPurpose::Demonstration);
   Keys("<F5>");
-  ErrorMessage(2);
+  ErrorMessage(CompileErrorList);
   EXPECT_TRUE(HelpShown);
   EXPECT_EQ(ModelStatus, 2);
   EXPECT_TRUE(KeyPending);
@@ -256,7 +256,7 @@ TEST_F(StatusPage, CompileErrorsOpenAWindowThatStaysAndTheKeyIsTheCallers) {
   // On entry to the editor the text is edited under the errors at once.
   ShowErrorsOnEntry = true;
   Keys("");
-  EXPECT_FALSE(RunsOut([] { ErrorMessage(2); }));
+  EXPECT_FALSE(RunsOut([] { ErrorMessage(CompileErrorList); }));
   EXPECT_TRUE(HelpShown);
   CloseHelp();
   ValuesErrors = ModelErrors = nullptr;
@@ -273,7 +273,7 @@ TEST_F(StatusPage, OverTheWholeWidthTheCurvesShowTheirColourNames) {
   ViewSettings.yMin[0] = platform::Real6::FromInt(-5);
   ViewSettings.yMax[1] = platform::Real6::FromDouble(0.0001);
   ClearScreen();
-  EnterModelSystem(2);
+  EnterModelSystem(SystemPurpose::Demonstration);
   Compiled = true;
   // The shot is of the colour choice on curve 1, its colour stepped once.
   Keys("\"s\" <F12> <F1> <Right>");

@@ -88,7 +88,7 @@ class TableViewSection : public WorkbenchTest {
   }
 
   static void Enter() {
-    EnterModelSystem(2);
+    EnterModelSystem(SystemPurpose::Demonstration);
     // The catalogue in the other window lists whatever files the cases
     // left behind; the pictures are of the table.
     screen::SelectWindow(2, true);

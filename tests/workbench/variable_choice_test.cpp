@@ -103,7 +103,7 @@ class VariableChoice : public WorkbenchTest {
     SetText(ModelText, "X := X + V\r\nT := T + 1\r\n\x1a");
     CompileModel();
     ASSERT_TRUE(Compiled);
-    EnterModelSystem(2);
+    EnterModelSystem(SystemPurpose::Demonstration);
   }
 
   // Plays the keys in the model system until they run out.
@@ -191,7 +191,7 @@ TEST_F(VariableChoice, TheStatusTableEditsAllEightLimitsAndRepairsThemOnLeaving)
       RangeLimit(RangeIndex(row, 0)) = start;
       RangeLimit(RangeIndex(row, 1)) = R(8);
     }
-    EnterModelSystem(2);
+    EnterModelSystem(SystemPurpose::Demonstration);
     Play(std::string("\"s\" <F3> ") + c.keys);
     for (int i = 0; i < 8; ++i) {
       if (c.limits[static_cast<std::size_t>(i)] == s) {
@@ -218,7 +218,7 @@ TEST_F(VariableChoice, ColourChoiceStepsTheColourOfTheRowChosen) {
   };
   for (const Case& c : cases) {
     for (int n = 1; n <= 3; ++n) settings::GraphColour(n) = static_cast<std::uint16_t>(c.before[static_cast<std::size_t>(n - 1)]);
-    EnterModelSystem(2);
+    EnterModelSystem(SystemPurpose::Demonstration);
     Play(c.keys);
     EXPECT_EQ(CurrentSection, StatusSection) << c.keys;
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(settings::GraphColour(n), c.after[static_cast<std::size_t>(n - 1)]) << c.keys << ": curve " << n;
