@@ -24,6 +24,7 @@
 #include "settings/settings_file.h"
 #include "workbench/graph_view.h"
 #include "workbench/main_menu.h"
+#include "workbench/model_services.h"
 #include "workbench/model_system.h"
 #include "workbench/workbench_state.h"
 

@@ -16,7 +16,7 @@
 #include "settings/settings_file.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
-#include "workbench/model_system.h"
+#include "workbench/model_services.h"
 #include "workbench/run_pace.h"
 #include "workbench/variable_choice.h"
 #include "workbench/workbench_state.h"

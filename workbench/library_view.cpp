@@ -13,7 +13,7 @@
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
 #include "workbench/model_files.h"
-#include "workbench/model_system.h"
+#include "workbench/model_services.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
 

@@ -10,10 +10,6 @@ namespace vimra::workbench {
 
 void StatusView(bool drawOnly);
 void ShowModelInfo();
-// n 0: the whole table; 1..3: only that curve's row.
-void ShowVariableTable(int n, bool highlight);
-void ShowCurveRow(int n, bool highlight);
-void ShowStatusKeyLine(std::string_view text);
 
 // The line the status page shows for a ModelStatus; empty for 2, whose
 // compile errors are shown instead.

@@ -13,7 +13,7 @@
 #include "settings/settings_file.h"
 #include "workbench/error_display.h"
 #include "workbench/graph_view.h"
-#include "workbench/model_system.h"
+#include "workbench/model_services.h"
 #include "workbench/run_pace.h"
 #include "workbench/variable_choice.h"
 #include "workbench/workbench_state.h"

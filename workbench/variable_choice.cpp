@@ -7,8 +7,8 @@
 #include "screen/number_format.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
-#include "workbench/model_system.h"
-#include "workbench/status_view.h"
+#include "workbench/model_services.h"
+#include "workbench/variable_table.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
 

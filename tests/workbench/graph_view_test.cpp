@@ -21,6 +21,7 @@
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
+#include "workbench/model_services.h"
 #include "workbench/model_system.h"
 #include "workbench/run_pace.h"
 #include "workbench_fixture.h"

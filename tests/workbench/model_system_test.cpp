@@ -7,6 +7,7 @@
 #include "platform/dos.h"
 #include "screen/windows.h"
 #include "workbench/help_window.h"
+#include "workbench/model_services.h"
 #include "workbench_fixture.h"
 
 namespace vimra::workbench {

@@ -13,6 +13,7 @@
 #include "settings/settings_file.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
+#include "workbench/model_services.h"
 #include "workbench/model_system.h"
 #include "workbench_fixture.h"
 

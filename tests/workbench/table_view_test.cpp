@@ -13,6 +13,7 @@
 #include "screen/number_format.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
+#include "workbench/model_services.h"
 #include "workbench/model_system.h"
 #include "workbench_fixture.h"
 

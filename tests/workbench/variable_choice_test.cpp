@@ -7,6 +7,7 @@
 
 #include "platform/real6.h"
 #include "settings/settings_file.h"
+#include "workbench/model_services.h"
 #include "workbench/model_system.h"
 #include "workbench_fixture.h"
 

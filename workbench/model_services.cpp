@@ -1,0 +1,110 @@
+#include "workbench/model_services.h"
+
+#include "engine/step_driver.h"
+#include "lang/statements.h"
+#include "lang/table_files.h"
+#include "screen/keyboard.h"
+#include "screen/line_input.h"
+#include "screen/memory.h"
+#include "screen/windows.h"
+#include "workbench/messages.h"
+#include "workbench/workbench_state.h"
+
+namespace vimra::workbench {
+
+namespace {
+
+struct KeyLine {
+  int x, y;
+  const char* text;
+};
+
+// Two lines a section, at pixel positions of the key strip.
+const KeyLine KeyLines[SectionCount][2] = {
+    {{16, 12, "Tast f\x9brste bogstav for valg.    PrtSc : Overf\x9br sk\x91rm til printer."},
+     {16, 28, "Alt-F1 : Hj\x91lp (overalt) - fjernes igen ved n\x91ste taste-tryk."}},
+    {{40, 12, "F8 : Gem model.      F9 : Hent model.     F7 : Slet/genkald model."},
+     {8, 28, "Alt-F3 : Redigerings-hj\x91lp.      Alt-F4 : Vis VimraII funktioner/operatorer."}},
+    {{40, 12, "F8 : Gem model.      F9 : Hent model.     F7 : Slet/genkald model."},
+     {8, 28, "Alt-F3 : Redigerings-hj\x91lp.      Alt-F4 : Vis VimraII funktioner/operatorer."}},
+    {{8, 12, "F1 : Tegn grafer.   F3 : V\x91lg min og max for x-aksen.       F2 : V\x91lg variable."},
+     {8, 28, "F7 : Slet grafer.   F4 : V\x91lg min og max for y-akserne.     Alt-F2 : Hj\x91lp."}},
+    {{40, 12, "F1 : Skriv tabel.              F7 : Slet tabel."}, {40, 28, "F2 : V\x91lg variable."}},
+    {{16, 12, "F1    : V\x91lg farver for grafer.           F3 / F4 : \"Rediger\" min og max."},
+     {16, 28, "F2    : V\x91lg variable."}},
+    {{24, 12, "F8 : Gem model.        F7 : Slet model.           F2  : V\x91lg bibliotek."},
+     {24, 28, "F9 : Hent model.  Ctrl-F1 : Vis en model.         F10 : Vis katalog."}},
+};
+
+}  // namespace
+
+void ShowKeyLines() {
+  const int previous = screen::CurrentWindowNumber();
+  screen::SelectWindow(3, true);
+  screen::ClearWindow(0);
+  for (const KeyLine& line : KeyLines[CurrentSection]) screen::WriteTextAt(line.x, line.y, line.text);
+  screen::SelectWindow(previous, false);
+}
+
+void AskLine(std::string& answer, int column, int row, int maxLength, std::string_view prompt, bool oneKey,
+             bool clearFirst) {
+  const int previous = screen::CurrentWindowNumber();
+  screen::SelectWindow(3, true);
+  if (clearFirst) screen::ClearWindow(0);
+  screen::WriteAt(column, row, prompt, false, false);
+  const int answerColumn = column + static_cast<int>(prompt.size()) + 1;
+  if (oneKey) {
+    InputLastChar = screen::GetKey();
+    // An extended key must not leave its scan code for the next reader.
+    InputLastScan = InputLastChar == 0 ? screen::GetKey() : 0;
+    answer.assign(1, static_cast<char>(InputLastChar));
+    if (InputLastChar != 0) screen::WriteAt(answerColumn, row, answer, false, false);
+  } else {
+    if (static_cast<int>(answer.size()) > maxLength) answer.resize(static_cast<std::size_t>(maxLength));
+    screen::KeySet exits;
+    exits.set(13);
+    exits.set(27);
+    InputCursor = 0;
+    const screen::LineEditResult key = screen::EditLine(answer, exits, screen::KeySet{}, InputCursor, answerColumn, row,
+                                                        maxLength, maxLength + 1, InputChanged, InsertMode, true);
+    InputLastChar = key.character;
+    InputLastScan = key.scanCode;
+  }
+  screen::SelectWindow(previous, true);
+}
+
+void CompileModel() {
+  ModelStatus = HasModel() ? NoMessage : NoModel;
+  const lang::CompileErrors errors = engine::Compile(TextView(ValuesText), TextView(ModelText));
+  ValuesErrors = errors.values;
+  ModelErrors = errors.model;
+  // The memory flag is read without setting it up again: HeapOk does that.
+  if (screen::MemoryFlag != 0 && lang::NoErrors(ValuesErrors) && lang::NoErrors(ModelErrors)) {
+    Compiled = true;
+  } else {
+    ModelStatus = screen::HeapOk() ? CompileErrorList : MemoryShort;
+  }
+}
+
+bool CompileForView() {
+  if (!Compiled) CompileModel();
+  if (Compiled) return true;
+  GoToErrors();
+  lang::FinishTableFile(engine::StepNumber - 1);
+  return false;
+}
+
+void GoToErrors() {
+  ShowErrorsOnEntry = true;
+  const bool modelFaulty = ModelErrors && ModelErrors->next;
+  const int target = modelFaulty ? ModelSection : ValuesSection;
+  if (target == OtherSection && WindowMode == 1) {
+    LastChar = 0;
+    LastScan = ScanLeft;
+  } else {
+    CurrentSection = target;
+    LastChar = KeySpace;
+  }
+}
+
+}  // namespace vimra::workbench
