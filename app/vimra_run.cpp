@@ -52,6 +52,8 @@
 #include "workbench/graph_view.h"
 #include "workbench/messages.h"
 #include "workbench/model_files.h"
+#include "workbench/model_services.h"
+#include "workbench/model_state.h"
 #include "workbench/variable_choice.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
@@ -441,7 +443,7 @@ void MakeRun(const Options& options, void (*start)(), void (*step)(), F f) {
   f();
   for (long n = 1; n <= options.steps && !workbench::RunStopped(); ++n) {
     for (const Event& event : options.events)
-      if (event.step == n) engine::ActivateEvent(event.number, workbench::ModelStatus);
+      if (event.step == n) engine::ActivateEvent(event.number, workbench::Model.ModelStatus);
     step();
     f();
   }
@@ -449,10 +451,10 @@ void MakeRun(const Options& options, void (*start)(), void (*step)(), F f) {
 
 void StartUndrawn() {
   workbench::StartRun();
-  if (!workbench::RunStopped()) engine::Step(false, workbench::ModelStatus);
+  if (!workbench::RunStopped()) engine::Step(false, workbench::Model.ModelStatus);
 }
 
-void StepUndrawn() { engine::Step(false, workbench::ModelStatus); }
+void StepUndrawn() { engine::Step(false, workbench::Model.ModelStatus); }
 
 // The axes without a range of their own get the run's extremes: a run made
 // before the drawn one, as F1 pressed twice makes two. Equal extremes are
@@ -477,7 +479,7 @@ void FitRanges(const Options& options, const std::array<bool, 4>& fit) {
     workbench::RangeLimit(workbench::RangeIndex(r, 1)) = seen[row]->maximum;
     if (seen[row]->minimum == seen[row]->maximum) workbench::FixRange(r);
   }
-  workbench::ModelStatus = workbench::NoMessage;
+  workbench::Model.ModelStatus = workbench::NoMessage;
 }
 
 // Draws the run as F1 in GRAF draws it, over the whole width, and writes
@@ -508,11 +510,11 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
       fit[row] = !parameters || AxisName(*parameters, row) != AxisName(view, row);
     }
   }
-  workbench::ModelStatus = workbench::NoMessage;
+  workbench::Model.ModelStatus = workbench::NoMessage;
   if (fit != std::array<bool, 4>{}) FitRanges(options, fit);
   for (int n = 1; n <= screen::WindowCount; ++n)
     screen::SetWindowColours(n, settings::TextColour(), settings::BackgroundColour());
-  workbench::WindowMode = 2;
+  workbench::Sections.WindowMode = 2;
   workbench::SingleLayout();
   screen::SetWindowTitle(1, workbench::SectionNames[workbench::GraphSection]);
   screen::SelectWindow(1, false);
@@ -535,8 +537,8 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
   if (!pointInside)
     PrintLine(stderr, "Advarsel: intet punkt af k\x9brslen ligger inden for akserne i " +
                           platform::Utf8ToCp865(*options.png) + ".");
-  if (workbench::ModelStatus == workbench::NoMessage) return pointInside ? 0 : 3;
-  std::string message = workbench::ErrorMessageText(workbench::ModelStatus).first;
+  if (workbench::Model.ModelStatus == workbench::NoMessage) return pointInside ? 0 : 3;
+  std::string message = workbench::ErrorMessageText(workbench::Model.ModelStatus).first;
   if (!message.empty() && message[0] == ' ') message.erase(0, 1);
   PrintLine(stderr, message);
   return 2;

@@ -24,6 +24,7 @@
 #include "workbench/graph_view.h"
 #include "workbench/main_menu.h"
 #include "workbench/model_services.h"
+#include "workbench/model_state.h"
 #include "workbench/model_system.h"
 #include "workbench/workbench_state.h"
 
@@ -54,8 +55,8 @@ void SetUpOnce() {
     lang::InitCompiler();
     workbench::StartWorkbench(false);
     workbench::EnterModelSystem(workbench::SystemPurpose::Demonstration);
-    workbench::SetText(workbench::ValuesText, Values);
-    workbench::SetText(workbench::ModelText, Model);
+    workbench::SetText(workbench::Model.ValuesText, Values);
+    workbench::SetText(workbench::Model.ModelText, Model);
     auto& view = workbench::ViewSettings;
     view.xName.Assign("X");
     view.yNames[0].Assign("V");
@@ -69,7 +70,7 @@ void SetUpOnce() {
       view.yMax[static_cast<std::size_t>(i)] = platform::Real6::FromDouble(highs[i]);
     }
     workbench::CompileModel();
-    if (!workbench::Compiled) {
+    if (!workbench::Model.Compiled) {
       std::fprintf(stderr, "the benchmark's model does not compile\n");
       std::abort();
     }

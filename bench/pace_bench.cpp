@@ -25,6 +25,7 @@
 #include "workbench/graph_view.h"
 #include "workbench/main_menu.h"
 #include "workbench/model_services.h"
+#include "workbench/model_state.h"
 #include "workbench/model_system.h"
 #include "workbench/workbench_state.h"
 
@@ -54,8 +55,8 @@ void SetUpOnce() {
     lang::InitCompiler();
     workbench::StartWorkbench(false);
     workbench::EnterModelSystem(workbench::SystemPurpose::Demonstration);
-    workbench::SetText(workbench::ValuesText, Values);
-    workbench::SetText(workbench::ModelText, Model);
+    workbench::SetText(workbench::Model.ValuesText, Values);
+    workbench::SetText(workbench::Model.ModelText, Model);
     auto& view = workbench::ViewSettings;
     view.xName.Assign("T");
     view.yNames[0].Assign("X");
@@ -65,7 +66,7 @@ void SetUpOnce() {
     view.yMin = {platform::Real6::FromDouble(-0.12), platform::Real6::FromDouble(-0.5), {}};
     view.yMax = {platform::Real6::FromDouble(0.12), platform::Real6::FromDouble(0.5), {}};
     workbench::CompileModel();
-    if (!workbench::Compiled) {
+    if (!workbench::Model.Compiled) {
       std::fprintf(stderr, "the benchmark's model does not compile\n");
       std::abort();
     }

@@ -1,6 +1,7 @@
 #include "workbench/clipboard_text.h"
 
 #include "platform/codepage.h"
+#include "workbench/model_state.h"
 #include "workbench/text_buffer.h"
 
 namespace vimra::workbench {

@@ -7,6 +7,8 @@
 #include "screen/windows.h"
 #include "workbench/help_window.h"
 #include "workbench/library_view.h"
+#include "workbench/model_services.h"
+#include "workbench/model_state.h"
 #include "workbench/model_system.h"
 #include "workbench/workbench_state.h"
 
@@ -32,7 +34,7 @@ void WriteInStrip(int column, int row, std::string_view text, bool clearFirst) {
 bool Explain(char section) {
   ShowHelp(std::string("demo.") + section, false);
   // Without demo.hlp nothing is shown and no key was read.
-  return LastChar != KeyEsc;
+  return Key.LastChar != KeyEsc;
 }
 
 // The model menu until a model is loaded; false for ESC.
@@ -43,14 +45,14 @@ bool ChooseModel() {
     WriteInStrip(1, 5, "F4 : Radioaktivt henfald 2.   F5 : Rovdyr - byttedyr 2.   F6 : Data-import 2.", false);
     do {
       ReadCommandKey();
-    } while (LastChar != KeyEsc && !(LastChar == 0 && LastScan >= ScanF1 && LastScan <= ScanF6));
-    if (LastChar == KeyEsc) return false;
-    const std::string_view name = DemonstrationModels[static_cast<std::size_t>(LastScan - ScanF1)];
-    WorkString = HomeDirectory + std::string(name) + ".d";
+    } while (Key.LastChar != KeyEsc && !(Key.LastChar == 0 && Key.LastScan >= ScanF1 && Key.LastScan <= ScanF6));
+    if (Key.LastChar == KeyEsc) return false;
+    const std::string_view name = DemonstrationModels[static_cast<std::size_t>(Key.LastScan - ScanF1)];
+    WorkString = Startup.HomeDirectory + std::string(name) + ".d";
     ModelFileAction(FileAction::LoadQuietly);
     WriteInStrip(1, 1, "", true);
-    if (LastChar == ModelLoaded) {
-      ModelName = std::string(name);
+    if (Key.LastChar == ModelLoaded) {
+      Model.ModelName = std::string(name);
       return true;
     }
   }
@@ -62,16 +64,16 @@ void Demonstration() {
   EnterModelSystem(SystemPurpose::Demonstration);
   SectionMenu(true);
   WriteInStrip(1, 1, "S\x86" "ledes starter model-systemet.", true);
-  LastChar = KeySpace;
+  Key.LastChar = KeySpace;
   if (!Explain('0')) return;
   if (!ChooseModel()) return;
   screen::SelectWindow(1, false);
-  CurrentSection = ModelSection;
+  Sections.CurrentSection = ModelSection;
   for (;;) {
     ModelSystemLoop(true);
-    LastChar = KeySpace;
-    if (!Explain(static_cast<char>('0' + CurrentSection)) || CurrentSection == DiskSection) return;
-    ++CurrentSection;
+    Key.LastChar = KeySpace;
+    if (!Explain(static_cast<char>('0' + Sections.CurrentSection)) || Sections.CurrentSection == DiskSection) return;
+    ++Sections.CurrentSection;
   }
 }
 

@@ -8,6 +8,8 @@
 #include "screen/windows.h"
 #include "workbench/help_window.h"
 #include "workbench/messages.h"
+#include "workbench/model_state.h"
+#include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
 
@@ -102,24 +104,24 @@ void ErrorMessage(std::uint16_t code) {
   CloseHelp();
   if (code == CompileErrorList) {
     ClearHelpLines();
-    ShowHelp(std::to_string(HelpWindowLines + 1), true);
+    ShowHelp(std::to_string(Startup.HelpWindowLines + 1), true);
     const int previous = screen::CurrentWindowNumber();
     screen::SelectWindow(4, true);
     ShowCompileErrors();
     screen::SelectWindow(previous, true);
     // The editor shows its own text under the errors at once; anywhere
     // else the user reads them first, and that key is the caller's.
-    if (!ShowErrorsOnEntry) ReadCommandKey();
+    if (!Model.ShowErrorsOnEntry) ReadCommandKey();
     return;
   }
   ShowHelp(std::to_string(PrepareMessageLines(code)), false);
-  if (code != NoModel) ModelStatus = NoMessage;
+  if (code != NoModel) Model.ModelStatus = NoMessage;
 }
 
 void ShowCompileErrors() {
   int row = 2;
-  WriteErrors(row, "Fejl i \"V\x92RDIER\" :", ValuesText, ValuesErrors);
-  WriteErrors(row, "Fejl i \"MODEL\" :", ModelText, ModelErrors);
+  WriteErrors(row, "Fejl i \"V\x92RDIER\" :", Model.ValuesText, Model.ValuesErrors);
+  WriteErrors(row, "Fejl i \"MODEL\" :", Model.ModelText, Model.ModelErrors);
 }
 
 std::vector<ErrorRow> ErrorListRows(const TextBuffer& text, const lang::CompileError* list, int width, int firstRow,

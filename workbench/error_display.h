@@ -8,7 +8,7 @@
 
 #include "lang/lexer.h"
 #include "workbench/messages.h"
-#include "workbench/workbench_state.h"
+#include "workbench/model_state.h"
 
 namespace vimra::workbench {
 

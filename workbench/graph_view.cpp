@@ -17,6 +17,7 @@
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
 #include "workbench/model_services.h"
+#include "workbench/model_state.h"
 #include "workbench/run_pace.h"
 #include "workbench/variable_choice.h"
 #include "workbench/workbench_state.h"
@@ -61,7 +62,7 @@ void LoadCurveRange(int curve) {
 
 // Unscaled axes are the lines x = 0 and y = 0 of the current curve's range.
 void DrawZeroLines() {
-  screen::SelectGraphRange(CurrentCurve);
+  screen::SelectGraphRange(Sections.CurrentCurve);
   const int x = screen::WorldToPixelX(Real6());
   const int y = screen::WorldToPixelY(Real6());
   screen::DrawLine(x, 0, x, screen::WindowHeight());
@@ -95,8 +96,8 @@ void ChooseEvent() {
   GraphStatusLine(GraphStatus::EventChoice);
   do {
     ReadCommandKey();
-  } while (!(LastChar >= '0' && LastChar <= '9') && LastChar != KeyEsc);
-  if (LastChar != KeyEsc) engine::ActivateEvent(LastChar - '0', ModelStatus);
+  } while (!(Key.LastChar >= '0' && Key.LastChar <= '9') && Key.LastChar != KeyEsc);
+  if (Key.LastChar != KeyEsc) engine::ActivateEvent(Key.LastChar - '0', Model.ModelStatus);
   GraphStatusLine(GraphStatus::Drawing);
   ShowPace();
 }
@@ -104,10 +105,10 @@ void ChooseEvent() {
 void ShowDrawingHelp(bool keep) {
   ClearHelpLines();
   SetHelpLine(1, " F5 Skift mellem punkt- og linie-");
-  SetHelpLine(2, std::string("    tegning  (aktuelt: ") + (PlotPoints ? "punkter)." : "linjer)."));
+  SetHelpLine(2, std::string("    tegning  (aktuelt: ") + (Sections.PlotPoints ? "punkter)." : "linjer)."));
   SetHelpLine(4, " F6 Skift mellem skalerede og");
   SetHelpLine(5, "    uskalerede akser");
-  SetHelpLine(6, std::string("             (aktuelt: ") + (ScaledAxes ? "skaleret)." : "uskaleret)."));
+  SetHelpLine(6, std::string("             (aktuelt: ") + (Sections.ScaledAxes ? "skaleret)." : "uskaleret)."));
   ShowHelp("8", keep);
 }
 
@@ -117,18 +118,18 @@ void RestorePicture() {
   const screen::WindowRecord entered = screen::CurrentWindow;
   const int current = screen::CurrentWindowNumber();
   screen::RestoreWindowArea(current);
-  if (WindowMode == 2) screen::RestoreWindowArea(3 - current);
+  if (Sections.WindowMode == 2) screen::RestoreWindowArea(3 - current);
   // The images bring back the pixels; the window is the one the section
   // opened in, with the axes margin the picture was drawn with.
   screen::CurrentWindow = entered;
-  if (ScaledAxes) screen::ApplyAxesMargin();
+  if (Sections.ScaledAxes) screen::ApplyAxesMargin();
   screen::UseWindowViewport();
 }
 
 void KeepPicture() {
   const int current = screen::CurrentWindowNumber();
   bool saved = false;
-  if (WindowMode == 2) {
+  if (Sections.WindowMode == 2) {
     const int other = 3 - current;
     const screen::WindowRecord whole = screen::CurrentWindow;
     SplitLayout();
@@ -136,7 +137,7 @@ void KeepPicture() {
     bool half = false;
     screen::SaveWindowArea(current, half);
     // The other window's image slot now holds a half of this picture.
-    OtherSavedGraphMode = 0;
+    Sections.OtherSavedGraphMode = 0;
     bool otherHalf = false;
     screen::SelectWindow(other, false);
     screen::SaveWindowArea(other, otherHalf);
@@ -150,7 +151,7 @@ void KeepPicture() {
     screen::SaveWindowArea(current, saved);
   }
   const bool memory = screen::HeapOk();
-  SavedGraphMode = saved && memory ? WindowMode : 0;
+  Sections.SavedGraphMode = saved && memory ? Sections.WindowMode : 0;
 }
 
 void Act(std::uint8_t character, std::uint8_t scan) {
@@ -192,15 +193,15 @@ void Act(std::uint8_t character, std::uint8_t scan) {
         if (ViewSettings.yNames[i].Empty()) continue;
         if (EditRange(ViewSettings.yMin[i], ViewSettings.yMax[i], ViewSettings.yNames[i].View())) {
           CanResume = false;
-          if (curve == CurrentCurve) RedrawAxes(true);
+          if (curve == Sections.CurrentCurve) RedrawAxes(true);
         }
       }
       break;
     case ScanF5:
-      PlotPoints = !PlotPoints;
+      Sections.PlotPoints = !Sections.PlotPoints;
       break;
     case ScanF6:
-      ScaledAxes = !ScaledAxes;
+      Sections.ScaledAxes = !Sections.ScaledAxes;
       RedrawAxes(true);
       break;
     case ScanF7:
@@ -208,7 +209,7 @@ void Act(std::uint8_t character, std::uint8_t scan) {
       CanResume = false;
       break;
     case ScanCtrlLeft: case ScanCtrlRight:
-      CurrentCurve = NextCurve(CurrentCurve, scan == ScanCtrlRight);
+      Sections.CurrentCurve = NextCurve(Sections.CurrentCurve, scan == ScanCtrlRight);
       RedrawAxes(false);
       break;
     default:
@@ -223,7 +224,7 @@ void UpdateStatusLine(std::uint8_t character, std::uint8_t scan) {
   if (IsKey(character, scan, ScanF2) || IsKey(character, scan, ScanF3) || IsKey(character, scan, ScanF4)) {
     GraphStatusLine(CanResume ? GraphStatus::ResumeHint : GraphStatus::KeyLines);
   } else if (IsKey(character, scan, ScanCtrlF2) || IsKey(character, scan, ScanF12) ||
-             (!CanResume && LastChar != ' ')) {
+             (!CanResume && Key.LastChar != ' ')) {
     GraphStatusLine(GraphStatus::NoHint);
   }
 }
@@ -232,12 +233,12 @@ void GraphKeys() {
   for (;;) {
     NextSectionKey();
     // The actions read keys of their own; the key of this pass is kept.
-    const std::uint8_t character = LastChar;
-    const std::uint8_t scan = LastScan;
+    const std::uint8_t character = Key.LastChar;
+    const std::uint8_t scan = Key.LastScan;
     const bool drawsOverAll = character == ' ' || IsKey(character, scan, ScanF1) || IsKey(character, scan, ScanF6) ||
                               IsKey(character, scan, ScanF7);
     // The help covers the right half of a window over the whole width.
-    if (drawsOverAll && HelpShown && WindowMode == 2) CloseHelp();
+    if (drawsOverAll && Help.HelpShown && Sections.WindowMode == 2) CloseHelp();
     const bool leave = LeavesGraph(character, scan);
     if (!leave) Act(character, scan);
     UpdateStatusLine(character, scan);
@@ -248,7 +249,7 @@ void GraphKeys() {
 void DrawDemonstration() {
   RedrawAxes(true);
   CompileModel();
-  if (Compiled) {
+  if (Model.Compiled) {
     StartDrawing();
     StartWatchedPace(1);
     for (int step = 0; step < DemonstrationSteps && !RunStopped(); ++step) {
@@ -284,14 +285,14 @@ bool RunStopped() { return engine::CurrentState.RunState() == engine::Stopped; }
 void StartRun() {
   XNumber = lang::FindName(ViewSettings.xName.View());
   for (std::size_t i = 0; i < YNumbers.size(); ++i) YNumbers[i] = lang::FindName(ViewSettings.yNames[i].View());
-  engine::Step(true, ModelStatus);
+  engine::Step(true, Model.ModelStatus);
 }
 
 void StartDrawing() {
   StartRun();
   const engine::StepState& state = engine::CurrentState;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
-  if (!RunStopped()) engine::Step(false, ModelStatus);
+  if (!RunStopped()) engine::Step(false, Model.ModelStatus);
   if (RunStopped()) return;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   for (int curve = 1; curve <= 3; ++curve) {
@@ -306,14 +307,14 @@ void StartDrawing() {
 }
 
 void DrawStep() {
-  engine::Step(false, ModelStatus);
+  engine::Step(false, Model.ModelStatus);
   const engine::StepState& state = engine::CurrentState;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   const std::uint8_t runState = state.RunState();
   if (runState == engine::Stopped) return;
   // A point alone, or a segment from the last one (which, drawn from a point
   // to itself, would be that point again).
-  const bool pointOnly = PlotPoints || runState == engine::CurveBreak;
+  const bool pointOnly = Sections.PlotPoints || runState == engine::CurveBreak;
   const Real6 x = state.values[XNumber];
   for (int curve = 1; curve <= 3; ++curve) {
     const std::uint8_t y = YNumbers[static_cast<std::size_t>(curve - 1)];
@@ -336,39 +337,39 @@ void DrawingLoop(std::int32_t shown) {
     // A run that has just stopped may still take an event and go on.
     const bool keyRead = screen::KeyWaiting();
     if (keyRead) ReadCommandKey();
-    if (keyRead && screen::UpCaseDanish(LastChar) == 'H') ChooseEvent();
-    else if (keyRead) TakePaceKey(LastChar);
-    if ((keyRead && LastChar == ' ') || RunStopped()) break;
+    if (keyRead && screen::UpCaseDanish(Key.LastChar) == 'H') ChooseEvent();
+    else if (keyRead) TakePaceKey(Key.LastChar);
+    if ((keyRead && Key.LastChar == ' ') || RunStopped()) break;
     if (keyRead) ResumeWatchedPace();
   }
   if (RunStopped()) {
-    ErrorMessage(ModelStatus);
+    ErrorMessage(Model.ModelStatus);
     GraphStatusLine(GraphStatus::Stopped);
     CanResume = false;
   } else {
     GraphStatusLine(GraphStatus::ResumeHint);
   }
-  LastChar = KeySpace;
-  KeyPending = false;
+  Key.LastChar = KeySpace;
+  Key.KeyPending = false;
 }
 
 void ClearGraph() {
   // The step that asked for it may have left a curve's colour and pattern.
   UseTextStyle();
   screen::ClearWindow(0);
-  if (!ScaledAxes) DrawZeroLines();
+  if (!Sections.ScaledAxes) DrawZeroLines();
   ShowAxisLabels();
 }
 
 void RedrawAxes(bool full) {
   UseTextStyle();
-  if (!full && !ScaledAxes) {
+  if (!full && !Sections.ScaledAxes) {
     const int x = screen::WorldToPixelX(Real6());
     screen::EraseLine(x, 0, x, screen::WindowHeight());
   }
-  LoadCurveRange(CurrentCurve);
-  if (ScaledAxes) {
-    screen::DrawAxes(3 * WindowMode, 4, false, full);
+  LoadCurveRange(Sections.CurrentCurve);
+  if (Sections.ScaledAxes) {
+    screen::DrawAxes(3 * Sections.WindowMode, 4, false, full);
   } else {
     if (full) screen::FrameWindow();
     DrawZeroLines();
@@ -386,8 +387,8 @@ void ShowAxisLabels() {
   const int cell = screen::CellWidth;
   int labelRow = screen::WindowHeight() - 2;
   int legendX = 4;
-  if (!ScaledAxes) {
-    screen::SelectGraphRange(CurrentCurve);
+  if (!Sections.ScaledAxes) {
+    screen::SelectGraphRange(Sections.CurrentCurve);
     labelRow = screen::WorldToPixelY(Real6()) - 2;
     legendX = screen::WorldToPixelX(Real6()) + 2;
   }
@@ -403,7 +404,8 @@ void ShowAxisLabels() {
   LastXLabelLength = static_cast<int>(xName.size());
 
   const Legend legend = LayOutLegend(
-      CurrentCurve, {ViewSettings.yNames[0].View(), ViewSettings.yNames[1].View(), ViewSettings.yNames[2].View()});
+      Sections.CurrentCurve,
+      {ViewSettings.yNames[0].View(), ViewSettings.yNames[1].View(), ViewSettings.yNames[2].View()});
   for (int p = 0; p < legend.count; ++p) {
     const LegendPiece& piece = legend.pieces[static_cast<std::size_t>(p)];
     const int x = legendX + piece.column * cell;
@@ -458,7 +460,7 @@ void GraphView(bool drawOnly) {
   }
   if (!CompileForView()) return;
   CanResume = false;
-  const bool restore = SavedGraphMode == WindowMode;
+  const bool restore = Sections.SavedGraphMode == Sections.WindowMode;
   if (restore) RestorePicture();
   RedrawAxes(!restore);
   screen::SelectWindow(screen::CurrentWindowNumber(), true);

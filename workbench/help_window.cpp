@@ -7,9 +7,21 @@
 #include "platform/dos.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
+#include "workbench/model_services.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
+
+HelpRecord Help;
+
+void SetHelpLine(int i, std::string_view text) {
+  if (i < 0 || i >= HelpLineCount) return;
+  Help.HelpLines[static_cast<std::size_t>(i)] = std::string(text.substr(0, HelpLineLength));
+}
+
+void ClearHelpLines() {
+  for (std::string& line : Help.HelpLines) line.clear();
+}
 
 namespace {
 
@@ -28,7 +40,7 @@ int WholeNumber(std::string_view name) {
 
 int ReadHelpSection(std::string_view name) {
   if (name.size() < 2) return 0;
-  const std::string file = HomeDirectory + std::string(name.substr(0, name.size() - 1)) + "hlp";
+  const std::string file = Startup.HomeDirectory + std::string(name.substr(0, name.size() - 1)) + "hlp";
   const std::string sectionLine = "//" + std::string(1, name.back());
   std::vector<std::string> lines;
   if (!platform::ReadTextLines(file, lines)) return 0;
@@ -48,41 +60,41 @@ int ReadHelpSection(std::string_view name) {
 }
 
 void CloseHelp() {
-  if (!HelpShown) return;
+  if (!Help.HelpShown) return;
   screen::ClosePopup(4);
-  HelpKey = 0;
-  HelpShown = false;
+  Help.HelpKey = 0;
+  Help.HelpShown = false;
 }
 
 void ShowHelp(std::string_view name, bool keep) {
-  if (HelpShown && (LastScan == HelpKey || LastScan + 6 == HelpKey)) {
+  if (Help.HelpShown && (Key.LastScan == Help.HelpKey || Key.LastScan + 6 == Help.HelpKey)) {
     CloseHelp();
     return;
   }
-  if (HelpShown) {
+  if (Help.HelpShown) {
     screen::ClosePopup(4);
-    HelpShown = false;
+    Help.HelpShown = false;
   }
   int n = WholeNumber(name);
   if (n < 0) n = ReadHelpSection(name);
   // The area under the help window was reserved for HelpWindowLines + 1
   // lines; a longer window could not be saved, and the table ends at 23.
-  n = std::min({n, HelpLineCount, HelpWindowLines + 1});
+  n = std::min({n, HelpLineCount, Startup.HelpWindowLines + 1});
   if (n > 0) {
-    const int x0 = screen::CurrentWindowNumber() == 2 && WindowMode == 1 ? 0 : (screen::ScreenMaxX() + 1) / 2;
+    const int x0 = screen::CurrentWindowNumber() == 2 && Sections.WindowMode == 1 ? 0 : (screen::ScreenMaxX() + 1) / 2;
     screen::DefineWindow(4, x0, x0 + screen::ScreenMaxX() / 2, settings::LayoutTopMargin,
                          settings::LayoutTopMargin + n * screen::CellHeight + 13);
-    screen::ShowPopup(4, static_cast<int>(HelpLineLength), n, HelpLines.data());
-    HelpShown = true;
+    screen::ShowPopup(4, static_cast<int>(HelpLineLength), n, Help.HelpLines.data());
+    Help.HelpShown = true;
     if (keep) {
-      HelpKey = LastScan >= ScanAltF1 && LastScan <= ScanAltF10 ? LastScan : 0;
+      Help.HelpKey = Key.LastScan >= ScanAltF1 && Key.LastScan <= ScanAltF10 ? Key.LastScan : 0;
     } else {
       ReadCommandKey();
-      KeyPending = false;
+      Key.KeyPending = false;
       CloseHelp();
     }
   } else {
-    HelpShown = false;
+    Help.HelpShown = false;
   }
   ClearHelpLines();
 }

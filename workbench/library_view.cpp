@@ -14,6 +14,7 @@
 #include "workbench/help_window.h"
 #include "workbench/model_files.h"
 #include "workbench/model_services.h"
+#include "workbench/model_state.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
 
@@ -63,7 +64,7 @@ int MissingFiles(const ModelFileNamesRecord& files) {
 
 void SaveAskedName(bool askFirst) {
   InputChanged = false;
-  std::string answer = ModelName;
+  std::string answer = Model.ModelName;
   const int length = std::clamp(static_cast<int>(answer.size()), TypedNameLength, LongestOfferedName);
   if (askFirst) AskLine(answer, 1, 4, length, "Under hvilket navn ?", false, false);
   else AskLine(answer, 1, 2, length, "Under hvilket navn skal modellen gemmes ?", false, true);
@@ -72,7 +73,7 @@ void SaveAskedName(bool askFirst) {
     ErrorMessage(IllegalName);
     return;
   }
-  ModelName = answer;
+  Model.ModelName = answer;
   const ModelFileNamesRecord files = ModelFileNames(answer);
   // The model's own name, not retyped, is overwritten without a question.
   if (MissingFiles(files) < 3 && InputChanged) {
@@ -81,13 +82,13 @@ void SaveAskedName(bool askFirst) {
     AskLine(overwrite, 1, 4, 4, "Filen eksisterer allerede. Skal den overskrives ?", true, true);
     if (!UpperIsJ(overwrite)) return;
   }
-  if (WriteModelFiles(files)) Unsaved = false;
+  if (WriteModelFiles(files)) Model.Unsaved = false;
   else ErrorMessage(WriteFailed);
 }
 
 void LoadNamed(bool quiet, const std::string& name) {
   if ((!quiet && InputLastChar == KeyEsc) || name.empty()) {
-    LastChar = NothingDone;
+    Key.LastChar = NothingDone;
     return;
   }
   if (!quiet && !IsLegalModelName(name)) {
@@ -98,24 +99,24 @@ void LoadNamed(bool quiet, const std::string& name) {
   std::string model, values;
   const TextLoad modelLoad = LoadModelText(files.model, model);
   const TextLoad valuesLoad = LoadModelText(files.values, values);
-  ModelStatus = NoMessage;
+  Model.ModelStatus = NoMessage;
   if (!GaveCharacters(modelLoad) && !GaveCharacters(valuesLoad)) {
     ErrorMessage(ReadFailed);
-    LastChar = RedrawCatalogue;
+    Key.LastChar = RedrawCatalogue;
     return;
   }
   // A text whose file is missing or empty is the empty text.
   const std::string_view empty(reinterpret_cast<const char*>(EmptyText.data()), EmptyText.size());
-  SetText(ModelText, GaveCharacters(modelLoad) ? std::string_view(model) : empty);
-  SetText(ValuesText, GaveCharacters(valuesLoad) ? std::string_view(values) : empty);
+  SetText(Model.ModelText, GaveCharacters(modelLoad) ? std::string_view(model) : empty);
+  SetText(Model.ValuesText, GaveCharacters(valuesLoad) ? std::string_view(values) : empty);
   if (modelLoad == TextLoad::Cut || valuesLoad == TextLoad::Cut) ErrorMessage(TextTooLong);
   ResetViewSettings();
   ReadViewSettings(files.parameters, ViewSettings);
-  ModelName = name;
-  LastChar = ModelLoaded;
-  SavedGraphMode = OtherSavedGraphMode = 0;
-  Unsaved = false;
-  Compiled = false;
+  Model.ModelName = name;
+  Key.LastChar = ModelLoaded;
+  Sections.SavedGraphMode = Sections.OtherSavedGraphMode = 0;
+  Model.Unsaved = false;
+  Model.Compiled = false;
 }
 
 // --- the catalogue -----------------------------------------------------------
@@ -123,7 +124,7 @@ void LoadNamed(bool quiet, const std::string& name) {
 int CatalogueColumns() {
   int columns = screen::WindowWidth() / (CellColumns * screen::CellWidth);
   // Over the whole width an open help window covers the right half.
-  if (WindowMode == 2 && HelpShown) columns /= 2;
+  if (Sections.WindowMode == 2 && Help.HelpShown) columns /= 2;
   return std::max(columns, 1);
 }
 
@@ -165,7 +166,7 @@ void DrawCataloguePage(int firstRow) {
 }
 
 bool IsChoiceKey() {
-  if (LastChar == KeyEnter || LastChar == KeyEsc) return true;
+  if (Key.LastChar == KeyEnter || Key.LastChar == KeyEsc) return true;
   return IsScan(ScanUp) || IsScan(ScanDown) || IsScan(ScanLeft) || IsScan(ScanRight);
 }
 
@@ -200,8 +201,8 @@ void AskSearchPattern() {
 
 std::array<platform::NewFile, 3> ModelFileSet(const ModelFileNamesRecord& files) {
   const auto view = ViewSettingsToBytes(ViewSettings);
-  return {platform::NewFile{files.model, std::string(FileText(ModelText))},
-          platform::NewFile{files.values, std::string(FileText(ValuesText))},
+  return {platform::NewFile{files.model, std::string(FileText(Model.ModelText))},
+          platform::NewFile{files.values, std::string(FileText(Model.ValuesText))},
           platform::NewFile{files.parameters, std::string(view.begin(), view.end())}};
 }
 
@@ -228,7 +229,7 @@ void SaveModel(bool askFirst) {
 
 void LoadModel(bool quiet, std::string name) {
   if (!quiet) {
-    if (Unsaved) SaveModel(true);
+    if (Model.Unsaved) SaveModel(true);
     AskLine(name, 1, 3, TypedNameLength, "Filnavn p\x86 model, der skal hentes :", false, true);
   }
   LoadNamed(quiet, name);
@@ -250,7 +251,7 @@ void ShowModel(std::string_view name) {
     ErrorMessage(ReadFailed);
     return;
   }
-  if (WindowMode == 2 && HelpShown) CloseHelp();
+  if (Sections.WindowMode == 2 && Help.HelpShown) CloseHelp();
   screen::ClearWindow(0);
   int y = 10;
   for (const std::string& line : lines) {
@@ -263,8 +264,8 @@ void ShowModel(std::string_view name) {
   screen::WriteTextAt(8, hintY + screen::CellHeight, SpaceHint);
   do {
     ReadCommandKey();
-  } while (LastChar != KeyEsc && LastChar != KeySpace);
-  if (LastChar == KeyEsc) LastChar = RedrawCatalogue;
+  } while (Key.LastChar != KeyEsc && Key.LastChar != KeySpace);
+  if (Key.LastChar == KeyEsc) Key.LastChar = RedrawCatalogue;
   screen::WriteTextAt(8, hintY, screen::Blanks(static_cast<int>(EscHint.size())));
   screen::WriteTextAt(8, hintY + screen::CellHeight, screen::Blanks(static_cast<int>(SpaceHint.size())));
 }
@@ -300,7 +301,7 @@ void BuildCatalogue(bool demonstration) {
 
 void ChooseFromCatalogue(bool choose) {
   Catalogue.columns = CatalogueColumns();
-  if (!(WindowMode == 2 && HelpShown)) screen::ClearWindow(0);
+  if (!(Sections.WindowMode == 2 && Help.HelpShown)) screen::ClearWindow(0);
   int firstRow = 0;
   DrawCataloguePage(firstRow);
   const int count = static_cast<int>(Catalogue.names.size());
@@ -308,7 +309,7 @@ void ChooseFromCatalogue(bool choose) {
   if (!choose) return;
   WorkString.clear();
   if (count == 0) {
-    LastChar = RedrawCatalogue;
+    Key.LastChar = RedrawCatalogue;
     return;
   }
   const int columns = Catalogue.columns;
@@ -328,7 +329,7 @@ void ChooseFromCatalogue(bool choose) {
       ReadCommandKey();
     } while (!IsChoiceKey());
     WriteCell(r * columns + c, firstRow, false);
-    if (LastChar == KeyEnter || LastChar == KeyEsc) break;
+    if (Key.LastChar == KeyEnter || Key.LastChar == KeyEsc) break;
     if (IsScan(ScanUp)) {
       r = (r + rows - 1) % rows;
       if (past()) r = (r + rows - 1) % rows;
@@ -344,8 +345,8 @@ void ChooseFromCatalogue(bool choose) {
     }
   }
   WriteCell(r * columns + c, firstRow, true);
-  if (LastChar == KeyEnter) WorkString = Catalogue.names[static_cast<std::size_t>(r * columns + c)];
-  LastChar = RedrawCatalogue;
+  if (Key.LastChar == KeyEnter) WorkString = Catalogue.names[static_cast<std::size_t>(r * columns + c)];
+  Key.LastChar = RedrawCatalogue;
 }
 
 void LibraryView(LibraryMode mode) {
@@ -353,7 +354,7 @@ void LibraryView(LibraryMode mode) {
   BuildCatalogue(mode == LibraryMode::DemonstrationCatalogue);
   if (mode != LibraryMode::Interactive) return;
   do {
-    if (!KeyPending) ReadCommandKey();
+    if (!Key.KeyPending) ReadCommandKey();
     const bool inStrip = IsScan(ScanF2) || IsScan(ScanF7) || IsScan(ScanF9) || IsScan(ScanCtrlF1) || IsScan(ScanF11);
     // A question or a message of the action reads keys of its own.
     bool rebuild = IsScan(ScanF2) || IsScan(ScanF8) || IsScan(ScanF10);
@@ -369,7 +370,7 @@ void LibraryView(LibraryMode mode) {
     } else if (IsScan(ScanF8)) {
       ModelFileAction(FileAction::SaveAskingName);
     } else if (IsScan(ScanF9)) {
-      if (Unsaved) ModelFileAction(FileAction::SaveAskingFirst);
+      if (Model.Unsaved) ModelFileAction(FileAction::SaveAskingFirst);
       screen::ClearWindow(0);
       screen::WriteTextAt(10, 15, "Udv\x91lg model, der skal hentes.");
       action = FileAction::LoadQuietly;
@@ -395,16 +396,17 @@ void LibraryView(LibraryMode mode) {
           if (action == FileAction::Delete) rebuild = true;
         }
       }
-      if (LastChar != ModelLoaded) ShowKeyLines();
+      if (Key.LastChar != ModelLoaded) ShowKeyLines();
     }
     // The key that put a message away is not the user's wish to leave.
-    if (acts && LastChar != ModelLoaded && LastChar != RedrawCatalogue && IsNavigationKey()) LastChar = NothingDone;
-    KeyPending = false;
-    if (rebuild || LastChar == RedrawCatalogue) BuildCatalogue(false);
-  } while (!IsNavigationKey() && LastChar != ModelLoaded);
-  if (LastChar == ModelLoaded) {
-    CurrentSection = ModelSection;
-    LastChar = NothingDone;
+    if (acts && Key.LastChar != ModelLoaded && Key.LastChar != RedrawCatalogue && IsNavigationKey())
+      Key.LastChar = NothingDone;
+    Key.KeyPending = false;
+    if (rebuild || Key.LastChar == RedrawCatalogue) BuildCatalogue(false);
+  } while (!IsNavigationKey() && Key.LastChar != ModelLoaded);
+  if (Key.LastChar == ModelLoaded) {
+    Sections.CurrentSection = ModelSection;
+    Key.LastChar = NothingDone;
   }
 }
 

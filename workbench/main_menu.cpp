@@ -15,6 +15,9 @@
 #include "settings/settings_file.h"
 #include "workbench/demonstration.h"
 #include "workbench/error_display.h"
+#include "workbench/help_window.h"
+#include "workbench/model_services.h"
+#include "workbench/model_state.h"
 #include "workbench/model_system.h"
 #include "workbench/recovery.h"
 #include "workbench/workbench_state.h"
@@ -23,10 +26,21 @@ namespace vimra::workbench {
 
 namespace {
 
+// Text in a given size and justification (0 left and bottom, 1 centred) at
+// a pixel of the current window; the default style afterwards.
+void ShowTitleText(int size, std::string_view text, int justification, int x, int y) {
+  // The stroked font is read once and kept outside the model's heap, so
+  // there is no heap to give back after a large size.
+  screen::SetTextSize(size, justification);
+  screen::WriteTextAt(x, y, text);
+  screen::ResetTextStyle();
+}
+
+
 // The home directory as a name to change back to: without its final slash,
 // unless it is the root.
 std::string HomeWithoutSlash() {
-  std::string home = HomeDirectory;
+  std::string home = Startup.HomeDirectory;
   if (home.size() > 1 && (home.back() == '/' || home.back() == '\\')) home.pop_back();
   return home;
 }
@@ -79,18 +93,33 @@ void ShowTitleScreen() {
   while (!screen::TimeoutPassed(deadline) && !screen::KeyWaiting()) screen::WaitForKey(10);
   if (screen::KeyWaiting()) {
     ReadCommandKey();
-    KeyPending = false;
+    Key.KeyPending = false;
   }
 }
 
+void ResetWorkbenchState() {
+  Model = {};
+  ResetViewSettings(ViewSettings);
+  Model.ViewSettingsBackup = ViewSettings;
+  Sections = {};
+  Help = {};
+  Key = {};
+  Startup = {};
+  InputLastChar = InputLastScan = 0;
+  InputChanged = false;
+  InsertMode = true;
+  InputCursor = 0;
+  WorkString.clear();
+}
+
 void StartWorkbench(bool showTitle) {
-  HomeDirectory = platform::CurrentDirectory();
-  if (HomeDirectory.empty() || HomeDirectory.back() != '/') HomeDirectory += '/';
+  ResetWorkbenchState();
+  Startup.HomeDirectory = platform::CurrentDirectory();
+  if (Startup.HomeDirectory.empty() || Startup.HomeDirectory.back() != '/') Startup.HomeDirectory += '/';
   CompleteInterruptedWrites();
-  ClearHelpLines();
-  if (screen::ScreenMaxY() < (HelpWindowLines + 1) * screen::CellHeight + 13)
-    HelpWindowLines = (screen::ScreenMaxY() - 13) / screen::CellHeight - 1;
-  screen::DefineWindow(4, 0, screen::ScreenMaxX() / 2, 0, (HelpWindowLines + 1) * screen::CellHeight + 13);
+  if (screen::ScreenMaxY() < (Startup.HelpWindowLines + 1) * screen::CellHeight + 13)
+    Startup.HelpWindowLines = (screen::ScreenMaxY() - 13) / screen::CellHeight - 1;
+  screen::DefineWindow(4, 0, screen::ScreenMaxX() / 2, 0, (Startup.HelpWindowLines + 1) * screen::CellHeight + 13);
   screen::ReserveWindowArea(4);
   if (!screen::HeapOk()) screen::FatalStop("For lidt lager.");
 
@@ -100,26 +129,16 @@ void StartWorkbench(bool showTitle) {
   SplitLayout();
   screen::ReserveWindowArea(1);
   screen::ReserveWindowArea(2);
-  HelpShown = false;
   const bool memoryOk = screen::HeapOk();
   for (int n = 1; n <= screen::WindowCount; ++n)
     screen::SetWindowColours(n, settings::TextColour(), settings::BackgroundColour());
-  ResetViewSettings();
-  ViewSettingsBackup = ViewSettings;
-  std::copy(EmptyText.begin(), EmptyText.end(), ModelText.begin());
-  std::copy(EmptyText.begin(), EmptyText.end(), ValuesText.begin());
-  Unsaved = false;
-  ModelName.clear();
-  ModelStatus = NoModel;
-  InsertMode = true;
-  QuitRequested = false;
   screen::SelectWindow(5, false);
   if (!memoryOk) ErrorMessage(MemoryShort);
   ShowRecoveryNotice();
 }
 
 void MainMenu() {
-  while (!QuitRequested) {
+  while (!Key.QuitRequested) {
     screen::SelectWindow(5, false);
     screen::ClearWindow(3);
     const int c = (screen::WindowWidth() / screen::CellWidth) / 2 - 11;
@@ -134,7 +153,7 @@ void MainMenu() {
     char choice = 0;
     do {
       ReadCommandKey();
-      choice = screen::UpCaseDanish(static_cast<char>(LastChar));
+      choice = screen::UpCaseDanish(static_cast<char>(Key.LastChar));
     } while (choice != 'I' && choice != 'M' && choice != 'F');
     screen::ClearWindow(3);
     if (choice == 'I') {
@@ -145,7 +164,7 @@ void MainMenu() {
     } else if (choice == 'F') {
       screen::WriteAt(c - 5, r - 1, "Skal Vimra II forlades ? (j/n)", false, false);
       ReadCommandKey();
-      if (screen::UpCaseDanish(static_cast<char>(LastChar)) == 'J') QuitRequested = true;
+      if (screen::UpCaseDanish(static_cast<char>(Key.LastChar)) == 'J') Key.QuitRequested = true;
     }
     platform::ChangeDirectory(HomeWithoutSlash());
   }

@@ -15,6 +15,9 @@ bool LockWorkspace();
 // title screen when showTitle), the two work windows, the colours and the
 // empty model.
 void StartWorkbench(bool showTitle);
+// Every record of the workbench at its start value, the empty model among
+// them: the first thing StartWorkbench does, and each test's start.
+void ResetWorkbenchState();
 void ShowTitleScreen();
 // The main menu until the user leaves the program.
 void MainMenu();

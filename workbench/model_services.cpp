@@ -7,10 +7,17 @@
 #include "screen/line_input.h"
 #include "screen/memory.h"
 #include "screen/windows.h"
+#include "settings/graphics_startup.h"
 #include "workbench/messages.h"
+#include "workbench/model_state.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
+
+const std::array<std::string_view, SectionCount> SectionNames = {
+    "VALG", "MODEL", "V\x92RDIER", "GRAF", "TABEL", "STATUS", "DISK"};
+
+SectionsRecord Sections;
 
 namespace {
 
@@ -38,11 +45,37 @@ const KeyLine KeyLines[SectionCount][2] = {
 
 }  // namespace
 
+namespace {
+
+int WorkAreaBottom() {
+  return screen::ScreenMaxY() - 5 * screen::CellHeight - settings::LayoutBottomMargin1 -
+         settings::LayoutBottomMargin2;
+}
+
+}  // namespace
+
+void SplitLayout() {
+  const int maxX = screen::ScreenMaxX();
+  screen::DefineWindow(1, 0, maxX / 2, settings::LayoutTopMargin, WorkAreaBottom());
+  screen::DefineWindow(2, maxX / 2 + 1, maxX, settings::LayoutTopMargin, WorkAreaBottom());
+}
+
+void SingleLayout() {
+  const int maxX = screen::ScreenMaxX();
+  screen::DefineWindow(1, 0, maxX, settings::LayoutTopMargin, WorkAreaBottom());
+  screen::DefineWindow(2, 0, maxX, settings::LayoutTopMargin, WorkAreaBottom());
+}
+
+void ResetViewSettings() {
+  ResetViewSettings(ViewSettings);
+  Sections.CurrentCurve = 1;
+}
+
 void ShowKeyLines() {
   const int previous = screen::CurrentWindowNumber();
   screen::SelectWindow(3, true);
   screen::ClearWindow(0);
-  for (const KeyLine& line : KeyLines[CurrentSection]) screen::WriteTextAt(line.x, line.y, line.text);
+  for (const KeyLine& line : KeyLines[Sections.CurrentSection]) screen::WriteTextAt(line.x, line.y, line.text);
   screen::SelectWindow(previous, false);
 }
 
@@ -74,36 +107,36 @@ void AskLine(std::string& answer, int column, int row, int maxLength, std::strin
 }
 
 void CompileModel() {
-  ModelStatus = HasModel() ? NoMessage : NoModel;
-  const lang::CompileErrors errors = engine::Compile(TextView(ValuesText), TextView(ModelText));
-  ValuesErrors = errors.values;
-  ModelErrors = errors.model;
+  Model.ModelStatus = HasModel() ? NoMessage : NoModel;
+  const lang::CompileErrors errors = engine::Compile(TextView(Model.ValuesText), TextView(Model.ModelText));
+  Model.ValuesErrors = errors.values;
+  Model.ModelErrors = errors.model;
   // The memory flag is read without setting it up again: HeapOk does that.
-  if (screen::MemoryFlag != 0 && lang::NoErrors(ValuesErrors) && lang::NoErrors(ModelErrors)) {
-    Compiled = true;
+  if (screen::MemoryFlag != 0 && lang::NoErrors(Model.ValuesErrors) && lang::NoErrors(Model.ModelErrors)) {
+    Model.Compiled = true;
   } else {
-    ModelStatus = screen::HeapOk() ? CompileErrorList : MemoryShort;
+    Model.ModelStatus = screen::HeapOk() ? CompileErrorList : MemoryShort;
   }
 }
 
 bool CompileForView() {
-  if (!Compiled) CompileModel();
-  if (Compiled) return true;
+  if (!Model.Compiled) CompileModel();
+  if (Model.Compiled) return true;
   GoToErrors();
   lang::FinishTableFile(engine::StepNumber - 1);
   return false;
 }
 
 void GoToErrors() {
-  ShowErrorsOnEntry = true;
-  const bool modelFaulty = ModelErrors && ModelErrors->next;
+  Model.ShowErrorsOnEntry = true;
+  const bool modelFaulty = Model.ModelErrors && Model.ModelErrors->next;
   const int target = modelFaulty ? ModelSection : ValuesSection;
-  if (target == OtherSection && WindowMode == 1) {
-    LastChar = 0;
-    LastScan = ScanLeft;
+  if (target == Sections.OtherSection && Sections.WindowMode == 1) {
+    Key.LastChar = 0;
+    Key.LastScan = ScanLeft;
   } else {
-    CurrentSection = target;
-    LastChar = KeySpace;
+    Sections.CurrentSection = target;
+    Key.LastChar = KeySpace;
   }
 }
 

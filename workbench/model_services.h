@@ -3,10 +3,52 @@
 // sections; the sections call down to these and never up to the loop.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace vimra::workbench {
+
+// --- the sections and their windows ------------------------------------------
+
+enum SectionNumber : int {
+  ChoiceSection = 0,  // VALG
+  ModelSection = 1,
+  ValuesSection = 2,
+  GraphSection = 3,
+  TableSection = 4,
+  StatusSection = 5,
+  DiskSection = 6,
+};
+inline constexpr int SectionCount = 7;
+extern const std::array<std::string_view, SectionCount> SectionNames;
+
+// What entering the model system starts afresh.
+struct SectionsRecord {
+  int CurrentSection = ChoiceSection;
+  int OtherSection = DiskSection;
+  std::uint8_t WindowMode = 1;  // 1 two windows side by side, 2 one over the whole width
+  // The graph's choices travel with its window when the windows swap.
+  bool ScaledAxes = true;
+  bool OtherScaledAxes = true;
+  bool PlotPoints = false;
+  std::uint8_t SavedGraphMode = 0;
+  std::uint8_t OtherSavedGraphMode = 0;
+  std::uint8_t CurrentCurve = 1;  // 1..3
+};
+
+extern SectionsRecord Sections;
+
+// The two work windows side by side, or both over the whole width, above
+// the key strip.
+void SplitLayout();
+void SingleLayout();
+
+// Empty names, minima 0, maxima 10, and curve 1 current.
+void ResetViewSettings();
+
+// --- what the sections ask of the model system -------------------------------
 
 // The two key lines of the current section in window 3.
 void ShowKeyLines();

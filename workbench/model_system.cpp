@@ -15,6 +15,7 @@
 #include "workbench/help_window.h"
 #include "workbench/library_view.h"
 #include "workbench/model_services.h"
+#include "workbench/model_state.h"
 #include "workbench/status_view.h"
 #include "workbench/table_view.h"
 #include "workbench/text_editor.h"
@@ -27,10 +28,10 @@ namespace {
 bool IsSectionStep() { return IsScan(ScanHome) || IsScan(ScanUp) || IsScan(ScanDown); }
 
 void RunSection(bool drawOnly) {
-  switch (CurrentSection) {
+  switch (Sections.CurrentSection) {
     case ChoiceSection: SectionMenu(drawOnly); break;
-    case ModelSection: TextEditor(ModelText, drawOnly); break;
-    case ValuesSection: TextEditor(ValuesText, drawOnly); break;
+    case ModelSection: TextEditor(Model.ModelText, drawOnly); break;
+    case ValuesSection: TextEditor(Model.ValuesText, drawOnly); break;
     case GraphSection: GraphView(drawOnly); break;
     case TableSection: TableView(drawOnly); break;
     case StatusSection: StatusView(drawOnly); break;
@@ -40,28 +41,28 @@ void RunSection(bool drawOnly) {
 }
 
 void SwapWindows() {
-  if (WindowMode == 1) screen::DrawTitleBar(false);
+  if (Sections.WindowMode == 1) screen::DrawTitleBar(false);
   const int other = 3 - screen::CurrentWindowNumber();
   screen::SelectWindow(other, true);
-  std::swap(CurrentSection, OtherSection);
-  if (WindowMode == 2 && CurrentSection != GraphSection) {
+  std::swap(Sections.CurrentSection, Sections.OtherSection);
+  if (Sections.WindowMode == 2 && Sections.CurrentSection != GraphSection) {
     screen::FrameWindow();
     screen::SelectWindow(other, true);
   }
-  std::swap(SavedGraphMode, OtherSavedGraphMode);
-  std::swap(ScaledAxes, OtherScaledAxes);
+  std::swap(Sections.SavedGraphMode, Sections.OtherSavedGraphMode);
+  std::swap(Sections.ScaledAxes, Sections.OtherScaledAxes);
   screen::DrawTitleBar(true);
 }
 
 void ToggleWindowMode() {
   const int current = screen::CurrentWindowNumber();
   const int other = 3 - current;
-  if (WindowMode == 1) {
+  if (Sections.WindowMode == 1) {
     SingleLayout();
     screen::SelectWindow(other, false);
     screen::SelectWindow(current, false);
     screen::FrameWindow();
-    WindowMode = 2;
+    Sections.WindowMode = 2;
   } else {
     SplitLayout();
     screen::SelectWindow(other, false);
@@ -69,7 +70,7 @@ void ToggleWindowMode() {
     screen::DrawTitleBar(false);
     screen::SelectWindow(current, true);
     screen::FrameWindow();
-    WindowMode = 1;
+    Sections.WindowMode = 1;
   }
   // The framing left the current window's title bar plain; it is the one
   // the user works in.
@@ -90,8 +91,8 @@ bool SectionWait() {
       ReadCommandKey();
       if (IsSectionStep()) return true;
       if (IsNavigationKey()) {
-        LastChar = KeySpace;
-        KeyPending = false;
+        Key.LastChar = KeySpace;
+        Key.KeyPending = false;
       }
       return false;
     }
@@ -102,7 +103,7 @@ bool SectionWait() {
 
 // ESC: back to the main menu after a yes.
 bool LeaveWanted() {
-  if (Unsaved) {
+  if (Model.Unsaved) {
     const int previous = screen::CurrentWindowNumber();
     screen::SelectWindow(3, true);
     screen::ClearWindow(3);
@@ -110,7 +111,7 @@ bool LeaveWanted() {
     screen::SelectWindow(previous, true);
   }
   std::string answer;
-  AskLine(answer, 3, 2, 3, "\x9dnsker du at vende tilbage til hovedmenuen ?", true, !Unsaved);
+  AskLine(answer, 3, 2, 3, "\x9dnsker du at vende tilbage til hovedmenuen ?", true, !Model.Unsaved);
   return !answer.empty() && screen::UpCaseDanish(answer[0]) == 'J';
 }
 
@@ -118,14 +119,11 @@ bool LeaveWanted() {
 
 void EnterModelSystem(SystemPurpose purpose) {
   if (purpose == SystemPurpose::Building) platform::ChangeDirectory(settings::ModelLibrary);
-  SavedModelHead = SavedValuesHead = EmptyText;
-  Compiled = ShowErrorsOnEntry = false;
-  OtherSection = DiskSection;
-  CurrentSection = ChoiceSection;
-  WindowMode = 1;
-  ScaledAxes = OtherScaledAxes = true;
-  PlotPoints = false;
-  CurrentCurve = 1;
+  // The model stays from one visit to the next, but not its compilation
+  // nor a deleted model to recall; the windows start afresh.
+  Model.SavedModelHead = Model.SavedValuesHead = EmptyText;
+  Model.Compiled = Model.ShowErrorsOnEntry = false;
+  Sections = {};
   LastXLabelLength = LastLegendLength = 0;
   SplitLayout();
   screen::DefineWindow(3, 0, screen::ScreenMaxX(), screen::ScreenMaxY() - 5 * screen::CellHeight + 1,
@@ -138,57 +136,57 @@ void EnterModelSystem(SystemPurpose purpose) {
   screen::FrameWindow();
   LibraryView(purpose == SystemPurpose::Building ? LibraryMode::Catalogue : LibraryMode::DemonstrationCatalogue);
   screen::DrawTitleBar(false);
-  screen::SetWindowTitle(1, SectionNames[CurrentSection]);
+  screen::SetWindowTitle(1, SectionNames[Sections.CurrentSection]);
   screen::SelectWindow(1, true);
   screen::FrameWindow();
   screen::SelectWindow(1, true);
-  LastChar = KeySpace;
-  LastScan = 0;
-  SavedGraphMode = OtherSavedGraphMode = 0;
-  HelpShown = false;
-  HelpKey = 0;
+  Help = {};
+  Key = {};
+  // A blank, which no section acts on, as if it had just been typed.
+  Key.LastChar = KeySpace;
 }
 
 void ModelSystemLoop(bool drawOnly) {
   bool skipHelpClose = false;
   for (;;) {
-    if (!skipHelpClose && !(LastChar == 0 && (LastScan == HelpKey || LastScan + 6 == HelpKey))) CloseHelp();
+    const bool helpKey = Key.LastChar == 0 && (Key.LastScan == Help.HelpKey || Key.LastScan + 6 == Help.HelpKey);
+    if (!skipHelpClose && !helpKey) CloseHelp();
     skipHelpClose = false;
-    KeyPending = false;
+    Key.KeyPending = false;
     if (!drawOnly) {
       if (IsScan(ScanF12) || IsScan(ScanCtrlF2)) {
         ToggleWindowMode();
       } else if (IsScan(ScanAltF1) || IsScan(ScanAltF7)) {
         const bool keep = IsScan(ScanAltF7);
-        const int s = CurrentSection;
+        const int s = Sections.CurrentSection;
         const bool textSection = s == ChoiceSection || s == ModelSection || s == ValuesSection ||
                                  s == TableSection || s == DiskSection;
-        if (textSection && WindowMode == 2 && (keep || HelpShown))
+        if (textSection && Sections.WindowMode == 2 && (keep || Help.HelpShown))
           screen::ClearWindow(0);
-        ShowHelp("hjaelp." + std::string(1, static_cast<char>('0' + CurrentSection)), keep);
+        ShowHelp("hjaelp." + std::string(1, static_cast<char>('0' + Sections.CurrentSection)), keep);
       } else if (IsScan(ScanUp)) {
-        CurrentSection = (CurrentSection + 6) % SectionCount;
+        Sections.CurrentSection = (Sections.CurrentSection + 6) % SectionCount;
       } else if (IsScan(ScanDown)) {
-        CurrentSection = (CurrentSection + 1) % SectionCount;
+        Sections.CurrentSection = (Sections.CurrentSection + 1) % SectionCount;
       } else if (IsScan(ScanHome)) {
-        CurrentSection = ChoiceSection;
+        Sections.CurrentSection = ChoiceSection;
       } else if (IsScan(ScanLeft) || IsScan(ScanRight)) {
         SwapWindows();
-      } else if (LastChar == KeyEsc) {
+      } else if (Key.LastChar == KeyEsc) {
         if (LeaveWanted()) return;
       } else {
-        KeyPending = true;
+        Key.KeyPending = true;
       }
     }
-    const bool keepContents = LastChar == KeyEsc || IsScan(ScanCtrlF1) || IsScan(ScanAltF1) || IsScan(ScanAltF7) ||
+    const bool keepContents = Key.LastChar == KeyEsc || IsScan(ScanCtrlF1) || IsScan(ScanAltF1) || IsScan(ScanAltF7) ||
                               IsScan(ScanF11);
     const int window = screen::CurrentWindowNumber();
-    screen::SetWindowTitle(window, SectionNames[static_cast<std::size_t>(CurrentSection)]);
+    screen::SetWindowTitle(window, SectionNames[static_cast<std::size_t>(Sections.CurrentSection)]);
     screen::SelectWindow(window, false);
-    if (drawOnly || LastChar == KeySpace) screen::DrawTitleBar(true);
+    if (drawOnly || Key.LastChar == KeySpace) screen::DrawTitleBar(true);
     if (IsSectionStep()) {
       screen::DrawTitleBar(true);
-      HelpKey = 0;
+      Help.HelpKey = 0;
       if (SectionWait()) {
         // Straight on to the next step of the section title.
         skipHelpClose = true;
@@ -212,11 +210,12 @@ void SectionMenu(bool drawOnly) {
   static constexpr std::string_view Letters = "MVGTSD";
   do {
     NextSectionKey();
-    const std::size_t at = LastChar == 0 ? std::string_view::npos : Letters.find(screen::UpCaseDanish(static_cast<char>(LastChar)));
+    const std::size_t at =
+        Key.LastChar == 0 ? std::string_view::npos : Letters.find(screen::UpCaseDanish(static_cast<char>(Key.LastChar)));
     // The letters name the sections after VALG, in order.
-    CurrentSection = at == std::string_view::npos ? ChoiceSection : static_cast<int>(at) + ModelSection;
-  } while (!IsNavigationKey() && CurrentSection == ChoiceSection);
-  if (CurrentSection != ChoiceSection) LastChar = KeySpace;
+    Sections.CurrentSection = at == std::string_view::npos ? ChoiceSection : static_cast<int>(at) + ModelSection;
+  } while (!IsNavigationKey() && Sections.CurrentSection == ChoiceSection);
+  if (Sections.CurrentSection != ChoiceSection) Key.LastChar = KeySpace;
 }
 
 

@@ -14,6 +14,7 @@
 #include "workbench/help_window.h"
 #include "workbench/library_view.h"
 #include "workbench/model_files.h"
+#include "workbench/model_state.h"
 #include "workbench/text_editor.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
@@ -44,13 +45,13 @@ bool AnyFileOf(const ModelFileNamesRecord& files) {
 
 // The library first; then the places the user finds without it.
 std::vector<std::string> RecoveryDirectories() {
-  std::vector<std::string> directories = {LibraryDirectory(), HomeDirectory};
+  std::vector<std::string> directories = {LibraryDirectory(), Startup.HomeDirectory};
   if (const std::string data = platform::UserDataDirectory(); !data.empty()) directories.push_back(data);
   return directories;
 }
 
 std::vector<std::string> NoticeFiles() {
-  std::vector<std::string> notices = {HomeDirectory + std::string(NoticeFile)};
+  std::vector<std::string> notices = {Startup.HomeDirectory + std::string(NoticeFile)};
   if (const std::string data = platform::UserDataDirectory(); !data.empty())
     notices.push_back(data + std::string(NoticeFile));
   return notices;
@@ -83,9 +84,9 @@ std::pair<std::string, std::string> SplitKeptName(const std::string& kept) {
 
 std::string LibraryDirectory() {
   const std::string& library = settings::ModelLibrary;
-  if (library.empty()) return HomeDirectory;
+  if (library.empty()) return Startup.HomeDirectory;
   if (library.front() == '/' || library.front() == '\\') return library + "/";
-  return HomeDirectory + library + "/";
+  return Startup.HomeDirectory + library + "/";
 }
 
 namespace {
@@ -96,8 +97,8 @@ std::string keptWhileHidden;
 // The kept model's name, empty when none was kept.
 std::string KeepUnsaved() {
   // A line being typed is in the editor, not yet in its buffer.
-  if (StoreEditedLine()) Unsaved = true;
-  if (!Unsaved || !HasModel()) return {};
+  if (StoreEditedLine()) Model.Unsaved = true;
+  if (!Model.Unsaved || !HasModel()) return {};
   for (const std::string& directory : RecoveryDirectories()) {
     if (!platform::MakeDirectory(directory)) continue;
     for (int n = 1; n <= RecoveryNames; ++n) {

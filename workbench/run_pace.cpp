@@ -64,13 +64,13 @@ void AwaitUnwatchedStep() {
     if (key != '+' && key != '-') return;
     // The demonstration's own keys come after the drawing; this one is not
     // one of them.
-    const std::uint8_t lastChar = LastChar, lastScan = LastScan;
-    const bool pending = KeyPending;
+    const std::uint8_t lastChar = Key.LastChar, lastScan = Key.LastScan;
+    const bool pending = Key.KeyPending;
     ReadCommandKey();
-    TakePaceKey(LastChar);
-    LastChar = lastChar;
-    LastScan = lastScan;
-    KeyPending = pending;
+    TakePaceKey(Key.LastChar);
+    Key.LastChar = lastChar;
+    Key.LastScan = lastScan;
+    Key.KeyPending = pending;
     ResumeWatchedPace();
   }
 }

@@ -3,7 +3,9 @@
 #include "engine/step_driver.h"
 #include "screen/windows.h"
 #include "workbench/error_display.h"
+#include "workbench/help_window.h"
 #include "workbench/model_services.h"
+#include "workbench/model_state.h"
 #include "workbench/variable_choice.h"
 #include "workbench/variable_table.h"
 #include "workbench/view_settings.h"
@@ -39,10 +41,10 @@ std::string_view StatusMessage(std::uint16_t status) {
 
 void StatusView(bool drawOnly) {
   // An open help window covers the page as the user left it.
-  if (drawOnly || !HelpShown) {
-    if (!Compiled) CompileModel();
-    if (ModelStatus == CompileErrorList) ShowCompileErrors();
-    else screen::WriteAt(2, 4, StatusMessage(ModelStatus), true, false);
+  if (drawOnly || !Help.HelpShown) {
+    if (!Model.Compiled) CompileModel();
+    if (Model.ModelStatus == CompileErrorList) ShowCompileErrors();
+    else screen::WriteAt(2, 4, StatusMessage(Model.ModelStatus), true, false);
     ShowModelInfo();
     ShowVariableTable(0, false);
   }
@@ -51,8 +53,8 @@ void StatusView(bool drawOnly) {
     // A key typed while the section was being chosen is meant for it.
     NextSectionKey();
     if (IsNavigationKey()) return;
-    if (LastChar != 0) continue;
-    switch (LastScan) {
+    if (Key.LastChar != 0) continue;
+    switch (Key.LastScan) {
       case ScanF1:
         ChooseColours();
         break;
@@ -74,7 +76,7 @@ void StatusView(bool drawOnly) {
 void ShowModelInfo() {
   const int t = InfoRow();
   screen::FillBox(0, (t - 2) * screen::CellHeight, screen::WindowWidth(), (t + 2) * screen::CellHeight);
-  screen::WriteAt(4, t, "Model : " + ModelName, false, false);
+  screen::WriteAt(4, t, "Model : " + Model.ModelName, false, false);
   screen::WriteAt(4, t + 1, "Integration : " + std::string(MethodName(engine::CurrentState.Method())), false, false);
 }
 

@@ -13,7 +13,9 @@
 #include "settings/settings_file.h"
 #include "workbench/error_display.h"
 #include "workbench/graph_view.h"
+#include "workbench/help_window.h"
 #include "workbench/model_services.h"
+#include "workbench/model_state.h"
 #include "workbench/run_pace.h"
 #include "workbench/variable_choice.h"
 #include "workbench/workbench_state.h"
@@ -98,7 +100,7 @@ void WriteRow(int row) {
   UseTextColour();
   WriteCell(0, y, screen::FormatReal(engine::CurrentState.values[XNumber], ValueWidth, 3));
   if (layout.columns == 2) {
-    WriteCurveValue(1, CurrentCurve, y);
+    WriteCurveValue(1, Sections.CurrentCurve, y);
   } else {
     for (int curve = 1; curve <= 3; ++curve) WriteCurveValue(curve, curve, y);
   }
@@ -110,21 +112,21 @@ void WriteRow(int row) {
 // nothing typed ahead acts on the finished page.
 void TakeKeyAt(int row) {
   ReadCommandKey();
-  if (screen::UpCaseDanish(static_cast<char>(LastChar)) == 'H') {
+  if (screen::UpCaseDanish(static_cast<char>(Key.LastChar)) == 'H') {
     WriteMessage("H\x91ndelse : ( 0 - 9 / ESC )");
     do ReadCommandKey();
-    while (!(LastChar >= '0' && LastChar <= '9') && LastChar != KeyEsc);
-    if (LastChar != KeyEsc) {
-      const int event = LastChar - '0';
-      engine::ActivateEvent(event, ModelStatus);
+    while (!(Key.LastChar >= '0' && Key.LastChar <= '9') && Key.LastChar != KeyEsc);
+    if (Key.LastChar != KeyEsc) {
+      const int event = Key.LastChar - '0';
+      engine::ActivateEvent(event, Model.ModelStatus);
       EventMarks[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(event);
     }
     WriteMessage("  H : Aktiver h\x91ndelse.   ");
   } else {
-    TakePaceKey(LastChar);
+    TakePaceKey(Key.LastChar);
   }
-  KeyPending = false;
-  LastChar = KeySpace;
+  Key.KeyPending = false;
+  Key.LastChar = KeySpace;
 }
 
 // The next row's time at the pace; keys typed meanwhile act at this row.
@@ -148,7 +150,7 @@ void StartTable(bool drawOnly) {
     screen::SetTextSize(1, 1);
     WriteMessage("Beregningerne er standset.");
     screen::ResetTextStyle();
-    ErrorMessage(ModelStatus);
+    ErrorMessage(Model.ModelStatus);
     return;
   }
   TableShown = true;
@@ -165,8 +167,8 @@ void ShowTableHeader() {
   for (int column = 0; column < layout.columns; ++column) WriteCell(column, HeadRow, screen::Blanks(15));
   WriteCell(0, HeadRow, ViewSettings.xName.View());
   if (layout.columns == 2) {
-    screen::SetForeground(settings::GraphColour(CurrentCurve));
-    WriteCell(1, HeadRow, ViewSettings.yNames[static_cast<std::size_t>(CurrentCurve - 1)].View());
+    screen::SetForeground(settings::GraphColour(Sections.CurrentCurve));
+    WriteCell(1, HeadRow, ViewSettings.yNames[static_cast<std::size_t>(Sections.CurrentCurve - 1)].View());
   } else {
     for (int curve = 1; curve <= 3; ++curve) {
       screen::SetForeground(settings::GraphColour(curve));
@@ -192,19 +194,19 @@ void ShowTablePage(const TablePage& page) {
       continue;
     }
     WriteRow(row);
-    engine::Step(false, ModelStatus);
+    engine::Step(false, Model.ModelStatus);
     if (engine::CurrentState.RunState() == engine::Stopped) {
       TableShown = false;
       WriteMessage("Beregningerne er standset.");
       ClearTableRows(row + 1);
       if (!page.redraw) HidePace();
       // The normal end of a run has code 0 and shows nothing.
-      ErrorMessage(ModelStatus);
+      ErrorMessage(Model.ModelStatus);
       return;
     }
     std::uint8_t& mark = EventMarks[static_cast<std::size_t>(row)];
     if (mark != NoEvent) {
-      if (page.redraw) engine::ActivateEvent(mark, ModelStatus);
+      if (page.redraw) engine::ActivateEvent(mark, Model.ModelStatus);
       else mark = NoEvent;
     }
     if (page.drawOnly) AwaitUnwatchedStep();
@@ -231,21 +233,21 @@ void TableView(bool drawOnly) {
     layout = {screen::WindowWidth() / 2, 2};
     DrawRules();
     ShowTableHeader();
-    if (!Compiled) CompileModel();
-    if (Compiled) StartTable(true);
+    if (!Model.Compiled) CompileModel();
+    if (Model.Compiled) StartTable(true);
     return;
   }
   if (!CompileForView()) return;
   TableShown = false;
   EventMarks.fill(NoEvent);
-  layout = TableLayoutFor(screen::WindowWidth(), WindowMode, HelpShown);
+  layout = TableLayoutFor(screen::WindowWidth(), Sections.WindowMode, Help.HelpShown);
   DrawRules();
   ShowTableHeader();
   for (;;) {
     NextSectionKey();
     // The actions read keys of their own; the key of this pass is kept.
-    const std::uint8_t character = LastChar;
-    const std::uint8_t scan = LastScan;
+    const std::uint8_t character = Key.LastChar;
+    const std::uint8_t scan = Key.LastScan;
     screen::SetTextSize(1, 1);
     WriteMessage(screen::Blanks(30));
     screen::ResetTextStyle();
@@ -265,7 +267,7 @@ void TableView(bool drawOnly) {
     } else if (IsKey(character, scan, ScanF7)) {
       ClearTableRows(FirstTableRow);
     } else if ((ctrlLeft || ctrlRight) && layout.columns == 2) {
-      CurrentCurve = NextCurve(CurrentCurve, ctrlRight);
+      Sections.CurrentCurve = NextCurve(Sections.CurrentCurve, ctrlRight);
       ShowTableHeader();
       if (TableShown) {
         engine::RestoreViewPosition();

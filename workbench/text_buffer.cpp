@@ -1,4 +1,5 @@
 #include "workbench/text_buffer.h"
+#include "workbench/model_state.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workbench/workbench_state.h"
+#include "workbench/model_state.h"
 
 namespace vimra::workbench {
 

@@ -14,6 +14,9 @@
 #include "workbench/help_window.h"
 #include "workbench/library_view.h"
 #include "workbench/messages.h"
+#include "workbench/model_services.h"
+#include "workbench/model_state.h"
+#include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
 
@@ -93,7 +96,7 @@ int FullColumns() { return screen::WindowWidth() / screen::CellWidth; }
 void SetColumns(EditorState& s) {
   s.columns = FullColumns();
   // In one window over the whole width the help window covers its right half.
-  if (HelpShown && WindowMode == 2) s.columns /= 2;
+  if (Help.HelpShown && Sections.WindowMode == 2) s.columns /= 2;
 }
 
 void WriteStateLine(std::string_view text) { screen::WriteTextAt(12, screen::WindowHeight() - 2, text); }
@@ -123,10 +126,10 @@ void BlankRightHalf(const EditorState& s) {
 // colour: the text's colour in the state the key came from.
 void ShowEditorHelp(EditorState& s, std::uint8_t scan, int colour) {
   const bool keep = scan == ScanAltF7 || scan == ScanAltF9 || scan == ScanAltF10;
-  if (keep && WindowMode == 2 && !HelpShown) BlankRightHalf(s);
+  if (keep && Sections.WindowMode == 2 && !Help.HelpShown) BlankRightHalf(s);
   switch (scan) {
     case ScanAltF1: case ScanAltF7:
-      ShowHelp(&s.text == &ValuesText ? "hjaelp.2" : "hjaelp.1", keep);
+      ShowHelp(&s.text == &Model.ValuesText ? "hjaelp.2" : "hjaelp.1", keep);
       break;
     case ScanAltF3: case ScanAltF9:
       for (std::size_t i = 0; i < EditingKeyLines.size(); ++i) SetHelpLine(static_cast<int>(2 * i), EditingKeyLines[i]);
@@ -141,16 +144,16 @@ void ShowEditorHelp(EditorState& s, std::uint8_t scan, int colour) {
       return;
   }
   screen::SetForeground(colour);
-  if (WindowMode == 2 && !HelpShown) {
+  if (Sections.WindowMode == 2 && !Help.HelpShown) {
     SetColumns(s);
     ShowText(s, s.top);
   }
 }
 
 bool EndsViewing() {
-  if (LastChar == KeyEsc || LastChar == 'R' || LastChar == 'r') return true;
-  if (LastChar != 0) return false;
-  switch (LastScan) {
+  if (Key.LastChar == KeyEsc || Key.LastChar == 'R' || Key.LastChar == 'r') return true;
+  if (Key.LastChar != 0) return false;
+  switch (Key.LastScan) {
     case ScanF7: case ScanF8: case ScanF9: case ScanHome: case ScanUp: case ScanLeft: case ScanRight: case ScanDown:
     case ScanCtrlF2: case ScanF12:
       return true;
@@ -164,19 +167,19 @@ bool EndsViewing() {
 // open is still pending, and counts as typed here.
 void WaitForCommand(EditorState& s, bool entering) {
   for (;;) {
-    if (ShowErrorsOnEntry) {
-      LastChar = 'R';
-      LastScan = 0;
-      ShowErrorsOnEntry = false;
-    } else if (!(entering && KeyPending)) {
+    if (Model.ShowErrorsOnEntry) {
+      Key.LastChar = 'R';
+      Key.LastScan = 0;
+      Model.ShowErrorsOnEntry = false;
+    } else if (!(entering && Key.KeyPending)) {
       ReadCommandKey();
     }
     entering = false;
-    KeyPending = false;
-    if (LastChar == 0 && IsHelpTableKey(LastScan)) {
+    Key.KeyPending = false;
+    if (Key.LastChar == 0 && IsHelpTableKey(Key.LastScan)) {
       // A help that closes at the next key leaves that key in LastChar,
       // and it is not to be acted on.
-      ShowEditorHelp(s, LastScan, settings::TextColour());
+      ShowEditorHelp(s, Key.LastScan, settings::TextColour());
       continue;
     }
     if (EndsViewing()) return;
@@ -185,26 +188,26 @@ void WaitForCommand(EditorState& s, bool entering) {
 
 void DeleteOrRecall(EditorState& s) {
   if (HasModel()) {
-    ViewSettingsBackup = ViewSettings;
+    Model.ViewSettingsBackup = ViewSettings;
     ResetViewSettings();
-    std::copy_n(ModelText.begin(), SavedModelHead.size(), SavedModelHead.begin());
-    std::copy_n(ValuesText.begin(), SavedValuesHead.size(), SavedValuesHead.begin());
+    std::copy_n(Model.ModelText.begin(), Model.SavedModelHead.size(), Model.SavedModelHead.begin());
+    std::copy_n(Model.ValuesText.begin(), Model.SavedValuesHead.size(), Model.SavedValuesHead.begin());
     // Only the heads are overwritten: the rest of both texts stays behind
     // the end mark, for the recall.
-    std::copy(EmptyText.begin(), EmptyText.end(), ModelText.begin());
-    std::copy(EmptyText.begin(), EmptyText.end(), ValuesText.begin());
-    ModelStatus = NoModel;
+    std::copy(EmptyText.begin(), EmptyText.end(), Model.ModelText.begin());
+    std::copy(EmptyText.begin(), EmptyText.end(), Model.ValuesText.begin());
+    Model.ModelStatus = NoModel;
   } else {
-    ViewSettings = ViewSettingsBackup;
-    std::copy(SavedModelHead.begin(), SavedModelHead.end(), ModelText.begin());
-    std::copy(SavedValuesHead.begin(), SavedValuesHead.end(), ValuesText.begin());
+    ViewSettings = Model.ViewSettingsBackup;
+    std::copy(Model.SavedModelHead.begin(), Model.SavedModelHead.end(), Model.ModelText.begin());
+    std::copy(Model.SavedValuesHead.begin(), Model.SavedValuesHead.end(), Model.ValuesText.begin());
   }
   s.line = 1;
   s.lineStart = 1;
   s.cursor = 0;
   ForgetLine(s);
   s.changed = true;
-  ModelName.clear();
+  Model.ModelName.clear();
   ShowText(s, 1);
 }
 
@@ -246,8 +249,8 @@ void Copy(EditorState& s) {
 
 // A text saved or loaded is no longer a changed one.
 void AfterSaveOrLoad(EditorState& s) {
-  if (!Unsaved && s.changed) {
-    Compiled = false;
+  if (!Model.Unsaved && s.changed) {
+    Model.Compiled = false;
     s.changed = false;
   }
 }
@@ -308,12 +311,12 @@ bool ActOnKey(EditorState& s) {
       DeleteOrRecall(s);
       return false;
     case ScanF8:
-      Unsaved = Unsaved || s.changed;
+      Model.Unsaved = Model.Unsaved || s.changed;
       SaveModelAskingName();
       AfterSaveOrLoad(s);
       return false;
     case ScanF9:
-      Unsaved = Unsaved || s.changed;
+      Model.Unsaved = Model.Unsaved || s.changed;
       ForgetLine(s);
       LoadModelInteractively();
       s.top = 1;
@@ -361,8 +364,8 @@ void EditingPhase(EditorState& s) {
   s.lineStart = 1;
   s.cursor = 0;
   ForgetLine(s);
-  s.keyChar = LastChar;
-  s.keyScan = LastScan;
+  s.keyChar = Key.LastChar;
+  s.keyScan = Key.LastScan;
   if (!IsKey(s, ScanF8) && !IsKey(s, ScanF9)) {
     WriteStateLine("ESC : Forlad redigeringen.");
     screen::SetForeground(settings::EditColour());
@@ -382,8 +385,8 @@ void EditingPhase(EditorState& s) {
       const screen::LineEditResult key =
           screen::EditLine(s.lineText, LineExitCharacters(), LineExitScanCodes(), s.cursor, 1, s.line - s.top + 1,
                            MaxLineLength, sameField ? -s.columns : s.columns, s.changed, InsertMode, false);
-      s.keyChar = LastChar = key.character;
-      s.keyScan = LastScan = key.scanCode;
+      s.keyChar = Key.LastChar = key.character;
+      s.keyScan = Key.LastScan = key.scanCode;
       if (IsLineExit(s.keyChar, s.keyScan) || s.keyChar == KeyCtrlE || IsKey(s, ScanEnd)) StoreLine(s);
       sameField = ActOnKey(s);
     } while (!IsLineExit(s.keyChar, s.keyScan));
@@ -429,7 +432,7 @@ void ShowText(EditorState& s, int n) {
 }
 
 void TextEditor(TextBuffer& text, bool drawOnly) {
-  if (ShowErrorsOnEntry) ErrorMessage(ModelStatus);
+  if (Model.ShowErrorsOnEntry) ErrorMessage(Model.ModelStatus);
   EditorState s{text};
   s.rows = std::max((screen::WindowHeight() - 12) / screen::CellHeight, 1);
   SetColumns(s);
@@ -441,10 +444,10 @@ void TextEditor(TextBuffer& text, bool drawOnly) {
   while (!IsNavigationKey()) {
     EditingPhase(s);
     if (s.changed) {
-      Unsaved = true;
-      Compiled = false;
+      Model.Unsaved = true;
+      Model.Compiled = false;
     }
-    ModelStatus = HasModel() ? NoMessage : NoModel;
+    Model.ModelStatus = HasModel() ? NoMessage : NoModel;
     screen::SetForeground(settings::TextColour());
     WriteStateLine("R : Genoptag redigering.  ");
     SetColumns(s);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "workbench/model_state.h"
 #include "workbench/text_buffer.h"
 #include "workbench/workbench_state.h"
 

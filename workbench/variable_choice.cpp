@@ -172,9 +172,9 @@ void ChooseColours() {
     else if (IsScan(ScanDown)) n = n % 3 + 1;
     else if (IsScan(ScanLeft)) settings::PrevGraphColour(n);
     else if (IsScan(ScanRight)) settings::NextGraphColour(n);
-  } while (LastChar != KeyEsc);
+  } while (Key.LastChar != KeyEsc);
   // The ESC ends the colour choice, not the section.
-  LastChar = KeySpace;
+  Key.LastChar = KeySpace;
   ShowKeyLines();
 }
 

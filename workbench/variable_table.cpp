@@ -5,6 +5,8 @@
 #include "screen/number_format.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
+#include "workbench/help_window.h"
+#include "workbench/model_services.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
 
@@ -49,7 +51,8 @@ void ShowCurveRow(int n, bool highlight) {
   screen::SetForeground(settings::TextColour());
   // Only the whole width has room for the names; the help window would
   // cover them.
-  if (WindowMode == 2 && !HelpShown) screen::WriteAt(43, row, settings::ColourName(settings::GraphColour(n)), false, false);
+  if (Sections.WindowMode == 2 && !Help.HelpShown)
+    screen::WriteAt(43, row, settings::ColourName(settings::GraphColour(n)), false, false);
 }
 
 void ShowStatusKeyLine(std::string_view text) {

@@ -26,6 +26,7 @@
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
 #include "workbench/model_files.h"
+#include "workbench/model_services.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
 #include "data_files.h"
@@ -356,13 +357,13 @@ TEST(DemoModels, ExplanationsHaveASectionForTheIntroductionAndEachSectionShown) 
   const std::vector<std::string> lines = SplitCrLfLines(bytes);
 
   struct HomeGuard {
-    std::string home = HomeDirectory;
+    std::string home = Startup.HomeDirectory;
     ~HomeGuard() {
-      HomeDirectory = home;
+      Startup.HomeDirectory = home;
       ClearHelpLines();
     }
   } guard;
-  HomeDirectory = DataFolder;
+  Startup.HomeDirectory = DataFolder;
   for (const char c : std::string("0123456")) {
     const std::string sectionLine = std::string("//") + c;
     SCOPED_TRACE(sectionLine);
@@ -382,7 +383,7 @@ TEST(DemoModels, ExplanationsHaveASectionForTheIntroductionAndEachSectionShown) 
     // The help window reads the section as it stands.
     ClearHelpLines();
     ASSERT_EQ(ReadHelpSection(std::string("demo.") + c), static_cast<int>(section.size()));
-    for (std::size_t i = 0; i < section.size(); ++i) EXPECT_EQ(HelpLines[i], section[i]);
+    for (std::size_t i = 0; i < section.size(); ++i) EXPECT_EQ(Help.HelpLines[i], section[i]);
   }
 }
 

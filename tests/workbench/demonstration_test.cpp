@@ -6,6 +6,8 @@
 #include <string>
 
 #include "workbench_fixture.h"
+#include "workbench/model_services.h"
+#include "workbench/model_state.h"
 
 namespace vimra::workbench {
 namespace {
@@ -41,11 +43,11 @@ TEST_F(DemonstrationTest, AChosenModelIsShownInEverySectionWithItsExplanation) {
   // each of the six sections.
   Keys("<Space> <F6> <Space> <Space> <Space> <Space> shot demonstration-status.png <Space> <Space>");
   EXPECT_FALSE(RunsOut(Demonstration));
-  EXPECT_EQ(ModelName, "VEJTID2");
-  EXPECT_EQ(CurrentSection, DiskSection);
-  EXPECT_FALSE(Unsaved);
-  EXPECT_TRUE(Compiled);
-  EXPECT_NE(TextView(ModelText).find("INTERPOLATE"), std::string_view::npos);
+  EXPECT_EQ(Model.ModelName, "VEJTID2");
+  EXPECT_EQ(Sections.CurrentSection, DiskSection);
+  EXPECT_FALSE(Model.Unsaved);
+  EXPECT_TRUE(Model.Compiled);
+  EXPECT_NE(TextView(Model.ModelText).find("INTERPOLATE"), std::string_view::npos);
   EXPECT_TRUE(MatchesFixture("demonstration-status.png", true));
 }
 
@@ -56,8 +58,8 @@ TEST_F(DemonstrationTest, EscapeAtAnExplanationEndsItAndAMissingModelIsAskedForA
   // and ESC at the first explanation ends the demonstration.
   Keys("<Space> <F2> <Space> <F1> <Esc>");
   EXPECT_FALSE(RunsOut(Demonstration));
-  EXPECT_EQ(ModelName, "HENFALD");
-  EXPECT_EQ(CurrentSection, ModelSection);
+  EXPECT_EQ(Model.ModelName, "HENFALD");
+  EXPECT_EQ(Sections.CurrentSection, ModelSection);
 }
 
 }  // namespace

@@ -22,8 +22,10 @@
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
 #include "workbench/model_services.h"
+#include "workbench/model_state.h"
 #include "workbench/model_system.h"
 #include "workbench/run_pace.h"
+#include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
 
 namespace vimra::workbench {
@@ -160,9 +162,9 @@ class Graph : public WorkbenchTest {
   }
 
   static void Model(std::string_view values, std::string_view model) {
-    SetText(ValuesText, EditorText(values));
-    SetText(ModelText, EditorText(model));
-    Compiled = false;
+    SetText(workbench::Model.ValuesText, EditorText(values));
+    SetText(workbench::Model.ModelText, EditorText(model));
+    workbench::Model.Compiled = false;
   }
 
   static void View(const char* x, double xMin, double xMax, std::initializer_list<Curve> curves) {
@@ -249,7 +251,7 @@ TEST_F(Graph, PicturesOfRuns) {
 }
 
 TEST_F(Graph, TheKeyStripShowsTheDrawingState) {
-  CurrentSection = GraphSection;
+  Sections.CurrentSection = GraphSection;
   // Each mode on top of the one before, as the section writes them: the
   // hint removed from the resume line, the key lines back after a drawing.
   const GraphStatus modes[] = {GraphStatus::Drawing, GraphStatus::EventChoice, GraphStatus::ResumeHint,
@@ -291,8 +293,8 @@ TEST_F(Graph, OnlySpaceStopsADrawingAndOnlyADrawingSpaceStoppedResumes) {
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(Play(c.keys)) << c.keys;
-    EXPECT_EQ(CurrentSection, GraphSection) << c.keys;
-    EXPECT_EQ(SavedGraphMode, 0) << c.keys << ": the section was left";
+    EXPECT_EQ(Sections.CurrentSection, GraphSection) << c.keys;
+    EXPECT_EQ(Sections.SavedGraphMode, 0) << c.keys << ": the section was left";
     EXPECT_EQ(CanResume, c.canResume) << c.keys;
     if (c.toTheEnd) {
       EXPECT_TRUE(RunStopped()) << c.keys;
@@ -324,7 +326,7 @@ TEST_F(Graph, ADrawingStoppedAndResumedLooksLikeOneDrawnInOneGo) {
 TEST_F(Graph, F6TwiceGivesBackTheEmptyScaledAxes) {
   FallingBody();
   EXPECT_TRUE(Play("\"g\" shot entered.png <F1> <Space> <F6> shot unscaled.png <F6>"));
-  EXPECT_TRUE(ScaledAxes);
+  EXPECT_TRUE(Sections.ScaledAxes);
   EXPECT_FALSE(CanResume);
   const Box screen{0, 0, screen::ScreenMaxX() + 1, screen::ScreenMaxY() + 1};
   EXPECT_TRUE(ScreenBox(screen) == PngBox("entered.png", screen));
@@ -333,18 +335,18 @@ TEST_F(Graph, F6TwiceGivesBackTheEmptyScaledAxes) {
 
 TEST_F(Graph, WithF5EveryStepPlotsOnePoint) {
   EXPECT_TRUE(Play("\"g\" <F5>"));
-  EXPECT_TRUE(PlotPoints);
+  EXPECT_TRUE(Sections.PlotPoints);
   EXPECT_TRUE(Play("\"g\" <F5> <F5>"));
-  EXPECT_FALSE(PlotPoints);
+  EXPECT_FALSE(Sections.PlotPoints);
 
   // Drawn without the section's keys: a step that draws a line changes
   // several pixels, one that plots its point only that point.
   Model("T := 0", "T := T + 1\nY := T\nIF T > 60 THEN STOP");
   View("T", 0, 100, {{"Y", 0, 100}});
   CompileModel();
-  ASSERT_TRUE(Compiled);
+  ASSERT_TRUE(workbench::Model.Compiled);
   for (const bool points : {true, false}) {
-    PlotPoints = points;
+    Sections.PlotPoints = points;
     RedrawAxes(true);
     StartDrawing();
     int steps = 0, single = 0;
@@ -423,7 +425,7 @@ TEST_F(Graph, HAndADigitFireAnEventAndTheDrawingGoesOn) {
     EXPECT_TRUE(RunStopped()) << c.keys;
     const auto& values = engine::CurrentState.values;
     EXPECT_EQ((values[lang::FindName("X")] - values[lang::FindName("T")]).ToDouble(), c.xMinusT) << c.keys;
-    EXPECT_EQ(ModelStatus, 0) << c.keys;
+    EXPECT_EQ(workbench::Model.ModelStatus, 0) << c.keys;
   }
 }
 
@@ -434,8 +436,8 @@ TEST_F(Graph, F1WithoutAnXVariableSaysSo) {
   ViewSettings.xName.Assign("");
   // The message waits for its key.
   EXPECT_TRUE(Play("\"g\" <F1>"));
-  EXPECT_TRUE(HelpShown);
-  EXPECT_EQ(HelpLines[1], " Der er ikke valgt nogen abscisse.");
+  EXPECT_TRUE(Help.HelpShown);
+  EXPECT_EQ(Help.HelpLines[1], " Der er ikke valgt nogen abscisse.");
   EXPECT_EQ(engine::StepNumber, 0);
 }
 
@@ -443,19 +445,19 @@ TEST_F(Graph, ARunTimeFaultShowsItsMessageAndThenThatTheCalculationsStopped) {
   Model("X := 3\nT := 0", "T := T + 1\nX := X - 1\nY := 1 / X");
   View("T", 0, 10, {{"Y", -5, 5}});
   EXPECT_TRUE(Play("\"g\" <F1>"));
-  EXPECT_TRUE(HelpShown);
-  EXPECT_EQ(HelpLines[1], " Division med 0.");
-  EXPECT_EQ(ModelStatus, 0x0500);
+  EXPECT_TRUE(Help.HelpShown);
+  EXPECT_EQ(Help.HelpLines[1], " Division med 0.");
+  EXPECT_EQ(workbench::Model.ModelStatus, 0x0500);
 
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.01 <Space>"));
-  EXPECT_FALSE(HelpShown);
-  EXPECT_EQ(ModelStatus, 0);
+  EXPECT_FALSE(Help.HelpShown);
+  EXPECT_EQ(workbench::Model.ModelStatus, 0);
   EXPECT_FALSE(CanResume);
   EXPECT_EQ(engine::StepNumber, 3);
   EXPECT_TRUE(StripShows(GraphStatus::Stopped));
   // F1 starts the run again.
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.01 <Space> <F1>"));
-  EXPECT_TRUE(HelpShown);
+  EXPECT_TRUE(Help.HelpShown);
 }
 
 TEST_F(Graph, AStartThatFailsShowsTheFaultAtOnce) {
@@ -470,8 +472,8 @@ TEST_F(Graph, AStartThatFailsShowsTheFaultAtOnce) {
 TEST_F(Graph, CompileErrorsLeadToTheEditorInstead) {
   Model("X := 1", "X := (X +");
   EXPECT_TRUE(Play("\"g\""));
-  EXPECT_EQ(CurrentSection, ModelSection);
-  EXPECT_EQ(SavedGraphMode, 0);
+  EXPECT_EQ(Sections.CurrentSection, ModelSection);
+  EXPECT_EQ(Sections.SavedGraphMode, 0);
 }
 
 // --- help -------------------------------------------------------------------------
@@ -489,11 +491,11 @@ TEST_F(Graph, AltF2ExplainsF5AndF6WithTheirPresentChoice) {
   for (const Case& c : cases) {
     // The help waits for its key.
     EXPECT_TRUE(Play(c.keys)) << c.keys;
-    EXPECT_TRUE(HelpShown);
+    EXPECT_TRUE(Help.HelpShown);
     const std::vector<std::string> expected = {
         "", " F5 Skift mellem punkt- og linie-", c.drawing, "", " F6 Skift mellem skalerede og",
         "    uskalerede akser", c.axes, ""};
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(HelpLines[i], expected[i]) << c.keys << i;
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Help.HelpLines[i], expected[i]) << c.keys << i;
   }
 }
 
@@ -518,15 +520,15 @@ TEST_F(Graph, HelpThatStaysOpenIsClosedByKeysThatDrawOverTheWholeWidth) {
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(Play(c.keys)) << c.keys;
-    EXPECT_EQ(HelpShown, c.helpShown) << c.keys;
-    EXPECT_EQ(HelpKey, c.helpKey) << c.keys;
-    EXPECT_EQ(CurrentSection, GraphSection) << c.keys;
+    EXPECT_EQ(Help.HelpShown, c.helpShown) << c.keys;
+    EXPECT_EQ(Help.HelpKey, c.helpKey) << c.keys;
+    EXPECT_EQ(Sections.CurrentSection, GraphSection) << c.keys;
   }
   // Alt-F1 and Alt-F7 do not leave the section, which would keep the picture.
   EXPECT_TRUE(Play("\"g\" <Alt-F7> <Alt-F1> \"x\" <Alt-F1>"));
-  EXPECT_EQ(SavedGraphMode, 0);
-  EXPECT_TRUE(HelpShown);
-  EXPECT_EQ(HelpLines[0], " Hj\x91lp til GRAF.");
+  EXPECT_EQ(Sections.SavedGraphMode, 0);
+  EXPECT_TRUE(Help.HelpShown);
+  EXPECT_EQ(Help.HelpLines[0], " Hj\x91lp til GRAF.");
 }
 
 // --- variables and ranges --------------------------------------------------------
@@ -593,8 +595,8 @@ TEST_F(Graph, LeavingAndComingBackShowsTheSamePicture) {
     EXPECT_TRUE(Play(std::string("\"g\" ") + c.windows + " <F1> shot drawn.png " + c.away +
                      " <Ctrl-Right> <Ctrl-Left>"))
         << what;
-    EXPECT_EQ(CurrentSection, GraphSection) << what;
-    EXPECT_EQ(SavedGraphMode, WindowMode) << what;
+    EXPECT_EQ(Sections.CurrentSection, GraphSection) << what;
+    EXPECT_EQ(Sections.SavedGraphMode, Sections.WindowMode) << what;
     const Box window = OuterBox(screen::CurrentWindow);
     EXPECT_EQ(window.width, *c.windows ? screen::ScreenMaxX() + 1 : screen::ScreenMaxX() / 2 + 1) << what;
     if (c.overdrawn) {
@@ -711,13 +713,13 @@ TEST_F(Graph, TheDemonstrationDrawsAtThePaceAndTakesOnlyPlusAndMinus) {
   EXPECT_NEAR(static_cast<double>(platform::SteadyMilliseconds() - start), 1500, 20);
   // Another key is left for what follows, and the rest is drawn at once.
   Keys("\"+\" \"x\" wait 5");
-  LastChar = 32;
+  Key.LastChar = 32;
   const std::int64_t again = platform::SteadyMilliseconds();
   EXPECT_FALSE(RunsOut([] { GraphView(true); }));
   EXPECT_EQ(platform::SteadyMilliseconds(), again);
   EXPECT_EQ(engine::StepNumber, 152);
   EXPECT_EQ(settings::Pace, 200);
-  EXPECT_EQ(LastChar, 32);
+  EXPECT_EQ(Key.LastChar, 32);
   EXPECT_EQ(screen::PeekKey(), 'x');
 }
 

@@ -15,6 +15,7 @@
 #include "lang/lexer.h"
 #include "platform/heap.h"
 #include "workbench/help_window.h"
+#include "workbench/model_services.h"
 #include "workbench/workbench_state.h"
 #include "data_files.h"
 
@@ -115,13 +116,13 @@ TEST(HelpFiles, HelpWindowReadsTheSectionsAsWritten) {
   // The help window reads from the home directory; it is put back however
   // the test ends.
   struct HomeGuard {
-    std::string home = HomeDirectory;
+    std::string home = Startup.HomeDirectory;
     ~HomeGuard() {
-      HomeDirectory = home;
+      Startup.HomeDirectory = home;
       ClearHelpLines();
     }
   } guard;
-  HomeDirectory = DataFolder;
+  Startup.HomeDirectory = DataFolder;
   for (const HelpFile& file : Files) {
     const std::vector<std::string> lines = SplitCrLfLines(ReadDataFile(file.name));
     const std::string stem = file.name.substr(0, file.name.size() - 3);  // "hjaelp."
@@ -133,7 +134,7 @@ TEST(HelpFiles, HelpWindowReadsTheSectionsAsWritten) {
       for (std::size_t i = 0; i < section.size(); ++i) {
         std::string shown = section[i];
         if (!shown.empty() && shown[0] == '\x10') shown[0] = '\x1a';
-        EXPECT_EQ(HelpLines[i], shown);
+        EXPECT_EQ(Help.HelpLines[i], shown);
       }
     }
   }

@@ -19,10 +19,13 @@
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/error_display.h"
+#include "workbench/model_services.h"
+#include "workbench/model_state.h"
 #include "workbench/model_system.h"
 #include "workbench/recovery.h"
 #include "workbench/text_editor.h"
 #include "workbench/view_settings.h"
+#include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
 
 namespace vimra::workbench {
@@ -52,10 +55,10 @@ class Library : public testing::WorkbenchTest {
   // The DISK section in window 1, from the model-system loop, with the
   // keys until they run out (false: the loop ended first).
   static bool Disk(std::string_view keys) {
-    CurrentSection = DiskSection;
+    Sections.CurrentSection = DiskSection;
     Keys(keys);
-    LastChar = 32;
-    LastScan = 0;
+    Key.LastChar = 32;
+    Key.LastScan = 0;
     return RunsOut([] { ModelSystemLoop(false); });
   }
 
@@ -79,18 +82,18 @@ class Library : public testing::WorkbenchTest {
   }
 
   static void SetTexts(std::string_view values, std::string_view model) {
-    SetText(ValuesText, values);
-    SetText(ModelText, model);
+    SetText(Model.ValuesText, values);
+    SetText(Model.ModelText, model);
   }
 
   // A view choice that is not the reset one, in every field.
   // The model GAMMEL, changed and not saved.
   static void ChangeTheModel() {
-    SetText(ValuesText, "X := 1\r\n\x1a");
-    SetText(ModelText, "X := 2\r\n\x1a");
+    SetText(Model.ValuesText, "X := 1\r\n\x1a");
+    SetText(Model.ModelText, "X := 2\r\n\x1a");
     ChooseView();
-    ModelName = "GAMMEL";
-    Unsaved = true;
+    Model.ModelName = "GAMMEL";
+    Model.Unsaved = true;
   }
 
   static void ChooseView() {
@@ -153,11 +156,11 @@ TEST_F(Library, SavingAndLoadingKeepTheThreeFilesByteForByte) {
   SetTexts(ValuesTextBytes, ModelTextBytes);
   ChooseView();
   const Bytes view = ViewSettingsToBytes(ViewSettings);
-  Unsaved = true;
+  Model.Unsaved = true;
   // Bølge, typed in the section.
   EXPECT_TRUE(Disk("<F8> \"B\xc3\xb8lge\" <Enter>"));
-  EXPECT_FALSE(Unsaved);
-  EXPECT_EQ(ModelName, "B\x9blge");
+  EXPECT_FALSE(Model.Unsaved);
+  EXPECT_EQ(Model.ModelName, "B\x9blge");
   EXPECT_EQ(Entries(), (std::set<std::string>{"Boelge.mod", "Boelge.vrd", "Boelge.par"}));
   EXPECT_EQ(Contents("BOELGE.MOD"), ModelTextBytes.substr(0, ModelTextBytes.size() - 1));
   EXPECT_EQ(Contents("BOELGE.VRD"), ValuesTextBytes.substr(0, ValuesTextBytes.size() - 1));
@@ -170,17 +173,17 @@ TEST_F(Library, SavingAndLoadingKeepTheThreeFilesByteForByte) {
   // back, and the window goes on with its MODEL text.
   SetTexts("\r\n\x1a", "Z := 0\r\n\x1a");
   ResetViewSettings();
-  Compiled = true;
-  ModelName.clear();
+  Model.Compiled = true;
+  Model.ModelName.clear();
   EXPECT_TRUE(Disk("<F9> <Enter>"));
-  EXPECT_EQ(TextView(ModelText), ModelTextBytes);
-  EXPECT_EQ(TextView(ValuesText), ValuesTextBytes);
+  EXPECT_EQ(TextView(Model.ModelText), ModelTextBytes);
+  EXPECT_EQ(TextView(Model.ValuesText), ValuesTextBytes);
   EXPECT_EQ(ViewSettingsToBytes(ViewSettings), view);
-  EXPECT_EQ(ModelName, "BOELGE");
-  EXPECT_FALSE(Unsaved);
-  EXPECT_FALSE(Compiled);
-  EXPECT_EQ(ModelStatus, 0);
-  EXPECT_EQ(CurrentSection, ModelSection);
+  EXPECT_EQ(Model.ModelName, "BOELGE");
+  EXPECT_FALSE(Model.Unsaved);
+  EXPECT_FALSE(Model.Compiled);
+  EXPECT_EQ(Model.ModelStatus, 0);
+  EXPECT_EQ(Sections.CurrentSection, ModelSection);
   EXPECT_EQ(screen::CurrentWindowNumber(), 1);
   EXPECT_EQ(screen::CurrentWindow.title, "MODEL");
 }
@@ -195,13 +198,13 @@ TEST_F(Library, OnlyARetypedNameOfAnExistingModelAsksBeforeOverwriting) {
   EnterModelSystem(SystemPurpose::Building);
   WorkString = "FJEDER";
   ModelFileAction(FileAction::LoadQuietly);
-  ASSERT_EQ(ModelName, "FJEDER");
+  ASSERT_EQ(Model.ModelName, "FJEDER");
   SetTexts("V := 1\r\n\x1a", "ny\r\n\x1a");
-  Unsaved = true;
+  Model.Unsaved = true;
   EXPECT_TRUE(Disk("<F8> <Enter>"));
   EXPECT_EQ(Entries(), files);
   EXPECT_EQ(Contents("fjeder.MOD"), "ny\r\n");
-  EXPECT_FALSE(Unsaved);
+  EXPECT_FALSE(Model.Unsaved);
 
   struct Case {
     const char* keys;
@@ -215,10 +218,10 @@ TEST_F(Library, OnlyARetypedNameOfAnExistingModelAsksBeforeOverwriting) {
   for (const Case& c : cases) {
     Put("fjeder.MOD", "ny\r\n");
     SetTexts("V := 1\r\n\x1a", "nyere\r\n\x1a");
-    Unsaved = true;
+    Model.Unsaved = true;
     EXPECT_TRUE(Disk(c.keys)) << c.keys;
     EXPECT_EQ(Contents("FJEDER.MOD"), c.model) << c.keys;
-    EXPECT_EQ(Unsaved, c.unsaved) << c.keys;
+    EXPECT_EQ(Model.Unsaved, c.unsaved) << c.keys;
     EXPECT_EQ(Entries(), files) << c.keys;
   }
   EXPECT_TRUE(MatchesFixture("overwrite-question.png", true));
@@ -226,7 +229,7 @@ TEST_F(Library, OnlyARetypedNameOfAnExistingModelAsksBeforeOverwriting) {
   // A name of no model asks nothing.
   EXPECT_TRUE(Disk("<F8> \"ny\" <Enter>"));
   EXPECT_EQ(Contents("NY.MOD"), "nyere\r\n");
-  EXPECT_EQ(ModelName, "ny");
+  EXPECT_EQ(Model.ModelName, "ny");
 }
 
 TEST_F(Library, AnEmptyModelIsNotSavedAndNothingIsAsked) {
@@ -263,8 +266,8 @@ TEST_F(Library, ANameOfOtherCharactersIsRefused) {
     EXPECT_FALSE(RunsOut([&] { ModelFileAction(action); })) << static_cast<int>(action);
     EXPECT_TRUE(ShowedMessage(7)) << static_cast<int>(action);
     EXPECT_EQ(Entries(), std::set<std::string>{"a_b.mod"}) << static_cast<int>(action);
-    EXPECT_EQ(TextView(ModelText), "X := 2\r\n\x1a") << static_cast<int>(action);
-    EXPECT_EQ(ModelName, "") << static_cast<int>(action);
+    EXPECT_EQ(TextView(Model.ModelText), "X := 2\r\n\x1a") << static_cast<int>(action);
+    EXPECT_EQ(Model.ModelName, "") << static_cast<int>(action);
   }
 }
 
@@ -279,12 +282,12 @@ TEST_F(Library, AModelNeedsOneOfItsTextsAndItsViewIsResetWithoutAParameterFile) 
   for (const char* name : {"intet", "tom"}) {
     Keys("shot message.png <Space>");
     WorkString = name;
-    ModelStatus = 1;
+    Model.ModelStatus = 1;
     ModelFileAction(FileAction::LoadQuietly);
-    EXPECT_EQ(LastChar, 30) << name;
-    EXPECT_EQ(ModelStatus, 0) << name;
+    EXPECT_EQ(Key.LastChar, 30) << name;
+    EXPECT_EQ(Model.ModelStatus, 0) << name;
     EXPECT_TRUE(ShowedMessage(8)) << name;
-    EXPECT_EQ(TextView(ModelText), "X := 2\r\n\x1a") << name;
+    EXPECT_EQ(TextView(Model.ModelText), "X := 2\r\n\x1a") << name;
     EXPECT_EQ(ViewSettings.xName.View(), "T") << name;
   }
 
@@ -292,9 +295,9 @@ TEST_F(Library, AModelNeedsOneOfItsTextsAndItsViewIsResetWithoutAParameterFile) 
   Keys("");
   WorkString = "halv";
   EXPECT_FALSE(RunsOut([] { ModelFileAction(FileAction::LoadQuietly); }));
-  EXPECT_EQ(LastChar, 31);
-  EXPECT_EQ(TextView(ModelText), "\r\n\x1a");
-  EXPECT_EQ(TextView(ValuesText), "V := 7\r\n\x1a");
+  EXPECT_EQ(Key.LastChar, 31);
+  EXPECT_EQ(TextView(Model.ModelText), "\r\n\x1a");
+  EXPECT_EQ(TextView(Model.ValuesText), "V := 7\r\n\x1a");
   Bytes reset;
   {
     ViewSettingsRecord record;
@@ -318,10 +321,10 @@ TEST_F(Library, AFileLongerThanItsBufferKeepsItsWholeLinesAndSaysSo) {
   WorkString = "LANG";
   ModelFileAction(FileAction::LoadQuietly);
   EXPECT_TRUE(ShowedMessage(11));
-  const std::string_view text = TextView(ModelText);
+  const std::string_view text = TextView(Model.ModelText);
   EXPECT_LE(text.size(), TextBufferSize);
   EXPECT_EQ(text.substr(text.size() - 13), "X := X + 1\r\n\x1a");
-  EXPECT_EQ(ModelName, "LANG");
+  EXPECT_EQ(Model.ModelName, "LANG");
 }
 
 TEST_F(Library, DeletingRemovesTheFilesTheModelHas) {
@@ -362,7 +365,7 @@ TEST_F(Library, ShowingWritesTheModelTextUntilEscOrSpace) {
   for (const char* keys : {"<Space>", "\"x\" <Enter> <Space>"}) {
     Keys(keys);
     ShowModel("FALD");
-    EXPECT_EQ(LastChar, 32) << keys;
+    EXPECT_EQ(Key.LastChar, 32) << keys;
     // The two lines stay, 10 pixels apart; the two hints under them are gone.
     EXPECT_GT(InkIn(0, 1, right, 9, fg), 0) << keys;
     EXPECT_GT(InkIn(0, 11, right, 19, fg), 0) << keys;
@@ -371,7 +374,7 @@ TEST_F(Library, ShowingWritesTheModelTextUntilEscOrSpace) {
   // ESC asks for the catalogue again.
   Keys("<Esc>");
   ShowModel("FALD");
-  EXPECT_EQ(LastChar, 30);
+  EXPECT_EQ(Key.LastChar, 30);
   // Both keys of the section show it, and the catalogue comes back after ESC.
   auto picture = [](const std::string& name) {
     int width = 0, height = 0;
@@ -401,10 +404,10 @@ TEST_F(Library, TheCatalogueListsEveryModelOnceInOrderAndFollowsThePattern) {
   fs::create_directory("kat.mod");  // listed, as the directory search lists directories
   // The recovery model is a model like any other, its name one longer.
   SetTexts("X := 1\r\n\x1a", "X := 2\r\n\x1a");
-  Unsaved = true;
+  Model.Unsaved = true;
   ASSERT_TRUE(KeepUnsavedModel());
   fs::remove(home_ / "VIMRAII.GEN");
-  Unsaved = false;
+  Model.Unsaved = false;
   const std::vector<std::string> all = {"AA", "FALD", "GENDANNET", "KAT", "RADON"};
 
   struct Case {
@@ -425,17 +428,17 @@ TEST_F(Library, TheCatalogueListsEveryModelOnceInOrderAndFollowsThePattern) {
   }
   // Entering the section lists everything again.
   EXPECT_TRUE(Disk("<F10> \"A*\" <Enter> <Down> wait 2 <Up> wait 2 \"x\""));
-  EXPECT_EQ(CurrentSection, DiskSection);
+  EXPECT_EQ(Sections.CurrentSection, DiskSection);
   EXPECT_EQ(Catalogue.names, all);
 
   // Chosen, it loads under its whole name and saves under it again.
   EXPECT_TRUE(Disk("<F9> <Right> <Right> <Enter>"));
-  EXPECT_EQ(ModelName, RecoveryModelName);
+  EXPECT_EQ(Model.ModelName, RecoveryModelName);
   SetTexts("X := 1\r\n\x1a", "X := 3\r\n\x1a");
-  Unsaved = true;
-  CurrentSection = DiskSection;
+  Model.Unsaved = true;
+  Sections.CurrentSection = DiskSection;
   EXPECT_TRUE(Disk("<F8> <Enter>"));
-  EXPECT_FALSE(Unsaved);
+  EXPECT_FALSE(Model.Unsaved);
   EXPECT_EQ(Contents("GENDANNET.mod"), "X := 3\r\n");
   EXPECT_FALSE(platform::FileExists("GENDANNE.mod"));
 }
@@ -478,8 +481,8 @@ TEST_F(Library, AChoiceAmongMoreModelsThanFitScrollsToIt) {
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(Disk("<F9> " + c.keys + " <Enter>")) << c.keys;
-    EXPECT_EQ(ModelName, name(c.chosen)) << c.keys;
-    EXPECT_EQ(TextView(ValuesText), "X := " + std::to_string(c.chosen) + "\r\n\x1a") << c.keys;
+    EXPECT_EQ(Model.ModelName, name(c.chosen)) << c.keys;
+    EXPECT_EQ(TextView(Model.ValuesText), "X := " + std::to_string(c.chosen) + "\r\n\x1a") << c.keys;
   }
 
   // The highlighted name is on the screen: after the wrap to the last row
@@ -518,7 +521,7 @@ TEST_F(Library, ASaveThatFailsHalfWayKeepsTheOldModel) {
     EXPECT_TRUE(Disk("<F8> <Enter> shot message.png <Space>")) << step;
     platform::SetFileSetStepHook(nullptr);
     EXPECT_TRUE(ShowedMessage(9)) << step;
-    EXPECT_TRUE(Unsaved) << step;
+    EXPECT_TRUE(Model.Unsaved) << step;
     EXPECT_EQ(Contents("GAMMEL.mod"), OldModel) << step;
     EXPECT_EQ(Contents("GAMMEL.vrd"), OldValues) << step;
     EXPECT_EQ(Contents("GAMMEL.par"), OldView) << step;
@@ -539,7 +542,7 @@ TEST_F(Library, ASaveThatFailsHalfWayKeepsTheOldModel) {
   // Out of the way, the same save goes through and leaves only the model.
   fs::remove("GAMMEL.vrd");
   EXPECT_TRUE(Disk("<F8> <Enter>"));
-  EXPECT_FALSE(Unsaved);
+  EXPECT_FALSE(Model.Unsaved);
   EXPECT_EQ(Contents("GAMMEL.mod"), "X := 2\r\n");
   EXPECT_EQ(Entries(), (std::set<std::string>{"GAMMEL.mod", "GAMMEL.vrd", "GAMMEL.par"}));
 }
@@ -616,10 +619,10 @@ TEST_F(Library, ASaveNeverWritesThroughALink) {
       fs::create_symlink(fs::absolute("../offer.txt"),
                          "GAMMEL." + std::string(extension) + seen.substr(10, dash - 10 + 1) + std::to_string(n));
   fs::create_symlink(fs::absolute("../offer.txt"), "GAMMEL.mo$");
-  SetText(ModelText, "X := 3\r\n\x1a");
-  Unsaved = true;
+  SetText(Model.ModelText, "X := 3\r\n\x1a");
+  Model.Unsaved = true;
   EXPECT_TRUE(Disk("<F8> <Enter>"));
-  EXPECT_FALSE(Unsaved);
+  EXPECT_FALSE(Model.Unsaved);
   EXPECT_EQ(Contents("GAMMEL.mod"), "X := 3\r\n");
   EXPECT_EQ(Contents("../offer.txt"), "urørt");
   fs::remove("../offer.txt");
@@ -653,19 +656,19 @@ TEST_F(Library, F2MakesAnotherDirectoryTheLibrary) {
 TEST_F(Library, F8AndF9InTheEditorSaveAndLoad) {
   Put("fald.mod", "Y := Y + 1\r\n");
   Put("fald.vrd", "Y := 0\r\n");
-  CurrentSection = ModelSection;
+  Sections.CurrentSection = ModelSection;
   screen::SetWindowTitle(1, SectionNames[ModelSection]);
   screen::SelectWindow(1, false);
   screen::FrameWindow();
   auto edit = [](std::string_view keys) {
     Keys(keys);
-    return RunsOut([] { TextEditor(ModelText, false); });
+    return RunsOut([] { TextEditor(Model.ModelText, false); });
   };
 
   EXPECT_TRUE(edit("\"r\" \"X := 1\" <F8> \"ny\" <Enter>"));
   EXPECT_EQ(Contents("ny.mod"), "X := 1\r\n");
-  EXPECT_FALSE(Unsaved);
-  EXPECT_FALSE(Compiled);
+  EXPECT_FALSE(Model.Unsaved);
+  EXPECT_FALSE(Model.Compiled);
 
   // A changed model: the question whether to keep it comes first.
   struct Case {
@@ -677,13 +680,13 @@ TEST_F(Library, F8AndF9InTheEditorSaveAndLoad) {
       {"\"r\" \"Z\" <F9> \"j\" \"ny\" <Enter> \"j\" \"fald\" <Enter>", "ZY := Y + 1\r\n"},
   };
   for (const Case& c : cases) {
-    Compiled = true;
+    Model.Compiled = true;
     EXPECT_TRUE(edit(c.keys)) << c.keys;
-    EXPECT_EQ(TextView(ModelText), "Y := Y + 1\r\n\x1a") << c.keys;
-    EXPECT_EQ(TextView(ValuesText), "Y := 0\r\n\x1a") << c.keys;
-    EXPECT_EQ(ModelName, "fald") << c.keys;
-    EXPECT_FALSE(Unsaved) << c.keys;
-    EXPECT_FALSE(Compiled) << c.keys;
+    EXPECT_EQ(TextView(Model.ModelText), "Y := Y + 1\r\n\x1a") << c.keys;
+    EXPECT_EQ(TextView(Model.ValuesText), "Y := 0\r\n\x1a") << c.keys;
+    EXPECT_EQ(Model.ModelName, "fald") << c.keys;
+    EXPECT_FALSE(Model.Unsaved) << c.keys;
+    EXPECT_FALSE(Model.Compiled) << c.keys;
     EXPECT_EQ(Contents("ny.mod"), c.kept) << c.keys;
   }
 }
@@ -701,9 +704,9 @@ TEST_F(Library, TheDemonstrationListsAndLoadsItsOwnModelsQuietly) {
   Keys("");
   WorkString = platform::CurrentDirectory() + "/HENFALD.d";
   EXPECT_FALSE(RunsOut([] { ModelFileAction(FileAction::LoadQuietly); }));
-  EXPECT_EQ(LastChar, 31);
-  EXPECT_EQ(TextView(ModelText), "N := N - K * N * DT\r\n\x1a");
-  EXPECT_EQ(TextView(ValuesText), "N := 1000\r\n\x1a");
+  EXPECT_EQ(Key.LastChar, 31);
+  EXPECT_EQ(TextView(Model.ModelText), "N := N - K * N * DT\r\n\x1a");
+  EXPECT_EQ(TextView(Model.ValuesText), "N := 1000\r\n\x1a");
   EXPECT_EQ(ViewSettingsToBytes(ViewSettings), view);
 }
 

@@ -16,9 +16,12 @@
 #include "platform/dos.h"
 #include "platform/safe_files.h"
 #include "settings/settings_file.h"
+#include "workbench/help_window.h"
 #include "workbench/model_files.h"
+#include "workbench/model_state.h"
 #include "workbench/recovery.h"
 #include "workbench/view_settings.h"
+#include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
 
 namespace vimra::workbench {
@@ -40,10 +43,10 @@ TEST_F(WorkbenchTest, TheMainMenuTakesLowerCaseAndQuitsOnlyOnJ) {
   Keys("\"x\" \"F\" \"n\" shot menu.png \"f\" \"J\"");
   EXPECT_FALSE(RunsOut(MainMenu));
   EXPECT_TRUE(MatchesFixture("menu.png", true));
-  QuitRequested = false;
+  Key.QuitRequested = false;
   Keys("\"f\" <Esc>");
   EXPECT_TRUE(RunsOut(MainMenu));
-  EXPECT_FALSE(QuitRequested);
+  EXPECT_FALSE(Key.QuitRequested);
 }
 
 TEST_F(WorkbenchTest, TheHomeDirectoryIsCurrentAgainAfterTheModelSystem) {
@@ -52,7 +55,7 @@ TEST_F(WorkbenchTest, TheHomeDirectoryIsCurrentAgainAfterTheModelSystem) {
   Keys("\"m\" <Esc> \"j\" \"f\" \"j\"");
   EXPECT_FALSE(RunsOut(MainMenu));
   EXPECT_EQ(platform::CurrentDirectory(), home);
-  EXPECT_EQ(HomeDirectory, home + "/");
+  EXPECT_EQ(Startup.HomeDirectory, home + "/");
 }
 
 TEST_F(WorkbenchTest, AnUnsavedModelIsKeptWhenTheWindowClosesAndTheNextStartSaysSo) {
@@ -62,12 +65,12 @@ TEST_F(WorkbenchTest, AnUnsavedModelIsKeptWhenTheWindowClosesAndTheNextStartSays
   for (const std::string& file : {files.model, files.values, files.parameters}) platform::DeleteFile(file);
 
   // Nothing changed: nothing is written.
-  SetText(ModelText, "X := X + 1\r\n\x1a");
+  SetText(Model.ModelText, "X := X + 1\r\n\x1a");
   EXPECT_FALSE(KeepUnsavedModel());
   EXPECT_FALSE(platform::FileExists(files.model));
 
-  Unsaved = true;
-  SetText(ValuesText, "X := 1\r\n\x1a");
+  Model.Unsaved = true;
+  SetText(Model.ValuesText, "X := 1\r\n\x1a");
   ViewSettings.xName.Assign("T");
   EXPECT_TRUE(KeepUnsavedModel());
   std::string model, values;
@@ -96,7 +99,7 @@ std::string Contents(const std::string& name) {
 // A fresh start for the recoveries: none kept, no notice, the library of
 // the settings.
 void ForgetRecoveries() {
-  for (const std::string& directory : {LibraryDirectory(), HomeDirectory, platform::UserDataDirectory()}) {
+  for (const std::string& directory : {LibraryDirectory(), Startup.HomeDirectory, platform::UserDataDirectory()}) {
     platform::DeleteFile(directory + "VIMRAII.GEN");
     for (int n = 1; n <= 3; ++n) {
       const std::string name = n == 1 ? "GENDANNET" : "GENDANNE" + std::to_string(n);
@@ -107,8 +110,8 @@ void ForgetRecoveries() {
 }
 
 void KeepModel(std::string_view model) {
-  SetText(ModelText, model);
-  Unsaved = true;
+  SetText(Model.ModelText, model);
+  Model.Unsaved = true;
 }
 
 TEST_F(WorkbenchTest, ARecoveryNeverReplacesAnOlderOne) {
@@ -153,7 +156,7 @@ TEST_F(WorkbenchTest, ARecoveryNeverReplacesAnOlderOne) {
   // its key.
   Keys("<Space>");
   EXPECT_TRUE(RunsOut(ShowRecoveryNotice));
-  EXPECT_EQ(HelpLines[3], " modelbiblioteket som GENDANNE2.");
+  EXPECT_EQ(Help.HelpLines[3], " modelbiblioteket som GENDANNE2.");
   EXPECT_EQ(Contents("VIMRAII.GEN"), "(none)");
   ForgetRecoveries();
 }
@@ -166,14 +169,15 @@ TEST_F(WorkbenchTest, ALibraryThatTakesNoRecoveryGivesWayToTheHomeDirectory) {
   ::testing::internal::CaptureStderr();
   ASSERT_TRUE(KeepUnsavedModel());
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said, "Vimra II: modellen er gemt som GENDANNET i " + platform::Cp865ToUtf8(HomeDirectory) + "\n");
-  EXPECT_EQ(Contents(HomeDirectory + "GENDANNET.mod"), "X := 4\r\n");
+  EXPECT_EQ(said, "Vimra II: modellen er gemt som GENDANNET i " + platform::Cp865ToUtf8(Startup.HomeDirectory) + "\n");
+  EXPECT_EQ(Contents(Startup.HomeDirectory + "GENDANNET.mod"), "X := 4\r\n");
   // The next start says where.
   Keys("");
   RunsOut(ShowRecoveryNotice);
-  EXPECT_EQ(HelpLines[4], " som GENDANNET.");
-  const std::string home = HomeDirectory.size() > 36 ? HomeDirectory.substr(HomeDirectory.size() - 34) : HomeDirectory;
-  EXPECT_TRUE(HelpLines[3].ends_with(home)) << HelpLines[3];
+  EXPECT_EQ(Help.HelpLines[4], " som GENDANNET.");
+  const std::string& start = Startup.HomeDirectory;
+  const std::string home = start.size() > 36 ? start.substr(start.size() - 34) : start;
+  EXPECT_TRUE(Help.HelpLines[3].ends_with(home)) << Help.HelpLines[3];
   platform::DeleteFile("ikke-en-mappe");
   ForgetRecoveries();
 }
@@ -220,8 +224,8 @@ TEST_F(WorkbenchTest, MemoryThatRunsOutKeepsTheUnsavedModelAndSaysSo) {
   EXPECT_EXIT(
       {
         std::freopen("oom.txt", "w", stdout);
-        SetText(ModelText, "X := X + 2\r\n\x1a");
-        Unsaved = true;
+        SetText(Model.ModelText, "X := X + 2\r\n\x1a");
+        Model.Unsaved = true;
         InstallRecovery();
         // More than any machine has: the request fails at once.
         static void* volatile wasted = ::operator new(std::size_t{1} << 60);

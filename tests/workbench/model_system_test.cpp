@@ -8,6 +8,8 @@
 #include "screen/windows.h"
 #include "workbench/help_window.h"
 #include "workbench/model_services.h"
+#include "workbench/model_state.h"
+#include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
 
 namespace vimra::workbench {
@@ -28,8 +30,8 @@ class ModelSystem : public WorkbenchTest {
   // until they run out (false: the user left the model system first).
   static bool Play(std::string_view keys) {
     Keys(keys);
-    LastChar = 32;
-    LastScan = 0;
+    Key.LastChar = 32;
+    Key.LastScan = 0;
     return RunsOut([] { ModelSystemLoop(false); });
   }
 };
@@ -53,7 +55,7 @@ TEST_F(ModelSystem, StepKeysMoveThroughTheSectionsAndOpenTheLastOneShown) {
   for (const Case& c : cases) {
     EnterModelSystem(SystemPurpose::Demonstration);
     EXPECT_TRUE(Play(c.keys)) << c.keys;
-    EXPECT_EQ(CurrentSection, c.section) << c.keys;
+    EXPECT_EQ(Sections.CurrentSection, c.section) << c.keys;
     EXPECT_EQ(screen::CurrentWindowNumber(), 1) << c.keys;
   }
 }
@@ -61,39 +63,39 @@ TEST_F(ModelSystem, StepKeysMoveThroughTheSectionsAndOpenTheLastOneShown) {
 TEST_F(ModelSystem, LeftAndRightSwapTheWindowsAndTheirSections) {
   EXPECT_TRUE(Play("<Right>"));
   EXPECT_EQ(screen::CurrentWindowNumber(), 2);
-  EXPECT_EQ(CurrentSection, DiskSection);
-  EXPECT_EQ(OtherSection, ChoiceSection);
+  EXPECT_EQ(Sections.CurrentSection, DiskSection);
+  EXPECT_EQ(Sections.OtherSection, ChoiceSection);
   EXPECT_TRUE(Play("<Left>"));
   EXPECT_EQ(screen::CurrentWindowNumber(), 1);
-  EXPECT_EQ(CurrentSection, ChoiceSection);
+  EXPECT_EQ(Sections.CurrentSection, ChoiceSection);
 }
 
 TEST_F(ModelSystem, WindowModeTogglesBetweenHalvesAndTheWholeWidth) {
   const int halfWidth = screen::WindowTable[1].outerWidth;
   EXPECT_TRUE(Play("<F12>"));
-  EXPECT_EQ(WindowMode, 2);
+  EXPECT_EQ(Sections.WindowMode, 2);
   EXPECT_EQ(screen::CurrentWindow.outerWidth, screen::ScreenMaxX());
   EXPECT_TRUE(Play("<Ctrl-F2>"));
-  EXPECT_EQ(WindowMode, 1);
+  EXPECT_EQ(Sections.WindowMode, 1);
   EXPECT_EQ(screen::CurrentWindow.outerWidth, halfWidth);
 }
 
 TEST_F(ModelSystem, SectionHelpClosesAtTheNextKeyUnlessItWasAskedToStay) {
   // Alt-F1: the key after it only closes the help.
   EXPECT_TRUE(Play("<Alt-F1> \"g\""));
-  EXPECT_FALSE(HelpShown);
-  EXPECT_EQ(CurrentSection, ChoiceSection);
+  EXPECT_FALSE(Help.HelpShown);
+  EXPECT_EQ(Sections.CurrentSection, ChoiceSection);
   // Alt-F7 keeps it open; Alt-F7 or Alt-F1 again closes it.
   EXPECT_TRUE(Play("<Alt-F7>"));
-  EXPECT_TRUE(HelpShown);
-  EXPECT_EQ(HelpKey, ScanAltF7);
+  EXPECT_TRUE(Help.HelpShown);
+  EXPECT_EQ(Help.HelpKey, ScanAltF7);
   EXPECT_TRUE(Play("<Alt-F7> <Alt-F7>"));
-  EXPECT_FALSE(HelpShown);
+  EXPECT_FALSE(Help.HelpShown);
   EXPECT_TRUE(Play("<Alt-F7> <Alt-F1>"));
-  EXPECT_FALSE(HelpShown);
+  EXPECT_FALSE(Help.HelpShown);
   // Any other key closes it as well.
   EXPECT_TRUE(Play("<Alt-F7> <Right>"));
-  EXPECT_FALSE(HelpShown);
+  EXPECT_FALSE(Help.HelpShown);
 }
 
 TEST_F(ModelSystem, HelpOpensOverTheHalfTheUserIsNotWorkingIn) {
@@ -105,7 +107,7 @@ TEST_F(ModelSystem, HelpOpensOverTheHalfTheUserIsNotWorkingIn) {
 
 TEST_F(ModelSystem, EscapeAsksBeforeLeavingAndWarnsAboutAnUnsavedModel) {
   EXPECT_TRUE(Play("<Esc> \"n\""));
-  Unsaved = true;
+  Model.Unsaved = true;
   EXPECT_FALSE(Play("<Esc> shot unsaved-question.png \"J\""));
   EXPECT_TRUE(MatchesFixture("unsaved-question.png", true));
 }
@@ -119,26 +121,26 @@ TEST_F(ModelSystem, TheKeyLinesFollowTheSectionAndTheMenuListsEverySection) {
 }
 
 void SetTexts(std::string_view values, std::string_view model) {
-  SetText(ValuesText, values);
-  SetText(ModelText, model);
+  SetText(Model.ValuesText, values);
+  SetText(Model.ModelText, model);
 }
 
 TEST_F(ModelSystem, CompilingTellsTheModelsState) {
   CompileModel();
-  EXPECT_TRUE(Compiled);
-  EXPECT_EQ(ModelStatus, 1);  // nothing to run
+  EXPECT_TRUE(Model.Compiled);
+  EXPECT_EQ(Model.ModelStatus, 1);  // nothing to run
 
-  Compiled = false;
+  Model.Compiled = false;
   SetTexts("X := 1\r\n\r\n\x1a", "X := X + 1\r\n\x1a");
   CompileModel();
-  EXPECT_TRUE(Compiled);
-  EXPECT_EQ(ModelStatus, 0);
+  EXPECT_TRUE(Model.Compiled);
+  EXPECT_EQ(Model.ModelStatus, 0);
 
-  Compiled = false;
+  Model.Compiled = false;
   SetTexts("X := 1\r\n\x1a", "X := (X + \r\n\x1a");
   CompileModel();
-  EXPECT_FALSE(Compiled);
-  EXPECT_EQ(ModelStatus, 2);
+  EXPECT_FALSE(Model.Compiled);
+  EXPECT_EQ(Model.ModelStatus, 2);
 }
 
 TEST_F(ModelSystem, ErrorsLeadToTheTextThatHasThem) {
@@ -159,19 +161,19 @@ TEST_F(ModelSystem, ErrorsLeadToTheTextThatHasThem) {
   };
   for (const Case& c : cases) {
     SetTexts(c.values, c.model);
-    CurrentSection = GraphSection;
-    OtherSection = c.other;
-    WindowMode = c.mode;
-    ShowErrorsOnEntry = false;
+    Sections.CurrentSection = GraphSection;
+    Sections.OtherSection = c.other;
+    Sections.WindowMode = c.mode;
+    Model.ShowErrorsOnEntry = false;
     CompileModel();
     GoToErrors();
-    EXPECT_TRUE(ShowErrorsOnEntry);
-    EXPECT_EQ(CurrentSection, c.section) << c.values << c.model;
+    EXPECT_TRUE(Model.ShowErrorsOnEntry);
+    EXPECT_EQ(Sections.CurrentSection, c.section) << c.values << c.model;
     if (c.scan) {
-      EXPECT_EQ(LastChar, 0);
-      EXPECT_EQ(LastScan, c.scan);
+      EXPECT_EQ(Key.LastChar, 0);
+      EXPECT_EQ(Key.LastScan, c.scan);
     } else {
-      EXPECT_EQ(LastChar, 32);
+      EXPECT_EQ(Key.LastChar, 32);
     }
   }
 }
@@ -201,12 +203,12 @@ TEST_F(WorkbenchTest, HelpSectionsAreReadFromTheHomeDirectoryAndCutToTheTable) {
   lines.push_back("//");
   platform::WriteTextLines("proeve.hlp", lines);
   EXPECT_EQ(ReadHelpSection("proeve.1"), 1);
-  EXPECT_EQ(HelpLines[0], "en");
+  EXPECT_EQ(Help.HelpLines[0], "en");
   ClearHelpLines();
   EXPECT_EQ(ReadHelpSection("PROEVE.2"), HelpLineCount);
-  EXPECT_EQ(HelpLines[0], "\x1a pil og \x10 ikke");
-  EXPECT_EQ(HelpLines[1], std::string(50, 'x'));
-  EXPECT_EQ(HelpLines[22], "linje 20");
+  EXPECT_EQ(Help.HelpLines[0], "\x1a pil og \x10 ikke");
+  EXPECT_EQ(Help.HelpLines[1], std::string(50, 'x'));
+  EXPECT_EQ(Help.HelpLines[22], "linje 20");
   EXPECT_EQ(ReadHelpSection("proeve.3"), 0);
   EXPECT_EQ(ReadHelpSection("mangler.0"), 0);
 }

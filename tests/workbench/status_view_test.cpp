@@ -14,7 +14,9 @@
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
 #include "workbench/model_services.h"
+#include "workbench/model_state.h"
 #include "workbench/model_system.h"
+#include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
 
 namespace vimra::workbench {
@@ -62,8 +64,8 @@ TEST(ErrorMessageLines, AMessageStandsBetweenEmptyLinesAboveThePrompt) {
     // Lines of an earlier help must not show through.
     for (int i = 0; i < HelpLineCount; ++i) SetHelpLine(i, "gammel");
     ASSERT_EQ(PrepareMessageLines(c.code), static_cast<int>(c.lines.size())) << std::hex << c.code;
-    for (std::size_t i = 0; i < HelpLines.size(); ++i)
-      EXPECT_EQ(HelpLines[i], i < c.lines.size() ? c.lines[i] : "") << std::hex << c.code << ": line " << i;
+    for (std::size_t i = 0; i < Help.HelpLines.size(); ++i)
+      EXPECT_EQ(Help.HelpLines[i], i < c.lines.size() ? c.lines[i] : "") << std::hex << c.code << ": line " << i;
   }
 }
 
@@ -139,8 +141,8 @@ class StatusPage : public WorkbenchTest {
  protected:
   void SetUp() override {
     WorkbenchTest::SetUp();
-    SetText(ValuesText, "T := 0\r\nX := 1\r\nV := 2\r\n\x1a");
-    SetText(ModelText, "X := X + V\r\nT := T + 1\r\n\x1a");
+    SetText(Model.ValuesText, "T := 0\r\nX := 1\r\nV := 2\r\n\x1a");
+    SetText(Model.ModelText, "X := X + V\r\nT := T + 1\r\n\x1a");
     EnterModelSystem(SystemPurpose::Demonstration);
   }
 
@@ -155,8 +157,8 @@ class StatusPage : public WorkbenchTest {
   // model compiled and the status as it stands.
   static std::vector<std::uint8_t> Page() {
     EnterModelSystem(SystemPurpose::Demonstration);
-    CurrentSection = StatusSection;
-    Compiled = true;
+    Sections.CurrentSection = StatusSection;
+    Model.Compiled = true;
     ModelSystemLoop(true);
     Shot("status-page.png");
     int width = 0, height = 0;
@@ -178,95 +180,95 @@ TEST_F(StatusPage, AMessageWaitsForOneKeyAndClearsTheStatusItReports) {
       {1, 1, 5},       // no model is still no model
   };
   for (const Case& c : cases) {
-    ModelStatus = c.code;
+    Model.ModelStatus = c.code;
     Keys("<F5>");
     EXPECT_FALSE(RunsOut([&] { ErrorMessage(c.code); })) << std::hex << c.code;
-    EXPECT_EQ(ModelStatus, c.statusAfter) << std::hex << c.code;
-    EXPECT_FALSE(HelpShown) << std::hex << c.code;
-    EXPECT_FALSE(KeyPending) << std::hex << c.code;
+    EXPECT_EQ(Model.ModelStatus, c.statusAfter) << std::hex << c.code;
+    EXPECT_FALSE(Help.HelpShown) << std::hex << c.code;
+    EXPECT_FALSE(Key.KeyPending) << std::hex << c.code;
     EXPECT_EQ(screen::WindowTable[4].outerHeight, c.lines * screen::CellHeight + 13) << std::hex << c.code;
   }
   // Code 0 reads no key and shows nothing.
-  ModelStatus = 0;
+  Model.ModelStatus = 0;
   Keys("");
   EXPECT_FALSE(RunsOut([] { ErrorMessage(0); }));
-  EXPECT_FALSE(HelpShown);
+  EXPECT_FALSE(Help.HelpShown);
 }
 
 TEST_F(StatusPage, AMessageIsShownOverAHelpWindowThatStaysOpen) {
   // A help left open with no help key of its own: the message must not
   // take itself for the key that closes it.
-  LastChar = 32;
-  LastScan = 0;
+  Key.LastChar = 32;
+  Key.LastScan = 0;
   SetHelpLine(0, "Hj\x91lp");
   ShowHelp("1", true);
-  ASSERT_TRUE(HelpShown);
-  ASSERT_EQ(HelpKey, 0);
+  ASSERT_TRUE(Help.HelpShown);
+  ASSERT_EQ(Help.HelpKey, 0);
   Keys("<Space>");
   EXPECT_FALSE(RunsOut([] { ErrorMessage(0x0500); }));
-  EXPECT_FALSE(HelpShown);
+  EXPECT_FALSE(Help.HelpShown);
   EXPECT_EQ(screen::WindowTable[4].outerHeight, 5 * screen::CellHeight + 13);
 }
 
 TEST_F(StatusPage, AfterARunTimeFaultIsShownThePageHasNoMessage) {
   CompileModel();
-  ASSERT_TRUE(Compiled);
-  ModelStatus = 0;
+  ASSERT_TRUE(Model.Compiled);
+  Model.ModelStatus = 0;
   const std::vector<std::uint8_t> clean = Page();
-  ModelStatus = 0x0500;
+  Model.ModelStatus = 0x0500;
   const std::vector<std::uint8_t> unshown = Page();
   EXPECT_NE(unshown, clean);
-  EXPECT_EQ(StatusMessage(ModelStatus), "Program-fejl, kontakt programm\x9bren.");
+  EXPECT_EQ(StatusMessage(Model.ModelStatus), "Program-fejl, kontakt programm\x9bren.");
   Keys("<Space>");
-  ErrorMessage(ModelStatus);
-  EXPECT_EQ(StatusMessage(ModelStatus), "Ingen status meddelelser.");
+  ErrorMessage(Model.ModelStatus);
+  EXPECT_EQ(StatusMessage(Model.ModelStatus), "Ingen status meddelelser.");
   EXPECT_EQ(Page(), clean);
 }
 
 TEST_F(StatusPage, ShowsItsOwnCompileErrorsAndStays) {
-  SetText(ModelText, "X := (X + \r\n\x1a");
+  SetText(Model.ModelText, "X := (X + \r\n\x1a");
   Keys("\"s\"");
   EXPECT_TRUE(RunsOut([] { ModelSystemLoop(false); }));
-  EXPECT_EQ(ModelStatus, 2);
-  EXPECT_EQ(CurrentSection, StatusSection);
-  EXPECT_FALSE(ShowErrorsOnEntry);
-  EXPECT_FALSE(HelpShown);
+  EXPECT_EQ(Model.ModelStatus, 2);
+  EXPECT_EQ(Sections.CurrentSection, StatusSection);
+  EXPECT_FALSE(Model.ShowErrorsOnEntry);
+  EXPECT_FALSE(Help.HelpShown);
 }
 
 TEST_F(StatusPage, CompileErrorsOpenAWindowThatStaysAndTheKeyIsTheCallers) {
-  SetText(ValuesText, "T := 0\r\nX := 1 +\r\n\x1a");
-  SetText(ModelText, "X := X + * V ) (\r\nT := T + 1\r\n  V := SIN(X, T) + 1\r\n\x1a");
+  SetText(Model.ValuesText, "T := 0\r\nX := 1 +\r\n\x1a");
+  SetText(Model.ModelText, "X := X + * V ) (\r\nT := T + 1\r\n  V := SIN(X, T) + 1\r\n\x1a");
   std::vector<lang::CompileError> values = ErrorList({{2, 9, "Udtryk mangler."}});
   std::vector<lang::CompileError> model =
       ErrorList({{1, 10, "Uventet tegn."}, {1, 14, "Linjen slutter ikke her."}, {3, 17, ") mangler."}});
-  ValuesErrors = values.data();
-  ModelErrors = model.data();
-  ModelStatus = 2;
+  Model.ValuesErrors = values.data();
+  Model.ModelErrors = model.data();
+  Model.ModelStatus = 2;
   ClearScreen();
   EnterModelSystem(SystemPurpose::Demonstration);
   Keys("<F5>");
   ErrorMessage(CompileErrorList);
-  EXPECT_TRUE(HelpShown);
-  EXPECT_EQ(ModelStatus, 2);
-  EXPECT_TRUE(KeyPending);
-  EXPECT_EQ(LastScan, ScanF5);
+  EXPECT_TRUE(Help.HelpShown);
+  EXPECT_EQ(Model.ModelStatus, 2);
+  EXPECT_TRUE(Key.KeyPending);
+  EXPECT_EQ(Key.LastScan, ScanF5);
   EXPECT_EQ(screen::CurrentWindowNumber(), 1);
   EXPECT_TRUE(MatchesFixture("compile-errors.png"));
   CloseHelp();
 
   // On entry to the editor the text is edited under the errors at once.
-  ShowErrorsOnEntry = true;
+  Model.ShowErrorsOnEntry = true;
   Keys("");
   EXPECT_FALSE(RunsOut([] { ErrorMessage(CompileErrorList); }));
-  EXPECT_TRUE(HelpShown);
+  EXPECT_TRUE(Help.HelpShown);
   CloseHelp();
-  ValuesErrors = ModelErrors = nullptr;
+  Model.ValuesErrors = Model.ModelErrors = nullptr;
 }
 
 TEST_F(StatusPage, OverTheWholeWidthTheCurvesShowTheirColourNames) {
   CompileModel();
-  ASSERT_TRUE(Compiled);
-  ModelName = "FALD";
+  ASSERT_TRUE(Model.Compiled);
+  Model.ModelName = "FALD";
   engine::CurrentState.flags = 0x20;
   ViewSettings.xName.Assign("T");
   ViewSettings.yNames[0].Assign("X");
@@ -275,7 +277,7 @@ TEST_F(StatusPage, OverTheWholeWidthTheCurvesShowTheirColourNames) {
   ViewSettings.yMax[1] = platform::Real6::FromDouble(0.0001);
   ClearScreen();
   EnterModelSystem(SystemPurpose::Demonstration);
-  Compiled = true;
+  Model.Compiled = true;
   // The shot is of the colour choice on curve 1, its colour stepped once.
   Keys("\"s\" <F12> <F1> <Right>");
   EXPECT_TRUE(RunsOut([] { ModelSystemLoop(false); }));

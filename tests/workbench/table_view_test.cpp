@@ -13,8 +13,11 @@
 #include "screen/number_format.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
+#include "workbench/help_window.h"
 #include "workbench/model_services.h"
+#include "workbench/model_state.h"
 #include "workbench/model_system.h"
+#include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
 
 namespace vimra::workbench {
@@ -76,8 +79,8 @@ class TableViewSection : public WorkbenchTest {
   void SetUp() override {
     WorkbenchTest::SetUp();
     platform::WriteTextLines("hjaelp.hlp", {"//4", " Hj\x91lp til TABEL.", "//"});
-    SetText(ValuesText, "T := 0\r\nX := 0\r\nV := 1\r\nD := ARRAY(10, 20, 30)\r\nH3: V := V + 99\r\n\x1a");
-    SetText(ModelText, "T := T + 1\r\nX := X + V\r\n\x1a");
+    SetText(Model.ValuesText, "T := 0\r\nX := 0\r\nV := 1\r\nD := ARRAY(10, 20, 30)\r\nH3: V := V + 99\r\n\x1a");
+    SetText(Model.ModelText, "T := T + 1\r\nX := X + V\r\n\x1a");
     ViewSettings.xName.Assign("T");
     ViewSettings.yNames[0].Assign("X");
     ViewSettings.yNames[1].Assign("V");
@@ -101,13 +104,13 @@ class TableViewSection : public WorkbenchTest {
   // section the last keys left open, until they run out.
   static bool Play(std::string_view keys) {
     Keys(keys);
-    LastChar = 32;
-    LastScan = 0;
+    Key.LastChar = 32;
+    Key.LastScan = 0;
     return RunsOut([] { ModelSystemLoop(false); });
   }
 
   static int LastRow() { return LastTableRow(screen::WindowHeight(), screen::CellHeight); }
-  static TableLayout Layout() { return TableLayoutFor(screen::WindowWidth(), WindowMode, HelpShown); }
+  static TableLayout Layout() { return TableLayoutFor(screen::WindowWidth(), Sections.WindowMode, Help.HelpShown); }
 
   // Whether the text stands centred at that pixel of the current window in
   // that colour: writing it there once more changes no pixel.
@@ -147,7 +150,7 @@ class TableViewSection : public WorkbenchTest {
 
 TEST_F(TableViewSection, TheFirstPageShowsTheStartStateAnEmptyRowAndThenOneStepARow) {
   EXPECT_TRUE(Play("\"t\" <F1>"));
-  ASSERT_EQ(CurrentSection, TableSection);
+  ASSERT_EQ(Sections.CurrentSection, TableSection);
   EXPECT_TRUE(TableShown);
   const int last = LastRow();
   EXPECT_TRUE(HeadReads(0, "T", 0));
@@ -213,7 +216,7 @@ TEST_F(TableViewSection, AnEventOnARowIsFiredAgainThereWhenThePageIsShownForAnot
   // The same page for V, the event fired again at row 8; then back to X.
   EXPECT_TRUE(Play(eventOnRow8 + " wait 0.01 <Ctrl-Right> shot table-event-redrawn.png <Ctrl-Left>"));
   EXPECT_TRUE(MatchesFixture("table-event-redrawn.png", true)) << "V from 1 to 100 after row 8";
-  EXPECT_EQ(CurrentCurve, 1);
+  EXPECT_EQ(Sections.CurrentCurve, 1);
   EXPECT_EQ(EventMarks[8], 3);
   EXPECT_EQ(MarksSet(), 1);
   EXPECT_TRUE(TableShown);
@@ -237,8 +240,8 @@ TEST_F(TableViewSection, KeysOtherThanHTypedWhileAPageFillsAreDropped) {
   // ESC would leave the section, F7 blank the rows, Ctrl-Right change the
   // curve; ESC after H gives up the event.
   EXPECT_TRUE(Play("\"t\" <F1> <Esc> <F7> <Ctrl-Right> \"H\" <Esc> wait 0.01 <Space>"));
-  EXPECT_EQ(CurrentSection, TableSection);
-  EXPECT_EQ(CurrentCurve, 1);
+  EXPECT_EQ(Sections.CurrentSection, TableSection);
+  EXPECT_EQ(Sections.CurrentCurve, 1);
   EXPECT_EQ(MarksSet(), 0);
   EXPECT_EQ(engine::StepNumber, 2 * (LastRow() - 2));
   EXPECT_TRUE(CellHolds(1, FirstTableRow, LastRow() - 3, 1));
@@ -275,14 +278,14 @@ TEST_F(TableViewSection, OverTheWholeWidthAllThreeCurvesStandBesideX) {
 
   // Ctrl-Left has no other curve to show, and the page still goes on.
   EXPECT_TRUE(Play("<F1> wait 0.01 <Ctrl-Left> <Space>"));
-  EXPECT_EQ(CurrentCurve, 1);
+  EXPECT_EQ(Sections.CurrentCurve, 1);
   EXPECT_EQ(engine::StepNumber, 2 * (LastRow() - 2));
   EXPECT_TRUE(HeadReads(1, "X", 1));
 }
 
 TEST_F(TableViewSection, BesideAHelpWindowTheTableKeepsTwoColumnsInTheLeftHalf) {
   EXPECT_TRUE(Play("<F12> \"t\" <Alt-F7> <F1>"));
-  ASSERT_TRUE(HelpShown);
+  ASSERT_TRUE(Help.HelpShown);
   const TableLayout layout = Layout();
   EXPECT_EQ(layout.columns, 2);
   EXPECT_EQ(layout.centre, screen::WindowWidth() / 4);
@@ -308,16 +311,16 @@ TEST_F(TableViewSection, ARunThatStopsBlanksTheRestOfThePageAndShowsWhy) {
        nullptr},
   };
   for (const Case& c : cases) {
-    SetText(ValuesText, c.values ? c.values : "T := 0\r\nX := 0\r\nV := 1\r\n\x1a");
-    SetText(ModelText, c.model ? c.model : "T := T + 1\r\n\x1a");
+    SetText(Model.ValuesText, c.values ? c.values : "T := 0\r\nX := 0\r\nV := 1\r\n\x1a");
+    SetText(Model.ModelText, c.model ? c.model : "T := T + 1\r\n\x1a");
     Enter();
     EXPECT_TRUE(Play(c.keys)) << c.what;
     if (c.fixture) {
       EXPECT_TRUE(MatchesFixture(c.fixture, true)) << c.what << ": its message over the page";
     }
-    EXPECT_EQ(ModelStatus, 0) << c.what << ": the message was shown";
+    EXPECT_EQ(Model.ModelStatus, 0) << c.what << ": the message was shown";
     EXPECT_FALSE(TableShown) << c.what;
-    EXPECT_FALSE(HelpShown) << c.what;
+    EXPECT_FALSE(Help.HelpShown) << c.what;
     EXPECT_TRUE(MessageReads("Beregningerne er standset.")) << c.what;
     if (c.lastFilledRow > 0) {
       EXPECT_TRUE(CellHolds(0, c.lastFilledRow, c.lastFilledRow - 4, 0)) << c.what;
@@ -341,14 +344,14 @@ TEST_F(TableViewSection, F2NamesTheNewColumnHeads) {
 }
 
 TEST_F(TableViewSection, AModelWithErrorsOpensTheFaultyTextInstead) {
-  SetText(ModelText, "X := (X + \r\n\x1a");
+  SetText(Model.ModelText, "X := (X + \r\n\x1a");
   EXPECT_TRUE(Play("\"t\""));
-  EXPECT_EQ(CurrentSection, ModelSection);
-  EXPECT_FALSE(Compiled);
+  EXPECT_EQ(Sections.CurrentSection, ModelSection);
+  EXPECT_FALSE(Model.Compiled);
 }
 
 TEST_F(TableViewSection, LeavingCompletesTheTableFileWithEveryRowWrittenOnce) {
-  SetText(ModelText, "WRITE 'UD' : T, X\r\nT := T + 1\r\nX := X + V\r\n\x1a");
+  SetText(Model.ModelText, "WRITE 'UD' : T, X\r\nT := T + 1\r\nX := X + V\r\n\x1a");
   // A redraw goes over steps already written.
   EXPECT_TRUE(Play("\"t\" <F1> wait 0.01 <Ctrl-Right> <Space> wait 0.01 <Home>"));
   const int rows = 2 * (LastRow() - 2) - 1;
@@ -366,13 +369,13 @@ TEST_F(TableViewSection, LeavingCompletesTheTableFileWithEveryRowWrittenOnce) {
 
 TEST_F(TableViewSection, TheDemonstrationDrawsOnePageAndReadsNoKey) {
   // Another model compiled before, and the texts changed since.
-  const TextBuffer values = ValuesText;
-  SetText(ValuesText, "T := 0\r\nX := 7\r\nV := 1\r\n\x1a");
+  const TextBuffer values = Model.ValuesText;
+  SetText(Model.ValuesText, "T := 0\r\nX := 7\r\nV := 1\r\n\x1a");
   CompileModel();
-  ASSERT_TRUE(Compiled);
-  ValuesText = values;
-  Compiled = false;
-  CurrentSection = TableSection;
+  ASSERT_TRUE(Model.Compiled);
+  Model.ValuesText = values;
+  Model.Compiled = false;
+  Sections.CurrentSection = TableSection;
   Keys("\"h\" \"3\"");
   EXPECT_FALSE(RunsOut([] { ModelSystemLoop(true); }));
   EXPECT_EQ(MarksSet(), 0);

@@ -9,7 +9,11 @@
 #include "platform/bgi/graphics.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
+#include "workbench/help_window.h"
+#include "workbench/model_services.h"
+#include "workbench/model_state.h"
 #include "workbench/text_buffer.h"
+#include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
 
 namespace vimra::workbench {
@@ -343,7 +347,7 @@ class TextEditorTest : public testing::WorkbenchTest {
  protected:
   void SetUp() override {
     WorkbenchTest::SetUp();
-    CurrentSection = ModelSection;
+    Sections.CurrentSection = ModelSection;
     screen::SetWindowTitle(1, SectionNames[ModelSection]);
     screen::SelectWindow(1, false);
     screen::FrameWindow();
@@ -351,7 +355,7 @@ class TextEditorTest : public testing::WorkbenchTest {
 
   // Types the keys into the editor on the text, from its viewing state;
   // true when they ran out before the editor returned.
-  static bool Edit(std::string_view keys, TextBuffer& text = ModelText) {
+  static bool Edit(std::string_view keys, TextBuffer& text = Model.ModelText) {
     Keys(keys);
     return RunsOut([&] { TextEditor(text, false); });
   }
@@ -422,24 +426,24 @@ TEST_F(TextEditorTest, KeysEditTheText) {
       {"a new phase starts on line 1", "ab\r\ncd\r\n", "\"r\" <Down> <Esc> \"r\" \"X\" <Esc>", "Xab\r\ncd\r\n"},
   };
   for (const Case& c : cases) {
-    SetText(ModelText, (c.text.empty() ? std::string("\r\n") : c.text) + "\x1a");
+    SetText(Model.ModelText, (c.text.empty() ? std::string("\r\n") : c.text) + "\x1a");
     InsertMode = true;
     EXPECT_TRUE(Edit(c.keys)) << c.what;
-    EXPECT_EQ(Text(ModelText), c.after) << c.what;
+    EXPECT_EQ(Text(Model.ModelText), c.after) << c.what;
   }
 }
 
 TEST_F(TextEditorTest, ALineHolds255CharactersButJoinsOnlyTo254) {
-  SetText(ModelText, "\r\nb\r\n\x1a");
+  SetText(Model.ModelText, "\r\nb\r\n\x1a");
   // The 256th character does not fit; the join with the next line is
   // refused (message 12), and so is the one from below (message 13). The
   // key after each refusal answers the message.
   EXPECT_TRUE(Edit("\"r\" \"" + Chars(256, 'a') + "\" <Del> <Alt-F2> <Down> <Left> <Backspace> <Alt-F2> <Esc>"));
-  EXPECT_EQ(Text(ModelText), Chars(255, 'a') + "\r\nb\r\n");
+  EXPECT_EQ(Text(Model.ModelText), Chars(255, 'a') + "\r\nb\r\n");
 
-  SetText(ModelText, "\r\nb\r\n\x1a");
+  SetText(Model.ModelText, "\r\nb\r\n\x1a");
   EXPECT_TRUE(Edit("\"r\" \"" + Chars(253, 'a') + "\" <Del> <Esc>"));
-  EXPECT_EQ(Text(ModelText), Chars(253, 'a') + "b\r\n");
+  EXPECT_EQ(Text(Model.ModelText), Chars(253, 'a') + "b\r\n");
 }
 
 TEST_F(TextEditorTest, ATextTooLongForItsBufferLosesItsEnd) {
@@ -447,9 +451,9 @@ TEST_F(TextEditorTest, ATextTooLongForItsBufferLosesItsEnd) {
   // end mark out of the buffer. Ctrl-E finds the end lost (message 11) and
   // puts it back at 1998.
   const std::string text = Repeat("abcdefgh\r\n", 199) + "abcde\r\n\x1a";
-  SetText(ModelText, text);
+  SetText(Model.ModelText, text);
   EXPECT_TRUE(Edit("\"r\" \"XXXXX\" <Ctrl-E> <Alt-F2> <Esc>"));
-  const std::string after = Contents(ModelText);
+  const std::string after = Contents(Model.ModelText);
   EXPECT_EQ(after.size(), TextBufferSize);
   EXPECT_EQ(after.substr(0, 15), "XXXXXabcdefgh\r\n");
   EXPECT_EQ(after.substr(1985), "abcdefgh\r\nab\r\n\x1a");
@@ -469,18 +473,18 @@ TEST_F(TextEditorTest, NoTypingTakesTheTextOutOfItsBuffer) {
     script += keys[(seed >> 16) % std::size(keys)];
   }
   script += "<Esc>";
-  SetText(ModelText, Repeat("abcdefgh\r\n", 150) + "\x1a");
+  SetText(Model.ModelText, Repeat("abcdefgh\r\n", 150) + "\x1a");
   EXPECT_TRUE(Edit(script));
   // Nothing but typed characters and line ends came into the text.
-  const std::string_view text = TextView(ModelText);
+  const std::string_view text = TextView(Model.ModelText);
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
     const auto c = static_cast<std::uint8_t>(text[i]);
     ASSERT_TRUE(c >= 32 || c == 13 || c == 10) << i << ": " << int{c};
   }
   // The next look for the end finds or restores it.
   bool cut = false;
-  TextEnd(ModelText, cut);
-  EXPECT_EQ(TextView(ModelText).back(), 26);
+  TextEnd(Model.ModelText, cut);
+  EXPECT_EQ(TextView(Model.ModelText).back(), 26);
 }
 
 TEST_F(TextEditorTest, AChangedTextIsUnsavedAndNotCompiledWhenEditingEnds) {
@@ -493,14 +497,14 @@ TEST_F(TextEditorTest, AChangedTextIsUnsavedAndNotCompiledWhenEditingEnds) {
       {"\"r\" \"x\" <Esc>", true},
   };
   for (const Case& c : cases) {
-    SetText(ModelText, "a\r\n\x1a");
-    Unsaved = false;
-    Compiled = true;
-    ModelStatus = 2;
+    SetText(Model.ModelText, "a\r\n\x1a");
+    Model.Unsaved = false;
+    Model.Compiled = true;
+    Model.ModelStatus = 2;
     EXPECT_TRUE(Edit(c.keys)) << c.keys;
-    EXPECT_EQ(Unsaved, c.changed) << c.keys;
-    EXPECT_EQ(Compiled, !c.changed) << c.keys;
-    EXPECT_EQ(ModelStatus, 0) << c.keys;
+    EXPECT_EQ(Model.Unsaved, c.changed) << c.keys;
+    EXPECT_EQ(Model.Compiled, !c.changed) << c.keys;
+    EXPECT_EQ(Model.ModelStatus, 0) << c.keys;
   }
 }
 
@@ -518,101 +522,101 @@ TEST_F(TextEditorTest, TheViewingStateHandsNavigationKeysBack) {
       {"\"r\" <Home> <Esc> <Home>", 0, ScanHome},  // Home in editing is the text's start
   };
   for (const Case& c : cases) {
-    SetText(ModelText, "a\r\n\x1a");
+    SetText(Model.ModelText, "a\r\n\x1a");
     EXPECT_FALSE(Edit(c.keys)) << c.keys;
-    EXPECT_EQ(LastChar, c.character) << c.keys;
-    EXPECT_EQ(LastScan, c.scan) << c.keys;
-    EXPECT_EQ(Text(ModelText), "a\r\n") << c.keys;
+    EXPECT_EQ(Key.LastChar, c.character) << c.keys;
+    EXPECT_EQ(Key.LastScan, c.scan) << c.keys;
+    EXPECT_EQ(Text(Model.ModelText), "a\r\n") << c.keys;
   }
 }
 
 TEST_F(TextEditorTest, EditingStartsAtOnceAfterAFailedCompileOrAPendingKey) {
-  SetText(ModelText, "a\r\n\x1a");
-  ModelStatus = 0;
-  ShowErrorsOnEntry = true;
+  SetText(Model.ModelText, "a\r\n\x1a");
+  Model.ModelStatus = 0;
+  Model.ShowErrorsOnEntry = true;
   EXPECT_TRUE(Edit("\"x\" <Esc>"));
-  EXPECT_EQ(Text(ModelText), "xa\r\n");
-  EXPECT_FALSE(ShowErrorsOnEntry);
+  EXPECT_EQ(Text(Model.ModelText), "xa\r\n");
+  EXPECT_FALSE(Model.ShowErrorsOnEntry);
 
   // A key typed while the model system waited to open the section.
-  LastChar = 'r';
-  LastScan = 0;
-  KeyPending = true;
+  Key.LastChar = 'r';
+  Key.LastScan = 0;
+  Key.KeyPending = true;
   EXPECT_TRUE(Edit("\"y\" <Esc>"));
-  EXPECT_EQ(Text(ModelText), "yxa\r\n");
+  EXPECT_EQ(Text(Model.ModelText), "yxa\r\n");
 }
 
 TEST_F(TextEditorTest, F7DeletesTheModelAndF7AgainBringsItBack) {
-  SetText(ModelText, "m := 1\r\n\x1a");
-  SetText(ValuesText, "v := 2\r\n\x1a");
+  SetText(Model.ModelText, "m := 1\r\n\x1a");
+  SetText(Model.ValuesText, "v := 2\r\n\x1a");
   ViewSettings.xName.Assign("t");
-  ModelName = "PENDUL";
+  Model.ModelName = "PENDUL";
 
   EXPECT_TRUE(Edit("<F7> <Esc>"));
-  EXPECT_EQ(Text(ModelText), "\r\n");
-  EXPECT_EQ(Text(ValuesText), "\r\n");
+  EXPECT_EQ(Text(Model.ModelText), "\r\n");
+  EXPECT_EQ(Text(Model.ValuesText), "\r\n");
   EXPECT_TRUE(ViewSettings.xName.Empty());
-  EXPECT_EQ(ViewSettingsBackup.xName.View(), "t");
-  EXPECT_EQ(ModelStatus, 1);
-  EXPECT_TRUE(ModelName.empty());
-  EXPECT_TRUE(Unsaved);
+  EXPECT_EQ(Model.ViewSettingsBackup.xName.View(), "t");
+  EXPECT_EQ(Model.ModelStatus, 1);
+  EXPECT_TRUE(Model.ModelName.empty());
+  EXPECT_TRUE(Model.Unsaved);
   // Only the heads went: the rest waits behind the end mark.
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(ModelText.data()) + 3, 6), "= 1\r\n\x1a");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(Model.ModelText.data()) + 3, 6), "= 1\r\n\x1a");
 
   EXPECT_TRUE(Edit("\"r\" <F7> <Esc>"));
-  EXPECT_EQ(Text(ModelText), "m := 1\r\n");
-  EXPECT_EQ(Text(ValuesText), "v := 2\r\n");
+  EXPECT_EQ(Text(Model.ModelText), "m := 1\r\n");
+  EXPECT_EQ(Text(Model.ValuesText), "v := 2\r\n");
   EXPECT_EQ(ViewSettings.xName.View(), "t");
-  EXPECT_EQ(ModelStatus, 0);
+  EXPECT_EQ(Model.ModelStatus, 0);
 
   // Twice in one phase, from the editing itself.
   EXPECT_TRUE(Edit("\"r\" <Down> <F7> <F7> <Esc>"));
-  EXPECT_EQ(Text(ModelText), "m := 1\r\n");
+  EXPECT_EQ(Text(Model.ModelText), "m := 1\r\n");
   EXPECT_EQ(ViewSettings.xName.View(), "t");
 }
 
 TEST_F(TextEditorTest, F7AfterTypingIntoTheEmptyModelDeletesAgain) {
-  SetText(ModelText, "m := 1\r\n\x1a");
-  SetText(ValuesText, "v := 2\r\n\x1a");
+  SetText(Model.ModelText, "m := 1\r\n\x1a");
+  SetText(Model.ValuesText, "v := 2\r\n\x1a");
   EXPECT_TRUE(Edit("<F7> \"x\" <F7> <Esc>"));
-  EXPECT_EQ(Text(ModelText), "\r\n");
-  EXPECT_EQ(Text(ValuesText), "\r\n");
+  EXPECT_EQ(Text(Model.ModelText), "\r\n");
+  EXPECT_EQ(Text(Model.ValuesText), "\r\n");
   EXPECT_FALSE(HasModel());
   // What a recall would bring back now is the typed text.
-  EXPECT_EQ(SavedModelHead, (std::array<std::uint8_t, 3>{'x', 13, 10}));
+  EXPECT_EQ(Model.SavedModelHead, (std::array<std::uint8_t, 3>{'x', 13, 10}));
 }
 
 TEST_F(TextEditorTest, SaveAndLoadEndTheEditingWithTheLineStored) {
   // Each key's questions are put away unanswered.
   for (const char* key : {"<F8> <Esc>", "<F9> \"n\" <Esc>"}) {
-    SetText(ModelText, "a\r\n\x1a");
-    Unsaved = false;
+    SetText(Model.ModelText, "a\r\n\x1a");
+    Model.Unsaved = false;
     // The key after it is read in the viewing state, where it edits nothing.
     EXPECT_FALSE(Edit(std::string("\"r\" \"x\" ") + key + " \"y\" <Esc>")) << key;
-    EXPECT_EQ(Text(ModelText), "xa\r\n") << key;
-    EXPECT_TRUE(Unsaved) << key;
+    EXPECT_EQ(Text(Model.ModelText), "xa\r\n") << key;
+    EXPECT_TRUE(Model.Unsaved) << key;
   }
 }
 
 TEST_F(TextEditorTest, TheEditingHelpStaysOpenWithAltF9UntilAskedAgain) {
-  SetText(ModelText, "a\r\n\x1a");
+  SetText(Model.ModelText, "a\r\n\x1a");
   EXPECT_TRUE(Edit("\"r\" <Alt-F9>"));
-  EXPECT_TRUE(HelpShown);
-  EXPECT_EQ(HelpKey, ScanAltF9);
+  EXPECT_TRUE(Help.HelpShown);
+  EXPECT_EQ(Help.HelpKey, ScanAltF9);
   // Asked again, from a new visit, it closes; no key is lost.
   EXPECT_TRUE(Edit("\"r\" <Alt-F9> \"x\" <Esc>"));
-  EXPECT_FALSE(HelpShown);
-  EXPECT_EQ(Text(ModelText), "xa\r\n");
+  EXPECT_FALSE(Help.HelpShown);
+  EXPECT_EQ(Text(Model.ModelText), "xa\r\n");
   // Alt-F3 after Alt-F9 closes it too.
   EXPECT_TRUE(Edit("\"r\" <Alt-F9> <Alt-F3> \"y\" <Esc>"));
-  EXPECT_FALSE(HelpShown);
-  EXPECT_EQ(Text(ModelText), "yxa\r\n");
+  EXPECT_FALSE(Help.HelpShown);
+  EXPECT_EQ(Text(Model.ModelText), "yxa\r\n");
 
   // Alt-F3 alone shows it until the next key, which does nothing else,
   // in editing and in viewing alike.
   EXPECT_TRUE(Edit("\"r\" <Alt-F3> \"q\" \"z\" <Esc> <Alt-F3> <Esc> <Alt-F3> <Up> \"r\" \"w\" <Esc>"));
-  EXPECT_FALSE(HelpShown);
-  EXPECT_EQ(Text(ModelText), "wzyxa\r\n");
+  EXPECT_FALSE(Help.HelpShown);
+  EXPECT_EQ(Text(Model.ModelText), "wzyxa\r\n");
 }
 
 // The clipboard item of a key script: its text with \n, \r, \t and \" as
@@ -667,38 +671,38 @@ TEST_F(TextEditorTest, APasteGoesInAtTheCursorAsLinesOfCodePage865) {
       {"an empty clipboard changes nothing", "ab\r\n", "", "", "\"X\" <Esc>", "Xab\r\n", ""},
   };
   for (const Case& c : cases) {
-    SetText(ModelText, c.text + "\x1a");
+    SetText(Model.ModelText, c.text + "\x1a");
     InsertMode = true;
     ClearHelpLines();
     EXPECT_TRUE(Edit("\"r\" " + c.moves + " " + Clipboard(c.clipboard) + "<Ctrl-V> " + c.keys)) << c.what;
-    EXPECT_EQ(Text(ModelText), c.after) << c.what;
-    EXPECT_EQ(HelpLines[1], c.message) << c.what;
-    EXPECT_LE(Contents(ModelText).size(), TextBufferSize) << c.what;
+    EXPECT_EQ(Text(Model.ModelText), c.after) << c.what;
+    EXPECT_EQ(Help.HelpLines[1], c.message) << c.what;
+    EXPECT_LE(Contents(Model.ModelText).size(), TextBufferSize) << c.what;
   }
   // Shift-Ins pastes as Ctrl-V does.
-  SetText(ModelText, "\r\n\x1a");
+  SetText(Model.ModelText, "\r\n\x1a");
   EXPECT_TRUE(Edit("\"r\" " + Clipboard("x := 1\ny := 2\n") + "<Shift-Ins> \"z\" <Esc>"));
-  EXPECT_EQ(Text(ModelText), "x := 1\r\ny := 2\r\nz\r\n");
-  EXPECT_TRUE(Unsaved);
+  EXPECT_EQ(Text(Model.ModelText), "x := 1\r\ny := 2\r\nz\r\n");
+  EXPECT_TRUE(Model.Unsaved);
 }
 
 TEST_F(TextEditorTest, CtrlInsCopiesTheWholeTextAndAPasteBringsItBack) {
   const std::string text = "X := 1 { \x91\x9b\x86\x92\x9d\x8f }\r\n\r\nV := X * 2\r\n\r\n";
-  SetText(ModelText, text + "\x1a");
+  SetText(Model.ModelText, text + "\x1a");
   // The line being edited counts as it stands.
   EXPECT_TRUE(Edit("\"r\" \"Y\" <Ctrl-Ins> <Esc>"));
   std::string copied;
   ASSERT_TRUE(platform::display::GetClipboardText(copied));
   EXPECT_EQ(copied, "YX := 1 { \xc3\xa6\xc3\xb8\xc3\xa5\xc3\x86\xc3\x98\xc3\x85 }\n\nV := X * 2");
 
-  SetText(ValuesText, "\r\n\x1a");
-  EXPECT_TRUE(Edit("\"r\" <Ctrl-V> <Esc>", ValuesText));
-  EXPECT_EQ(Text(ValuesText), "Y" + text.substr(0, text.size() - 2));
+  SetText(Model.ValuesText, "\r\n\x1a");
+  EXPECT_TRUE(Edit("\"r\" <Ctrl-V> <Esc>", Model.ValuesText));
+  EXPECT_EQ(Text(Model.ValuesText), "Y" + text.substr(0, text.size() - 2));
 }
 
 TEST_F(TextEditorTest, TheTextIsDrawnLineByLineInTheColourOfItsState) {
-  SetText(ModelText, "abc\r\n\r\nde\r\n\x1a");
-  TextEditor(ModelText, true);
+  SetText(Model.ModelText, "abc\r\n\r\nde\r\n\x1a");
+  TextEditor(Model.ModelText, true);
   const int text = settings::TextColour();
   EXPECT_GT(InkInRow(1, text), 0);
   EXPECT_EQ(InkInRow(2, text), 0);
@@ -707,7 +711,7 @@ TEST_F(TextEditorTest, TheTextIsDrawnLineByLineInTheColourOfItsState) {
 
   // While editing, in the edit colour; the end of the text clears the rows
   // below it.
-  SetText(ModelText, "abc\r\n\x1a");
+  SetText(Model.ModelText, "abc\r\n\x1a");
   EXPECT_TRUE(Edit("\"r\" <F1>"));
   const int edit = settings::EditColour();
   EXPECT_GT(InkInRow(1, edit), 0);
@@ -716,7 +720,7 @@ TEST_F(TextEditorTest, TheTextIsDrawnLineByLineInTheColourOfItsState) {
 
 TEST_F(TextEditorTest, BesideAHelpThatStaysAWholeWidthWindowShowsHalfLines) {
   SingleLayout();
-  WindowMode = 2;
+  Sections.WindowMode = 2;
   screen::SelectWindow(1, false);
   screen::FrameWindow();
   const int columns = screen::WindowWidth() / screen::CellWidth;
@@ -724,7 +728,7 @@ TEST_F(TextEditorTest, BesideAHelpThatStaysAWholeWidthWindowShowsHalfLines) {
   // them is below the help window, which covers only the top of the right
   // half.
   const int row = static_cast<int>(TextBufferSize) / (columns + 2) - 1;
-  SetText(ModelText, Repeat(Chars(columns, 'w') + "\r\n", row) + "\x1a");
+  SetText(Model.ModelText, Repeat(Chars(columns, 'w') + "\r\n", row) + "\x1a");
   auto ink = [&](bool rightHalf) {
     int n = 0;
     const int half = (columns / 2 + 1) * screen::CellWidth;
@@ -735,7 +739,7 @@ TEST_F(TextEditorTest, BesideAHelpThatStaysAWholeWidthWindowShowsHalfLines) {
   };
 
   EXPECT_TRUE(Edit("\"r\" <Alt-F9>"));
-  ASSERT_TRUE(HelpShown);
+  ASSERT_TRUE(Help.HelpShown);
   const screen::WindowRecord& help = screen::WindowTable[4];
   ASSERT_LT(help.outerY + help.outerHeight, screen::CurrentWindow.innerY + (row - 1) * screen::CellHeight);
   EXPECT_GT(ink(false), 0);
@@ -748,7 +752,7 @@ TEST_F(TextEditorTest, BesideAHelpThatStaysAWholeWidthWindowShowsHalfLines) {
 
   // Closed, the help gives the whole width back.
   EXPECT_TRUE(Edit("\"r\" <Alt-F9>"));
-  EXPECT_FALSE(HelpShown);
+  EXPECT_FALSE(Help.HelpShown);
   EXPECT_GT(ink(true), 0);
 }
 

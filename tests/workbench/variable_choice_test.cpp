@@ -8,6 +8,7 @@
 #include "platform/real6.h"
 #include "settings/settings_file.h"
 #include "workbench/model_services.h"
+#include "workbench/model_state.h"
 #include "workbench/model_system.h"
 #include "workbench_fixture.h"
 
@@ -100,10 +101,10 @@ class VariableChoice : public WorkbenchTest {
  protected:
   void SetUp() override {
     WorkbenchTest::SetUp();
-    SetText(ValuesText, "T := 0\r\nX := 1\r\nV := 2\r\n\x1a");
-    SetText(ModelText, "X := X + V\r\nT := T + 1\r\n\x1a");
+    SetText(Model.ValuesText, "T := 0\r\nX := 1\r\nV := 2\r\n\x1a");
+    SetText(Model.ModelText, "X := X + V\r\nT := T + 1\r\n\x1a");
     CompileModel();
-    ASSERT_TRUE(Compiled);
+    ASSERT_TRUE(Model.Compiled);
     EnterModelSystem(SystemPurpose::Demonstration);
   }
 
@@ -221,7 +222,7 @@ TEST_F(VariableChoice, ColourChoiceStepsTheColourOfTheRowChosen) {
     for (int n = 1; n <= 3; ++n) settings::GraphColour(n) = static_cast<std::uint16_t>(c.before[static_cast<std::size_t>(n - 1)]);
     EnterModelSystem(SystemPurpose::Demonstration);
     Play(c.keys);
-    EXPECT_EQ(CurrentSection, StatusSection) << c.keys;
+    EXPECT_EQ(Sections.CurrentSection, StatusSection) << c.keys;
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(settings::GraphColour(n), c.after[static_cast<std::size_t>(n - 1)]) << c.keys << ": curve " << n;
   }
 }
@@ -230,7 +231,7 @@ TEST_F(VariableChoice, F2InTheStatusViewChoosesTheVariables) {
   Play("\"s\" <F2> \"v\" <Enter> \"x\" <Enter> <Esc> <Esc>");
   EXPECT_EQ(ViewSettings.xName.Str(), "v");
   EXPECT_EQ(ViewSettings.yNames[0].Str(), "x");
-  EXPECT_EQ(CurrentSection, StatusSection);
+  EXPECT_EQ(Sections.CurrentSection, StatusSection);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
 #include "workbench/main_menu.h"
+#include "workbench/model_state.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench::testing {

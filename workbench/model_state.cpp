@@ -1,0 +1,25 @@
+#include "workbench/model_state.h"
+
+#include <algorithm>
+
+namespace vimra::workbench {
+
+ModelRecord Model;
+
+std::string_view TextView(const TextBuffer& text) {
+  const auto end = std::find(text.begin(), text.end(), std::uint8_t{26});
+  const std::size_t length = end == text.end() ? text.size() : static_cast<std::size_t>(end - text.begin()) + 1;
+  return {reinterpret_cast<const char*>(text.data()), length};
+}
+
+void SetText(TextBuffer& buffer, std::string_view text) {
+  const std::size_t n = std::min(text.size(), buffer.size());
+  std::copy_n(reinterpret_cast<const std::uint8_t*>(text.data()), n, buffer.begin());
+  if (n < text.size() || n == 0) std::copy(EmptyText.begin(), EmptyText.end(), buffer.end() - 3);
+}
+
+bool IsEmptyText(const TextBuffer& text) { return std::equal(EmptyText.begin(), EmptyText.end(), text.begin()); }
+
+bool HasModel() { return !(IsEmptyText(Model.ModelText) && IsEmptyText(Model.ValuesText)); }
+
+}  // namespace vimra::workbench

@@ -1,0 +1,58 @@
+// The model in the workbench: its two texts and what became of them.
+// Every section reads them; the editor writes the texts, the library
+// loads and saves them, the compile on demand sets the status.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "lang/lexer.h"
+#include "workbench/messages.h"
+#include "workbench/model_files.h"
+#include "workbench/view_settings.h"
+
+namespace vimra::workbench {
+
+// A model text in its 2000-byte buffer; position p (from 1) is element p - 1.
+using TextBuffer = std::array<std::uint8_t, TextBufferSize>;
+inline constexpr std::array<std::uint8_t, 3> EmptyText{13, 10, 26};
+
+constexpr TextBuffer EmptyTextBuffer() {
+  TextBuffer buffer{};
+  for (std::size_t i = 0; i < EmptyText.size(); ++i) buffer[i] = EmptyText[i];
+  return buffer;
+}
+
+struct ModelRecord {
+  TextBuffer ModelText = EmptyTextBuffer();
+  TextBuffer ValuesText = EmptyTextBuffer();
+  // What F7 brings back of the model it deleted: the view, and the first
+  // bytes of each text, which the empty text overwrote.
+  ViewSettingsRecord ViewSettingsBackup;
+  std::array<std::uint8_t, 3> SavedModelHead = EmptyText;
+  std::array<std::uint8_t, 3> SavedValuesHead = EmptyText;
+  std::string ModelName;  // empty when none
+  bool Unsaved = false;
+  bool Compiled = false;
+  bool ShowErrorsOnEntry = false;
+  std::uint16_t ModelStatus = NoModel;  // a MessageCode 0..3, or the run-time code of a run that stopped
+  // The error lists of the last compilation (they live on the heap until
+  // the next one).
+  lang::CompileError* ValuesErrors = nullptr;
+  lang::CompileError* ModelErrors = nullptr;
+};
+
+extern ModelRecord Model;
+
+// The text as the compiler reads it (up to its end mark, or the buffer end).
+std::string_view TextView(const TextBuffer& text);
+// Puts a text in buffer form (as LoadModelText gives it) into a buffer.
+void SetText(TextBuffer& buffer, std::string_view text);
+// True when the buffer begins with the empty text.
+bool IsEmptyText(const TextBuffer& text);
+// Unless both texts are empty.
+bool HasModel();
+
+}  // namespace vimra::workbench
