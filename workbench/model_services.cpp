@@ -43,10 +43,6 @@ const KeyLine KeyLines[SectionCount][2] = {
      {24, 28, "F9 : Hent model.  Ctrl-F1 : Vis en model.         F10 : Vis katalog."}},
 };
 
-}  // namespace
-
-namespace {
-
 int WorkAreaBottom() {
   return screen::ScreenMaxY() - 5 * screen::CellHeight - settings::LayoutBottomMargin1 -
          settings::LayoutBottomMargin2;
