@@ -12,7 +12,8 @@
 
 namespace vimra::workbench {
 
-// Code 0 does nothing; code 2 shows the compile errors and leaves them open.
+// NoMessage does nothing; CompileErrorList shows the compile errors and
+// leaves them open.
 void ErrorMessage(std::uint16_t code);
 // A message made at the time, shown as the codes' messages are.
 void ShowMessageText(const MessageText& message);

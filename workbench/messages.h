@@ -29,8 +29,8 @@ enum MessageCode : std::uint16_t {
 };
 
 // The one or two lines of a message, each with its leading blank; the
-// second is empty for one-line messages. Code 2 (the compile-error lists)
-// has no text of its own.
+// second is empty for one-line messages. CompileErrorList has no text of
+// its own.
 struct MessageText {
   std::string first;
   std::string second;

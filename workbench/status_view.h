@@ -11,8 +11,8 @@ namespace vimra::workbench {
 void StatusView(bool drawOnly);
 void ShowModelInfo();
 
-// The line the status page shows for a ModelStatus; empty for 2, whose
-// compile errors are shown instead.
+// The line the status page shows for a ModelStatus; empty for
+// CompileErrorList, whose compile errors are shown instead.
 std::string_view StatusMessage(std::uint16_t status);
 
 }  // namespace vimra::workbench
