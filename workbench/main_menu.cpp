@@ -15,7 +15,6 @@
 #include "settings/settings_file.h"
 #include "workbench/demonstration.h"
 #include "workbench/error_display.h"
-#include "workbench/help_window.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
@@ -101,9 +100,7 @@ void ResetWorkbenchState() {
   Model = {};
   ResetViewSettings(ViewSettings);
   Model.ViewSettingsBackup = ViewSettings;
-  Sections = {};
-  Help = {};
-  Key = {};
+  ResetModelSystemState();
   Startup = {};
   InputLastChar = InputLastScan = 0;
   InputChanged = false;

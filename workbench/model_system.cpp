@@ -119,12 +119,7 @@ bool LeaveWanted() {
 
 void EnterModelSystem(SystemPurpose purpose) {
   if (purpose == SystemPurpose::Building) platform::ChangeDirectory(settings::ModelLibrary);
-  // The model stays from one visit to the next, but not its compilation
-  // nor a deleted model to recall; the windows start afresh.
-  Model.SavedModelHead = Model.SavedValuesHead = EmptyText;
-  Model.Compiled = Model.ShowErrorsOnEntry = false;
-  Sections = {};
-  LastXLabelLength = LastLegendLength = 0;
+  ResetModelSystemState();
   SplitLayout();
   screen::DefineWindow(3, 0, screen::ScreenMaxX(), screen::ScreenMaxY() - 5 * screen::CellHeight + 1,
                        screen::ScreenMaxY());
@@ -140,10 +135,17 @@ void EnterModelSystem(SystemPurpose purpose) {
   screen::SelectWindow(1, true);
   screen::FrameWindow();
   screen::SelectWindow(1, true);
-  Help = {};
-  Key = {};
   // A blank, which no section acts on, as if it had just been typed.
   Key.LastChar = KeySpace;
+}
+
+void ResetModelSystemState() {
+  Model.SavedModelHead = Model.SavedValuesHead = EmptyText;
+  Model.Compiled = Model.ShowErrorsOnEntry = false;
+  Sections = {};
+  Help = {};
+  Key = {};
+  LastXLabelLength = LastLegendLength = 0;
 }
 
 void ModelSystemLoop(bool drawOnly) {

@@ -10,6 +10,10 @@ enum class SystemPurpose {
   Demonstration,
 };
 void EnterModelSystem(SystemPurpose purpose);
+// What each visit to the model system starts afresh: the sections and
+// windows, the help, the last key, the graph's labels, and the model's
+// compilation and the deleted model to recall. The model itself stays.
+void ResetModelSystemState();
 // Interactive: until the user answers yes after ESC. Draw only: one pass.
 void ModelSystemLoop(bool drawOnly);
 // The VALG section: the menu of the sections by their first letters.
