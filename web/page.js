@@ -374,6 +374,8 @@
   }
 
   const ModelFile = /^([^/\\]+)\.(mod|vrd|par)$/i;
+  // The settings, which the program reads as it starts.
+  const SettingsFile = /^vimraii\.set$/i;
 
   function listModels() {
     const choice = document.getElementById('models');
@@ -410,22 +412,29 @@
   page.importFiles = async (fileList) => {
     const taken = [];
     const refused = [];
+    let settings = false;
     for (const file of fileList) {
-      if (!ModelFile.test(file.name) || file.size > LargestImport) {
+      const isSettings = SettingsFile.test(file.name);
+      if (!(isSettings || ModelFile.test(file.name)) || file.size > LargestImport) {
         refused.push(file.name);
         continue;
       }
       const bytes = new Uint8Array(await file.arrayBuffer());
-      // One file of a name whatever its case, as the library looks names up.
-      for (const old of FS.readdir(library()))
-        if (old.toUpperCase() === file.name.toUpperCase()) FS.unlink(library() + '/' + old);
-      FS.writeFile(library() + '/' + file.name, bytes);
-      taken.push(file.name);
+      const directory = isSettings ? Workspace : library();
+      // One file of a name whatever its case, as the program looks names up.
+      for (const old of FS.readdir(directory))
+        if (old.toUpperCase() === file.name.toUpperCase()) FS.unlink(directory + '/' + old);
+      FS.writeFile(directory + '/' + (isSettings ? 'VIMRAII.SET' : file.name), bytes);
+      if (isSettings) settings = true;
+      else taken.push(file.name);
     }
     sync();
     listModels();
     let text = taken.length ? 'Lagt i modelbiblioteket: ' + taken.join(', ') + '. Hent modellen i DISK med F9.' : '';
-    if (refused.length) text += (text ? ' ' : '') + 'Ikke en model (.mod, .vrd eller .par): ' + refused.join(', ') + '.';
+    if (settings) text += (text ? ' ' : '') + 'Indstillingerne (VIMRAII.SET) gælder, når siden genindlæses.';
+    if (refused.length) {
+      text += (text ? ' ' : '') + 'Ikke en model (.mod, .vrd eller .par) eller VIMRAII.SET: ' + refused.join(', ') + '.';
+    }
     say(text);
     await page.synced();
   };

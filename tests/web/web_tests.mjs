@@ -453,16 +453,15 @@ async function main() {
     const pictures = path.join(scratch, 'pictures');
     fs.mkdirSync(pictures);
     page = await open(context, url, pictures);
-    const pictureSettings = Buffer.from(
-        fs.readFileSync(path.join(workspace, 'VIMRAII.SET'), 'latin1').replace(/^PRINTER:[^\r\n]*/m, 'PRINTER:PNG'), 'latin1');
-    await page.evaluate((text) => {
-      Module.vimraPage.FS.writeFile('/vimra/VIMRAII.SET', Uint8Array.from(atob(text), (c) => c.charCodeAt(0)));
-      return Module.vimraPage.synced();
-    }, pictureSettings.toString('base64'));
-    await reload(page);
     const pictureWorkspace = path.join(scratch, 'picture-workspace');
     prepareWorkspace(pictureWorkspace);
-    fs.writeFileSync(path.join(pictureWorkspace, 'VIMRAII.SET'), pictureSettings);
+    const settings = path.join(pictureWorkspace, 'VIMRAII.SET');
+    fs.writeFileSync(settings, fs.readFileSync(settings, 'latin1').replace(/^PRINTER:[^\r\n]*/m, 'PRINTER:PNG'), 'latin1');
+    await (await page.$('#import')).uploadFile(settings);
+    await until(page, () => document.getElementById('message').textContent.includes('VIMRAII.SET'), null,
+                KeyDeadline);
+    await page.evaluate(() => Module.vimraPage.synced());
+    await reload(page);
     shots = path.join(scratch, 'clipboard');
     playNative(pictureWorkspace, ClipboardSession, shots);
     comparePictures('the clipboard', await playPage(page, ClipboardSession), shots);
