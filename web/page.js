@@ -252,6 +252,12 @@
     // browser's copy and paste.
     const pastes = !e.altKey && ((e.ctrlKey && e.code === 'KeyV') || (e.shiftKey && !e.ctrlKey && e.key === 'Insert'));
     const copies = e.ctrlKey && !e.altKey && e.code === 'KeyC';
+    // A Mac pastes on Cmd-V, and there that is the program's Ctrl-V.
+    const macPaste = e.metaKey && !e.ctrlKey && !e.altKey && e.code === 'KeyV';
+    if (macPaste) {
+      post('K2 V', true);
+      return;
+    }
     if (!pastes && !copies) e.preventDefault();
     if (e.key === 'PrintScreen') return;
     const named = Names[e.key];
