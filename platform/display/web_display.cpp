@@ -124,8 +124,12 @@ double nextLook = 0;
 std::uint64_t frames = 0;
 
 // The page hands over the text of each paste key's paste event just before
-// the key, or an empty text when the browser gave none.
+// the key, or an empty text when the browser gave none. The program reads
+// the clipboard only as it acts on the key, so a text waits, and the events
+// after it, while keys typed before it are still in the buffer.
 std::string pastedText;
+std::string nextPastedText;
+bool pasteWaits = false;
 
 bool GetPageClipboard(std::string& utf8) {
   utf8 = pastedText;
@@ -150,7 +154,15 @@ constexpr int PageShift = 1, PageCtrl = 2, PageAlt = 4, PageAltGraph = 8;
 // Takes what the page has collected; true when a key went into the buffer.
 bool TakeEvents() {
   bool pushed = false;
-  while (char* event = vimra_page_next_event()) {
+  for (;;) {
+    if (pasteWaits) {
+      BiosKey earlier;
+      if (BiosPeekKey(earlier)) return pushed;
+      pastedText.swap(nextPastedText);
+      pasteWaits = false;
+    }
+    char* event = vimra_page_next_event();
+    if (!event) break;
     const std::string text(event);
     std::free(event);
     if (text.empty()) continue;
@@ -175,7 +187,8 @@ bool TakeEvents() {
         }
         break;
       case 'V':  // what the paste key that follows pastes
-        pastedText = rest;
+        nextPastedText = rest;
+        pasteWaits = true;
         break;
       case 'P':
         RequestPrintScreen();
@@ -239,6 +252,7 @@ bool StartWindow(std::string&) {
   SetIdleHook(IdleTurn);
   SetClipboardRoutines({GetPageClipboard, SetPageClipboard});
   pastedText.clear();
+  pasteWaits = false;
   PresentFrame();
   return true;
 }
