@@ -5,6 +5,7 @@
 #include "platform/dos.h"
 #include "screen/clock.h"
 #include "screen/keyboard.h"
+#include "screen/keys.h"
 #include "screen/low_level.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
@@ -16,16 +17,6 @@ void (*PrintScreenRoutine)() = nullptr;
 
 namespace {
 
-constexpr std::uint8_t KeyCtrlP = 16;
-constexpr std::uint8_t KeyTab = 9;
-constexpr std::uint8_t KeyCtrlL = 12;
-constexpr std::uint8_t KeyCtrlS = 19;
-constexpr std::uint8_t KeyBackspace = 8;
-constexpr std::uint8_t ScanDel = 83;
-constexpr std::uint8_t ScanIns = 82;
-constexpr std::uint8_t ScanShiftTab = 15;
-constexpr std::uint8_t ScanLeft = 75;
-constexpr std::uint8_t ScanRight = 77;
 constexpr int BlinkHundredths = 40;
 constexpr int RcBlinkPolls = 800;
 

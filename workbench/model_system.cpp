@@ -174,13 +174,13 @@ void ModelSystemLoop(bool drawOnly) {
         CurrentSection = ChoiceSection;
       } else if (IsScan(ScanLeft) || IsScan(ScanRight)) {
         SwapWindows();
-      } else if (LastChar == 27) {
+      } else if (LastChar == KeyEsc) {
         if (LeaveWanted()) return;
       } else {
         KeyPending = true;
       }
     }
-    const bool keepContents = LastChar == 27 || IsScan(ScanCtrlF1) || IsScan(ScanAltF1) || IsScan(ScanAltF7) ||
+    const bool keepContents = LastChar == KeyEsc || IsScan(ScanCtrlF1) || IsScan(ScanAltF1) || IsScan(ScanAltF7) ||
                               IsScan(ScanF11);
     const int window = screen::CurrentWindowNumber();
     screen::SetWindowTitle(window, SectionNames[static_cast<std::size_t>(CurrentSection)]);
@@ -266,8 +266,8 @@ void AskLine(std::string& answer, int column, int row, int maxLength, std::strin
   } else {
     if (static_cast<int>(answer.size()) > maxLength) answer.resize(static_cast<std::size_t>(maxLength));
     screen::KeySet exits;
-    exits.set(13);
-    exits.set(27);
+    exits.set(KeyEnter);
+    exits.set(KeyEsc);
     InputCursor = 0;
     const screen::LineEditResult key = screen::EditLine(answer, exits, screen::KeySet{}, InputCursor, answerColumn, row,
                                                         maxLength, maxLength + 1, InputChanged, InsertMode, true);

@@ -92,7 +92,7 @@ void NextSectionKey() {
 }
 
 bool IsNavigationKey() {
-  if (LastChar == 27) return true;
+  if (LastChar == KeyEsc) return true;
   if (LastChar != 0) return false;
   switch (LastScan) {
     case ScanHome: case ScanUp: case ScanLeft: case ScanRight: case ScanDown:
