@@ -8,7 +8,6 @@
 #include "screen/keys.h"
 #include "screen/low_level.h"
 #include "screen/windows.h"
-#include "settings/settings_file.h"
 
 namespace vimra::screen {
 
@@ -16,6 +15,8 @@ int ScrollPosition = 1;
 void (*PrintScreenRoutine)() = nullptr;
 
 namespace {
+
+int ModeIndicatorColour = 15;
 
 constexpr int BlinkHundredths = 40;
 constexpr int RcBlinkPolls = 800;
@@ -71,6 +72,8 @@ void ShowAndWait(const std::string& text, int cursor, const Field& f, bool& redr
 
 }  // namespace
 
+void SetModeIndicatorColour(int colour) { ModeIndicatorColour = colour; }
+
 bool KeyInSet(std::uint8_t character, const KeySet& characters, std::uint8_t scanCode, const KeySet& scanCodes) {
   return characters.test(character) || (character == 0 && scanCodes.test(scanCode));
 }
@@ -82,7 +85,7 @@ LineEditResult EditLine(std::string& text, const KeySet& exitCharacters, const K
   const int foreground = CurrentWindow.foreground;
   auto modeIndicator = [&] {
     static constexpr std::string_view Modes = "OVERSKRIVINDS\x92T   ";
-    SetForeground(settings::TextColour());
+    SetForeground(ModeIndicatorColour);
     WriteScreenText(Modes.substr(insertMode ? 9 : 0, 9), ScreenMaxX() - 9 * CellWidth, ScreenMaxY());
     SetForeground(foreground);
   };

@@ -17,6 +17,10 @@ extern int ScrollPosition;
 // On an RC machine Ctrl-P prints the screen through this routine.
 extern void (*PrintScreenRoutine)();
 
+// The insert/overwrite indicator is drawn in the text colour of the settings,
+// which hand it down here whenever they set it: the field stays below them.
+void SetModeIndicatorColour(int colour);
+
 struct LineEditResult {
   std::uint8_t character = 0;  // of the key that ended the input; 0 for an extended key
   std::uint8_t scanCode = 0;   // of an extended key, else 0
