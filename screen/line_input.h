@@ -26,13 +26,25 @@ struct LineEditResult {
   std::uint8_t scanCode = 0;   // of an extended key, else 0
 };
 
-// text: edited in place (at most maxLength characters); cursor: 0..length,
-// in and out; width < 0 keeps the scroll position of the previous call;
-// changed is set by every change and never cleared; replaceOnFirstKey shows
-// the text inverted and lets the first printable key replace it.
-LineEditResult EditLine(std::string& text, const KeySet& exitCharacters, const KeySet& exitScanCodes, int& cursor,
-                        int column, int row, int maxLength, int width, bool& changed, bool& insertMode,
-                        bool replaceOnFirstKey);
+// One line field: the text edited in it, where it stands and which keys end
+// it. The caller keeps the text, cursor, mode and change mark between calls;
+// EditLine changes them in place.
+struct LineField {
+  std::string text;          // at most maxLength characters
+  int cursor = 0;            // 0..length
+  bool insertMode = true;    // else typing overwrites
+  bool changed = false;      // set by every change, never cleared here
+  int column = 1;            // of the field's first cell in the current window
+  int row = 1;
+  int maxLength = 0;
+  int width = 0;             // cells shown
+  bool keepScroll = false;   // the first shown character as the previous call left it
+  KeySet exitCharacters{};
+  KeySet exitScanCodes{};
+  bool replaceOnFirstKey = false;  // the text shown inverted, the first printable key replacing it
+};
+
+LineEditResult EditLine(LineField& field);
 
 bool KeyInSet(std::uint8_t character, const KeySet& characters, std::uint8_t scanCode, const KeySet& scanCodes);
 

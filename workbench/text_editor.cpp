@@ -385,9 +385,21 @@ void EditingPhase(EditorState& s) {
     bool sameField = false;
     do {
       SetColumns(s);
-      const screen::LineEditResult key =
-          screen::EditLine(s.lineText, LineExitCharacters(), LineExitScanCodes(), s.cursor, 1, s.line - s.top + 1,
-                           MaxLineLength, sameField ? -s.columns : s.columns, s.changed, InsertMode, false);
+      screen::LineField field{.text = s.lineText,
+                              .cursor = s.cursor,
+                              .insertMode = InsertMode,
+                              .changed = s.changed,
+                              .row = s.line - s.top + 1,
+                              .maxLength = MaxLineLength,
+                              .width = s.columns,
+                              .keepScroll = sameField,
+                              .exitCharacters = LineExitCharacters(),
+                              .exitScanCodes = LineExitScanCodes()};
+      const screen::LineEditResult key = screen::EditLine(field);
+      s.lineText = field.text;
+      s.cursor = field.cursor;
+      InsertMode = field.insertMode;
+      s.changed = field.changed;
       s.keyChar = LastChar = key.character;
       s.keyScan = LastScan = key.scanCode;
       if (IsLineExit(s.keyChar, s.keyScan) || s.keyChar == KeyCtrlE || IsKey(s, ScanEnd)) StoreLine(s);

@@ -140,10 +140,21 @@ void EditRangeTable() {
     WorkString = screen::FormatReal(limit, TableWidth, TableDecimals);
     // Two decimals are what the table shows, not what the limit holds:
     // passing through a field must not round it.
-    bool edited = false;
-    const screen::LineEditResult key =
-        screen::EditLine(WorkString, exitCharacters, exitScanCodes, InputCursor, fieldColumn, fieldRow,
-                         TableInputLength, TableWidth, edited, InsertMode, true);
+    screen::LineField field{.text = WorkString,
+                            .cursor = InputCursor,
+                            .insertMode = InsertMode,
+                            .column = fieldColumn,
+                            .row = fieldRow,
+                            .maxLength = TableInputLength,
+                            .width = TableWidth,
+                            .exitCharacters = exitCharacters,
+                            .exitScanCodes = exitScanCodes,
+                            .replaceOnFirstKey = true};
+    const screen::LineEditResult key = screen::EditLine(field);
+    WorkString = field.text;
+    InputCursor = field.cursor;
+    InsertMode = field.insertMode;
+    const bool edited = field.changed;
     InputLastChar = key.character;
     InputLastScan = key.scanCode;
     InputChanged = InputChanged || edited;
