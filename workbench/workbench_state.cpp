@@ -79,7 +79,7 @@ void ClearHelpLines() {
 void ReadCommandKey() {
   LastChar = screen::GetKey();
   LastScan = LastChar == 0 ? screen::GetKey() : 0;
-  if (screen::IsRcMachine() && LastChar == 16) {
+  if (screen::IsRcMachine() && LastChar == KeyCtrlP) {
     if (screen::PrintScreenRoutine) screen::PrintScreenRoutine();
     return;
   }
