@@ -30,7 +30,7 @@ struct LineEditResult {
 // it. The caller keeps the text, cursor, mode and change mark between calls;
 // EditLine changes them in place.
 struct LineField {
-  std::string text;          // at most maxLength characters
+  std::string text;          // cut to maxLength characters on entry
   int cursor = 0;            // 0..length
   bool insertMode = true;    // else typing overwrites
   bool changed = false;      // set by every change, never cleared here
