@@ -75,8 +75,17 @@ const screen::KeySet& LineExitScanCodes() {
   return set;
 }
 
-// The editing phase running, if any; its line may not be in the buffer yet.
+// The editing phase running, if any; its line may not be in the buffer yet,
+// and while EditLine edits it, it is in that line field.
 EditorState* activeEditor = nullptr;
+const screen::LineField* activeField = nullptr;
+
+// The line, its cursor and change mark as the line field has them.
+void TakeLine(EditorState& s, const screen::LineField& field) {
+  s.lineText = field.text;
+  s.cursor = field.cursor;
+  s.changed = field.changed;
+}
 
 struct ActiveEditor {
   explicit ActiveEditor(EditorState& s) { activeEditor = &s; }
@@ -395,11 +404,11 @@ void EditingPhase(EditorState& s) {
                               .keepScroll = sameField,
                               .exitCharacters = LineExitCharacters(),
                               .exitScanCodes = LineExitScanCodes()};
+      activeField = &field;
       const screen::LineEditResult key = screen::EditLine(field);
-      s.lineText = field.text;
-      s.cursor = field.cursor;
+      activeField = nullptr;
+      TakeLine(s, field);
       InsertMode = field.insertMode;
-      s.changed = field.changed;
       s.keyChar = LastChar = key.character;
       s.keyScan = LastScan = key.scanCode;
       if (IsLineExit(s.keyChar, s.keyScan) || s.keyChar == KeyCtrlE || IsKey(s, ScanEnd)) StoreLine(s);
@@ -424,6 +433,7 @@ bool IsLineExit(std::uint8_t character, std::uint8_t scanCode) {
 
 bool StoreEditedLine() {
   if (activeEditor == nullptr) return false;
+  if (activeField != nullptr) TakeLine(*activeEditor, *activeField);
   StoreLine(*activeEditor);
   return activeEditor->changed;
 }
