@@ -32,7 +32,7 @@ void WriteInStrip(int column, int row, std::string_view text, bool clearFirst) {
 bool Explain(char section) {
   ShowHelp(std::string("demo.") + section, false);
   // Without demo.hlp nothing is shown and no key was read.
-  return LastChar != 27;
+  return LastChar != KeyEsc;
 }
 
 // The model menu until a model is loaded; false for ESC.
@@ -43,8 +43,8 @@ bool ChooseModel() {
     WriteInStrip(1, 5, "F4 : Radioaktivt henfald 2.   F5 : Rovdyr - byttedyr 2.   F6 : Data-import 2.", false);
     do {
       ReadCommandKey();
-    } while (LastChar != 27 && !(LastChar == 0 && LastScan >= ScanF1 && LastScan <= ScanF6));
-    if (LastChar == 27) return false;
+    } while (LastChar != KeyEsc && !(LastChar == 0 && LastScan >= ScanF1 && LastScan <= ScanF6));
+    if (LastChar == KeyEsc) return false;
     const std::string_view name = DemonstrationModels[static_cast<std::size_t>(LastScan - ScanF1)];
     WorkString = HomeDirectory + std::string(name) + ".d";
     ModelFileAction(2);

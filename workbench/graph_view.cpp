@@ -80,7 +80,7 @@ void WriteStatus(int column, std::string_view text, bool inverse) {
 bool IsKey(std::uint8_t character, std::uint8_t scan, std::uint8_t wanted) { return character == 0 && scan == wanted; }
 
 bool LeavesGraph(std::uint8_t character, std::uint8_t scan) {
-  if (character == 27) return true;
+  if (character == KeyEsc) return true;
   if (character != 0) return false;
   switch (scan) {
     case ScanHome: case ScanUp: case ScanLeft: case ScanRight: case ScanDown: case ScanCtrlF2: case ScanF12:
@@ -95,8 +95,8 @@ void ChooseEvent() {
   GraphStatusLine(GraphStatus::EventChoice);
   do {
     ReadCommandKey();
-  } while (!(LastChar >= '0' && LastChar <= '9') && LastChar != 27);
-  if (LastChar != 27) engine::ActivateEvent(LastChar - '0', ModelStatus);
+  } while (!(LastChar >= '0' && LastChar <= '9') && LastChar != KeyEsc);
+  if (LastChar != KeyEsc) engine::ActivateEvent(LastChar - '0', ModelStatus);
   GraphStatusLine(GraphStatus::Drawing);
   ShowPace();
 }

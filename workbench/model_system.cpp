@@ -174,13 +174,13 @@ void ModelSystemLoop(bool drawOnly) {
         CurrentSection = ChoiceSection;
       } else if (IsScan(ScanLeft) || IsScan(ScanRight)) {
         SwapWindows();
-      } else if (LastChar == 27) {
+      } else if (LastChar == KeyEsc) {
         if (LeaveWanted()) return;
       } else {
         KeyPending = true;
       }
     }
-    const bool keepContents = LastChar == 27 || IsScan(ScanCtrlF1) || IsScan(ScanAltF1) || IsScan(ScanAltF7) ||
+    const bool keepContents = LastChar == KeyEsc || IsScan(ScanCtrlF1) || IsScan(ScanAltF1) || IsScan(ScanAltF7) ||
                               IsScan(ScanF11);
     const int window = screen::CurrentWindowNumber();
     screen::SetWindowTitle(window, SectionNames[static_cast<std::size_t>(CurrentSection)]);
@@ -265,12 +265,21 @@ void AskLine(std::string& answer, int column, int row, int maxLength, std::strin
     if (InputLastChar != 0) screen::WriteAt(answerColumn, row, answer, false, false);
   } else {
     if (static_cast<int>(answer.size()) > maxLength) answer.resize(static_cast<std::size_t>(maxLength));
-    screen::KeySet exits;
-    exits.set(13);
-    exits.set(27);
-    InputCursor = 0;
-    const screen::LineEditResult key = screen::EditLine(answer, exits, screen::KeySet{}, InputCursor, answerColumn, row,
-                                                        maxLength, maxLength + 1, InputChanged, InsertMode, true);
+    screen::LineField field{.text = answer,
+                            .insertMode = InsertMode,
+                            .changed = InputChanged,
+                            .column = answerColumn,
+                            .row = row,
+                            .maxLength = maxLength,
+                            .width = maxLength + 1,
+                            .replaceOnFirstKey = true};
+    field.exitCharacters.set(KeyEnter);
+    field.exitCharacters.set(KeyEsc);
+    const screen::LineEditResult key = screen::EditLine(field);
+    answer = field.text;
+    InputCursor = field.cursor;
+    InsertMode = field.insertMode;
+    InputChanged = field.changed;
     InputLastChar = key.character;
     InputLastScan = key.scanCode;
   }

@@ -113,8 +113,8 @@ void TakeKeyAt(int row) {
   if (screen::UpCaseDanish(static_cast<char>(LastChar)) == 'H') {
     WriteMessage("H\x91ndelse : ( 0 - 9 / ESC )");
     do ReadCommandKey();
-    while (!(LastChar >= '0' && LastChar <= '9') && LastChar != 27);
-    if (LastChar != 27) {
+    while (!(LastChar >= '0' && LastChar <= '9') && LastChar != KeyEsc);
+    if (LastChar != KeyEsc) {
       const int event = LastChar - '0';
       engine::ActivateEvent(event, ModelStatus);
       EventMarks[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(event);

@@ -79,7 +79,7 @@ void ClearHelpLines() {
 void ReadCommandKey() {
   LastChar = screen::GetKey();
   LastScan = LastChar == 0 ? screen::GetKey() : 0;
-  if (screen::IsRcMachine() && LastChar == 16) {
+  if (screen::IsRcMachine() && LastChar == KeyCtrlP) {
     if (screen::PrintScreenRoutine) screen::PrintScreenRoutine();
     return;
   }
@@ -92,7 +92,7 @@ void NextSectionKey() {
 }
 
 bool IsNavigationKey() {
-  if (LastChar == 27) return true;
+  if (LastChar == KeyEsc) return true;
   if (LastChar != 0) return false;
   switch (LastScan) {
     case ScanHome: case ScanUp: case ScanLeft: case ScanRight: case ScanDown:
