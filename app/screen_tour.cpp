@@ -16,6 +16,7 @@
 #include "platform/real6.h"
 #include "screen/axes.h"
 #include "screen/keyboard.h"
+#include "screen/keys.h"
 #include "screen/line_input.h"
 #include "screen/low_level.h"
 #include "screen/windows.h"
@@ -102,14 +103,10 @@ void EditALine() {
   screen::ClosePopup(4);
   screen::SelectWindow(1, true);
   screen::WriteAt(1, 12, "Filnavn p\x86 model:", false, false);
-  std::string text = "henfald";
-  int cursor = static_cast<int>(text.size());
-  bool changed = false;
-  bool insert = true;
-  screen::KeySet exitCharacters;
-  exitCharacters.set(13);
-  exitCharacters.set(27);
-  screen::EditLine(text, exitCharacters, screen::KeySet{}, cursor, 1, 13, 30, 20, changed, insert, false);
+  screen::LineField field{.text = "henfald", .cursor = 7, .row = 13, .maxLength = 30, .width = 20};
+  field.exitCharacters.set(screen::KeyEnter);
+  field.exitCharacters.set(screen::KeyEsc);
+  screen::EditLine(field);
 }
 
 }  // namespace

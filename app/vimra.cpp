@@ -18,6 +18,26 @@
 #include "workbench/main_menu.h"
 #include "workbench/recovery.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/display/web_page.h"
+
+namespace {
+
+// The browser keeps no picture files: every picture print is a download,
+// numbered within the session as the desktop numbers its files.
+bool OfferNumberedPicture(const vimra::platform::bgi::Framebuffer& picture, std::string& error) {
+  static int offered = 0;
+  if (!vimra::platform::display::OfferPicture(vimra::hardcopy::PictureFileName(offered + 1), picture)) {
+    error = "the browser made no PNG of the screen";
+    return false;
+  }
+  ++offered;
+  return true;
+}
+
+}  // namespace
+#endif
+
 int main(int argc, char** argv) {
   using namespace vimra;
   // Until there is a model to keep, memory that runs out only stops.
@@ -27,6 +47,9 @@ int main(int argc, char** argv) {
   screen::StartLowLevelServices();
   settings::LoadSettings();
   hardcopy::InstallPrintScreenKey();
+#ifdef __EMSCRIPTEN__
+  hardcopy::SetPictureOutput(OfferNumberedPicture);
+#endif
   settings::OpenScreen();
   engine::InstallFaultTrap();
   lang::InitCompiler();

@@ -72,10 +72,8 @@ void SetPictureOutput(PictureOutput output) { pictureOutput = output ? output : 
 bool WriteNumberedPicture(const bgi::Framebuffer& picture, std::string& error) {
   const std::string directory = pictureDirectory.empty() ? platform::CurrentDirectory() : pictureDirectory;
   for (int number = 1; number <= MostPictures; ++number) {
-    char name[16];
-    std::snprintf(name, sizeof name, "VIMRA%03d.PNG", number);
     // The DOS layer finds a vimra001.png as well, and that name is taken.
-    const std::string path = platform::HostPath(directory + "/" + name);
+    const std::string path = platform::HostPath(directory + "/" + PictureFileName(number));
     switch (platform::WriteNewPng(path, picture, error)) {
       case platform::NewPng::Written: return true;
       case platform::NewPng::Failed: return false;
@@ -84,6 +82,12 @@ bool WriteNumberedPicture(const bgi::Framebuffer& picture, std::string& error) {
   }
   error = "VIMRA001.PNG to VIMRA999.PNG are all there already";
   return false;
+}
+
+std::string PictureFileName(int number) {
+  char name[24];
+  std::snprintf(name, sizeof name, "VIMRA%03d.PNG", number);
+  return name;
 }
 
 void Send(std::uint8_t byte) { platform::PrinterOutput(byte); }

@@ -27,6 +27,8 @@ void InstallPrintScreenKey();
 using PictureOutput = bool (*)(const platform::bgi::Framebuffer& picture, std::string& error);
 void SetPictureOutput(PictureOutput output);  // nullptr: the numbered files again
 bool WriteNumberedPicture(const platform::bgi::Framebuffer& picture, std::string& error);
+// The name of the numbered picture: VIMRA001.PNG for 1.
+std::string PictureFileName(int number);
 
 // 4 x width / height, rounded: the shape of the screen, which chooses the
 // density the printers print it in.

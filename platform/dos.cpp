@@ -144,6 +144,8 @@ int OpenRegularFile(const std::string& path, int flags) {
   return fd;
 }
 
+}  // namespace
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
@@ -153,8 +155,6 @@ bool WriteAll(int fd, std::string_view bytes) {
   }
   return true;
 }
-
-}  // namespace
 
 bool ReadFileBytes(std::string_view dosName, std::string& bytes) {
   const int fd = OpenRegularFile(HostPath(dosName), O_RDONLY);

@@ -32,6 +32,8 @@ bool ReadFileBytes(std::string_view dosName, std::string& bytes);
 // Creates or truncates the file (a regular one only). Not for a user's
 // work: that goes through ReplaceFileSet (platform/safe_files.h).
 bool WriteFileBytes(std::string_view dosName, std::string_view bytes);
+// All of the bytes to an open file, through short writes and signals.
+bool WriteAll(int fd, std::string_view bytes);
 bool DeleteFile(std::string_view dosName);
 // A file or a directory of that name.
 bool NameExists(std::string_view dosName);

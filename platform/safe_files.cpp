@@ -37,16 +37,6 @@ bool StepReached(int& step) {
   return go;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // In the browser the page writes the file system through to its storage
 // after each burst of writes (web/page.js); a sync there would do a whole
 // write-through and wait for it, which a page being hidden or closed has no

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/bios.h"
+#include "screen/keys.h"
 #include "screen/low_level.h"
 
 namespace vimra::screen {
@@ -39,7 +40,7 @@ std::uint8_t GetKey() {
   const platform::BiosKey key = platform::BiosReadKey();
   if (key.character == 0) {
     PendingScanCode = key.scanCode;
-    return key.scanCode == 0 ? 3 : 0;
+    return key.scanCode == 0 ? KeyCtrlBreak : 0;
   }
   return IsRcMachine() ? TranslateRcKey(key.character) : key.character;
 }

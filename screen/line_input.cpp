@@ -4,9 +4,9 @@
 
 #include "screen/clock.h"
 #include "screen/keyboard.h"
+#include "screen/keys.h"
 #include "screen/low_level.h"
 #include "screen/windows.h"
-#include "settings/settings_file.h"
 
 namespace vimra::screen {
 
@@ -15,16 +15,8 @@ void (*PrintScreenRoutine)() = nullptr;
 
 namespace {
 
-constexpr std::uint8_t KeyCtrlP = 16;
-constexpr std::uint8_t KeyTab = 9;
-constexpr std::uint8_t KeyCtrlL = 12;
-constexpr std::uint8_t KeyCtrlS = 19;
-constexpr std::uint8_t KeyBackspace = 8;
-constexpr std::uint8_t ScanDel = 83;
-constexpr std::uint8_t ScanIns = 82;
-constexpr std::uint8_t ScanShiftTab = 15;
-constexpr std::uint8_t ScanLeft = 75;
-constexpr std::uint8_t ScanRight = 77;
+int ModeIndicatorColour = 15;
+
 constexpr int BlinkHundredths = 40;
 constexpr int RcBlinkPolls = 800;
 
@@ -34,24 +26,18 @@ std::string Piece(const std::string& text, int from, int count) {
   return text.substr(start, static_cast<std::size_t>(count));
 }
 
-struct Field {
-  int column;
-  int row;
-  int width;
-};
-
 // Waits for a key with the cursor blinking at its cell.
-void ShowAndWait(const std::string& text, int cursor, const Field& f, bool& redraw, bool replace) {
+void ShowAndWait(const LineField& f, bool& redraw, bool replace) {
   int& s = ScrollPosition;
-  if (cursor > f.width + s - 2) {
-    s = cursor - f.width + 2;
+  if (f.cursor > f.width + s - 2) {
+    s = f.cursor - f.width + 2;
     redraw = true;
   }
-  if (cursor < s - 1) {
-    s = cursor + 1;
+  if (f.cursor < s - 1) {
+    s = f.cursor + 1;
     redraw = true;
   }
-  const std::string shown = Piece(text, s, f.width);
+  const std::string shown = Piece(f.text, s, f.width);
   if (redraw) {
     FillBox(f.column * CellWidth, f.row * CellHeight, (f.column + f.width) * CellWidth - 1, (f.row - 1) * CellHeight);
     WriteAt(f.column, f.row, shown, false, replace);
@@ -59,8 +45,9 @@ void ShowAndWait(const std::string& text, int cursor, const Field& f, bool& redr
     OutTextAt(f.column * CellWidth, f.row * CellHeight, shown);
   }
   redraw = replace;
-  const int cell = f.column + cursor - s + 1;
-  const std::string under = cursor < static_cast<int>(text.size()) ? text.substr(static_cast<std::size_t>(cursor), 1) : " ";
+  const int cell = f.column + f.cursor - s + 1;
+  const std::string under =
+      f.cursor < static_cast<int>(f.text.size()) ? f.text.substr(static_cast<std::size_t>(f.cursor), 1) : " ";
   bool blink = false;
   while (!KeyWaiting()) {
     blink = !blink;
@@ -77,38 +64,38 @@ void ShowAndWait(const std::string& text, int cursor, const Field& f, bool& redr
 
 }  // namespace
 
+void SetModeIndicatorColour(int colour) { ModeIndicatorColour = colour; }
+
 bool KeyInSet(std::uint8_t character, const KeySet& characters, std::uint8_t scanCode, const KeySet& scanCodes) {
   return characters.test(character) || (character == 0 && scanCodes.test(scanCode));
 }
 
-LineEditResult EditLine(std::string& text, const KeySet& exitCharacters, const KeySet& exitScanCodes, int& cursor,
-                        int column, int row, int maxLength, int width, bool& changed, bool& insertMode,
-                        bool replaceOnFirstKey) {
-  if (static_cast<int>(text.size()) > maxLength) text.resize(static_cast<std::size_t>(std::max(maxLength, 0)));
+LineEditResult EditLine(LineField& f) {
+  std::string& text = f.text;
+  int& cursor = f.cursor;
+  if (static_cast<int>(text.size()) > f.maxLength) text.resize(static_cast<std::size_t>(std::max(f.maxLength, 0)));
   const int foreground = CurrentWindow.foreground;
   auto modeIndicator = [&] {
     static constexpr std::string_view Modes = "OVERSKRIVINDS\x92T   ";
-    SetForeground(settings::TextColour());
-    WriteScreenText(Modes.substr(insertMode ? 9 : 0, 9), ScreenMaxX() - 9 * CellWidth, ScreenMaxY());
+    SetForeground(ModeIndicatorColour);
+    WriteScreenText(Modes.substr(f.insertMode ? 9 : 0, 9), ScreenMaxX() - 9 * CellWidth, ScreenMaxY());
     SetForeground(foreground);
   };
   modeIndicator();
-  if (width < 0) width = -width;
-  else ScrollPosition = 1;
-  const Field field{column, row, width};
+  if (!f.keepScroll) ScrollPosition = 1;
   const int length = static_cast<int>(text.size());
-  WriteAt(column + length, row, Blanks(width - length), false, false);
+  WriteAt(f.column + length, f.row, Blanks(f.width - length), false, false);
 
   LineEditResult key;
   bool redraw = true;
-  bool replace = replaceOnFirstKey;
+  bool replace = f.replaceOnFirstKey;
   for (;;) {
     cursor = std::clamp(cursor, 0, static_cast<int>(text.size()));
-    ShowAndWait(text, cursor, field, redraw, replace);
+    ShowAndWait(f, redraw, replace);
     key.character = GetKey();
     key.scanCode = key.character == 0 ? GetKey() : 0;
     bool accept = false;
-    const bool inExitSets = KeyInSet(key.character, exitCharacters, key.scanCode, exitScanCodes);
+    const bool inExitSets = KeyInSet(key.character, f.exitCharacters, key.scanCode, f.exitScanCodes);
     auto refuse = [&] {
       if (inExitSets) accept = true;
       else Bell();
@@ -123,15 +110,15 @@ LineEditResult EditLine(std::string& text, const KeySet& exitCharacters, const K
       cursor = std::max(cursor - 8, 0);
     } else if (key.character == KeyCtrlS) {
       text.erase(static_cast<std::size_t>(std::min(cursor, size)));
-      const int cell = column + cursor - ScrollPosition + 1;
-      WriteAt(cell, row, Blanks(column + width - cell), false, false);
-      changed = redraw = accept = true;
+      const int cell = f.column + cursor - ScrollPosition + 1;
+      WriteAt(cell, f.row, Blanks(f.column + f.width - cell), false, false);
+      f.changed = redraw = accept = true;
     } else if (key.character == KeyBackspace) {
       if (cursor > 0) {
-        if (cursor == size) WriteAt(column + cursor - ScrollPosition, row, " ", false, false);
+        if (cursor == size) WriteAt(f.column + cursor - ScrollPosition, f.row, " ", false, false);
         text.erase(static_cast<std::size_t>(cursor - 1), 1);
         --cursor;
-        changed = redraw = true;
+        f.changed = redraw = true;
       } else {
         refuse();
       }
@@ -140,15 +127,15 @@ LineEditResult EditLine(std::string& text, const KeySet& exitCharacters, const K
         case ScanDel:
           if (cursor >= 0 && cursor < size) {
             text.erase(static_cast<std::size_t>(cursor), 1);
-            const int endCell = column + static_cast<int>(text.size()) - ScrollPosition + 1;
-            if (endCell < column + width) WriteAt(endCell, row, " ", false, false);
-            changed = redraw = true;
+            const int endCell = f.column + static_cast<int>(text.size()) - ScrollPosition + 1;
+            if (endCell < f.column + f.width) WriteAt(endCell, f.row, " ", false, false);
+            f.changed = redraw = true;
           } else {
             refuse();
           }
           break;
         case ScanIns:
-          insertMode = !insertMode;
+          f.insertMode = !f.insertMode;
           modeIndicator();
           accept = true;
           break;
@@ -167,23 +154,23 @@ LineEditResult EditLine(std::string& text, const KeySet& exitCharacters, const K
           refuse();
           break;
       }
-    } else if (key.character >= 32) {
-      if (exitCharacters.test(key.character)) {
+    } else if (key.character >= KeySpace) {
+      if (f.exitCharacters.test(key.character)) {
         accept = true;
       } else {
         if (replace) {
           text.clear();
           cursor = 0;
         }
-        if (cursor < maxLength) {
+        if (cursor < f.maxLength) {
           const int at = cursor;
           ++cursor;
-          changed = redraw = true;
+          f.changed = redraw = true;
           // A full text makes room for an inserted character; typing over one
           // needs no room, and must not cost the text its last character.
-          if (insertMode && static_cast<int>(text.size()) >= maxLength) text.pop_back();
+          if (f.insertMode && static_cast<int>(text.size()) >= f.maxLength) text.pop_back();
           const char c = static_cast<char>(key.character);
-          if (insertMode) text.insert(static_cast<std::size_t>(std::min(at, static_cast<int>(text.size()))), 1, c);
+          if (f.insertMode) text.insert(static_cast<std::size_t>(std::min(at, static_cast<int>(text.size()))), 1, c);
           else if (at < static_cast<int>(text.size())) text[static_cast<std::size_t>(at)] = c;
           else text.push_back(c);
         } else {
@@ -196,7 +183,7 @@ LineEditResult EditLine(std::string& text, const KeySet& exitCharacters, const K
     replace = false;
     if (inExitSets && accept) break;
   }
-  WriteAt(column, row, Piece(text, 1, width) + " ", false, false);
+  WriteAt(f.column, f.row, Piece(text, 1, f.width) + " ", false, false);
   return key;
 }
 

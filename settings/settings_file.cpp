@@ -7,6 +7,7 @@
 #include "platform/bgi/graphics.h"
 #include "platform/dos.h"
 #include "screen/danish_case.h"
+#include "screen/line_input.h"
 #include "screen/low_level.h"
 #include "screen/pace.h"
 #include "screen/text_screen.h"
@@ -278,6 +279,7 @@ std::uint16_t& GraphColour(int curve) {
 
 void SetDefaultSettings() {
   TextColour() = 15;
+  screen::SetModeIndicatorColour(TextColour());
   BackgroundColour() = 0;
   EditColour() = 9;
   for (int curve = 1; curve <= 9; ++curve) GraphColour(curve) = static_cast<std::uint16_t>(curve);
@@ -340,6 +342,7 @@ void SetColourByName(int colourIndex, std::string_view name) {
   std::uint16_t* colour = ColourAt(colourIndex);
   const int number = ColourNumber(name);
   if (colour && number >= 0) *colour = static_cast<std::uint16_t>(number);
+  if (colourIndex == 0) screen::SetModeIndicatorColour(TextColour());
 }
 
 void NextGraphColour(int curve) {

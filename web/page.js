@@ -230,42 +230,105 @@
     return allocateUTF8(event);
   };
 
+  // A paste key waits here, and every key after it, until the browser's
+  // paste event has brought the text it pastes: the program reads the
+  // clipboard as it acts on the key. A browser that pastes nothing (no
+  // text, permission refused, no paste on that key) is given a while.
+  const PasteWait = 500;  // milliseconds
+  // The program reads no more than a model text holds; this only keeps a
+  // huge clipboard out of its memory.
+  const LongestPaste = 65536;
+  const held = [];
+  function post(event, pastes) {
+    const item = {event, text: pastes ? null : undefined};
+    held.push(item);
+    if (pastes) setTimeout(() => pasted(item, ''), PasteWait);
+    release();
+  }
+  function pasted(item, text) {
+    if (item.text !== null) return;
+    item.text = text.slice(0, LongestPaste);
+    release();
+  }
+  function release() {
+    while (held.length && held[0].text !== null) {
+      const item = held.shift();
+      if (item.text !== undefined) events.push('V' + item.text);
+      events.push(item.event);
+    }
+  }
+
   function onKeyDown(e) {
     if (e.target && e.target.closest && e.target.closest('#bar')) return;
     const altGraph = e.getModifierState && e.getModifierState('AltGraph');
     const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (altGraph ? 8 : 0);
     // The browser keeps F1, F5, F11, Alt, Tab and Backspace to itself
-    // unless told otherwise: the page is the program's window. Ctrl-C and
-    // Ctrl-V still reach the program as keys, and go on to the browser's
-    // copy and paste.
-    const clipboardKey = e.ctrlKey && !e.altKey && (e.code === 'KeyC' || e.code === 'KeyV');
-    if (!clipboardKey) e.preventDefault();
+    // unless told otherwise: the page is the program's window. Ctrl-C,
+    // Ctrl-V and Shift-Ins still reach the program as keys, and go on to the
+    // browser's copy and paste.
+    const pastes = !e.altKey && ((e.ctrlKey && e.code === 'KeyV') || (e.shiftKey && !e.ctrlKey && e.key === 'Insert'));
+    const copies = e.ctrlKey && !e.altKey && e.code === 'KeyC';
+    // A Mac pastes on Cmd-V, and there that is the program's Ctrl-V.
+    const macPaste = e.metaKey && !e.ctrlKey && !e.altKey && e.code === 'KeyV';
+    if (macPaste) {
+      post('K2 V', true);
+      return;
+    }
+    if (!pastes && !copies) e.preventDefault();
     if (e.key === 'PrintScreen') return;
     const named = Names[e.key];
     if (named) {
-      events.push('K' + modifiers + ' ' + named);
+      post('K' + modifiers + ' ' + named, pastes);
       return;
     }
     const letterOrDigit = /^(Key[A-Z]|Digit[0-9])$/.test(e.code);
     const national = altGraph || (e.ctrlKey && e.altKey);
     if (letterOrDigit && (e.ctrlKey || e.altKey) && !national) {
-      events.push('K' + modifiers + ' ' + e.code.slice(-1));
+      post('K' + modifiers + ' ' + e.code.slice(-1), pastes);
       return;
     }
-    if ([...e.key].length === 1 && (national || !(e.ctrlKey || e.altKey))) events.push('T' + e.key);
+    if ([...e.key].length === 1 && (national || !(e.ctrlKey || e.altKey))) post('T' + e.key);
   }
   window.addEventListener('keydown', onKeyDown);
   // Some systems hand a page Print Screen only as it is let go.
   window.addEventListener('keyup', (e) => {
     if (e.key === 'Alt' || e.key === 'F10') e.preventDefault();
-    if (e.key === 'PrintScreen' && !(e.target && e.target.closest && e.target.closest('#bar'))) events.push('P');
+    if (e.key === 'PrintScreen' && !(e.target && e.target.closest && e.target.closest('#bar'))) post('P');
   });
+  // A paste the browser makes without a paste key of the program's (its
+  // menu, or into the bar) is not the program's.
   document.addEventListener('paste', (e) => {
-    const text = e.clipboardData && e.clipboardData.getData('text/plain');
-    if (text) events.push('V' + text);
+    const item = held.find((i) => i.text === null);
+    if (!item) return;
+    e.preventDefault();
+    pasted(item, (e.clipboardData && e.clipboardData.getData('text/plain')) || '');
   });
-  page.writeClipboard = (text) => {
-    if (navigator.clipboard) navigator.clipboard.writeText(text).catch(() => {});
+
+  // 1 once the text is on the browser's clipboard, 0 when the browser
+  // refused it.
+  const ClipboardWait = 2000;  // milliseconds
+  page.writeClipboard = async (text) => {
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      try {
+        await Promise.race([navigator.clipboard.writeText(text),
+          new Promise((resolve, reject) => setTimeout(reject, ClipboardWait))]);
+        return 1;
+      } catch (e) {
+        // A page without the clipboard's permission may still copy.
+      }
+    }
+    const put = (e) => {
+      e.clipboardData.setData('text/plain', text);
+      e.preventDefault();
+    };
+    document.addEventListener('copy', put);
+    try {
+      return document.execCommand('copy') ? 1 : 0;
+    } catch (e) {
+      return 0;
+    } finally {
+      document.removeEventListener('copy', put);
+    }
   };
 
   // Closing the tab is a wish to leave; the browser waits for nothing then,
@@ -281,6 +344,7 @@
 
   // --- downloads, import, export, print ---------------------------------------
 
+  // bytes: an array of bytes, or a Blob.
   page.download = (name, bytes) => {
     const url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
     const link = document.createElement('a');
@@ -307,6 +371,23 @@
     say('Udskriften er hentet ned som ' + (postScript ? 'udskrift.ps' : 'udskrift.prn') + '.');
   }
 
+  // A picture print: the browser makes the PNG from the program's RGBA.
+  page.offerPicture = (name, rgba, width, height) => new Promise((resolve) => {
+    const paper = document.createElement('canvas');
+    paper.width = width;
+    paper.height = height;
+    paper.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), 0, 0);
+    paper.toBlob((png) => {
+      if (!png) {
+        say('Billedet kunne ikke laves.');
+        return resolve(0);
+      }
+      page.download(name, png);
+      say('Billedet er hentet ned som ' + name + '.');
+      resolve(1);
+    }, 'image/png');
+  });
+
   function library() {
     // MODELBIBL in the settings names it; the example settings say MODELLER.
     const path = Workspace + '/MODELLER';
@@ -315,6 +396,8 @@
   }
 
   const ModelFile = /^([^/\\]+)\.(mod|vrd|par)$/i;
+  // The settings, which the program reads as it starts.
+  const SettingsFile = /^vimraii\.set$/i;
 
   function listModels() {
     const choice = document.getElementById('models');
@@ -351,22 +434,29 @@
   page.importFiles = async (fileList) => {
     const taken = [];
     const refused = [];
+    let settings = false;
     for (const file of fileList) {
-      if (!ModelFile.test(file.name) || file.size > LargestImport) {
+      const isSettings = SettingsFile.test(file.name);
+      if (!(isSettings || ModelFile.test(file.name)) || file.size > LargestImport) {
         refused.push(file.name);
         continue;
       }
       const bytes = new Uint8Array(await file.arrayBuffer());
-      // One file of a name whatever its case, as the library looks names up.
-      for (const old of FS.readdir(library()))
-        if (old.toUpperCase() === file.name.toUpperCase()) FS.unlink(library() + '/' + old);
-      FS.writeFile(library() + '/' + file.name, bytes);
-      taken.push(file.name);
+      const directory = isSettings ? Workspace : library();
+      // One file of a name whatever its case, as the program looks names up.
+      for (const old of FS.readdir(directory))
+        if (old.toUpperCase() === file.name.toUpperCase()) FS.unlink(directory + '/' + old);
+      FS.writeFile(directory + '/' + (isSettings ? 'VIMRAII.SET' : file.name), bytes);
+      if (isSettings) settings = true;
+      else taken.push(file.name);
     }
     sync();
     listModels();
     let text = taken.length ? 'Lagt i modelbiblioteket: ' + taken.join(', ') + '. Hent modellen i DISK med F9.' : '';
-    if (refused.length) text += (text ? ' ' : '') + 'Ikke en model (.mod, .vrd eller .par): ' + refused.join(', ') + '.';
+    if (settings) text += (text ? ' ' : '') + 'Indstillingerne (VIMRAII.SET) gælder, når siden genindlæses.';
+    if (refused.length) {
+      text += (text ? ' ' : '') + 'Ikke en model (.mod, .vrd eller .par) eller VIMRAII.SET: ' + refused.join(', ') + '.';
+    }
     say(text);
     await page.synced();
   };
@@ -385,7 +475,7 @@
     const models = document.getElementById('models');
     models.addEventListener('focus', listModels);
     models.addEventListener('change', () => models.blur());
-    document.getElementById('print').addEventListener('click', () => events.push('P'));
+    document.getElementById('print').addEventListener('click', () => post('P'));
     window.addEventListener('dragover', (e) => e.preventDefault());
     window.addEventListener('drop', (e) => {
       e.preventDefault();

@@ -175,17 +175,19 @@ bool IsChoiceKey() {
 void ChangeLibrary() {
   constexpr std::string_view Prompt = "Model-bibliotek : ";
   screen::WriteAt(3, 2, Prompt, false, false);
-  std::string directory = platform::CurrentDirectory();
-  screen::KeySet exits;
-  exits.set(KeyEnter);
-  exits.set(KeyEsc);
-  int cursor = 0;
-  bool changed = false;
-  const screen::LineEditResult key = screen::EditLine(directory, exits, screen::KeySet{}, cursor,
-                                                      3 + static_cast<int>(Prompt.size()), 2, 200, 30, changed,
-                                                      InsertMode, true);
+  screen::LineField field{.text = platform::CurrentDirectory(),
+                          .insertMode = InsertMode,
+                          .column = 3 + static_cast<int>(Prompt.size()),
+                          .row = 2,
+                          .maxLength = 200,
+                          .width = 30,
+                          .replaceOnFirstKey = true};
+  field.exitCharacters.set(KeyEnter);
+  field.exitCharacters.set(KeyEsc);
+  const screen::LineEditResult key = screen::EditLine(field);
+  InsertMode = field.insertMode;
   if (key.character == KeyEsc) return;
-  if (!platform::ChangeDirectory(directory)) ErrorMessage(DirectoryMissing);
+  if (!platform::ChangeDirectory(field.text)) ErrorMessage(DirectoryMissing);
   else platform::CompleteFileSets(".");
 }
 

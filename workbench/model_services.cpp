@@ -90,12 +90,21 @@ void AskLine(std::string& answer, int column, int row, int maxLength, std::strin
     if (InputLastChar != 0) screen::WriteAt(answerColumn, row, answer, false, false);
   } else {
     if (static_cast<int>(answer.size()) > maxLength) answer.resize(static_cast<std::size_t>(maxLength));
-    screen::KeySet exits;
-    exits.set(13);
-    exits.set(27);
-    InputCursor = 0;
-    const screen::LineEditResult key = screen::EditLine(answer, exits, screen::KeySet{}, InputCursor, answerColumn, row,
-                                                        maxLength, maxLength + 1, InputChanged, InsertMode, true);
+    screen::LineField field{.text = answer,
+                            .insertMode = InsertMode,
+                            .changed = InputChanged,
+                            .column = answerColumn,
+                            .row = row,
+                            .maxLength = maxLength,
+                            .width = maxLength + 1,
+                            .replaceOnFirstKey = true};
+    field.exitCharacters.set(KeyEnter);
+    field.exitCharacters.set(KeyEsc);
+    const screen::LineEditResult key = screen::EditLine(field);
+    answer = field.text;
+    InputCursor = field.cursor;
+    InsertMode = field.insertMode;
+    InputChanged = field.changed;
     InputLastChar = key.character;
     InputLastScan = key.scanCode;
   }

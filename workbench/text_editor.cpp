@@ -72,8 +72,17 @@ const screen::KeySet& LineExitScanCodes() {
   return set;
 }
 
-// The editing phase running, if any; its line may not be in the buffer yet.
+// The editing phase running, if any; its line may not be in the buffer yet,
+// and while EditLine edits it, it is in that line field.
 EditorState* activeEditor = nullptr;
+const screen::LineField* activeField = nullptr;
+
+// The line, its cursor and change mark as the line field has them.
+void TakeLine(EditorState& s, const screen::LineField& field) {
+  s.lineText = field.text;
+  s.cursor = field.cursor;
+  s.changed = field.changed;
+}
 
 struct ActiveEditor {
   explicit ActiveEditor(EditorState& s) { activeEditor = &s; }
@@ -382,9 +391,21 @@ void EditingPhase(EditorState& s) {
     bool sameField = false;
     do {
       SetColumns(s);
-      const screen::LineEditResult key =
-          screen::EditLine(s.lineText, LineExitCharacters(), LineExitScanCodes(), s.cursor, 1, s.line - s.top + 1,
-                           MaxLineLength, sameField ? -s.columns : s.columns, s.changed, InsertMode, false);
+      screen::LineField field{.text = s.lineText,
+                              .cursor = s.cursor,
+                              .insertMode = InsertMode,
+                              .changed = s.changed,
+                              .row = s.line - s.top + 1,
+                              .maxLength = MaxLineLength,
+                              .width = s.columns,
+                              .keepScroll = sameField,
+                              .exitCharacters = LineExitCharacters(),
+                              .exitScanCodes = LineExitScanCodes()};
+      activeField = &field;
+      const screen::LineEditResult key = screen::EditLine(field);
+      activeField = nullptr;
+      TakeLine(s, field);
+      InsertMode = field.insertMode;
       s.keyChar = Key.LastChar = key.character;
       s.keyScan = Key.LastScan = key.scanCode;
       if (IsLineExit(s.keyChar, s.keyScan) || s.keyChar == KeyCtrlE || IsKey(s, ScanEnd)) StoreLine(s);
@@ -409,6 +430,7 @@ bool IsLineExit(std::uint8_t character, std::uint8_t scanCode) {
 
 bool StoreEditedLine() {
   if (activeEditor == nullptr) return false;
+  if (activeField != nullptr) TakeLine(*activeEditor, *activeField);
   StoreLine(*activeEditor);
   return activeEditor->changed;
 }

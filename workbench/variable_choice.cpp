@@ -124,8 +124,8 @@ void FixRange(int row) {
 void EditRangeTable() {
   ShowStatusKeyLine("CTRL \x1b / CTRL \x1a : Venstre / H\x9bjre.");
   screen::KeySet exitCharacters;
-  exitCharacters.set(13);
-  exitCharacters.set(27);
+  exitCharacters.set(KeyEnter);
+  exitCharacters.set(KeyEsc);
   screen::KeySet exitScanCodes;
   for (const std::uint8_t scan : {ScanUp, ScanDown, ScanCtrlLeft, ScanCtrlRight}) exitScanCodes.set(scan);
   const int firstRow = screen::WindowHeight() / screen::CellHeight - 3;
@@ -140,17 +140,28 @@ void EditRangeTable() {
     WorkString = screen::FormatReal(limit, TableWidth, TableDecimals);
     // Two decimals are what the table shows, not what the limit holds:
     // passing through a field must not round it.
-    bool edited = false;
-    const screen::LineEditResult key =
-        screen::EditLine(WorkString, exitCharacters, exitScanCodes, InputCursor, fieldColumn, fieldRow,
-                         TableInputLength, TableWidth, edited, InsertMode, true);
+    screen::LineField field{.text = WorkString,
+                            .cursor = InputCursor,
+                            .insertMode = InsertMode,
+                            .column = fieldColumn,
+                            .row = fieldRow,
+                            .maxLength = TableInputLength,
+                            .width = TableWidth,
+                            .exitCharacters = exitCharacters,
+                            .exitScanCodes = exitScanCodes,
+                            .replaceOnFirstKey = true};
+    const screen::LineEditResult key = screen::EditLine(field);
+    WorkString = field.text;
+    InputCursor = field.cursor;
+    InsertMode = field.insertMode;
+    const bool edited = field.changed;
     InputLastChar = key.character;
     InputLastScan = key.scanCode;
     InputChanged = InputChanged || edited;
     if (edited) ParseReal(WorkString, limit);
     screen::WriteAt(fieldColumn, fieldRow, screen::FormatReal(limit, TableWidth, TableDecimals), false, false);
     if (key.character == KeyEsc) break;
-    if (key.character == 13 || (key.character == 0 && key.scanCode == ScanDown)) row = (row + 1) % 4;
+    if (key.character == KeyEnter || (key.character == 0 && key.scanCode == ScanDown)) row = (row + 1) % 4;
     else if (key.scanCode == ScanUp) row = (row + 3) % 4;
     else if (key.scanCode == ScanCtrlLeft || key.scanCode == ScanCtrlRight) column = 1 - column;
   }

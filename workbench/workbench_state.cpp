@@ -19,7 +19,7 @@ std::string WorkString;
 void ReadCommandKey() {
   Key.LastChar = screen::GetKey();
   Key.LastScan = Key.LastChar == 0 ? screen::GetKey() : 0;
-  if (screen::IsRcMachine() && Key.LastChar == 16) {
+  if (screen::IsRcMachine() && Key.LastChar == KeyCtrlP) {
     if (screen::PrintScreenRoutine) screen::PrintScreenRoutine();
     return;
   }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "screen/keys.h"
+
 namespace vimra::workbench {
 
 // --- the last key --------------------------------------------------------------
@@ -36,24 +38,11 @@ extern bool InsertMode;
 extern int InputCursor;
 extern std::string WorkString;
 
-// Ordinary keys the sections act on, by character.
-enum KeyCharacter : std::uint8_t {
-  KeyCtrlE = 5, KeyBackspace = 8, KeyEnter = 13, KeyCtrlS = 19, KeyCtrlV = 22, KeyEsc = 27, KeySpace = 32,
-};
-
-// Extended keys by scan code.
-enum ScanCode : std::uint8_t {
-  ScanF1 = 59, ScanF2 = 60, ScanF3 = 61, ScanF4 = 62, ScanF5 = 63, ScanF6 = 64,
-  ScanF7 = 65, ScanF8 = 66, ScanF9 = 67, ScanF10 = 68,
-  ScanHome = 71, ScanUp = 72, ScanLeft = 75, ScanRight = 77, ScanEnd = 79, ScanDown = 80,
-  ScanIns = 82, ScanDel = 83,
-  ScanCtrlF1 = 94, ScanCtrlF2 = 95,
-  ScanAltF1 = 104, ScanAltF2 = 105, ScanAltF3 = 106, ScanAltF4 = 107, ScanAltF5 = 108,
-  ScanAltF6 = 109, ScanAltF7 = 110, ScanAltF8 = 111, ScanAltF9 = 112, ScanAltF10 = 113,
-  ScanCtrlLeft = 115, ScanCtrlRight = 116,
-  ScanF11 = 133, ScanF12 = 134,
-  ScanCtrlIns = 146,
-};
+// The sections read keys by the keyboard layer's names.
+using screen::KeyCharacter;
+using screen::ScanCode;
+using enum screen::KeyCharacter;
+using enum screen::ScanCode;
 
 // Waits for a key into LastChar/LastScan and marks it pending. On an RC
 // machine Ctrl-P prints the screen instead and is not pending.

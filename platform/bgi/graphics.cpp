@@ -21,10 +21,6 @@ struct UserDriver {
   bool registered = false;
 };
 
-std::array<UserDriver, MaxUserDrivers> userDrivers;
-int userDriverCount = 0;
-unsigned graphBufSize = 4096;
-
 // --- drivers and modes -----------------------------------------------------------------
 
 enum class Colours { Mono, CgaC0, CgaC1, CgaC2, CgaC3, Four, Sixteen, TwoFiftySix };
@@ -190,55 +186,48 @@ constexpr std::uint16_t DashedPattern = 0xF8F8;
 constexpr std::uint16_t SolidPattern = 0xFFFF;
 constexpr int MaxCharSize = 10;
 
-Framebuffer screen;
-bool graphicsOpen = false;
-int lastResult = grOk;
-int bitsPerPixel = 4;
-std::uint8_t colourMask = 15;
-
-ViewPortType viewport;
-// The rectangle drawing may touch, in screen coordinates.
-int clipX1 = 0, clipY1 = 0, clipX2 = -1, clipY2 = -1;
-int currentX = 0, currentY = 0;
-
-std::uint8_t colour = 15;
-std::uint8_t bkColour = 0;
-int fillPattern = SolidFill;
-std::uint8_t fillColour = 15;
-std::uint16_t linePattern = SolidPattern;
-int lineThickness = NormWidth;
-TextSettingsType text;
-
-fonts::BitmapGlyphs bitmapGlyphs{};
-bool bitmapGlyphsLoaded = false;
-CharacterTable defaultUpper{};
-const CharacterTable* upperTable = nullptr;
+GraphicsState state;
 
 // The stroked font is read when a text first asks for it after InitGraph;
 // strokeResult is what reading it gave.
 enum class StrokeState { NotTried, Loaded, Missing };
-fonts::StrokeFont strokeFont;
-StrokeState strokeState = StrokeState::NotTried;
-int strokeResult = grOk;
 
-std::uint8_t Masked(int c) { return static_cast<std::uint8_t>(c & colourMask); }
+// What the library has read or been told once and keeps across InitGraph
+// and CloseGraph.
+struct Resources {
+  std::array<UserDriver, MaxUserDrivers> userDrivers;
+  int userDriverCount = 0;
+  unsigned graphBufSize = 4096;
+  fonts::BitmapGlyphs bitmapGlyphs{};
+  bool bitmapGlyphsLoaded = false;
+  CharacterTable defaultUpper{};
+  const CharacterTable* upperTable = nullptr;
+  fonts::StrokeFont strokeFont;
+  StrokeState strokeState = StrokeState::NotTried;
+  int strokeResult = grOk;
+  RcCharacterGeneratorMemory rcGenerator{};
+  bool rcGeneratorBuilt = false;
+};
+Resources kept;
+
+std::uint8_t Masked(int c) { return static_cast<std::uint8_t>(c & state.colourMask); }
 
 bool RequireGraphics() {
-  if (!graphicsOpen) lastResult = grNoInitGraph;
-  return graphicsOpen;
+  if (!state.open) state.lastResult = grNoInitGraph;
+  return state.open;
 }
 
 void UpdateClip() {
-  if (viewport.clip) {
-    clipX1 = viewport.x1;
-    clipY1 = viewport.y1;
-    clipX2 = viewport.x2;
-    clipY2 = viewport.y2;
+  if (state.viewport.clip) {
+    state.clipX1 = state.viewport.x1;
+    state.clipY1 = state.viewport.y1;
+    state.clipX2 = state.viewport.x2;
+    state.clipY2 = state.viewport.y2;
   } else {
-    clipX1 = 0;
-    clipY1 = 0;
-    clipX2 = screen.width - 1;
-    clipY2 = screen.height - 1;
+    state.clipX1 = 0;
+    state.clipY1 = 0;
+    state.clipX2 = state.screen.width - 1;
+    state.clipY2 = state.screen.height - 1;
   }
 }
 
@@ -252,9 +241,6 @@ constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 24> RcOwnCharacters{
     {134, 147}, {143, 20},  {144, 27}, {145, 26},  {146, 24},  {147, 25},  {155, 18},  {157, 19},
 }};
 
-RcCharacterGeneratorMemory rcGenerator{};
-bool rcGeneratorBuilt = false;
-
 // The machine's character set from the 8 x 8 font in code page 865: each
 // glyph's eight rows and a blank ninth, as pairs FF xx, the rest 0.
 void BuildRcGenerator() {
@@ -263,23 +249,23 @@ void BuildRcGenerator() {
   std::array<std::uint8_t, 256> source{};
   for (int c = 0; c < 256; ++c) source[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c);
   for (const auto& [code, shows] : RcOwnCharacters) source[code] = shows;
-  rcGenerator.fill(0);
+  kept.rcGenerator.fill(0);
   for (int c = 0; c < 256; ++c) {
-    std::uint8_t* glyph = rcGenerator.data() + c * RcGlyphBytes;
+    std::uint8_t* glyph = kept.rcGenerator.data() + c * RcGlyphBytes;
     const std::uint8_t* rows = cp865.data() + source[static_cast<std::size_t>(c)] * 8;
     for (int r = 0; r < 9; ++r) {
       glyph[2 * r] = 0xFF;
       glyph[2 * r + 1] = r < 8 ? rows[r] : 0;
     }
   }
-  rcGeneratorBuilt = true;
+  kept.rcGeneratorBuilt = true;
 }
 
 int LoadBitmapGlyphs() {
-  const int result = fonts::LoadBitmapFont(fonts::BitmapFontPath(), bitmapGlyphs);
-  bitmapGlyphsLoaded = result == grOk;
-  if (!bitmapGlyphsLoaded) bitmapGlyphs.fill(0);
-  std::copy(bitmapGlyphs.begin() + 128 * 8, bitmapGlyphs.end(), defaultUpper.begin());
+  const int result = fonts::LoadBitmapFont(fonts::BitmapFontPath(), kept.bitmapGlyphs);
+  kept.bitmapGlyphsLoaded = result == grOk;
+  if (!kept.bitmapGlyphsLoaded) kept.bitmapGlyphs.fill(0);
+  std::copy(kept.bitmapGlyphs.begin() + 128 * 8, kept.bitmapGlyphs.end(), kept.defaultUpper.begin());
   return result;
 }
 
@@ -287,16 +273,16 @@ int LoadBitmapGlyphs() {
 
 // Screen coordinates, already clipped.
 inline void SetPixel(int x, int y, std::uint8_t c) {
-  std::uint8_t& p =
-      screen.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width) + static_cast<std::size_t>(x)];
+  std::uint8_t& p = state.screen.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(state.screen.width) +
+                                        static_cast<std::size_t>(x)];
   if (p != c) {
     p = c;
-    ++screen.changes;
+    ++state.screen.changes;
   }
 }
 
 inline void Plot(int x, int y, std::uint8_t c) {
-  if (x >= clipX1 && x <= clipX2 && y >= clipY1 && y <= clipY2) SetPixel(x, y, c);
+  if (x >= state.clipX1 && x <= state.clipX2 && y >= state.clipY1 && y <= state.clipY2) SetPixel(x, y, c);
 }
 
 // A box in screen coordinates, corners ordered, on the screen.
@@ -308,7 +294,8 @@ void FillOnScreen(int x1, int y1, int x2, int y2, std::uint8_t c) {
 
 // The same, clipped here.
 void FillBox(int x1, int y1, int x2, int y2, std::uint8_t c) {
-  FillOnScreen(std::max(x1, clipX1), std::max(y1, clipY1), std::min(x2, clipX2), std::min(y2, clipY2), c);
+  FillOnScreen(std::max(x1, state.clipX1), std::max(y1, state.clipY1), std::min(x2, state.clipX2),
+               std::min(y2, state.clipY2), c);
 }
 
 // Bresenham between two screen points. A line covers the same pixels
@@ -330,8 +317,8 @@ void DrawLine(int x1, int y1, int x2, int y2, std::uint8_t c, std::uint16_t patt
   const long long e = std::abs(static_cast<long long>(minor2) - minor1);
   const int minorStep = minor2 >= minor1 ? 1 : -1;
   const long long half = d / 2;
-  const int low = xMajor ? clipX1 : clipY1;
-  const int high = xMajor ? clipX2 : clipY2;
+  const int low = xMajor ? state.clipX1 : state.clipY1;
+  const int high = xMajor ? state.clipX2 : state.clipY2;
   const long long first = std::max(0LL, static_cast<long long>(low) - major1);
   const long long last = std::min(d, static_cast<long long>(high) - major1);
   if (first > last) return;
@@ -363,33 +350,31 @@ void DrawLine(int x1, int y1, int x2, int y2, std::uint8_t c, std::uint16_t patt
 
 // --- text ----------------------------------------------------------------------------------
 
-bool UsingStrokeFont() { return text.font == TriplexFont && strokeState == StrokeState::Loaded; }
+bool UsingStrokeFont() { return state.text.font == TriplexFont && kept.strokeState == StrokeState::Loaded; }
 
-// The RC drivers draw their default font from the character generator.
-bool rcText = false;
 constexpr int RcCellWidth = 7;
 constexpr int RcCellHeight = 10;
 
-int BitmapCellWidth() { return rcText ? RcCellWidth : 8; }
-int BitmapCellHeight() { return rcText ? RcCellHeight : 8; }
+int BitmapCellWidth() { return state.rcText ? RcCellWidth : 8; }
+int BitmapCellHeight() { return state.rcText ? RcCellHeight : 8; }
 
 // Row r of a glyph, the leftmost pixel in the top bit.
 unsigned GlyphRow(unsigned char code, int r);
 
 const std::uint8_t* GlyphRows(unsigned char code) {
-  if (code < 128) return bitmapGlyphs.data() + code * 8;
-  const CharacterTable& upper = upperTable ? *upperTable : defaultUpper;
+  if (code < 128) return kept.bitmapGlyphs.data() + code * 8;
+  const CharacterTable& upper = kept.upperTable ? *kept.upperTable : kept.defaultUpper;
   return upper.data() + (code - 128) * 8;
 }
 
 int StrokeWidthUnits(std::string_view s) {
   int units = 0;
-  for (char ch : s) units += strokeFont.glyphs[static_cast<unsigned char>(ch)].width;
+  for (char ch : s) units += kept.strokeFont.glyphs[static_cast<unsigned char>(ch)].width;
   return units;
 }
 
 // Font units to pixels at the text size, to the nearest pixel.
-inline int Scaled(int units) { return (units * text.charSize + 2) / 4; }
+inline int Scaled(int units) { return (units * state.text.charSize + 2) / 4; }
 
 // Where a text's cell starts, in screen coordinates, and how it lies.
 struct Placement {
@@ -401,24 +386,24 @@ Placement PlaceText(int x, int y, std::string_view s) {
   const int w = TextWidth(s);
   const int h = TextHeight(s);
   Placement p{};
-  p.vertical = text.direction == VertDir;
+  p.vertical = state.text.direction == VertDir;
   p.width = p.vertical ? h : w;
   p.height = p.vertical ? w : h;
-  p.left = viewport.x1 + x - (p.width * text.horiz) / 2;
-  p.top = viewport.y1 + y - p.height + (p.height * text.vert) / 2;
+  p.left = state.viewport.x1 + x - (p.width * state.text.horiz) / 2;
+  p.top = state.viewport.y1 + y - p.height + (p.height * state.text.vert) / 2;
   return p;
 }
 
 unsigned GlyphRow(unsigned char code, int r) {
-  if (rcText) {
-    if (!rcGeneratorBuilt) BuildRcGenerator();
-    return r < 16 ? rcGenerator[static_cast<std::size_t>(code * RcGlyphBytes + 2 * r + 1)] : 0u;
+  if (state.rcText) {
+    if (!kept.rcGeneratorBuilt) BuildRcGenerator();
+    return r < 16 ? kept.rcGenerator[static_cast<std::size_t>(code * RcGlyphBytes + 2 * r + 1)] : 0u;
   }
   return GlyphRows(code)[r];
 }
 
 void DrawBitmapText(const Placement& p, std::string_view s) {
-  const int size = text.charSize;
+  const int size = state.text.charSize;
   const int width = BitmapCellWidth();
   const int height = BitmapCellHeight();
   const int cell = width * size;
@@ -438,9 +423,9 @@ void DrawBitmapText(const Placement& p, std::string_view s) {
           by = p.top + r * size;
         }
         if (size == 1) {
-          Plot(bx, by, colour);
+          Plot(bx, by, state.colour);
         } else {
-          FillBox(bx, by, bx + size - 1, by + size - 1, colour);
+          FillBox(bx, by, bx + size - 1, by + size - 1, state.colour);
         }
       }
     }
@@ -451,15 +436,15 @@ void DrawBitmapText(const Placement& p, std::string_view s) {
 void DrawStrokeText(const Placement& p, std::string_view s) {
   int pen = 0;
   for (char ch : s) {
-    const fonts::StrokeGlyph& g = strokeFont.glyphs[static_cast<unsigned char>(ch)];
+    const fonts::StrokeGlyph& g = kept.strokeFont.glyphs[static_cast<unsigned char>(ch)];
     int lastX = 0, lastY = 0;
     for (std::uint32_t k = 0; k < g.count; ++k) {
-      const fonts::StrokePoint& point = strokeFont.points[g.first + k];
+      const fonts::StrokePoint& point = kept.strokeFont.points[g.first + k];
       const int along = Scaled(pen + point.x);
       const int across = Scaled(point.y);
       const int px = p.vertical ? p.left + across : p.left + along;
       const int py = p.vertical ? p.top + p.height - 1 - along : p.top + across;
-      if (point.draw) DrawLine(lastX, lastY, px, py, colour, SolidPattern, NormWidth);
+      if (point.draw) DrawLine(lastX, lastY, px, py, state.colour, SolidPattern, NormWidth);
       lastX = px;
       lastY = py;
     }
@@ -474,7 +459,7 @@ constexpr unsigned long ImageLimit = 65536;
 
 unsigned long ImageBytes(int width, int height) {
   const unsigned long rowBytes =
-      static_cast<unsigned long>(bitsPerPixel) * ((static_cast<unsigned long>(width) + 7) / 8);
+      static_cast<unsigned long>(state.bitsPerPixel) * ((static_cast<unsigned long>(width) + 7) / 8);
   return ImageHeader + rowBytes * static_cast<unsigned long>(height);
 }
 
@@ -483,32 +468,32 @@ unsigned long ImageBytes(int width, int height) {
 // --- drivers, detection, start and end ----------------------------------------
 
 int InstallUserDriver(std::string_view name, DetectRoutine detect) {
-  for (int i = 0; i < userDriverCount; ++i) {
-    if (userDrivers[static_cast<std::size_t>(i)].name == name) {
-      userDrivers[static_cast<std::size_t>(i)].detect = detect;
+  for (int i = 0; i < kept.userDriverCount; ++i) {
+    if (kept.userDrivers[static_cast<std::size_t>(i)].name == name) {
+      kept.userDrivers[static_cast<std::size_t>(i)].detect = detect;
       return FirstUserDriver + i;
     }
   }
-  if (userDriverCount == MaxUserDrivers) return grError;
-  userDrivers[static_cast<std::size_t>(userDriverCount)] = UserDriver{std::string(name), detect, false};
-  return FirstUserDriver + userDriverCount++;
+  if (kept.userDriverCount == MaxUserDrivers) return grError;
+  kept.userDrivers[static_cast<std::size_t>(kept.userDriverCount)] = UserDriver{std::string(name), detect, false};
+  return FirstUserDriver + kept.userDriverCount++;
 }
 
 int RegisterBGIdriver(std::string_view name) {
-  for (int i = 0; i < userDriverCount; ++i) {
-    if (userDrivers[static_cast<std::size_t>(i)].name == name) {
-      userDrivers[static_cast<std::size_t>(i)].registered = true;
+  for (int i = 0; i < kept.userDriverCount; ++i) {
+    if (kept.userDrivers[static_cast<std::size_t>(i)].name == name) {
+      kept.userDrivers[static_cast<std::size_t>(i)].registered = true;
       return FirstUserDriver + i;
     }
   }
   return grInvalidDriver;
 }
 
-void SetGraphBufSize(unsigned size) { graphBufSize = size; }
+void SetGraphBufSize(unsigned size) { kept.graphBufSize = size; }
 
 void DetectGraph(int& driver, int& mode) {
-  for (int i = 0; i < userDriverCount; ++i) {
-    const UserDriver& user = userDrivers[static_cast<std::size_t>(i)];
+  for (int i = 0; i < kept.userDriverCount; ++i) {
+    const UserDriver& user = kept.userDrivers[static_cast<std::size_t>(i)];
     if (!user.detect) continue;
     const int answer = user.detect();
     if (answer >= 0) {
@@ -522,8 +507,8 @@ void DetectGraph(int& driver, int& mode) {
 }
 
 void ResetUserDrivers() {
-  userDrivers = {};
-  userDriverCount = 0;
+  kept.userDrivers = {};
+  kept.userDriverCount = 0;
 }
 
 void InitGraph(int& driver, int& mode, std::string_view /*driverPath*/) {
@@ -532,15 +517,15 @@ void InitGraph(int& driver, int& mode, std::string_view /*driverPath*/) {
   // A failed start leaves no graphics behind, whatever was open before.
   auto fail = [&](int code) {
     CloseGraph();
-    lastResult = code;
+    state.lastResult = code;
     driver = code;
   };
 
   DriverModes modes{0, {}};
   if (driver > Detect && driver < FirstUserDriver) {
     modes = BuiltInDrivers[static_cast<std::size_t>(driver)];
-  } else if (driver >= FirstUserDriver && driver < FirstUserDriver + userDriverCount) {
-    const UserDriver& user = userDrivers[static_cast<std::size_t>(driver - FirstUserDriver)];
+  } else if (driver >= FirstUserDriver && driver < FirstUserDriver + kept.userDriverCount) {
+    const UserDriver& user = kept.userDrivers[static_cast<std::size_t>(driver - FirstUserDriver)];
     // Not linked in, it would have to be loaded from a file, and there are
     // none.
     if (!user.registered) return fail(grFileNotFound);
@@ -558,46 +543,46 @@ void InitGraph(int& driver, int& mode, std::string_view /*driverPath*/) {
   const Mode& m = modes.modes[static_cast<std::size_t>(mode - modes.firstMode)];
 
   if (const int fontResult = LoadBitmapGlyphs(); fontResult != grOk) return fail(fontResult);
-  rcText = rcDriver;
-  strokeState = StrokeState::NotTried;
+  state.rcText = rcDriver;
+  kept.strokeState = StrokeState::NotTried;
 
   const int colourCount = ColourCount(m.colours);
-  screen.width = m.width;
-  screen.height = m.height;
-  screen.pixels.assign(static_cast<std::size_t>(m.width) * static_cast<std::size_t>(m.height), 0);
-  screen.palette = PaletteOf(m.colours);
-  screen.maxColour = colourCount - 1;
-  screen.pixelAspect = (4.0 * m.height) / (3.0 * m.width);
-  ++screen.changes;
-  bitsPerPixel = BitsPerPixel(colourCount);
-  colourMask = static_cast<std::uint8_t>(colourCount - 1);
-  graphicsOpen = true;
+  state.screen.width = m.width;
+  state.screen.height = m.height;
+  state.screen.pixels.assign(static_cast<std::size_t>(m.width) * static_cast<std::size_t>(m.height), 0);
+  state.screen.palette = PaletteOf(m.colours);
+  state.screen.maxColour = colourCount - 1;
+  state.screen.pixelAspect = (4.0 * m.height) / (3.0 * m.width);
+  ++state.screen.changes;
+  state.bitsPerPixel = BitsPerPixel(colourCount);
+  state.colourMask = static_cast<std::uint8_t>(colourCount - 1);
+  state.open = true;
 
-  viewport = ViewPortType{0, 0, m.width - 1, m.height - 1, true};
+  state.viewport = ViewPortType{0, 0, m.width - 1, m.height - 1, true};
   UpdateClip();
-  currentX = currentY = 0;
-  colour = colourMask;
-  bkColour = 0;
-  fillPattern = SolidFill;
-  fillColour = colourMask;
-  linePattern = SolidPattern;
-  lineThickness = NormWidth;
-  text = TextSettingsType{DefaultFont, HorizDir, 1, LeftText, TopText};
-  lastResult = grOk;
+  state.currentX = state.currentY = 0;
+  state.colour = state.colourMask;
+  state.bkColour = 0;
+  state.fillPattern = SolidFill;
+  state.fillColour = state.colourMask;
+  state.linePattern = SolidPattern;
+  state.lineThickness = NormWidth;
+  state.text = TextSettingsType{DefaultFont, HorizDir, 1, LeftText, TopText};
+  state.lastResult = grOk;
 }
 
 void CloseGraph() {
-  if (!graphicsOpen) return;
-  graphicsOpen = false;
-  screen.width = screen.height = 0;
-  screen.pixels.clear();
-  ++screen.changes;
-  strokeState = StrokeState::NotTried;
+  if (!state.open) return;
+  state.open = false;
+  state.screen.width = state.screen.height = 0;
+  state.screen.pixels.clear();
+  ++state.screen.changes;
+  kept.strokeState = StrokeState::NotTried;
 }
 
 int GraphResult() {
-  const int result = lastResult;
-  lastResult = grOk;
+  const int result = state.lastResult;
+  state.lastResult = grOk;
   return result;
 }
 
@@ -644,102 +629,105 @@ std::string GraphErrorMsg(int code) {
 
 // --- the screen -----------------------------------------------------------------
 
-const Framebuffer& Screen() { return screen; }
+const Framebuffer& Screen() { return state.screen; }
+const GraphicsState& State() { return state; }
 
-int GetMaxX() { return screen.width - 1; }
-int GetMaxY() { return screen.height - 1; }
-int GetMaxColor() { return screen.maxColour; }
+int GetMaxX() { return state.screen.width - 1; }
+int GetMaxY() { return state.screen.height - 1; }
+int GetMaxColor() { return state.screen.maxColour; }
 
 // --- viewport, colours and styles ---------------------------------------------
 
 void SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
   if (!RequireGraphics()) return;
-  if (x1 < 0 || y1 < 0 || x2 >= screen.width || y2 >= screen.height || x1 > x2 || y1 > y2) {
-    lastResult = grError;
+  if (x1 < 0 || y1 < 0 || x2 >= state.screen.width || y2 >= state.screen.height || x1 > x2 || y1 > y2) {
+    state.lastResult = grError;
     return;
   }
-  viewport = ViewPortType{x1, y1, x2, y2, clip};
+  state.viewport = ViewPortType{x1, y1, x2, y2, clip};
   UpdateClip();
-  currentX = currentY = 0;
+  state.currentX = state.currentY = 0;
 }
 
-void GetViewSettings(ViewPortType& vp) { vp = viewport; }
+void GetViewSettings(ViewPortType& vp) { vp = state.viewport; }
 
 void ClearViewPort() {
   if (!RequireGraphics()) return;
   // The whole viewport, whether drawing clips to it or not.
-  FillOnScreen(viewport.x1, viewport.y1, viewport.x2, viewport.y2, bkColour);
-  currentX = currentY = 0;
+  FillOnScreen(state.viewport.x1, state.viewport.y1, state.viewport.x2, state.viewport.y2, state.bkColour);
+  state.currentX = state.currentY = 0;
 }
 
-int GetX() { return currentX; }
-int GetY() { return currentY; }
+int GetX() { return state.currentX; }
+int GetY() { return state.currentY; }
 
-void SetColor(int c) { colour = Masked(c); }
-int GetColor() { return colour; }
-void SetBkColor(int c) { bkColour = Masked(c); }
-int GetBkColor() { return bkColour; }
+void SetColor(int c) { state.colour = Masked(c); }
+int GetColor() { return state.colour; }
+void SetBkColor(int c) { state.bkColour = Masked(c); }
+int GetBkColor() { return state.bkColour; }
 
 void SetFillStyle(int pattern, int c) {
   if (pattern != EmptyFill && pattern != SolidFill) {
-    lastResult = grError;
+    state.lastResult = grError;
     return;
   }
-  fillPattern = pattern;
-  fillColour = Masked(c);
+  state.fillPattern = pattern;
+  state.fillColour = Masked(c);
 }
 
 void SetLineStyle(int style, std::uint16_t pattern, int thickness) {
   static constexpr std::array<std::uint16_t, 4> Patterns{SolidPattern, DottedPattern, CenterPattern, DashedPattern};
   if (style < SolidLn || style > UserBitLn || (thickness != NormWidth && thickness != ThickWidth)) {
-    lastResult = grError;
+    state.lastResult = grError;
     return;
   }
-  linePattern = style == UserBitLn ? pattern : Patterns[static_cast<std::size_t>(style)];
-  lineThickness = thickness;
+  state.linePattern = style == UserBitLn ? pattern : Patterns[static_cast<std::size_t>(style)];
+  state.lineThickness = thickness;
 }
 
 // --- drawing ----------------------------------------------------------------------
 
 void PutPixel(int x, int y, int c) {
   if (!RequireGraphics()) return;
-  Plot(viewport.x1 + x, viewport.y1 + y, Masked(c));
+  Plot(state.viewport.x1 + x, state.viewport.y1 + y, Masked(c));
 }
 
 std::uint16_t GetVideoWord(int strip, int row) {
-  if (!graphicsOpen || strip < 0 || row < 0 || row >= screen.height) return 0;
+  if (!state.open || strip < 0 || row < 0 || row >= state.screen.height) return 0;
   std::uint16_t word = 0;
   for (int bit = 0; bit < 16; ++bit) {
     const int x = strip * 16 + bit;
-    if (x >= screen.width) break;
+    if (x >= state.screen.width) break;
     const std::uint8_t p =
-        screen.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(screen.width) + static_cast<std::size_t>(x)];
+        state.screen.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(state.screen.width) +
+                            static_cast<std::size_t>(x)];
     if (p != 0) word = static_cast<std::uint16_t>(word | (0x8000u >> bit));
   }
   return word;
 }
 
 void PutVideoWord(int strip, int row, std::uint16_t word) {
-  if (!graphicsOpen || strip < 0 || row < 0 || row >= screen.height) return;
+  if (!state.open || strip < 0 || row < 0 || row >= state.screen.height) return;
   for (int bit = 0; bit < 16; ++bit) {
     const int x = strip * 16 + bit;
-    if (x >= screen.width) break;
+    if (x >= state.screen.width) break;
     SetPixel(x, row, (word & (0x8000u >> bit)) ? 1 : 0);
   }
 }
 
 // The screen under the point, whether the viewport clips there or not.
 int GetPixel(int x, int y) {
-  const int sx = viewport.x1 + x;
-  const int sy = viewport.y1 + y;
-  if (!graphicsOpen || sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height) return 0;
-  return screen
-      .pixels[static_cast<std::size_t>(sy) * static_cast<std::size_t>(screen.width) + static_cast<std::size_t>(sx)];
+  const int sx = state.viewport.x1 + x;
+  const int sy = state.viewport.y1 + y;
+  if (!state.open || sx < 0 || sy < 0 || sx >= state.screen.width || sy >= state.screen.height) return 0;
+  return state.screen.pixels[static_cast<std::size_t>(sy) * static_cast<std::size_t>(state.screen.width) +
+                             static_cast<std::size_t>(sx)];
 }
 
 void Line(int x1, int y1, int x2, int y2) {
   if (!RequireGraphics()) return;
-  DrawLine(viewport.x1 + x1, viewport.y1 + y1, viewport.x1 + x2, viewport.y1 + y2, colour, linePattern, lineThickness);
+  DrawLine(state.viewport.x1 + x1, state.viewport.y1 + y1, state.viewport.x1 + x2, state.viewport.y1 + y2, state.colour,
+           state.linePattern, state.lineThickness);
 }
 
 void Rectangle(int x1, int y1, int x2, int y2) {
@@ -753,46 +741,46 @@ void Bar(int x1, int y1, int x2, int y2) {
   if (!RequireGraphics()) return;
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  FillBox(viewport.x1 + x1, viewport.y1 + y1, viewport.x1 + x2, viewport.y1 + y2,
-          fillPattern == EmptyFill ? bkColour : fillColour);
+  FillBox(state.viewport.x1 + x1, state.viewport.y1 + y1, state.viewport.x1 + x2, state.viewport.y1 + y2,
+          state.fillPattern == EmptyFill ? state.bkColour : state.fillColour);
 }
 
 // --- text -----------------------------------------------------------------------
 
 void SetTextJustify(int horiz, int vert) {
   if (horiz < LeftText || horiz > RightText || vert < BottomText || vert > TopText) {
-    lastResult = grError;
+    state.lastResult = grError;
     return;
   }
-  text.horiz = horiz;
-  text.vert = vert;
+  state.text.horiz = horiz;
+  state.text.vert = vert;
 }
 
 void SetTextStyle(int font, int direction, int charSize) {
   if (direction != HorizDir && direction != VertDir) {
-    lastResult = grError;
+    state.lastResult = grError;
     return;
   }
-  text.direction = direction;
-  text.charSize = std::clamp(charSize, 1, MaxCharSize);
-  text.font = DefaultFont;
+  state.text.direction = direction;
+  state.text.charSize = std::clamp(charSize, 1, MaxCharSize);
+  state.text.font = DefaultFont;
   if (font == DefaultFont) return;
   if (font != TriplexFont) {
-    lastResult = grInvalidFontNum;
+    state.lastResult = grInvalidFontNum;
     return;
   }
-  if (strokeState == StrokeState::NotTried) {
-    strokeResult = fonts::LoadStrokeFont(fonts::StrokeFontPath(), strokeFont);
-    strokeState = strokeResult == grOk ? StrokeState::Loaded : StrokeState::Missing;
+  if (kept.strokeState == StrokeState::NotTried) {
+    kept.strokeResult = fonts::LoadStrokeFont(fonts::StrokeFontPath(), kept.strokeFont);
+    kept.strokeState = kept.strokeResult == grOk ? StrokeState::Loaded : StrokeState::Missing;
   }
-  if (strokeState == StrokeState::Loaded) {
-    text.font = TriplexFont;
+  if (kept.strokeState == StrokeState::Loaded) {
+    state.text.font = TriplexFont;
   } else {
-    lastResult = strokeResult;
+    state.lastResult = kept.strokeResult;
   }
 }
 
-void GetTextSettings(TextSettingsType& settings) { settings = text; }
+void GetTextSettings(TextSettingsType& settings) { settings = state.text; }
 
 void OutTextXY(int x, int y, std::string_view s) {
   if (!RequireGraphics() || s.empty()) return;
@@ -806,25 +794,27 @@ void OutTextXY(int x, int y, std::string_view s) {
 
 int TextWidth(std::string_view s) {
   if (UsingStrokeFont()) return Scaled(StrokeWidthUnits(s));
-  return BitmapCellWidth() * text.charSize * static_cast<int>(s.size());
+  return BitmapCellWidth() * state.text.charSize * static_cast<int>(s.size());
 }
 
 int TextHeight(std::string_view /*s*/) {
   if (UsingStrokeFont()) return Scaled(fonts::StrokeFont::CellUnits) + 1;
-  return BitmapCellHeight() * text.charSize;
+  return BitmapCellHeight() * state.text.charSize;
 }
 
 RcCharacterGeneratorMemory& RcCharacterGenerator() {
-  if (!rcGeneratorBuilt) BuildRcGenerator();
-  return rcGenerator;
+  if (!kept.rcGeneratorBuilt) BuildRcGenerator();
+  return kept.rcGenerator;
 }
 
 const CharacterTable* UpperCharacterTable() {
-  if (!bitmapGlyphsLoaded) LoadBitmapGlyphs();
-  return upperTable ? upperTable : &defaultUpper;
+  if (!kept.bitmapGlyphsLoaded) LoadBitmapGlyphs();
+  return kept.upperTable ? kept.upperTable : &kept.defaultUpper;
 }
 
-void SetUpperCharacterTable(const CharacterTable* table) { upperTable = table == &defaultUpper ? nullptr : table; }
+void SetUpperCharacterTable(const CharacterTable* table) {
+  kept.upperTable = table == &kept.defaultUpper ? nullptr : table;
+}
 
 // --- images -----------------------------------------------------------------------
 
@@ -850,23 +840,23 @@ void GetImage(int x1, int y1, int x2, int y2, void* buffer) {
   const std::size_t planeBytes = (static_cast<std::size_t>(width) + 7) / 8;
   std::uint8_t* row = out + ImageHeader;
   for (int y = 0; y < height; ++y) {
-    std::memset(row, 0, planeBytes * static_cast<std::size_t>(bitsPerPixel));
+    std::memset(row, 0, planeBytes * static_cast<std::size_t>(state.bitsPerPixel));
     for (int x = 0; x < width; ++x) {
       const int value = GetPixel(x1 + x, y1 + y);
       const auto bit = static_cast<std::uint8_t>(0x80u >> (x & 7));
-      for (int plane = 0; plane < bitsPerPixel; ++plane) {
+      for (int plane = 0; plane < state.bitsPerPixel; ++plane) {
         if (value & (1 << plane))
           row[static_cast<std::size_t>(plane) * planeBytes + static_cast<std::size_t>(x >> 3)] |= bit;
       }
     }
-    row += planeBytes * static_cast<std::size_t>(bitsPerPixel);
+    row += planeBytes * static_cast<std::size_t>(state.bitsPerPixel);
   }
 }
 
 void PutImage(int x, int y, const void* buffer, int mode) {
   if (!RequireGraphics()) return;
   if (mode != CopyPut) {
-    lastResult = grError;
+    state.lastResult = grError;
     return;
   }
   const auto* in = static_cast<const std::uint8_t*>(buffer);
@@ -874,20 +864,20 @@ void PutImage(int x, int y, const void* buffer, int mode) {
   const int height = in[2] | in[3] << 8;
   const std::size_t planeBytes = (static_cast<std::size_t>(width) + 7) / 8;
   const std::uint8_t* row = in + ImageHeader;
-  const int left = viewport.x1 + x;
-  const int top = viewport.y1 + y;
+  const int left = state.viewport.x1 + x;
+  const int top = state.viewport.y1 + y;
   for (int j = 0; j < height; ++j) {
     for (int i = 0; i < width; ++i) {
       const auto bit = static_cast<std::uint8_t>(0x80u >> (i & 7));
       int value = 0;
-      for (int plane = 0; plane < bitsPerPixel; ++plane) {
+      for (int plane = 0; plane < state.bitsPerPixel; ++plane) {
         if (row[static_cast<std::size_t>(plane) * planeBytes + static_cast<std::size_t>(i >> 3)] & bit) {
           value |= 1 << plane;
         }
       }
       Plot(left + i, top + j, static_cast<std::uint8_t>(value));
     }
-    row += planeBytes * static_cast<std::size_t>(bitsPerPixel);
+    row += planeBytes * static_cast<std::size_t>(state.bitsPerPixel);
   }
 }
 

@@ -195,6 +195,33 @@ using CharacterTable = std::array<std::uint8_t, 1024>;
 const CharacterTable* UpperCharacterTable();
 void SetUpperCharacterTable(const CharacterTable* table);
 
+// --- the state of the library ------------------------------------------------------
+
+// What the calls above draw with, in one record: InitGraph fills it, the
+// calls change it, CloseGraph empties the screen. The fonts read from files
+// and the user drivers are kept apart, since they outlast a CloseGraph.
+struct GraphicsState {
+  Framebuffer screen;
+  bool open = false;
+  int lastResult = grOk;  // until GraphResult hands it out
+  int bitsPerPixel = 4;   // of a saved image's planes
+  std::uint8_t colourMask = 15;
+  ViewPortType viewport;
+  // The rectangle drawing may touch, in screen coordinates.
+  int clipX1 = 0, clipY1 = 0, clipX2 = -1, clipY2 = -1;
+  int currentX = 0, currentY = 0;
+  std::uint8_t colour = 15;
+  std::uint8_t bkColour = 0;
+  int fillPattern = SolidFill;
+  std::uint8_t fillColour = 15;
+  std::uint16_t linePattern = 0xFFFF;
+  int lineThickness = NormWidth;
+  TextSettingsType text;
+  // The RC drivers draw their default font from the character generator.
+  bool rcText = false;
+};
+const GraphicsState& State();
+
 // --- the RC machine's video memory ---------------------------------------------------
 
 // The two-colour screen as the RC machine's one-bit video memory: vertical

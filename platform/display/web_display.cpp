@@ -6,7 +6,9 @@
 //
 // The page's side (web/page.js) sorts the browser's key events into named
 // keys with their modifiers and typed text; the BIOS pairs are made here,
-// from the same names as the window's and the key scripts'.
+// from the same names as the window's and the key scripts'. The clipboard is
+// the browser's: the page holds a paste key back until the browser's paste
+// event has brought its text, and hands over the text first.
 
 #include <emscripten.h>
 
@@ -49,28 +51,53 @@ EM_ASYNC_JS(void, vimra_page_turn, (), {
 EM_JS(void, vimra_page_download, (const char* name, const void* bytes, int length), {
   Module.vimraPage.download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length));
 });
-EM_JS(void, vimra_page_clipboard, (const char* utf8), {
-  Module.vimraPage.writeClipboard(UTF8ToString(utf8));
+// Both wait for the browser's answer: whether the text is on the clipboard,
+// whether the picture became a PNG.
+EM_ASYNC_JS(int, vimra_page_write_clipboard, (const char* utf8), {
+  return await Module.vimraPage.writeClipboard(UTF8ToString(utf8));
+});
+EM_ASYNC_JS(int, vimra_page_offer_picture, (const char* name, const void* rgba, int width, int height), {
+  const pixels = HEAPU8.slice(rgba, rgba + width * height * 4);
+  return await Module.vimraPage.offerPicture(UTF8ToString(name), pixels, width, height);
 });
 // clang-format on
 
 namespace vimra::platform::display {
 
 namespace {
-PasteHook pasteHook = nullptr;
+
+// Canvas pixels are R, G, B, A in memory order.
+void ToRgba(const bgi::Framebuffer& picture, std::vector<std::uint32_t>& rgba) {
+  constexpr std::size_t paletteSize = std::tuple_size_v<decltype(bgi::Framebuffer::palette)>;
+  static_assert(paletteSize == 256);
+  std::array<std::uint32_t, paletteSize> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const bgi::Rgb c = picture.palette[i];
+    colours[i] = 0xFF000000u | std::uint32_t{c.b} << 16 | std::uint32_t{c.g} << 8 | c.r;
+  }
+  rgba.resize(static_cast<std::size_t>(picture.width) * picture.height);
+  for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = colours[picture.pixels[i]];
 }
+
+bool Drawable(const bgi::Framebuffer& picture) {
+  return picture.width > 0 && picture.height > 0 &&
+         picture.pixels.size() >= static_cast<std::size_t>(picture.width) * picture.height;
+}
+
+}  // namespace
 
 void OfferDownload(std::string_view fileName, std::string_view bytes) {
   const std::string name(fileName);
   vimra_page_download(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
 }
 
-void WriteClipboard(std::string_view utf8) {
-  const std::string text(utf8);
-  vimra_page_clipboard(text.c_str());
+bool OfferPicture(std::string_view fileName, const bgi::Framebuffer& picture) {
+  if (!Drawable(picture)) return false;
+  std::vector<std::uint32_t> rgba;
+  ToRgba(picture, rgba);
+  const std::string name(fileName);
+  return vimra_page_offer_picture(name.c_str(), rgba.data(), picture.width, picture.height) != 0;
 }
-
-void SetPasteHook(PasteHook hook) { pasteHook = hook; }
 
 }  // namespace vimra::platform::display
 
@@ -96,6 +123,24 @@ double lastYield = 0;
 double nextLook = 0;
 std::uint64_t frames = 0;
 
+// The page hands over the text of each paste key's paste event just before
+// the key, or an empty text when the browser gave none. The program reads
+// the clipboard only as it acts on the key, so a text waits, and the events
+// after it, while keys typed before it are still in the buffer.
+std::string pastedText;
+std::string nextPastedText;
+bool pasteWaits = false;
+
+bool GetPageClipboard(std::string& utf8) {
+  utf8 = pastedText;
+  return !utf8.empty();
+}
+
+bool SetPageClipboard(std::string_view utf8) {
+  const std::string text(utf8);
+  return vimra_page_write_clipboard(text.c_str()) != 0;
+}
+
 bool PictureChanged() {
   const bgi::Framebuffer& picture = ShownFramebuffer();
   return mustRedraw || &picture != shownPicture || picture.changes != shownChanges || picture.width != shownWidth ||
@@ -109,7 +154,15 @@ constexpr int PageShift = 1, PageCtrl = 2, PageAlt = 4, PageAltGraph = 8;
 // Takes what the page has collected; true when a key went into the buffer.
 bool TakeEvents() {
   bool pushed = false;
-  while (char* event = vimra_page_next_event()) {
+  for (;;) {
+    if (pasteWaits) {
+      BiosKey earlier;
+      if (BiosPeekKey(earlier)) return pushed;
+      pastedText.swap(nextPastedText);
+      pasteWaits = false;
+    }
+    char* event = vimra_page_next_event();
+    if (!event) break;
     const std::string text(event);
     std::free(event);
     if (text.empty()) continue;
@@ -133,8 +186,9 @@ bool TakeEvents() {
           pushed = true;
         }
         break;
-      case 'V':  // the clipboard's text
-        if (pasteHook) pasteHook(rest);
+      case 'V':  // what the paste key that follows pastes
+        nextPastedText = rest;
+        pasteWaits = true;
         break;
       case 'P':
         RequestPrintScreen();
@@ -196,6 +250,9 @@ bool StartWindow(std::string&) {
   nextLook = lastYield = emscripten_get_now();
   SetKeyboardHooks({Pump, Wait});
   SetIdleHook(IdleTurn);
+  SetClipboardRoutines({GetPageClipboard, SetPageClipboard});
+  pastedText.clear();
+  pasteWaits = false;
   PresentFrame();
   return true;
 }
@@ -203,6 +260,7 @@ bool StartWindow(std::string&) {
 void StopWindow() {
   SetKeyboardHooks({});
   SetIdleHook(nullptr);
+  SetClipboardRoutines({});
   shownPicture = nullptr;
   started = false;
 }
@@ -212,17 +270,8 @@ void PresentFrame() {
   const bgi::Framebuffer& picture = ShownFramebuffer();
   const int width = picture.width;
   const int height = picture.height;
-  if (width > 0 && height > 0 && picture.pixels.size() >= static_cast<std::size_t>(width) * height) {
-    constexpr std::size_t paletteSize = std::tuple_size_v<decltype(bgi::Framebuffer::palette)>;
-    static_assert(paletteSize == 256);
-    // Canvas pixels are R, G, B, A in memory order.
-    std::array<std::uint32_t, paletteSize> colours{};
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-      const bgi::Rgb c = picture.palette[i];
-      colours[i] = 0xFF000000u | std::uint32_t{c.b} << 16 | std::uint32_t{c.g} << 8 | c.r;
-    }
-    rgba.resize(static_cast<std::size_t>(width) * height);
-    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = colours[picture.pixels[i]];
+  if (Drawable(picture)) {
+    ToRgba(picture, rgba);
     vimra_page_present(rgba.data(), width, height, picture.pixelAspect);
   }
   shownPicture = &picture;

@@ -1,18 +1,19 @@
-// What the browser's page offers the program besides the picture and the
-// keys (web_display.cpp; only in the browser build).
+// What the browser's page offers the program besides the picture, the keys
+// and the clipboard (web_display.cpp; only in the browser build).
 #pragma once
 
 #include <string_view>
+
+#include "platform/bgi/graphics.h"
 
 namespace vimra::platform::display {
 
 // The bytes offered to the user as a download under the file name (UTF-8).
 void OfferDownload(std::string_view fileName, std::string_view bytes);
 
-// The clipboard: a text (UTF-8) put there, and what the user pastes into the
-// page handed to the hook. Without a hook a paste is ignored.
-void WriteClipboard(std::string_view utf8);
-using PasteHook = void (*)(std::string_view utf8);
-void SetPasteHook(PasteHook hook);
+// The picture, at its own size and in its colours, made a PNG file by the
+// browser and offered as a download under the file name. false when the
+// browser could not make it.
+bool OfferPicture(std::string_view fileName, const bgi::Framebuffer& picture);
 
 }  // namespace vimra::platform::display

@@ -1,11 +1,13 @@
-// The workbench's start-up when it cannot go on: the reason on standard
-// error, in UTF-8, and a non-zero exit status.
+// The workbench as a program: its start-up when it cannot go on (the reason
+// on standard error, in UTF-8, and a non-zero exit status), and what a
+// window closed in the middle of the work keeps.
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -55,6 +57,20 @@ TEST(VimraStart, WhatCannotStartSaysWhyOnStandardErrorAndFails) {
     EXPECT_NE(start.err.find(c.message), std::string::npos) << c.what << ": " << start.err;
     EXPECT_EQ(start.out.find("findes"), std::string::npos) << c.what;
   }
+}
+
+// What is typed into a line is the model's before the line is left: a
+// window closed in the middle of it keeps it with the rest.
+TEST(VimraClose, AWindowClosedInTheMiddleOfALineKeepsTheLine) {
+  const std::string home = "closed-mid-line";
+  std::filesystem::remove_all(home);
+  ASSERT_EQ(std::system(("bash '" VIMRA_SOURCE "/scripts/prepare-workspace' " + home + " >/dev/null").c_str()), 0);
+  std::ofstream(home + "/session.keys", std::ios::binary) << "<Space> \"m\" \"m\" \"r\" \"X := 1\" <Close>\n";
+  const std::string command = "cd " + home +
+                              " && env -u DISPLAY -u WAYLAND_DISPLAY VIMRA_DISPLAY=headless VIMRA_KEYS=session.keys " +
+                              VIMRA + " >/dev/null 2>&1 </dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(Contents((home + "/MODELLER/GENDANNET.mod").c_str()), "X := 1\r\n");
 }
 
 }  // namespace

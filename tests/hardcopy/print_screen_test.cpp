@@ -371,17 +371,13 @@ TEST_F(PrintKeys, OnAnRcMachineCtrlPPrintsAndThePrintScreenKeyDoesNot) {
   screen::SelectWindow(1, false);
   platform::PushBiosKey(platform::BiosKey{16, 25});  // Ctrl-P
   platform::PushBiosKey(platform::BiosKey{13, 28});
-  screen::KeySet exitCharacters;
-  exitCharacters.set(13);
-  std::string text = "x";
-  int cursor = 1;
-  bool changed = false;
-  bool insert = true;
-  screen::EditLine(text, exitCharacters, screen::KeySet{}, cursor, 1, 1, 10, 10, changed, insert, false);
+  screen::LineField field{.text = "x", .cursor = 1, .maxLength = 10, .width = 10};
+  field.exitCharacters.set(13);
+  screen::EditLine(field);
   std::string bytes;
   ASSERT_TRUE(platform::ReadFileBytes(PrintFile, bytes));
   EXPECT_EQ(bytes.substr(0, 3), EpsonStart);
-  EXPECT_EQ(text, "x");
+  EXPECT_EQ(field.text, "x");
 }
 
 }  // namespace

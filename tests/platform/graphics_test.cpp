@@ -251,6 +251,35 @@ TEST_F(Graphics, InitGraphStartsFromAClearScreenAndTheDefaults) {
   EXPECT_EQ(Picture(0, 0, 5, 3), Rows({"FF....", "......", "FFFFFF", "......"}));
 }
 
+// Every field InitGraph owns starts afresh, whatever the session before left
+// in it, and follows the mode's colours.
+TEST_F(Graphics, InitGraphFillsTheWholeStateForItsMode) {
+  struct Case {
+    int driver, mode, width, height, mask, bitsPerPixel;
+  };
+  const Case cases[] = {{VGA, 2, 640, 480, 15, 4}, {CGA, 0, 320, 200, 3, 2}, {HercMono, 0, 720, 348, 1, 1}};
+  for (const Case& c : cases) {
+    SetViewPort(10, 10, 100, 100, false);
+    SetFillStyle(EmptyFill, 2);
+    SetLineStyle(DashedLn, 0, ThickWidth);
+    SetTextStyle(DefaultFont, VertDir, 3);
+    Open(c.driver, c.mode);
+    const GraphicsState& s = State();
+    EXPECT_TRUE(s.open);
+    EXPECT_FALSE(s.rcText);
+    EXPECT_EQ((std::array<int, 2>{s.screen.width, s.screen.height}), (std::array<int, 2>{c.width, c.height}));
+    EXPECT_EQ((std::array<int, 4>{s.clipX1, s.clipY1, s.clipX2, s.clipY2}),
+              (std::array<int, 4>{0, 0, c.width - 1, c.height - 1}));
+    EXPECT_EQ((std::array<int, 2>{s.currentX, s.currentY}), (std::array<int, 2>{0, 0}));
+    EXPECT_EQ((std::array<int, 5>{s.colourMask, s.bitsPerPixel, s.colour, s.fillColour, s.bkColour}),
+              (std::array<int, 5>{c.mask, c.bitsPerPixel, c.mask, c.mask, 0}));
+    EXPECT_EQ((std::array<int, 3>{s.fillPattern, s.linePattern, s.lineThickness}),
+              (std::array<int, 3>{SolidFill, 0xFFFF, NormWidth}));
+    EXPECT_EQ(s.text.direction, HorizDir);
+    EXPECT_EQ(s.text.charSize, 1);
+  }
+}
+
 TEST_F(Graphics, ClosedGraphicsHasNoScreenAndDrawsNothing) {
   PutPixel(1, 1, 5);
   const auto before = Screen().changes;

@@ -61,10 +61,16 @@ class LineInput : public ::testing::Test {
   };
 
   Outcome Edit(std::string text, int cursor, bool insert, int maxLength = 30, int width = 20, bool replace = false) {
-    bool changed = false;
-    const LineEditResult key =
-        EditLine(text, exitCharacters, exitScanCodes, cursor, 1, 1, maxLength, width, changed, insert, replace);
-    return Outcome{text, cursor, key, changed, insert};
+    LineField field{.text = text,
+                    .cursor = cursor,
+                    .insertMode = insert,
+                    .maxLength = maxLength,
+                    .width = width,
+                    .exitCharacters = exitCharacters,
+                    .exitScanCodes = exitScanCodes,
+                    .replaceOnFirstKey = replace};
+    const LineEditResult key = EditLine(field);
+    return Outcome{field.text, field.cursor, key, field.changed, field.insertMode};
   }
 
   KeySet exitCharacters;

@@ -43,16 +43,17 @@ function check(condition, what) {
 // --- key scripts --------------------------------------------------------------
 
 // The part of the key-script format the sessions use: keys by name, typed
-// text, waits and shots.
+// text, waits, shots, and the clipboard's text (a JSON string here).
 function parseScript(text) {
   const items = [];
-  const token = /#[^\n]*|"((?:[^"\\]|\\.)*)"|<([^>]+)>|(wait)\s+([\d.]+)|(shot)\s+(\S+)|(\S+)/g;
+  const token = /#[^\n]*|(clipboard)\s+("(?:[^"\\]|\\.)*")|"((?:[^"\\]|\\.)*)"|<([^>]+)>|(wait)\s+([\d.]+)|(shot)\s+(\S+)|(\S+)/g;
   for (const m of text.matchAll(token)) {
     if (m[0].startsWith('#')) continue;
-    if (m[1] !== undefined) items.push({kind: 'text', text: m[1].replace(/\\(.)/g, '$1')});
-    else if (m[2] !== undefined) items.push({kind: 'key', name: m[2]});
-    else if (m[3]) items.push({kind: 'wait', seconds: Number(m[4])});
-    else if (m[5]) items.push({kind: 'shot', name: m[6]});
+    if (m[1]) items.push({kind: 'clipboard', text: JSON.parse(m[2])});
+    else if (m[3] !== undefined) items.push({kind: 'text', text: m[3].replace(/\\(.)/g, '$1')});
+    else if (m[4] !== undefined) items.push({kind: 'key', name: m[4]});
+    else if (m[5]) items.push({kind: 'wait', seconds: Number(m[6])});
+    else if (m[7]) items.push({kind: 'shot', name: m[8]});
     else throw new Error('not in a session script: ' + m[0]);
   }
   return items;
@@ -65,6 +66,7 @@ function nativeScript(items, shots) {
       case 'key': return '<' + item.name + '>';
       case 'wait': return 'wait ' + item.seconds;
       case 'shot': return 'shot "' + path.join(shots, item.name) + '"';
+      case 'clipboard': return 'clipboard "' + item.text.replace(/[\\"]/g, '\\$&').replace(/\n/g, '\\n') + '"';
     }
   }).join('\n') + '\n';
 }
@@ -136,13 +138,15 @@ function until(page, predicate, argument, timeout) {
   return page.waitForFunction(predicate, {timeout, polling: 20}, argument);
 }
 
+// browser: the browser, or a context of its own with storage of its own.
 async function open(browser, url, downloads) {
   const page = await browser.newPage();
   page.on('pageerror', (error) => console.log('page error: ' + error.message));
   await page.setViewport({width: 1024, height: 800});
   if (downloads) {
     const session = await page.target().createCDPSession();
-    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    await session.send('Browser.setDownloadBehavior',
+                       {behavior: 'allow', downloadPath: downloads, browserContextId: page.browserContext().id});
   }
   await page.goto(url);
   // The first picture is taken when the program first waits.
@@ -164,8 +168,10 @@ const BrowserKeys = {
   Backspace: ['Backspace', 'Backspace'], Up: ['ArrowUp', 'ArrowUp'], Down: ['ArrowDown', 'ArrowDown'],
   Left: ['ArrowLeft', 'ArrowLeft'], Right: ['ArrowRight', 'ArrowRight'], Home: ['Home', 'Home'],
   End: ['End', 'End'], PgUp: ['PageUp', 'PageUp'], PgDn: ['PageDown', 'PageDown'], Ins: ['Insert', 'Insert'],
-  Del: ['Delete', 'Delete'],
+  Del: ['Delete', 'Delete'], PrintScreen: ['PrintScreen', 'PrintScreen'],
 };
+// The key codes the browser's editing keys (Ctrl-V, Shift-Ins) are known by.
+const KeyCodes = {Ins: 45};
 const Modifiers = {Shift: 8, Ctrl: 2, Alt: 1};
 
 function browserKey(name) {
@@ -178,15 +184,21 @@ function browserKey(name) {
     rest = m[2];
   }
   if (/^F([1-9]|1[0-2])$/i.test(rest)) return {key: rest.toUpperCase(), code: rest.toUpperCase(), modifiers};
-  if (/^[A-Z]$/i.test(rest)) return {key: rest.toLowerCase(), code: 'Key' + rest.toUpperCase(), modifiers};
-  if (/^[0-9]$/.test(rest)) return {key: rest, code: 'Digit' + rest, modifiers};
+  if (/^[A-Z0-9]$/i.test(rest)) {
+    const letter = /[A-Z]/i.test(rest);
+    return {key: rest.toLowerCase(), code: (letter ? 'Key' : 'Digit') + rest.toUpperCase(), modifiers,
+            keyCode: rest.toUpperCase().charCodeAt(0)};
+  }
   const known = BrowserKeys[rest];
   if (!known) throw new Error('no browser key for <' + name + '>');
-  return {key: known[0], code: known[1], modifiers, text: rest === 'Space' ? ' ' : undefined};
+  return {key: known[0], code: known[1], modifiers, text: rest === 'Space' ? ' ' : undefined, keyCode: KeyCodes[rest]};
 }
 
-async function press(cdp, key) {
+// browserPastes false: the key is sent without the key code the browser's
+// paste is bound to, so that the browser gives no paste event for it.
+async function press(cdp, key, browserPastes = true) {
   const down = {type: 'keyDown', key: key.key, code: key.code, modifiers: key.modifiers};
+  if (key.keyCode && browserPastes) down.windowsVirtualKeyCode = key.keyCode;
   if (key.text && !key.modifiers) down.text = key.text;
   await cdp.send('Input.dispatchKeyEvent', down);
   await cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', key: key.key, code: key.code, modifiers: key.modifiers});
@@ -209,11 +221,14 @@ async function canvasPicture(page, fromLastWait) {
 // once the program has taken the one before and waits again. A shot right
 // after a key is the canvas as it stood when the program next waited (when
 // the desktop's headless display takes its shot); after a wait, as it
-// stands.
+// stands. The clipboard's text goes on the browser's clipboard; an empty
+// one stands for a browser that gives the page no text: the key after it
+// brings no paste event. A print is not waited for.
 async function playPage(page, items) {
   const cdp = await page.target().createCDPSession();
   const pictures = {};
   let afterKey = true;
+  let browserPastes = true;
   const typeOne = async (send) => {
     const before = await page.evaluate(() => Module.vimraPage.pictureCount);
     await send();
@@ -221,9 +236,15 @@ async function playPage(page, items) {
     afterKey = true;
   };
   for (const item of items) {
-    if (item.kind === 'key') {
+    if (item.kind === 'key' && item.name === 'PrintScreen') {
+      await press(cdp, browserKey(item.name));
+    } else if (item.kind === 'key') {
       const key = browserKey(item.name);
-      await typeOne(() => press(cdp, key));
+      await typeOne(() => press(cdp, key, browserPastes));
+      browserPastes = true;
+    } else if (item.kind === 'clipboard') {
+      browserPastes = item.text !== '';
+      if (browserPastes) await page.evaluate((text) => navigator.clipboard.writeText(text), item.text);
     } else if (item.kind === 'text') {
       for (const character of item.text) {
         await typeOne(async () => {
@@ -314,6 +335,17 @@ const UnsavedSession = parseScript(`
   <Space> "m" <Right> <F9> <Enter> "r" "X := 1" shot editing.png
 `);
 const NoticeSession = parseScript('shot notice.png');
+
+// The clipboard and the picture printer: Danish letters pasted into MODEL,
+// a paste key that the browser pastes nothing on (the bell, nothing
+// pasted), the text copied, and two prints of the screen after the editing
+// (its cursor blinks on a clock of its own).
+const PastedText = 'X := 1  // højden på Månen\nV := 2  // ÆØÅ æøå\n';
+const ClipboardSession = parseScript(`
+  <Space> "m" "m" "r" clipboard ${JSON.stringify(PastedText)} <Ctrl-V> shot pasted.png
+  clipboard "" <Shift-Ins> shot nothing.png
+  <Ctrl-Ins> <Esc> shot done.png <PrintScreen> <PrintScreen>
+`);
 
 async function main() {
   const server = await serve(webDirectory);
@@ -413,6 +445,35 @@ async function main() {
       check(sameBytes(kept, desktop),
             `GENDANNET.${extension} equals the desktop's`);
     }
+
+    // 6. In a browser context of its own, with settings that print
+    // pictures.
+    const context = await browser.createIncognitoBrowserContext();
+    await context.overridePermissions(new URL(url).origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    const pictures = path.join(scratch, 'pictures');
+    fs.mkdirSync(pictures);
+    page = await open(context, url, pictures);
+    const pictureWorkspace = path.join(scratch, 'picture-workspace');
+    prepareWorkspace(pictureWorkspace);
+    const settings = path.join(pictureWorkspace, 'VIMRAII.SET');
+    fs.writeFileSync(settings, fs.readFileSync(settings, 'latin1').replace(/^PRINTER:[^\r\n]*/m, 'PRINTER:PNG'), 'latin1');
+    await (await page.$('#import')).uploadFile(settings);
+    await until(page, () => document.getElementById('message').textContent.includes('VIMRAII.SET'), null,
+                KeyDeadline);
+    await page.evaluate(() => Module.vimraPage.synced());
+    await reload(page);
+    shots = path.join(scratch, 'clipboard');
+    playNative(pictureWorkspace, ClipboardSession, shots);
+    comparePictures('the clipboard', await playPage(page, ClipboardSession), shots);
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    check(copied === PastedText.trimEnd(), `Ctrl-Ins puts the text on the browser's clipboard (${JSON.stringify(copied)})`);
+    for (const name of ['VIMRA001.PNG', 'VIMRA002.PNG']) {
+      const file = path.join(pictures, name);
+      const difference = await waitForFile(file) ? samePicture(readPng(file), readPng(path.join(pictureWorkspace, name)))
+                                                 : 'no download';
+      check(difference === '', `${name} is offered for download and equals the desktop's${difference ? ' (' + difference + ')' : ''}`);
+    }
+    await context.close();
   } finally {
     await browser.close();
     server.close();
