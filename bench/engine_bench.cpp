@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "model_texts.h"
 #include "per_item_reporter.h"
 
 #include <array>
@@ -24,14 +25,7 @@ namespace {
 
 using namespace vimra;
 
-std::string AsText(std::string_view lines) {
-  std::string text;
-  for (char c : lines) {
-    if (c == '\n') text += "\r\n";
-    else text += c;
-  }
-  return text + "\r\n\x1a";
-}
+using bench::AsText;
 
 std::string valuesText;
 std::string modelText;
@@ -70,8 +64,8 @@ void StepModel(benchmark::State& state) {
 
 // --- a damped oscillator with RK4 -------------------------------------------
 
-constexpr std::string_view OscillatorValues = "M := 0.5\nK := 20\nB := 0.4\nX := 0.1\nV := 0\nT := 0\nDT := 0.001";
-constexpr std::string_view OscillatorModel = "A := -(K * X + B * V) / M\nX, V := RK4(V, -(K * X + B * V) / M, T)\nT := T + DT";
+using bench::OscillatorModel;
+using bench::OscillatorValues;
 
 void EngineOscillatorRk4(benchmark::State& state) {
   settings::ExtendedChecking = state.range(0) != 0;

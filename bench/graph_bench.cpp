@@ -6,26 +6,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include "drawing_setup.h"
+
 #include "per_item_reporter.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
-#include "engine/faults.h"
 #include "engine/step_driver.h"
-#include "lang/statements.h"
 #include "platform/real6.h"
 #include "screen/keyboard.h"
-#include "screen/low_level.h"
 #include "screen/windows.h"
-#include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
 #include "workbench/graph_view.h"
-#include "workbench/main_menu.h"
-#include "workbench/model_services.h"
-#include "workbench/model_state.h"
-#include "workbench/model_system.h"
 #include "workbench/workbench_state.h"
 
 namespace {
@@ -43,37 +35,23 @@ constexpr std::string_view Model =
     "A := -(K * X + B * V) / M\r\nX, V := RK4(V, -(K * X + B * V) / M, T)\r\n"
     "E := M * V * V / 2 + K * X * X / 2\r\nT := T + DT\r\n\x1a";
 
+void ChooseView(workbench::ViewSettingsRecord& view) {
+  view.xName.Assign("X");
+  view.yNames[0].Assign("V");
+  view.yNames[1].Assign("A");
+  view.yNames[2].Assign("E");
+  view.xMin = platform::Real6::FromDouble(-0.12);
+  view.xMax = platform::Real6::FromDouble(0.12);
+  const double lows[] = {-0.8, -5, 0}, highs[] = {0.8, 5, 0.12};
+  for (int i = 0; i < 3; ++i) {
+    view.yMin[static_cast<std::size_t>(i)] = platform::Real6::FromDouble(lows[i]);
+    view.yMax[static_cast<std::size_t>(i)] = platform::Real6::FromDouble(highs[i]);
+  }
+}
+
 void SetUpOnce() {
   static const bool done = [] {
-    if (!std::getenv("VIMRA_DISPLAY")) setenv("VIMRA_DISPLAY", "headless", 1);
-    screen::StartLowLevelServices();
-    settings::PrepareGraphicsDrivers();
-    settings::SetDefaultSettings();
-    settings::ComputeLayoutMargins();
-    settings::OpenScreen();
-    engine::InstallFaultTrap();
-    lang::InitCompiler();
-    workbench::StartWorkbench(false);
-    workbench::EnterModelSystem(workbench::SystemPurpose::Demonstration);
-    workbench::SetText(workbench::Model.ValuesText, Values);
-    workbench::SetText(workbench::Model.ModelText, Model);
-    auto& view = workbench::ViewSettings;
-    view.xName.Assign("X");
-    view.yNames[0].Assign("V");
-    view.yNames[1].Assign("A");
-    view.yNames[2].Assign("E");
-    view.xMin = platform::Real6::FromDouble(-0.12);
-    view.xMax = platform::Real6::FromDouble(0.12);
-    const double lows[] = {-0.8, -5, 0}, highs[] = {0.8, 5, 0.12};
-    for (int i = 0; i < 3; ++i) {
-      view.yMin[static_cast<std::size_t>(i)] = platform::Real6::FromDouble(lows[i]);
-      view.yMax[static_cast<std::size_t>(i)] = platform::Real6::FromDouble(highs[i]);
-    }
-    workbench::CompileModel();
-    if (!workbench::Model.Compiled) {
-      std::fprintf(stderr, "the benchmark's model does not compile\n");
-      std::abort();
-    }
+    bench::OpenWorkbenchForDrawing(Values, Model, ChooseView);
     return true;
   }();
   (void)done;

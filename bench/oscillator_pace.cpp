@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model_texts.h"
 #include "engine/faults.h"
 #include "engine/step_driver.h"
 #include "lang/statements.h"
@@ -26,18 +27,8 @@ namespace {
 
 using namespace vimra;
 
-std::string AsText(std::string_view lines) {
-  std::string text;
-  for (char c : lines) {
-    if (c == '\n') text += "\r\n";
-    else text += c;
-  }
-  return text + "\r\n\x1a";
-}
-
-const std::string Values = AsText("M := 0.5\nK := 20\nB := 0.4\nX := 0.1\nV := 0\nT := 0\nDT := 0.001");
-const std::string Model =
-    AsText("A := -(K * X + B * V) / M\nX, V := RK4(V, -(K * X + B * V) / M, T)\nT := T + DT");
+const std::string Values = bench::AsText(bench::OscillatorValues);
+const std::string Model = bench::AsText(bench::OscillatorModel);
 
 double NanosecondsPerStep(int steps) {
   engine::ErrorCode err = 0;

@@ -8,25 +8,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include "drawing_setup.h"
+
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <string_view>
 
-#include "engine/faults.h"
-#include "lang/statements.h"
 #include "platform/display/display.h"
 #include "platform/real6.h"
-#include "screen/low_level.h"
 #include "screen/windows.h"
-#include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
 #include "workbench/graph_view.h"
-#include "workbench/main_menu.h"
-#include "workbench/model_services.h"
-#include "workbench/model_state.h"
-#include "workbench/model_system.h"
 #include "workbench/workbench_state.h"
 
 namespace {
@@ -40,36 +32,22 @@ constexpr std::string_view Values =
     "M := 0.5\r\nK := 20\r\nB := 0.05\r\nX := 0.1\r\nV := 0\r\nT := 0 [.. 10]\r\nDT := 0.01\r\n\x1a";
 constexpr std::string_view Model = "X, V := RK4(V, -(K * X + B * V) / M, T)\r\nT := T + DT\r\n\x1a";
 
+void ChooseView(workbench::ViewSettingsRecord& view) {
+  view.xName.Assign("T");
+  view.yNames[0].Assign("X");
+  view.yNames[1].Assign("V");
+  view.xMin = platform::Real6::FromInt(0);
+  view.xMax = platform::Real6::FromInt(10);
+  view.yMin = {platform::Real6::FromDouble(-0.12), platform::Real6::FromDouble(-0.5), {}};
+  view.yMax = {platform::Real6::FromDouble(0.12), platform::Real6::FromDouble(0.5), {}};
+}
+
 void SetUpOnce() {
   static const bool done = [] {
-    if (!std::getenv("VIMRA_DISPLAY")) setenv("VIMRA_DISPLAY", "headless", 1);
-    screen::StartLowLevelServices();
-    settings::PrepareGraphicsDrivers();
-    settings::SetDefaultSettings();
-    settings::ComputeLayoutMargins();
-    settings::OpenScreen();
+    bench::OpenWorkbenchForDrawing(Values, Model, ChooseView);
     // Headless, no key ever comes, and the waits only move the clock.
     if (platform::display::CurrentDisplay() == platform::display::DisplayKind::Headless)
       platform::display::LoadKeyScript("wait 100000");
-    engine::InstallFaultTrap();
-    lang::InitCompiler();
-    workbench::StartWorkbench(false);
-    workbench::EnterModelSystem(workbench::SystemPurpose::Demonstration);
-    workbench::SetText(workbench::Model.ValuesText, Values);
-    workbench::SetText(workbench::Model.ModelText, Model);
-    auto& view = workbench::ViewSettings;
-    view.xName.Assign("T");
-    view.yNames[0].Assign("X");
-    view.yNames[1].Assign("V");
-    view.xMin = platform::Real6::FromInt(0);
-    view.xMax = platform::Real6::FromInt(10);
-    view.yMin = {platform::Real6::FromDouble(-0.12), platform::Real6::FromDouble(-0.5), {}};
-    view.yMax = {platform::Real6::FromDouble(0.12), platform::Real6::FromDouble(0.5), {}};
-    workbench::CompileModel();
-    if (!workbench::Model.Compiled) {
-      std::fprintf(stderr, "the benchmark's model does not compile\n");
-      std::abort();
-    }
     return true;
   }();
   (void)done;

@@ -2,10 +2,23 @@
 // UTF-8 wherever they meet the host (terminal, file names, arguments).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace vimra::platform {
+
+// The length of the UTF-8 sequence that begins at `at`, when it has the
+// form of one (a lead byte C2-F4 and its continuation bytes, all there); 0
+// otherwise. What it encodes is not looked at.
+inline std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i)
+    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 0;
+  return length;
+}
 
 std::string Cp865ToUtf8(std::string_view text);
 // Characters without a cp865 form become '?'.

@@ -10,19 +10,6 @@ namespace {
 
 constexpr int TabWidth = 8;
 
-// The length of the UTF-8 sequence a byte begins; 0 for a byte that begins
-// none.
-std::size_t SequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead < 0xC2) return 0;
-  if (lead < 0xE0) return 2;
-  if (lead < 0xF0) return 3;
-  if (lead < 0xF5) return 4;
-  return 0;
-}
-
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
 }  // namespace
 
 PastedText TextFromClipboard(std::string_view utf8, int firstColumn) {
@@ -65,10 +52,8 @@ PastedText TextFromClipboard(std::string_view utf8, int firstColumn) {
       add(control ? '?' : static_cast<char>(lead), control);
       continue;
     }
-    std::size_t length = SequenceLength(lead);
-    bool whole = length != 0 && at + length <= utf8.size();
-    for (std::size_t i = 1; whole && i < length; ++i) whole = IsContinuation(static_cast<unsigned char>(utf8[at + i]));
-    if (!whole) {
+    const std::size_t length = platform::Utf8SequenceLength(utf8, at);
+    if (length == 0) {
       ++at;
       add('?', true);
       continue;
