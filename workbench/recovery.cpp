@@ -57,6 +57,13 @@ std::vector<std::string> NoticeFiles() {
   return notices;
 }
 
+bool WriteNoticeLines(const std::string& notice, const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  const platform::NewFile file{notice, bytes};
+  return platform::ReplaceFileSet(std::span(&file, 1));
+}
+
 // Adds the kept model to the first notice that takes it.
 void WriteNotice(const std::string& keptName) {
   for (const std::string& notice : NoticeFiles()) {
@@ -65,10 +72,7 @@ void WriteNotice(const std::string& keptName) {
     lines.push_back(keptName);
     const std::size_t slash = notice.find_last_of('/');
     if (slash != std::string::npos && !platform::MakeDirectory(notice.substr(0, slash + 1))) continue;
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
-    const platform::NewFile file{notice, bytes};
-    if (platform::ReplaceFileSet(std::span(&file, 1))) return;
+    if (WriteNoticeLines(notice, lines)) return;
   }
   platform::WriteStderrLine("Vimra II: besked om den gemte model kunne ikke skrives (" + keptName + ").");
 }
@@ -126,11 +130,8 @@ void TakeBack(const std::string& kept) {
     const std::size_t before = lines.size();
     std::erase(lines, kept);
     if (lines.size() == before) continue;
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
-    const platform::NewFile file{notice, bytes};
     if (lines.empty()) platform::DeleteFile(notice);
-    else platform::ReplaceFileSet(std::span(&file, 1));
+    else WriteNoticeLines(notice, lines);
   }
 }
 
