@@ -51,8 +51,6 @@ int main(int argc, char** argv) {
   hardcopy::SetPictureOutput(OfferNumberedPicture);
 #endif
   settings::OpenScreen();
-  engine::InstallFaultTrap();
-  lang::InitCompiler();
   workbench::InstallRecovery();
   workbench::StartWorkbench(true);
   workbench::MainMenu();

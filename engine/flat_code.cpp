@@ -6,11 +6,11 @@
 #include "engine/faults.h"
 #include "engine/interpreter.h"
 #include "engine/operand_stack.h"
-#include "engine/step_driver.h"
+#include "engine/run_state.h"
+#include "lang/compiled_model.h"
 #include "lang/dump.h"
 #include "lang/lexer.h"
 #include "lang/names.h"
-#include "settings/settings_file.h"
 
 namespace vimra::engine {
 
@@ -30,13 +30,15 @@ bool IsPowerOfTwo(Real6 value) {
 
 class FlatCompiler {
  public:
-  FlatCompiler(bool checking, std::uint8_t method, FlatProgram& program)
-      : checking_(checking), method_(method), p_(program) {
+  FlatCompiler(const lang::CompiledModel& model, bool checking, std::uint8_t method, bool methodForced,
+               FlatProgram& program)
+      : model_(model), checking_(checking), method_(method), methodForced_(methodForced), p_(program) {
     p_ = FlatProgram{};
     p_.checking = checking;
     p_.method = method;
+    p_.methodForced = methodForced;
     p_.slots.resize(lang::MaxNames + 1);
-    for (int n = 0; n <= lang::MaxNames; ++n) p_.slotNames.push_back(lang::NameTable.names[static_cast<std::size_t>(n)]);
+    for (int n = 0; n <= lang::MaxNames; ++n) p_.slotNames.push_back(model.names.names[static_cast<std::size_t>(n)]);
   }
 
   void Chain(const StatementNode* node) {
@@ -54,7 +56,8 @@ class FlatCompiler {
       node = Expression(node);
       if (!node || node->op != lang::OpOperator || node->operatorCode != lang::TokAssign) throw NotFlat{};
       const StatementNode* target = node->next;
-      if (!target || target->op != lang::OpVariable || lang::KindOf(target->name) == lang::TableName) throw NotFlat{};
+      if (!target || target->op != lang::OpVariable || lang::KindOf(model_.names, target->name) == lang::TableName)
+        throw NotFlat{};
       Assign(Variable(target->name, true), Pop());
       node = target->next;
     }
@@ -72,8 +75,10 @@ class FlatCompiler {
   }
 
  private:
+  const lang::CompiledModel& model_;
   bool checking_;
   std::uint8_t method_;
+  bool methodForced_;
   FlatProgram& p_;
   std::vector<std::uint16_t> stack_;  // the interpreter's stack, as slots
   std::vector<std::uint16_t> temporaries_;  // the slot for each stack depth
@@ -93,7 +98,7 @@ class FlatCompiler {
     return name;
   }
 
-  std::uint16_t Constant(Real6 value) { return NewSlot(lang::DumpNode(ConstantNode(value)), value); }
+  std::uint16_t Constant(Real6 value) { return NewSlot(lang::DumpNode(model_, ConstantNode(value)), value); }
 
   static StatementNode ConstantNode(Real6 value) {
     StatementNode node;
@@ -230,7 +235,7 @@ class FlatCompiler {
   // variables after the other.
   void Integration(const StatementNode& node) {
     enum class Method { Euler, Rk2, Rk4 } method;
-    switch (node.method) {
+    switch (methodForced_ ? 0 : node.method) {
       case lang::TokEuler: method = Method::Euler; break;
       case lang::TokRk2: method = Method::Rk2; break;
       case lang::TokRk4: method = Method::Rk4; break;
@@ -243,9 +248,9 @@ class FlatCompiler {
       const StatementNode* derivative;
     };
     std::vector<Entry> entries;
-    const lang::IntegrationCell* cell = lang::Roots.IntegrationCells;
+    const lang::IntegrationCell* cell = model_.roots.IntegrationCells;
     for (const lang::DerivativeEntry* e = node.derivatives; e && cell; e = e->next, cell = cell->next) {
-      const std::string& name = lang::NameTable.names[e->variable];
+      const std::string& name = model_.names.names[e->variable];
       entries.push_back(Entry{Variable(e->variable, true), NewSlot("Y0." + name), NewSlot("K1." + name),
                               NewSlot("K2." + name), NewSlot("K3." + name), e->derivative});
     }
@@ -384,15 +389,12 @@ const char* OperatorText(FlatOp op) {
   }
 }
 
-FlatProgram modelFlat;
-bool modelFlatTried = false;
-bool modelFlatUsable = false;
-
 }  // namespace
 
-bool CompileFlat(const StatementNode* chain, bool checking, std::uint8_t method, FlatProgram& program) {
+bool CompileFlat(const lang::CompiledModel& model, const StatementNode* chain, bool checking, std::uint8_t method,
+                 bool methodForced, FlatProgram& program) {
   try {
-    FlatCompiler compiler(checking, method, program);
+    FlatCompiler compiler(model, checking, method, methodForced, program);
     compiler.Chain(chain);
     compiler.Finish();
     program.code.push_back(FlatInstruction{FlatOp::End, 0, 0, 0});
@@ -403,15 +405,16 @@ bool CompileFlat(const StatementNode* chain, bool checking, std::uint8_t method,
   }
 }
 
-bool RunFlat(FlatProgram& program) {
+bool RunFlat(ModelRun& run, FlatProgram& program) {
   Real6* s = program.slots.data();
-  for (const std::uint8_t n : program.reads) s[n] = CurrentState.values[n];
+  StepState& state = run.current;
+  for (const std::uint8_t n : program.reads) s[n] = state.values[n];
   const std::uint8_t faultBefore = FaultCode;
   FaultCode = platform::NoFault;
   const bool clean = (program.checking ? Execute<true>(program, s) : Execute<false>(program, s)) && FaultCode == platform::NoFault;
   FaultCode = faultBefore;
   if (!clean) return false;
-  for (const std::uint8_t n : program.writes) CurrentState.values[n] = s[n];
+  for (const std::uint8_t n : program.writes) state.values[n] = s[n];
   return true;
 }
 
@@ -433,32 +436,34 @@ std::string DumpFlat(const FlatProgram& program) {
   return text;
 }
 
-bool FlatCodeAllowed = true;
-
-void ForgetFlatCode() {
-  modelFlatTried = false;
-  modelFlatUsable = false;
-  modelFlat = FlatProgram{};
+void ForgetFlatCode(ModelRun& run) {
+  run.flatTried = false;
+  run.flatUsable = false;
+  run.flat = FlatProgram{};
 }
 
-void RunModelProgram() {
-  const bool checking = settings::ExtendedChecking;
-  const std::uint8_t method = CurrentState.Method();
-  if (!modelFlatTried || modelFlat.checking != checking || modelFlat.method != method) {
-    modelFlatUsable = CompileFlat(lang::Roots.ModelProgram, checking, method, modelFlat);
-    modelFlat.checking = checking;
-    modelFlat.method = method;
-    modelFlatTried = true;
+void RunModelProgram(ModelRun& run) {
+  const bool checking = run.model.options.extendedChecking;
+  const bool forced = run.methodOverride.has_value();
+  const std::uint8_t method = forced ? *run.methodOverride : run.current.Method();
+  StatementNode* const program = run.model.roots.ModelProgram;
+  FlatProgram& flat = run.flat;
+  if (!run.flatTried || flat.checking != checking || flat.method != method || flat.methodForced != forced) {
+    run.flatUsable = CompileFlat(run.model, program, checking, method, forced, flat);
+    flat.checking = checking;
+    flat.method = method;
+    flat.methodForced = forced;
+    run.flatTried = true;
   }
   // A step that would stop at its first node (an error word already set, a
   // fault the plain evaluator has not yet seen) is the interpreter's.
-  const bool clean = *ErrorWord == 0 && (checking || FaultCode == platform::NoFault);
-  if (FlatCodeAllowed && modelFlatUsable && clean && lang::Roots.ModelProgram &&
-      StackDepth() + modelFlat.stackDepth <= StackSize && RunFlat(modelFlat)) {
-    CurrentState.SetRunState(Running);
+  const bool clean = *run.errorWord == 0 && (checking || FaultCode == platform::NoFault);
+  if (run.flatCodeAllowed && run.flatUsable && clean && program && run.stack.depth + flat.stackDepth <= StackSize &&
+      RunFlat(run, flat)) {
+    run.current.SetRunState(Running);
     return;
   }
-  RunList(lang::Roots.ModelProgram, 0);
+  RunList(run, program, 0);
 }
 
 }  // namespace vimra::engine

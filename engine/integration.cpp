@@ -3,7 +3,8 @@
 #include "engine/faults.h"
 #include "engine/interpreter.h"
 #include "engine/operand_stack.h"
-#include "engine/step_driver.h"
+#include "engine/run_state.h"
+#include "lang/compiled_model.h"
 #include "lang/lexer.h"
 
 namespace vimra::engine {
@@ -14,20 +15,20 @@ using platform::Real6;
 
 namespace {
 
-const Real6 Two = Real6::FromInt(2);
-const Real6 Three = Real6::FromInt(3);
-const Real6 Six = Real6::FromInt(6);
+constexpr Real6 Two = Real6::Exact(2);
+constexpr Real6 Three = Real6::Exact(3);
+constexpr Real6 Six = Real6::Exact(6);
 
 enum class Method { Euler, Rk2, Rk4 };
 
-Method MethodOf(const lang::StatementNode& node) {
-  switch (node.method) {
+Method MethodOf(const ModelRun& run, const lang::StatementNode& node) {
+  switch (run.methodOverride ? 0 : node.method) {
     case lang::TokEuler: return Method::Euler;
     case lang::TokRk2: return Method::Rk2;
     case lang::TokRk4: return Method::Rk4;
     default: break;
   }
-  switch (CurrentState.Method()) {
+  switch (run.methodOverride ? *run.methodOverride : run.current.Method()) {
     case lang::MethodEuler: return Method::Euler;
     case lang::MethodRk2: return Method::Rk2;
     default: return Method::Rk4;
@@ -36,13 +37,14 @@ Method MethodOf(const lang::StatementNode& node) {
 
 // One step of work: the node and what every pass over its variables needs.
 struct Stage {
+  ModelRun& run;
   lang::StatementNode& node;
   int frameBase;
   bool checking;
   Real6 h;
 
   bool Failed() const {
-    return CurrentState.RunState() == Stopped || *ErrorWord != 0 || (!checking && FaultCode != 0);
+    return run.current.RunState() == Stopped || *run.errorWord != 0 || (!checking && FaultCode != 0);
   }
 
   // Runs a derivative chain and answers its value. A chain that is one
@@ -51,27 +53,27 @@ struct Stage {
   Real6 Rate(const DerivativeEntry& entry) const {
     const lang::StatementNode* chain = entry.derivative;
     if (chain && !chain->next) {
-      if (chain->op == lang::OpVariable) return CurrentState.values[chain->name];
+      if (chain->op == lang::OpVariable) return run.current.values[chain->name];
       if (chain->op == lang::OpConstant) return chain->value;
     }
-    RunList(entry.derivative, frameBase);
-    return Pop();
+    RunList(run, entry.derivative, frameBase);
+    return Pop(run);
   }
 
   // h times the derivative: one increment.
   Real6 Increment(const DerivativeEntry& entry) const {
     Real6 k;
-    Multiply(h, Rate(entry), checking, k);
+    Multiply(run, h, Rate(entry), checking, k);
     return k;
   }
 
-  Real6& Value(const DerivativeEntry& entry) const { return CurrentState.values[entry.variable]; }
+  Real6& Value(const DerivativeEntry& entry) const { return run.current.values[entry.variable]; }
 
   // Calls pass(entry, cell) along the derivative list and the work cells
   // together; false when the step has failed meanwhile.
   template <class Pass>
   bool ForEach(Pass pass) const {
-    IntegrationCell* cell = lang::Roots.IntegrationCells;
+    IntegrationCell* cell = run.model.roots.IntegrationCells;
     for (const DerivativeEntry* entry = node.derivatives; entry && cell; entry = entry->next, cell = cell->next) {
       pass(*entry, *cell);
       if (Failed()) return false;
@@ -82,7 +84,7 @@ struct Stage {
   // y := y0 + increment, with the operator's overflow test.
   void Update(const DerivativeEntry& entry, const IntegrationCell& cell, Real6 increment) const {
     Real6 sum;
-    if (Add(cell.work[0], increment, checking, sum)) Value(entry) = sum;
+    if (Add(run, cell.work[0], increment, checking, sum)) Value(entry) = sum;
   }
 };
 
@@ -98,10 +100,10 @@ void FinishRk4(const Stage& s, const DerivativeEntry& entry, IntegrationCell& ce
   const Real6 rate = s.Rate(entry);
   if (s.checking) {
     Real6 sum;
-    if (!Multiply(rate, s.h / Six, true, sum)) return;
-    if (!Add(sum, K3(cell) / Three, true, sum)) return;
-    if (!Add(sum, K2(cell) / Three, true, sum)) return;
-    if (!Add(sum, K1(cell) / Six, true, sum)) return;
+    if (!Multiply(s.run, rate, s.h / Six, true, sum)) return;
+    if (!Add(s.run, sum, K3(cell) / Three, true, sum)) return;
+    if (!Add(s.run, sum, K2(cell) / Three, true, sum)) return;
+    if (!Add(s.run, sum, K1(cell) / Six, true, sum)) return;
     K1(cell) = sum;
   } else {
     K1(cell) = K1(cell) / Six + K2(cell) / Three + K3(cell) / Three + (rate * s.h) / Six;
@@ -110,11 +112,11 @@ void FinishRk4(const Stage& s, const DerivativeEntry& entry, IntegrationCell& ce
 
 }  // namespace
 
-void Integrate(lang::StatementNode& node, int frameBase, bool checking) {
-  Real6& t = CurrentState.values[node.independent];
+void Integrate(ModelRun& run, lang::StatementNode& node, int frameBase, bool checking) {
+  Real6& t = run.current.values[node.independent];
   const Real6 t0 = t;
-  const Stage s{node, frameBase, checking, CurrentState.values[node.stepLength]};
-  const Method method = MethodOf(node);
+  const Stage s{run, node, frameBase, checking, run.current.values[node.stepLength]};
+  const Method method = MethodOf(run, node);
 
   s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { Y0(c) = s.Value(e); });
   bool ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { K1(c) = s.Increment(e); });

@@ -6,6 +6,8 @@
 
 namespace vimra::engine {
 
-void Integrate(lang::StatementNode& node, int frameBase, bool checking);
+struct ModelRun;
+
+void Integrate(ModelRun& run, lang::StatementNode& node, int frameBase, bool checking);
 
 }  // namespace vimra::engine

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string_view>
 
+#include "lang/options.h"
 #include "lang/table_files.h"
-#include "settings/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vimra;
@@ -20,9 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream("FUZZ.DEF", std::ios::binary | std::ios::trunc) << input.substr(0, split);
   std::ofstream("FUZZ.TAB", std::ios::binary | std::ios::trunc) << input.substr(split);
 
-  static const bool defaults = (settings::SetDefaultSettings(), true);
-  (void)defaults;
-  const lang::TableFileNames names = lang::TableFileNamesOf("FUZZ");
+  const lang::TableFileNames names = lang::TableFileNamesOf(lang::Options{}, "FUZZ");
   const lang::TableDefinitions definitions = lang::ReadDefinitionsFile(names.definitions);
   const int columns = definitions.ColumnCount();
   std::size_t values = 0;

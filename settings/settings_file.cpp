@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "platform/bgi/graphics.h"
+#include "platform/danish_case.h"
 #include "platform/dos.h"
-#include "screen/danish_case.h"
+#include "screen/clock.h"
 #include "screen/line_input.h"
 #include "screen/low_level.h"
 #include "screen/pace.h"
@@ -145,7 +146,7 @@ std::string Normalised(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (const char c : text)
-    if (c != ' ') out.push_back(screen::UpCaseDanish(c));
+    if (c != ' ') out.push_back(platform::UpCaseDanish(c));
   return out;
 }
 
@@ -360,5 +361,16 @@ void PrevGraphColour(int curve) {
 }
 
 void GetSettingsFlags(std::uint8_t& flags) { flags = SettingsFlags; }
+
+lang::Options ModelOptions() {
+  lang::Options options;
+  options.extendedChecking = ExtendedChecking;
+  options.methodFlags = SettingsFlags;
+  options.tableFileName = TableFileName;
+  options.tableFileExt = TableFileExt;
+  options.definitionsFileExt = DefinitionsFileExt;
+  options.wait = screen::DelayMs;
+  return options;
+}
 
 }  // namespace vimra::settings

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "lang/options.h"
+
 namespace vimra::settings {
 
 // The twelve colours in their storage order; ColourIndex addresses them as
@@ -73,5 +75,10 @@ void NextGraphColour(int curve);
 void PrevGraphColour(int curve);
 
 void GetSettingsFlags(std::uint8_t& flags);
+
+// What a model takes of the settings: checking, the method flags, the table
+// files' names and extensions, and the screen's clock for the table files'
+// pause.
+lang::Options ModelOptions();
 
 }  // namespace vimra::settings

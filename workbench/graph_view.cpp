@@ -6,11 +6,11 @@
 #include "lang/names.h"
 #include "lang/table_files.h"
 #include "platform/bgi/graphics.h"
+#include "platform/danish_case.h"
+#include "platform/heap.h"
 #include "platform/real6.h"
 #include "screen/axes.h"
-#include "screen/danish_case.h"
 #include "screen/keyboard.h"
-#include "screen/memory.h"
 #include "screen/pace.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
@@ -97,7 +97,7 @@ void ChooseEvent() {
   do {
     ReadCommandKey();
   } while (!(Key.LastChar >= '0' && Key.LastChar <= '9') && Key.LastChar != KeyEsc);
-  if (Key.LastChar != KeyEsc) engine::ActivateEvent(Key.LastChar - '0', Model.ModelStatus);
+  if (Key.LastChar != KeyEsc) engine::ActivateEvent(*Model.Run, Key.LastChar - '0', Model.ModelStatus);
   GraphStatusLine(GraphStatus::Drawing);
   ShowPace();
 }
@@ -150,7 +150,7 @@ void KeepPicture() {
   } else {
     screen::SaveWindowArea(current, saved);
   }
-  const bool memory = screen::HeapOk();
+  const bool memory = platform::HeapOk(Model.Run->model.arena);
   Sections.SavedGraphMode = saved && memory ? Sections.WindowMode : 0;
 }
 
@@ -280,19 +280,19 @@ std::uint8_t NextCurve(std::uint8_t curve, bool forward) {
   return static_cast<std::uint8_t>(forward ? curve % 3 + 1 : (curve + 1) % 3 + 1);
 }
 
-bool RunStopped() { return engine::CurrentState.RunState() == engine::Stopped; }
+bool RunStopped() { return Model.Run->current.RunState() == engine::Stopped; }
 
 void StartRun() {
-  XNumber = lang::FindName(ViewSettings.xName.View());
-  for (std::size_t i = 0; i < YNumbers.size(); ++i) YNumbers[i] = lang::FindName(ViewSettings.yNames[i].View());
-  engine::Step(true, Model.ModelStatus);
+  XNumber = engine::FindVariable(*Model.Run, ViewSettings.xName.View());
+  for (std::size_t i = 0; i < YNumbers.size(); ++i) YNumbers[i] = engine::FindVariable(*Model.Run, ViewSettings.yNames[i].View());
+  engine::Step(*Model.Run, true, Model.ModelStatus);
 }
 
 void StartDrawing() {
   StartRun();
-  const engine::StepState& state = engine::CurrentState;
+  const engine::StepState& state = Model.Run->current;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
-  if (!RunStopped()) engine::Step(false, Model.ModelStatus);
+  if (!RunStopped()) engine::Step(*Model.Run, false, Model.ModelStatus);
   if (RunStopped()) return;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   for (int curve = 1; curve <= 3; ++curve) {
@@ -307,8 +307,8 @@ void StartDrawing() {
 }
 
 void DrawStep() {
-  engine::Step(false, Model.ModelStatus);
-  const engine::StepState& state = engine::CurrentState;
+  engine::Step(*Model.Run, false, Model.ModelStatus);
+  const engine::StepState& state = Model.Run->current;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   const std::uint8_t runState = state.RunState();
   if (runState == engine::Stopped) return;
@@ -337,7 +337,7 @@ void DrawingLoop(std::int32_t shown) {
     // A run that has just stopped may still take an event and go on.
     const bool keyRead = screen::KeyWaiting();
     if (keyRead) ReadCommandKey();
-    if (keyRead && screen::UpCaseDanish(Key.LastChar) == 'H') ChooseEvent();
+    if (keyRead && platform::UpCaseDanish(Key.LastChar) == 'H') ChooseEvent();
     else if (keyRead) TakePaceKey(Key.LastChar);
     if ((keyRead && Key.LastChar == ' ') || RunStopped()) break;
     if (keyRead) ResumeWatchedPace();
@@ -467,7 +467,7 @@ void GraphView(bool drawOnly) {
   GraphKeys();
   CloseHelp();
   KeepPicture();
-  lang::FinishTableFile(engine::StepNumber - 1);
+  engine::FinishTableFile(*Model.Run, Model.Run->stepNumber - 1);
 }
 
 }  // namespace vimra::workbench

@@ -2,7 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/dos.h"
-#include "screen/danish_case.h"
+#include "platform/danish_case.h"
 
 namespace vimra::workbench {
 
@@ -45,7 +45,7 @@ TextLoad LoadModelText(std::string_view dosName, std::string& text) {
 std::string AsciiFileName(std::string_view name) {
   std::string ascii;
   for (char c : name) {
-    switch (static_cast<unsigned char>(screen::UpCaseDanish(c))) {
+    switch (static_cast<unsigned char>(platform::UpCaseDanish(c))) {
       case 146: ascii += "ae"; break;  // Æ
       case 157: ascii += "oe"; break;  // Ø
       case 143: ascii += "aa"; break;  // Å

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "engine/model_run.h"
 #include "lang/lexer.h"
 #include "workbench/messages.h"
 #include "workbench/model_files.h"
@@ -38,10 +40,12 @@ struct ModelRecord {
   bool Compiled = false;
   bool ShowErrorsOnEntry = false;
   std::uint16_t ModelStatus = NoModel;  // a MessageCode 0..3, or the run-time code of a run that stopped
-  // The error lists of the last compilation (they live on the heap until
-  // the next one).
+  // The error lists of the last compilation (they live in the run's arena
+  // until the next one).
   lang::CompileError* ValuesErrors = nullptr;
   lang::CompileError* ModelErrors = nullptr;
+  // The model's run, which every section steps and reads.
+  std::unique_ptr<engine::ModelRun> Run = std::make_unique<engine::ModelRun>();
 };
 
 extern ModelRecord Model;

@@ -77,7 +77,7 @@ void ShowModelInfo() {
   const int t = InfoRow();
   screen::FillBox(0, (t - 2) * screen::CellHeight, screen::WindowWidth(), (t + 2) * screen::CellHeight);
   screen::WriteAt(4, t, "Model : " + Model.ModelName, false, false);
-  screen::WriteAt(4, t + 1, "Integration : " + std::string(MethodName(engine::CurrentState.Method())), false, false);
+  screen::WriteAt(4, t + 1, "Integration : " + std::string(MethodName(Model.Run->current.Method())), false, false);
 }
 
 }  // namespace vimra::workbench

@@ -5,7 +5,7 @@
 
 #include "engine/step_driver.h"
 #include "lang/table_files.h"
-#include "screen/danish_case.h"
+#include "platform/danish_case.h"
 #include "screen/keyboard.h"
 #include "screen/number_format.h"
 #include "screen/pace.h"
@@ -90,15 +90,15 @@ void WriteCurveValue(int column, int curve, int y) {
   screen::SetForeground(settings::GraphColour(curve));
   // A table variable has no value in the steps beyond its elements.
   WriteCell(column, y,
-            engine::CurrentState.present[variable] != 0
-                ? screen::FormatReal(engine::CurrentState.values[variable], ValueWidth, 3)
+            Model.Run->current.present[variable] != 0
+                ? screen::FormatReal(Model.Run->current.values[variable], ValueWidth, 3)
                 : screen::Blanks(ValueWidth));
 }
 
 void WriteRow(int row) {
   const int y = RowPixel(row, screen::CellHeight);
   UseTextColour();
-  WriteCell(0, y, screen::FormatReal(engine::CurrentState.values[XNumber], ValueWidth, 3));
+  WriteCell(0, y, screen::FormatReal(Model.Run->current.values[XNumber], ValueWidth, 3));
   if (layout.columns == 2) {
     WriteCurveValue(1, Sections.CurrentCurve, y);
   } else {
@@ -112,13 +112,13 @@ void WriteRow(int row) {
 // nothing typed ahead acts on the finished page.
 void TakeKeyAt(int row) {
   ReadCommandKey();
-  if (screen::UpCaseDanish(static_cast<char>(Key.LastChar)) == 'H') {
+  if (platform::UpCaseDanish(static_cast<char>(Key.LastChar)) == 'H') {
     WriteMessage("H\x91ndelse : ( 0 - 9 / ESC )");
     do ReadCommandKey();
     while (!(Key.LastChar >= '0' && Key.LastChar <= '9') && Key.LastChar != KeyEsc);
     if (Key.LastChar != KeyEsc) {
       const int event = Key.LastChar - '0';
-      engine::ActivateEvent(event, Model.ModelStatus);
+      engine::ActivateEvent(*Model.Run, event, Model.ModelStatus);
       EventMarks[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(event);
     }
     WriteMessage("  H : Aktiver h\x91ndelse.   ");
@@ -145,7 +145,7 @@ void AwaitRow(int row) {
 // leaves no page of an earlier run to go on with.
 void StartTable(bool drawOnly) {
   StartRun();
-  if (engine::CurrentState.RunState() == engine::Stopped) {
+  if (Model.Run->current.RunState() == engine::Stopped) {
     TableShown = false;
     screen::SetTextSize(1, 1);
     WriteMessage("Beregningerne er standset.");
@@ -180,7 +180,7 @@ void ShowTableHeader() {
 }
 
 void ShowTablePage(const TablePage& page) {
-  engine::SaveViewPosition();
+  engine::SaveViewPosition(*Model.Run);
   pageIsFirst = page.first;
   screen::SetTextSize(1, 1);
   UseTextColour();
@@ -194,8 +194,8 @@ void ShowTablePage(const TablePage& page) {
       continue;
     }
     WriteRow(row);
-    engine::Step(false, Model.ModelStatus);
-    if (engine::CurrentState.RunState() == engine::Stopped) {
+    engine::Step(*Model.Run, false, Model.ModelStatus);
+    if (Model.Run->current.RunState() == engine::Stopped) {
       TableShown = false;
       WriteMessage("Beregningerne er standset.");
       ClearTableRows(row + 1);
@@ -206,7 +206,7 @@ void ShowTablePage(const TablePage& page) {
     }
     std::uint8_t& mark = EventMarks[static_cast<std::size_t>(row)];
     if (mark != NoEvent) {
-      if (page.redraw) engine::ActivateEvent(mark, Model.ModelStatus);
+      if (page.redraw) engine::ActivateEvent(*Model.Run, mark, Model.ModelStatus);
       else mark = NoEvent;
     }
     if (page.drawOnly) AwaitUnwatchedStep();
@@ -270,7 +270,7 @@ void TableView(bool drawOnly) {
       Sections.CurrentCurve = NextCurve(Sections.CurrentCurve, ctrlRight);
       ShowTableHeader();
       if (TableShown) {
-        engine::RestoreViewPosition();
+        engine::RestoreViewPosition(*Model.Run);
         ShowTablePage({.first = pageIsFirst, .redraw = true});
       }
     }
@@ -278,7 +278,7 @@ void TableView(bool drawOnly) {
   }
   // A redraw that stopped short of where the page had gone leaves the rows
   // written beyond it in the file.
-  lang::FinishTableFile(std::max(engine::StepNumber, engine::WrittenSteps) - 1);
+  engine::FinishTableFile(*Model.Run, std::max(Model.Run->stepNumber, Model.Run->writtenSteps) - 1);
 }
 
 }  // namespace vimra::workbench

@@ -2,12 +2,13 @@
 
 #include <array>
 
-#include "lang/names.h"
+#include "engine/model_run.h"
 #include "screen/line_input.h"
 #include "screen/number_format.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/model_services.h"
+#include "workbench/model_state.h"
 #include "workbench/variable_table.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
@@ -62,7 +63,7 @@ void ChooseVariables(std::string_view word) {
     do {
       answer = name.Str();
       AskLine(answer, column, row, NameLength, prompt, false, i == 0);
-    } while (lang::FindName(answer) == 0 && !answer.empty() && InputLastChar != KeyEsc);
+    } while (engine::FindVariable(*Model.Run, answer) == 0 && !answer.empty() && InputLastChar != KeyEsc);
     if (InputLastChar != KeyEsc) name.Assign(answer);
   }
 }

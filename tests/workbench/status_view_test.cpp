@@ -269,7 +269,7 @@ TEST_F(StatusPage, OverTheWholeWidthTheCurvesShowTheirColourNames) {
   CompileModel();
   ASSERT_TRUE(Model.Compiled);
   Model.ModelName = "FALD";
-  engine::CurrentState.flags = 0x20;
+  workbench::Model.Run->current.flags = 0x20;
   ViewSettings.xName.Assign("T");
   ViewSettings.yNames[0].Assign("X");
   ViewSettings.yNames[1].Assign("Hastighed");
@@ -282,7 +282,7 @@ TEST_F(StatusPage, OverTheWholeWidthTheCurvesShowTheirColourNames) {
   Keys("\"s\" <F12> <F1> <Right>");
   EXPECT_TRUE(RunsOut([] { ModelSystemLoop(false); }));
   EXPECT_TRUE(MatchesFixture("status-colours.png"));
-  engine::CurrentState.flags = 0;
+  workbench::Model.Run->current.flags = 0;
 }
 
 }  // namespace
