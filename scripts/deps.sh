@@ -24,6 +24,7 @@ VIMRA_PACKAGES_test=(
   libbenchmark-dev            # the benchmarks
   time                        # /usr/bin/time: the largest memory of vimra-run in its benchmark
   clang libclang-rt-dev       # the fuzz target (libFuzzer)
+  python3                     # the data files' generators, run by a test
 )
 
 # What the browser build, its tests and its benchmark add.
