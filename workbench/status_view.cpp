@@ -1,6 +1,10 @@
 #include "workbench/status_view.h"
 
+#include <set>
+#include <vector>
+
 #include "engine/step_driver.h"
+#include "lang/nodes.h"
 #include "screen/windows.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
@@ -27,7 +31,35 @@ std::string_view MethodName(std::uint8_t method) {
   }
 }
 
+// The model's first integration in the order of its text, through its
+// branches, loops and the functions it calls; null for a model without one.
+const lang::StatementNode* FirstIntegration(const lang::StatementNode* start) {
+  std::vector<const lang::StatementNode*> pending{start};
+  std::set<const lang::StatementNode*> seen;
+  while (!pending.empty()) {
+    const lang::StatementNode* node = pending.back();
+    pending.pop_back();
+    if (!node || !seen.insert(node).second) continue;
+    if (node->op == lang::OpIntegrate) return node;
+    pending.push_back(node->alt);
+    pending.push_back(node->target);
+    pending.push_back(node->next);
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+std::string_view IntegrationShown() {
+  // An integration that names its method uses it whatever the settings say.
+  const lang::StatementNode* integration = Model.Compiled ? FirstIntegration(lang::Roots.ModelProgram) : nullptr;
+  switch (integration ? integration->method : 0) {
+    case lang::TokEuler: return "Euler";
+    case lang::TokRk2: return "RK2";
+    case lang::TokRk4: return "RK4";
+    default: return MethodName(engine::CurrentState.Method());
+  }
+}
 
 std::string_view StatusMessage(std::uint16_t status) {
   switch (status) {
@@ -77,7 +109,7 @@ void ShowModelInfo() {
   const int t = InfoRow();
   screen::FillBox(0, (t - 2) * screen::CellHeight, screen::WindowWidth(), (t + 2) * screen::CellHeight);
   screen::WriteAt(4, t, "Model : " + Model.ModelName, false, false);
-  screen::WriteAt(4, t + 1, "Integration : " + std::string(MethodName(engine::CurrentState.Method())), false, false);
+  screen::WriteAt(4, t + 1, "Integration : " + std::string(IntegrationShown()), false, false);
 }
 
 }  // namespace vimra::workbench

@@ -265,6 +265,38 @@ TEST_F(StatusPage, CompileErrorsOpenAWindowThatStaysAndTheKeyIsTheCallers) {
   Model.ValuesErrors = Model.ModelErrors = nullptr;
 }
 
+TEST_F(StatusPage, NamesTheMethodTheModelsIntegrationUses) {
+  SetText(Model.ValuesText, "T := 0\r\nDT := 0.1\r\nX := 1\r\nV := 0\r\n\x1a");
+  struct Case {
+    const char* model;
+    std::uint8_t flags;  // the run's method as the settings or a method statement left it
+    const char* shown;
+  } cases[] = {
+      {"X, V := RK4(V, -X, T)\r\nT := T + DT\r\n\x1a", 0x00, "RK4"},
+      {"X, V := RK2(V, -X, T)\r\nT := T + DT\r\n\x1a", 0x20, "RK2"},
+      {"X, V := INTEGRATE(V, -X, T)\r\nT := T + DT\r\n\x1a", 0x10, "RK2"},
+      {"X, V := INTEGRATE(V, -X, T)\r\nT := T + DT\r\n\x1a", 0x00, "Euler"},
+      // Inside a branch, and in a function the model calls.
+      {"IF T < 5 THEN\r\nX, V := EULER(V, -X, T)\r\nENDIF\r\nT := T + DT\r\n\x1a", 0x20, "Euler"},
+      {"FUNC F\r\nX, V := RK4(V, -X, T)\r\nRETURN 0\r\nENDFUNC\r\nY := F\r\nT := T + DT\r\n\x1a", 0x00, "RK4"},
+      {"X := X + V\r\nT := T + DT\r\n\x1a", 0x20, "RK4"},
+  };
+  for (const Case& c : cases) {
+    SetText(Model.ModelText, c.model);
+    CompileModel();
+    ASSERT_TRUE(Model.Compiled) << c.model;
+    engine::CurrentState.flags = c.flags;
+    EXPECT_EQ(IntegrationShown(), c.shown) << c.model;
+  }
+  // A model with errors has no integration to go by.
+  SetText(Model.ModelText, "X, V := RK4(V, -X, T)\r\nT := \r\n\x1a");
+  Model.Compiled = false;  // as an edit leaves it
+  CompileModel();
+  engine::CurrentState.flags = 0x10;
+  EXPECT_EQ(IntegrationShown(), "RK2");
+  engine::CurrentState.flags = 0;
+}
+
 TEST_F(StatusPage, OverTheWholeWidthTheCurvesShowTheirColourNames) {
   CompileModel();
   ASSERT_TRUE(Model.Compiled);
