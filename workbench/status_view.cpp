@@ -10,6 +10,7 @@
 #include "workbench/help_window.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/run_pace.h"
 #include "workbench/variable_choice.h"
 #include "workbench/variable_table.h"
 #include "workbench/view_settings.h"
@@ -81,11 +82,15 @@ void StatusView(bool drawOnly) {
     ShowVariableTable(0, false);
   }
   if (drawOnly) return;
+  ShowPaceHint();
   for (;;) {
     // A key typed while the section was being chosen is meant for it.
     NextSectionKey();
     if (IsNavigationKey()) return;
-    if (Key.LastChar != 0) continue;
+    if (Key.LastChar != 0) {
+      TakeIdlePaceKey(Key.LastChar);
+      continue;
+    }
     switch (Key.LastScan) {
       case ScanF1:
         ChooseColours();
@@ -102,6 +107,8 @@ void StatusView(bool drawOnly) {
       default:
         break;
     }
+    // The choices write the strip's key lines again.
+    ShowPaceHint();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/step_driver.h"
+#include "platform/bgi/graphics.h"
 #include "platform/png.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
@@ -16,6 +17,7 @@
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
+#include "workbench/run_pace.h"
 #include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
 
@@ -295,6 +297,25 @@ TEST_F(StatusPage, NamesTheMethodTheModelsIntegrationUses) {
   engine::CurrentState.flags = 0x10;
   EXPECT_EQ(IntegrationShown(), "RK2");
   engine::CurrentState.flags = 0;
+}
+
+TEST_F(StatusPage, ShowsThePaceOfTheNextRunAndPlusAndMinusChangeIt) {
+  SetText(Model.ValuesText, "T := 0\r\nDT := 0.1\r\nX := 1\r\nV := 0\r\n\x1a");
+  SetText(Model.ModelText, "X, V := RK4(V, -X, T)\r\nT := T + DT\r\n\x1a");
+  Model.ModelName = "SVING";
+  ViewSettings.xName.Assign("T");
+  ViewSettings.yNames[0].Assign("X");
+  settings::Pace = 100;
+  ClearScreen();
+  EnterModelSystem(SystemPurpose::Demonstration);
+  Keys("\"s\" shot status-pace.png \"+\" \"+\" <F2> <Esc> <Esc> <Esc> <Esc> \"-\"");
+  EXPECT_TRUE(RunsOut([] { ModelSystemLoop(false); }));
+  EXPECT_TRUE(MatchesFixture("status-pace.png", true));
+  EXPECT_EQ(settings::Pace, 200);
+  // After the variable choice has written the key lines again.
+  const std::vector<std::uint8_t> before = platform::bgi::Screen().pixels;
+  ShowPaceHint();
+  EXPECT_TRUE(platform::bgi::Screen().pixels == before);
 }
 
 TEST_F(StatusPage, OverTheWholeWidthTheCurvesShowTheirColourNames) {
