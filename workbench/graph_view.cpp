@@ -159,6 +159,9 @@ void Act(std::uint8_t character, std::uint8_t scan) {
     if (CanResume) DrawingLoop();
     return;
   }
+  // The resume hint leaves no room for the pace: the keys act where it is
+  // shown.
+  if (!CanResume && TakeIdlePaceKey(character)) return;
   if (character != 0) return;
   switch (scan) {
     case ScanAltF1: case ScanAltF7:
@@ -426,8 +429,11 @@ void GraphStatusLine(GraphStatus mode) {
     ShowKeyLines();
   const int previous = screen::CurrentWindowNumber();
   screen::SelectWindow(3, true);
+  // The pace of the next drawing stands at the row's end while the row has
+  // no text of a drawing's.
   switch (mode) {
     case GraphStatus::KeyLines:
+      ShowPaceHint();
       break;
     case GraphStatus::ResumeHint:
       WriteStatus(37, "MELLEMRUM", true);
@@ -435,6 +441,7 @@ void GraphStatusLine(GraphStatus mode) {
       break;
     case GraphStatus::NoHint:
       WriteStatus(37, screen::Blanks(33), false);
+      ShowPaceHint();
       break;
     case GraphStatus::Drawing:
       screen::ClearWindow(0);
@@ -463,6 +470,7 @@ void GraphView(bool drawOnly) {
   const bool restore = Sections.SavedGraphMode == Sections.WindowMode;
   if (restore) RestorePicture();
   RedrawAxes(!restore);
+  ShowPaceHint();
   screen::SelectWindow(screen::CurrentWindowNumber(), true);
   GraphKeys();
   CloseHelp();

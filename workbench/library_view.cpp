@@ -199,6 +199,14 @@ void AskSearchPattern() {
   ShowKeyLines();
 }
 
+// The catalogue's choice is one key away from a deletion that cannot be
+// undone: the name is asked about first.
+bool DeletionConfirmed(const std::string& name) {
+  std::string answer;
+  AskLine(answer, 1, 2, 1, "Slet " + name + "? (J/N)", true, true);
+  return UpperIsJ(answer);
+}
+
 }  // namespace
 
 std::array<platform::NewFile, 3> ModelFileSet(const ModelFileNamesRecord& files) {
@@ -392,7 +400,8 @@ void LibraryView(LibraryMode mode) {
           screen::Bell();
         } else {
           ChooseFromCatalogue(true);
-          if (!WorkString.empty()) ModelFileAction(*action);
+          if (!WorkString.empty() && (action != FileAction::Delete || DeletionConfirmed(WorkString)))
+            ModelFileAction(*action);
           // Whatever a failed deletion's message leaves in LastChar, some
           // of the files may be gone.
           if (action == FileAction::Delete) rebuild = true;

@@ -58,6 +58,7 @@ namespace {
 constexpr int HeadRow = 7;
 constexpr int RuleRow = 14;
 constexpr int ValueWidth = 10;
+constexpr std::string_view NextPageHint = "Tryk MELLEMRUM for n\x91ste side.";
 
 TableLayout layout;
 // The page on show began its run, so that a redraw of it leaves the same
@@ -159,6 +160,13 @@ void StartTable(bool drawOnly) {
 
 bool IsKey(std::uint8_t character, std::uint8_t scan, ScanCode wanted) { return character == 0 && scan == wanted; }
 
+// After a page the strip says at what pace the next one fills.
+void EndPagePace(const TablePage& page) {
+  if (page.redraw) return;
+  if (page.drawOnly) HidePace();
+  else ShowPaceHint();
+}
+
 }  // namespace
 
 void ShowTableHeader() {
@@ -185,8 +193,12 @@ void ShowTablePage(const TablePage& page) {
   screen::SetTextSize(1, 1);
   UseTextColour();
   if (!page.drawOnly && !page.redraw) WriteMessage("H : Aktiver h\x91ndelse.");
-  // A redraw shows again what was watched already, at once.
-  if (!page.redraw) StartWatchedPace();
+  // A redraw shows again what was watched already, at once. While the page
+  // fills, the short pace stands where the hint for the next page stood.
+  if (!page.redraw) {
+    if (!page.drawOnly) HidePaceHint();
+    StartWatchedPace();
+  }
   const int last = LastRow();
   for (int row = FirstTableRow; row <= last; ++row) {
     if (!RowTakesStep(row, page.first)) {
@@ -199,7 +211,7 @@ void ShowTablePage(const TablePage& page) {
       TableShown = false;
       WriteMessage("Beregningerne er standset.");
       ClearTableRows(row + 1);
-      if (!page.redraw) HidePace();
+      EndPagePace(page);
       // The normal end of a run has code 0 and shows nothing.
       ErrorMessage(Model.ModelStatus);
       return;
@@ -212,8 +224,8 @@ void ShowTablePage(const TablePage& page) {
     if (page.drawOnly) AwaitUnwatchedStep();
     else if (!page.redraw) AwaitRow(row);
   }
-  if (!page.redraw) HidePace();
-  if (!page.drawOnly) WriteMessage("Tryk MELLEMRUM for n\x91ste side.");
+  EndPagePace(page);
+  if (!page.drawOnly) WriteMessage(NextPageHint);
   screen::ResetTextStyle();
 }
 
@@ -243,6 +255,7 @@ void TableView(bool drawOnly) {
   layout = TableLayoutFor(screen::WindowWidth(), Sections.WindowMode, Help.HelpShown);
   DrawRules();
   ShowTableHeader();
+  ShowPaceHint();
   for (;;) {
     NextSectionKey();
     // The actions read keys of their own; the key of this pass is kept.
@@ -256,6 +269,7 @@ void TableView(bool drawOnly) {
     const bool ctrlLeft = IsKey(character, scan, ScanCtrlLeft);
     const bool ctrlRight = IsKey(character, scan, ScanCtrlRight);
     const bool f1 = IsKey(character, scan, ScanF1);
+    const bool paceKey = character == '+' || character == '-';
     if (space) {
       if (TableShown) ShowTablePage({});
     } else if (f1) {
@@ -263,6 +277,7 @@ void TableView(bool drawOnly) {
     } else if (IsKey(character, scan, ScanF2)) {
       ChooseVariables("variabel");
       ShowKeyLines();
+      ShowPaceHint();
       ShowTableHeader();
     } else if (IsKey(character, scan, ScanF7)) {
       ClearTableRows(FirstTableRow);
@@ -273,8 +288,16 @@ void TableView(bool drawOnly) {
         engine::RestoreViewPosition();
         ShowTablePage({.first = pageIsFirst, .redraw = true});
       }
+    } else if (paceKey) {
+      TakeIdlePaceKey(character);
+      // The page still waits for SPACE, and goes on at the new pace.
+      if (TableShown) {
+        screen::SetTextSize(1, 1);
+        WriteMessage(NextPageHint);
+        screen::ResetTextStyle();
+      }
     }
-    if (!(space || f1 || ctrlLeft || ctrlRight)) TableShown = false;
+    if (!(space || f1 || ctrlLeft || ctrlRight || paceKey)) TableShown = false;
   }
   // A redraw that stopped short of where the page had gone leaves the rows
   // written beyond it in the file.

@@ -333,20 +333,27 @@ TEST_F(Library, DeletingRemovesTheFilesTheModelHas) {
   Put("fald.par", std::string(112, '\0'));
   Put("radon.vrd", "v");
   Put("andet.mod", "m");
-  // Without a question: the choice in the catalogue is the confirmation.
-  EXPECT_TRUE(Disk("<F7> <Right> <Enter>"));
+  // The name chosen is asked about first: anything but J deletes nothing.
+  const std::set<std::string> all = Entries();
+  for (const char* keys : {"<F7> <Right> <Enter> shot delete-question.png \"n\"", "<F7> <Right> <Enter> <Esc>",
+                           "<F7> <Right> <Esc> \"j\""}) {
+    EXPECT_TRUE(Disk(keys)) << keys;
+    EXPECT_EQ(Entries(), all) << keys;
+  }
+  EXPECT_TRUE(MatchesFixture("delete-question.png", true));
+  EXPECT_TRUE(Disk("<F7> <Right> <Enter> \"J\""));
   EXPECT_EQ(Entries(), (std::set<std::string>{"andet.mod", "radon.vrd"}));
   EXPECT_EQ(Catalogue.names, (std::vector<std::string>{"ANDET", "RADON"}));
   // RADON has no .mod and no .par, which is no fault: no message takes the
   // keys that delete ANDET after it.
-  EXPECT_TRUE(Disk("<F7> <Right> <Enter> <F7> <Enter>"));
+  EXPECT_TRUE(Disk("<F7> <Right> <Enter> \"j\" <F7> <Enter> \"j\""));
   EXPECT_TRUE(Entries().empty());
 
   // A file that will not go.
   Put("andet.mod", "m");
   fs::create_directory("andet.par");
   Put("andet.par/inde", "x");
-  EXPECT_TRUE(Disk("<F7> <Enter> shot message.png <Space>"));
+  EXPECT_TRUE(Disk("<F7> <Enter> \"j\" shot message.png <Space>"));
   EXPECT_TRUE(ShowedMessage(14));
   EXPECT_EQ(Entries(), std::set<std::string>{"andet.par"});
   EXPECT_EQ(Catalogue.names, std::vector<std::string>{});

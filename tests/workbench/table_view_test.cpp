@@ -17,6 +17,7 @@
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
+#include "workbench/run_pace.h"
 #include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
 
@@ -258,6 +259,33 @@ TEST_F(TableViewSection, AtItsPaceAnEventTypedAfterAWaitLandsOnTheRowOfThatStep)
   EXPECT_TRUE(CellHolds(1, 14, 10, 1));
   EXPECT_TRUE(CellHolds(1, 15, 110, 1));
   EXPECT_TRUE(MessageReads("Tryk MELLEMRUM for n\x91ste side."));
+}
+
+TEST_F(TableViewSection, TheStripShowsThePaceOfTheNextPageAndPlusAndMinusChangeIt) {
+  const auto stripShowsHint = [] {
+    const std::vector<std::uint8_t> before = platform::bgi::Screen().pixels;
+    ShowPaceHint();
+    return platform::bgi::Screen().pixels == before;
+  };
+  struct Case {
+    const char* keys;
+    std::int32_t paceAfter;
+    bool pageWaits;  // for SPACE
+  } cases[] = {
+      {"\"t\"", 100, false},
+      {"\"t\" \"-\"", 50, false},
+      // A page that waits for SPACE still does, and the next goes at the
+      // new pace.
+      {"\"t\" <F1> wait 10 \"+\"", 200, true},
+  };
+  for (const Case& c : cases) {
+    settings::Pace = 100;
+    EXPECT_TRUE(Play(c.keys)) << c.keys;
+    EXPECT_EQ(settings::Pace, c.paceAfter) << c.keys;
+    EXPECT_TRUE(stripShowsHint()) << c.keys;
+    EXPECT_EQ(TableShown, c.pageWaits) << c.keys;
+    if (c.pageWaits) EXPECT_TRUE(MessageReads("Tryk MELLEMRUM for n\x91ste side.")) << c.keys;
+  }
 }
 
 TEST_F(TableViewSection, OverTheWholeWidthAllThreeCurvesStandBesideX) {
