@@ -49,7 +49,7 @@ constexpr std::string_view LockFile = "VIMRAII.LCK";
 platform::ExitHandler exitBeforeLock = nullptr;
 
 void ReleaseWorkspace() {
-  platform::ReleaseLockFile(LockFile);
+  platform::ReleaseLockFile();
   platform::ExitProc = exitBeforeLock;
 }
 

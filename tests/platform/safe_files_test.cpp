@@ -49,9 +49,10 @@ class SafeFiles : public ::testing::Test {
   fs::path home_;
 };
 
-// What a crash leaves: a set with a complete marker is finished, new files
-// without one go; files of a process that still runs, a marker that names
-// files outside the folder and names that only look alike stay as they are.
+// What a crash leaves: a set with a complete marker is finished, the new
+// files an incomplete one names go; files of a process that still runs, a
+// marker that names files outside the folder and files no marker names stay
+// as they are, however much they look like new files of a set.
 TEST_F(SafeFiles, TheStartFinishesOrRemovesWhatACrashLeft) {
   const std::string gone = std::to_string(GonePid());
   const std::string running = std::to_string(getppid());
@@ -67,8 +68,10 @@ TEST_F(SafeFiles, TheStartFinishesOrRemovesWhatACrashLeft) {
       // Cut off while its marker was written.
       {"B.mod$" + gone + "-2", "new b"},
       {"VIMRAII.GEM$" + gone + "-2", "B.mod$" + gone + "-2\nB.mod\n"},
-      // Never got a marker.
+      // No marker names them: the user's own, or new files of a release that
+      // wrote its marker last, which cannot be told from the user's.
       {"C.mod$" + gone + "-3", "new c"},
+      {"noter$" + gone + "-7", "mine"},
       // Somebody else's marker, pointing out of the folder.
       {"VIMRAII.GEM$" + gone + "-4", "../outside.txt$" + gone + "-4\n../outside.txt\nEND\n"},
       {"../outside.txt$" + gone + "-4", "rubbish"},
@@ -85,9 +88,11 @@ TEST_F(SafeFiles, TheStartFinishesOrRemovesWhatACrashLeft) {
   EXPECT_EQ(Contents("A.vrd"), "new v");
   EXPECT_EQ(Contents("B.mod"), "(none)");
   EXPECT_EQ(Contents("C.mod"), "(none)");
+  EXPECT_EQ(Contents("noter$" + gone + "-7"), "mine");
   EXPECT_EQ(Contents(outside), "outside");
-  EXPECT_EQ(Entries(), (std::set<std::string>{"A.mod", "A.vrd", "D.mod$" + running + "-1",
-                                              "VIMRAII.GEM$" + running + "-1", "PENGE$", "X$1-"}));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"A.mod", "A.vrd", "C.mod$" + gone + "-3", "noter$" + gone + "-7",
+                                              "D.mod$" + running + "-1", "VIMRAII.GEM$" + running + "-1", "PENGE$",
+                                              "X$1-"}));
   fs::remove(outside);
   fs::remove("../outside.txt$" + gone + "-4");
 }
