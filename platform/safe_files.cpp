@@ -365,8 +365,11 @@ void CompleteSet(const std::string& directory, const std::string& token) {
   }
   const bool rollForward =
       marker && marker->complete && !Superseded(directory, token) && !FilesNewerThanSet(directory, path, *marker);
-  // A set that could not be put in place whole stays for the next start.
-  if (!rollForward || RollForward(directory, marker->pairs)) DropSet(directory, token, marker);
+  // A set that could not be put in place whole stays for the next start;
+  // one that did stays while an older set it puts an end to does.
+  if (!rollForward) DropSet(directory, token, marker);
+  else if (RollForward(directory, marker->pairs) && DropSets(directory, marker->supersedes))
+    DropSet(directory, token, marker);
   Unlock(lock);
 }
 
