@@ -136,7 +136,9 @@ TEST_F(SafeFiles, ASetWhoseRenameFailedNeverComesBackOverANewerSave) {
     EXPECT_EQ(Contents("M.vrd"), values);
     failAt = goodBreaksAt;
     EXPECT_EQ(WriteFileSet(good), FileSetResult::Replaced);
-    if (goodBreaksAt < 0) EXPECT_EQ(Entries(), (std::set<std::string>{"M.mod", "M.vrd"}));
+    if (goodBreaksAt < 0) {
+      EXPECT_EQ(Entries(), (std::set<std::string>{"M.mod", "M.vrd"}));
+    }
     CompleteFileSets(".");
     EXPECT_EQ(Contents("M.mod"), "good m") << goodBreaksAt;
     EXPECT_EQ(Contents("M.vrd"), "good v") << goodBreaksAt;
