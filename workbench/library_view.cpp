@@ -53,7 +53,9 @@ bool GaveCharacters(TextLoad load) { return load == TextLoad::Loaded || load == 
 // The three files replace the old ones all together, a crash between the
 // renames included: a full disk, a name in the way or a power cut costs the
 // new files, never the old model, and never leaves a mixed one.
-bool WriteModelFiles(const ModelFileNamesRecord& files) { return platform::ReplaceFileSet(ModelFileSet(files)); }
+platform::FileSetResult WriteModelFiles(const ModelFileNamesRecord& files) {
+  return platform::WriteFileSet(ModelFileSet(files));
+}
 
 int MissingFiles(const ModelFileNamesRecord& files) {
   int missing = 0;
@@ -82,8 +84,13 @@ void SaveAskedName(bool askFirst) {
     AskLine(overwrite, 1, 4, 4, "Filen eksisterer allerede. Skal den overskrives ?", true, true);
     if (!UpperIsJ(overwrite)) return;
   }
-  if (WriteModelFiles(files)) Model.Unsaved = false;
-  else ErrorMessage(WriteFailed);
+  // A set that waits for its renames is not in place yet: the model stays
+  // unsaved, so that a close keeps it and a new save replaces the set.
+  switch (WriteModelFiles(files)) {
+    case platform::FileSetResult::Replaced: Model.Unsaved = false; break;
+    case platform::FileSetResult::Pending: ErrorMessage(WriteDeferred); break;
+    case platform::FileSetResult::Failed: ErrorMessage(WriteFailed); break;
+  }
 }
 
 void LoadNamed(bool quiet, const std::string& name) {

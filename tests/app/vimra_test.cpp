@@ -71,6 +71,34 @@ TEST(VimraClose, AWindowClosedInTheMiddleOfALineKeepsTheLine) {
                               VIMRA + " >/dev/null 2>&1 </dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(Contents((home + "/MODELLER/GENDANNET.mod").c_str()), "X := 1\r\n");
+  // Closed in the library, the workbench still gives its home free.
+  EXPECT_FALSE(std::filesystem::exists(home + "/VIMRAII.LCK"));
+}
+
+// Address space for the libraries and little more: wherever the memory runs
+// out the program says so, or the loader does, and no start dies of it
+// before main. The limits step through the few megabytes where the
+// libraries have just been loaded, wherever that is on this machine.
+TEST(VimraStart, TooLittleAddressSpaceIsSaidNotDiedOf) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit tried";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit tried";
+#endif
+#endif
+  int said = 0;
+  for (int kilobytes = 16384; kilobytes <= 40960; kilobytes += 64) {
+    const std::string command = "ulimit -v " + std::to_string(kilobytes) +
+                                " && exec env -u DISPLAY -u WAYLAND_DISPLAY VIMRA_DISPLAY=headless " + VIMRA +
+                                " >start-out.txt 2>start-err.txt </dev/null";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) < 128) << kilobytes << " KB: " << Contents("start-err.txt");
+    if (Contents("start-out.txt").find("For lidt lager.") != std::string::npos ||
+        Contents("start-err.txt").find("For lidt lager.") != std::string::npos)
+      ++said;
+  }
+  EXPECT_GT(said, 0);
 }
 
 }  // namespace

@@ -370,6 +370,16 @@ async function main() {
     comparePictures('opened from the disk', {'title.png': await canvasPicture(fromDisk, true)}, shots);
     await fromDisk.close();
 
+    // A second tab of the site is refused while the first one works: the
+    // program does not start in it.
+    const second = await browser.newPage();
+    await second.goto(url);
+    const refused = await until(second, () => document.getElementById('message').textContent.includes('kører allerede'),
+                                null, StartDeadline).then(() => true, () => false);
+    check(refused && await second.evaluate(() => !Module.vimraPage || Module.vimraPage.pictureCount === 0),
+          'a second tab of the site is refused while the first one works');
+    await second.close();
+
     // 2. The saved model in the browser's storage, exported byte for byte.
     await page.evaluate(() => Module.vimraPage.synced());
     await page.evaluate(() => Module.vimraPage.exportModel('ny'));

@@ -554,6 +554,25 @@ TEST_F(Library, ASaveThatFailsHalfWayKeepsTheOldModel) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"GAMMEL.mod", "GAMMEL.vrd", "GAMMEL.par"}));
 }
 
+// A rename that fails (a file held open on a network share) after the new
+// files are written: the message says they go in at the next start, and
+// they do; until then the model counts as unsaved.
+TEST_F(Library, ASaveWhoseRenameFailedSaysItGoesInAtTheNextStart) {
+  PutOldModel();
+  ChangeTheModel();
+  faultStep = 5;
+  platform::SetFileSetStepHook([](int at) { return at != faultStep; });
+  EXPECT_TRUE(Disk("<F8> <Enter> shot message.png <Space>"));
+  platform::SetFileSetStepHook(nullptr);
+  EXPECT_TRUE(ShowedMessage(WriteDeferred));
+  EXPECT_TRUE(Model.Unsaved);
+  EXPECT_EQ(Contents("GAMMEL.vrd"), OldValues);
+  platform::CompleteFileSets(".");
+  EXPECT_EQ(Contents("GAMMEL.mod"), "X := 2\r\n");
+  EXPECT_EQ(Contents("GAMMEL.vrd"), "X := 1\r\n");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"GAMMEL.mod", "GAMMEL.vrd", "GAMMEL.par"}));
+}
+
 // A save killed at any of its writes and renames: the next start shows
 // either the whole old model or the whole new one, and nothing beside it.
 TEST_F(Library, ASaveKilledAtAnyStepIsWholeAtTheNextStart) {
