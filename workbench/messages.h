@@ -8,7 +8,7 @@
 
 namespace vimra::workbench {
 
-// The workbench's own codes, whole words 1..14. 0 to 3 are also what
+// The workbench's own codes, whole words 1..15. 0 to 3 are also what
 // ModelStatus says of the model (fine, none, compile errors, memory short);
 // the engine's run-time codes come as a number times 256.
 enum MessageCode : std::uint16_t {
@@ -26,6 +26,7 @@ enum MessageCode : std::uint16_t {
   JoinBelowTooLong = 12,
   JoinAboveTooLong = 13,
   DeleteFailed = 14,
+  FileTooLarge = 15,
 };
 
 // The one or two lines of a message, each with its leading blank; the
