@@ -74,7 +74,7 @@ void SaveAskedName(bool askFirst) {
     return;
   }
   Model.ModelName = answer;
-  const ModelFileNamesRecord files = ModelFileNames(answer);
+  const ModelFileNamesRecord files = ExistingModelFiles(answer);
   // The model's own name, not retyped, is overwritten without a question.
   if (MissingFiles(files) < 3 && InputChanged) {
     screen::Bell();
@@ -95,7 +95,7 @@ void LoadNamed(bool quiet, const std::string& name) {
     ErrorMessage(IllegalName);
     return;
   }
-  const ModelFileNamesRecord files = ModelFileNames(name);
+  const ModelFileNamesRecord files = ExistingModelFiles(name);
   std::string model, values;
   const TextLoad modelLoad = LoadModelText(files.model, model);
   const TextLoad valuesLoad = LoadModelText(files.values, values);
@@ -256,7 +256,7 @@ void LoadModel(bool quiet, std::string name) {
 }
 
 void DeleteModel(std::string_view name) {
-  const ModelFileNamesRecord files = ModelFileNames(name);
+  const ModelFileNamesRecord files = ExistingModelFiles(name);
   bool failed = false;
   // A file the model does not have is as good as deleted.
   for (const std::string* file : {&files.model, &files.values, &files.parameters})
@@ -266,7 +266,7 @@ void DeleteModel(std::string_view name) {
 
 void ShowModel(std::string_view name) {
   std::vector<std::string> lines;
-  if (!platform::ReadTextLines(ModelFileNames(name).model, lines)) {
+  if (!platform::ReadTextLines(ExistingModelFiles(name).model, lines)) {
     ErrorMessage(ReadFailed);
     return;
   }

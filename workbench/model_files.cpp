@@ -79,12 +79,11 @@ std::string AsciiFileName(std::string_view name) {
   return ascii;
 }
 
-ModelFileNamesRecord ModelFileNames(std::string_view name) {
-  // Only the model's own name becomes a file name; the directories in front
-  // of it are the user's, and stay as they are.
-  const std::size_t slash = name.find_last_of("/\\");
-  const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-  std::string base = std::string(name.substr(0, nameStart)) + AsciiFileName(name.substr(nameStart));
+namespace {
+
+// The three files of a name whose own part, from nameStart on, is spelled as
+// it is to stand in the file names.
+ModelFileNamesRecord WithExtensions(std::string base, std::size_t nameStart) {
   const std::size_t dot = base.find('.', nameStart);
   if (dot == std::string::npos) base += '.';
   const std::size_t extensionStart = (dot == std::string::npos ? base.size() - 1 : dot) + 1;
@@ -92,6 +91,32 @@ ModelFileNamesRecord ModelFileNames(std::string_view name) {
     return (base + std::string(extension)).substr(0, extensionStart + 3);
   };
   return ModelFileNamesRecord{withExtension("mod"), withExtension("vrd"), withExtension("par")};
+}
+
+std::size_t NameStart(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+bool AnyExists(const ModelFileNamesRecord& files) {
+  return platform::NameExists(files.model) || platform::NameExists(files.values) ||
+         platform::NameExists(files.parameters);
+}
+
+}  // namespace
+
+ModelFileNamesRecord ModelFileNames(std::string_view name) {
+  // Only the model's own name becomes a file name; the directories in front
+  // of it are the user's, and stay as they are.
+  const std::size_t nameStart = NameStart(name);
+  return WithExtensions(std::string(name.substr(0, nameStart)) + AsciiFileName(name.substr(nameStart)), nameStart);
+}
+
+ModelFileNamesRecord ExistingModelFiles(std::string_view name) {
+  const ModelFileNamesRecord files = ModelFileNames(name);
+  if (AnyExists(files)) return files;
+  const ModelFileNamesRecord asTyped = WithExtensions(std::string(name), NameStart(name));
+  return AnyExists(asTyped) ? asTyped : files;
 }
 
 }  // namespace vimra::workbench

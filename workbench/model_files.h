@@ -56,5 +56,9 @@ struct ModelFileNamesRecord {
   std::string parameters;
 };
 ModelFileNamesRecord ModelFileNames(std::string_view name);
+// The files model N has on the disk: its ModelFileNames, unless none of them
+// exists and files of N with Æ, Ø or Å as they are do (as a DOS machine
+// names them); then those. With no file at all, the ModelFileNames.
+ModelFileNamesRecord ExistingModelFiles(std::string_view name);
 
 }  // namespace vimra::workbench

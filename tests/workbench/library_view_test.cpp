@@ -220,6 +220,24 @@ TEST_F(Library, ADanishLetterIsSpelledInTheCaseOfTheNameAndTheOldSpellingStillLo
   EXPECT_EQ(Entries(), (std::set<std::string>{"DaeMPFJ.mod", "DaeMPFJ.vrd", "DAEMPFJ.par"}));
   EXPECT_EQ(Contents("DaeMPFJ.mod"), "X := 3\r\n");
   EXPECT_EQ(Catalogue.names, std::vector<std::string>{"D\x92MPFJ"});
+
+  // Files named with the letter itself, as a DOS machine saved them, are
+  // the model's as long as it has no others: listed, loaded, saved over and
+  // deleted under its name.
+  for (const std::string& file : Entries()) fs::remove(file);
+  Put("D\x92MPFJ.MOD", "X := 4\r\n");
+  Put("D\x92MPFJ.VRD", "X := 1\r\n");
+  Model.ModelName = "ANDEN";
+  EXPECT_TRUE(Disk("<F9> <Enter>"));
+  EXPECT_EQ(TextView(Model.ModelText), "X := 4\r\n\x1a");
+  EXPECT_EQ(Model.ModelName, "D\x92MPFJ");
+  Model.Unsaved = true;
+  EXPECT_TRUE(Disk("<F8> <Enter>"));
+  EXPECT_FALSE(Model.Unsaved);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"D\xc3\x86MPFJ.MOD", "D\xc3\x86MPFJ.VRD", "D\xc3\x86MPFJ.par"}));
+  WorkString = "D\x92MPFJ";
+  ModelFileAction(FileAction::Delete);
+  EXPECT_EQ(Entries(), std::set<std::string>{});
 }
 
 TEST_F(Library, TextsAreSavedInUtf8WhenTheSettingsSaySo) {
