@@ -160,9 +160,10 @@ FileRead ReadFileUpTo(std::string_view dosName, std::size_t maxBytes, std::strin
   const int fd = OpenRegularFile(HostPath(dosName), O_RDONLY);
   if (fd < 0) return FileRead::NotOpened;
   struct stat status {};
-  if (fstat(fd, &status) != 0 || static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
+  const bool measured = fstat(fd, &status) == 0;
+  if (!measured || static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
     close(fd);
-    return FileRead::TooLarge;
+    return measured ? FileRead::TooLarge : FileRead::NotOpened;
   }
   bytes.clear();
   char block[65536];
