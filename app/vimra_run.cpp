@@ -208,6 +208,9 @@ bool LoadText(const std::string& shownName, const std::string& dosName, std::str
     case workbench::TextLoad::NotOpened:
       PrintError(shownName, "Fejl ved l\x91sning af fil.");
       return false;
+    case workbench::TextLoad::TooLarge:
+      PrintError(shownName, "Filen er for stor til en modeltekst.");
+      return false;
     case workbench::TextLoad::Cut:
       PrintError(shownName, "Teksten er for lang - noget er slettet.");
       return true;

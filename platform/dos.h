@@ -28,6 +28,14 @@ std::string ParamStr(int index);  // 1..ParamCount(); empty otherwise
 std::string HostPath(std::string_view dosName);
 
 bool FileExists(std::string_view dosName);
+enum class FileRead { Read, NotOpened, TooLarge };
+// The whole file when it holds at most maxBytes; a larger one is not read
+// (bytes is then not to be used).
+FileRead ReadFileUpTo(std::string_view dosName, std::size_t maxBytes, std::string& bytes);
+// Every file the program reads whole is a text or a record of a few
+// kilobytes; a file beyond this is none of its own and is not read.
+inline constexpr std::size_t LargestWholeFile = std::size_t{1} << 20;
+// ReadFileUpTo LargestWholeFile; false for a larger file too.
 bool ReadFileBytes(std::string_view dosName, std::string& bytes);
 // Creates or truncates the file (a regular one only). Not for a user's
 // work: that goes through ReplaceFileSet (platform/safe_files.h).
@@ -52,8 +60,8 @@ bool MakeDirectory(std::string_view dosName);
 // characters and "?" for any one character. In no particular order.
 std::vector<std::string> FindNames(std::string_view pattern);
 
-// A text file as lines without their line ends. CR LF and a bare LF both end
-// a line; a character 26 ends the text, as DOS editors leave it. A UTF-8
+// A text file as lines without their line ends. CR LF, LF and CR alone all
+// end a line; a character 26 ends the text, as DOS editors leave it. A UTF-8
 // text comes out in cp865 (TextFileToCp865).
 bool ReadTextLines(std::string_view dosName, std::vector<std::string>& lines);
 // Writes each line followed by CR LF.

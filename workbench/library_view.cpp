@@ -76,7 +76,7 @@ void SaveAskedName(bool askFirst) {
     return;
   }
   Model.ModelName = answer;
-  const ModelFileNamesRecord files = ModelFileNames(answer);
+  const ModelFileNamesRecord files = ExistingModelFiles(answer);
   // The model's own name, not retyped, is overwritten without a question.
   if (MissingFiles(files) < 3 && InputChanged) {
     screen::Bell();
@@ -102,11 +102,17 @@ void LoadNamed(bool quiet, const std::string& name) {
     ErrorMessage(IllegalName);
     return;
   }
-  const ModelFileNamesRecord files = ModelFileNames(name);
+  const ModelFileNamesRecord files = ExistingModelFiles(name);
   std::string model, values;
   const TextLoad modelLoad = LoadModelText(files.model, model);
   const TextLoad valuesLoad = LoadModelText(files.values, values);
   Model.ModelStatus = NoMessage;
+  // A file too large to be a text is refused, and the model in memory stays.
+  if (modelLoad == TextLoad::TooLarge || valuesLoad == TextLoad::TooLarge) {
+    ErrorMessage(FileTooLarge);
+    Key.LastChar = RedrawCatalogue;
+    return;
+  }
   if (!GaveCharacters(modelLoad) && !GaveCharacters(valuesLoad)) {
     ErrorMessage(ReadFailed);
     Key.LastChar = RedrawCatalogue;
@@ -172,6 +178,17 @@ void DrawCataloguePage(int firstRow) {
   screen::WriteAt(1, shown + 1, firstRow + shown < RowCount() ? "\x19" : " ", false, false);
 }
 
+// A file's name only spells a model's name (DÆMPFJ as DAEMPFJ), and AA, AE
+// and OE may be what the user typed: the model in memory, whose name is
+// known, is listed under it, every other one under its file's name.
+std::string CatalogueName(std::string_view fileName) {
+  const std::string& own = Model.ModelName;
+  if (own.empty() || !IsLegalModelName(own)) return std::string(fileName);
+  const bool same =
+      screen::UpCaseDanish(ModelFileNames(own).model) == screen::UpCaseDanish(ModelFileNames(fileName).model);
+  return same ? own : std::string(fileName);
+}
+
 bool IsChoiceKey() {
   if (Key.LastChar == KeyEnter || Key.LastChar == KeyEsc) return true;
   return IsScan(ScanUp) || IsScan(ScanDown) || IsScan(ScanLeft) || IsScan(ScanRight);
@@ -218,8 +235,8 @@ bool DeletionConfirmed(const std::string& name) {
 
 std::array<platform::NewFile, 3> ModelFileSet(const ModelFileNamesRecord& files) {
   const auto view = ViewSettingsToBytes(ViewSettings);
-  return {platform::NewFile{files.model, std::string(FileText(Model.ModelText))},
-          platform::NewFile{files.values, std::string(FileText(Model.ValuesText))},
+  return {platform::NewFile{files.model, ModelFileBytes(FileText(Model.ModelText))},
+          platform::NewFile{files.values, ModelFileBytes(FileText(Model.ValuesText))},
           platform::NewFile{files.parameters, std::string(view.begin(), view.end())}};
 }
 
@@ -254,7 +271,7 @@ void LoadModel(bool quiet, std::string name) {
 }
 
 void DeleteModel(std::string_view name) {
-  const ModelFileNamesRecord files = ModelFileNames(name);
+  const ModelFileNamesRecord files = ExistingModelFiles(name);
   bool failed = false;
   // A file the model does not have is as good as deleted.
   for (const std::string* file : {&files.model, &files.values, &files.parameters})
@@ -264,7 +281,7 @@ void DeleteModel(std::string_view name) {
 
 void ShowModel(std::string_view name) {
   std::vector<std::string> lines;
-  if (!platform::ReadTextLines(ModelFileNames(name).model, lines)) {
+  if (!platform::ReadTextLines(ExistingModelFiles(name).model, lines)) {
     ErrorMessage(ReadFailed);
     return;
   }
@@ -308,9 +325,10 @@ void BuildCatalogue(bool demonstration) {
   Catalogue.names.clear();
   for (std::string_view extension : demonstration ? std::array<std::string_view, 2>{"DMO", "DVR"}
                                                   : std::array<std::string_view, 2>{"MOD", "VRD"}) {
-    for (const std::string& found : platform::FindNames(SearchPattern + "." + std::string(extension))) {
+    // The pattern is spelled as the model names it looks for are.
+    for (const std::string& found : platform::FindNames(AsciiFileName(SearchPattern) + "." + std::string(extension))) {
       const std::string_view name = std::string_view(found).substr(0, found.find('.'));
-      if (!name.empty()) InsertCatalogueName(name);
+      if (!name.empty()) InsertCatalogueName(CatalogueName(name));
     }
   }
   ChooseFromCatalogue(false);

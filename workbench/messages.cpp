@@ -24,6 +24,7 @@ MessageText WorkbenchMessage(std::uint8_t code) {
     case JoinAboveTooLong: return {" Kan ikke sammens\x91tte linjerne -", " linjen over er for lang."};
     case DeleteFailed: return {" Fejl p\x86 disk(ett)en. Modellen slettet ?", ""};
     case WriteDeferred: return {" Modellen kom ikke helt p\x86 plads -", " det sker ved n\x91ste start."};
+    case FileTooLarge: return {" Filen er for stor til en modeltekst.", ""};
     default: return {" Illegal fejl. Kontakt programm\x9bren.", ""};
   }
 }
@@ -63,7 +64,7 @@ MessageText RunTimeMessage(std::uint8_t n) {
 
 MessageText ErrorMessageText(std::uint16_t code) {
   const auto low = static_cast<std::uint8_t>(code & 0xFF);
-  // The workbench's codes are whole words 1..15: a low byte beside a
+  // The workbench's codes are whole words 1..16: a low byte beside a
   // run-time number is neither kind, and 4 names nothing.
   if (low != 0) return WorkbenchMessage(code > 0xFF ? std::uint8_t{4} : low);
   return RunTimeMessage(static_cast<std::uint8_t>(code >> 8));

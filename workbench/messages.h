@@ -28,6 +28,8 @@ enum MessageCode : std::uint16_t {
   DeleteFailed = 14,
   // A save whose new files are written but not all renamed into place.
   WriteDeferred = 15,
+  // A model text file larger than any text the editor holds.
+  FileTooLarge = 16,
 };
 
 // The one or two lines of a message, each with its leading blank; the

@@ -177,6 +177,9 @@ bool LoadKeyScript(std::string_view text) {
 bool LoadKeyScriptFile(const std::string& hostPath) {
   std::ifstream file(hostPath, std::ios::binary);
   if (!file) return Fail("tastescriptet " + hostPath + " kan ikke læses");
+  std::error_code ec;
+  if (std::filesystem::file_size(hostPath, ec) > LargestWholeFile && !ec)
+    return Fail("tastescriptet " + hostPath + " er for stort");
   const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   if (!LoadKeyScript(text)) return Fail(hostPath + ": " + lastError);
   return true;

@@ -174,6 +174,45 @@ TEST(VimraRun, WrongCommandLinesAndMissingFilesAreRefused) {
   EXPECT_EQ(run.output, "findes-ikke.vrd: Fejl ved læsning af fil.\n");
 }
 
+TEST(VimraRun, AFileTooLargeForAnyTextIsRefusedAtOnce) {
+  WriteModelFile("stor.vrd", "X := 0");
+  // Three gigabytes, as a sparse file: nothing of it on the disk.
+  std::ofstream("stor.mod", std::ios::binary) << "X := X + 1\n";
+  std::filesystem::resize_file("stor.mod", std::uintmax_t{3} << 30);
+  const RunResult run = VimraRun("stor.vrd stor.mod");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output, "stor.mod: Filen er for stor til en modeltekst.\n");
+  std::filesystem::remove("stor.mod");
+}
+
+// Lines ended by CR alone, as an old Macintosh wrote them.
+TEST(VimraRun, ACarriageReturnAloneEndsALine) {
+  std::ofstream("cr.vrd", std::ios::binary) << "Y := 1\rDT := 0.5\rZ := 0\r";
+  std::ofstream("cr.mod", std::ios::binary) << "Y := Y + DT\r\rZ := 2 * Y";
+  const Output run = VimraRunOutput("--steps 2 --csv --vars Y,Z cr.vrd cr.mod");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Y,Z\n1,0\n1.5,3\n2,4\n");
+}
+
+// Folders are the user's, Danish letters and all; only the model's own name
+// is spelled out (Bølge as Boelge).
+TEST(VimraRun, AModelInAFolderWithDanishLettersIsFound) {
+  const std::filesystem::path folder = std::filesystem::u8path("Øvelser");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  WriteModelFile("Øvelser/fjeder.vrd", "X := 1");
+  WriteModelFile("Øvelser/fjeder.mod", "X := X + 1");
+  WriteModelFile("Øvelser/Boelge.vrd", "X := 5");
+  WriteModelFile("Øvelser/Boelge.mod", "X := X * 2");
+  Output run = VimraRunOutput("--steps 1 --csv \"Øvelser/fjeder\"");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "X\n1\n2\n");
+  run = VimraRunOutput("--steps 1 --csv \"Øvelser/Bølge\"");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "X\n5\n10\n");
+  std::filesystem::remove_all(folder);
+}
+
 // Model files from an editor of today: UTF-8, LF line ends, perhaps a
 // byte-order mark. A character code page 865 lacks is an illegal character
 // at its own line and column.

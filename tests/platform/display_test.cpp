@@ -603,6 +603,15 @@ TEST(DisplayChoice, AHeadlessDisplayTypesTheFileVimraKeysNames) {
     EXPECT_FALSE(StartDisplay());
     EXPECT_NE(DisplayError().find("no-such-keys.txt"), std::string::npos) << DisplayError();
   }
+  {
+    // Sparse: nothing of it on the disk, and nothing of it read.
+    std::ofstream("huge-keys.txt") << "<F5>\n";
+    std::filesystem::resize_file("huge-keys.txt", std::uintmax_t{3} << 30);
+    const ScopedEnvironment keys("VIMRA_KEYS", "huge-keys.txt");
+    EXPECT_FALSE(StartDisplay());
+    EXPECT_NE(DisplayError().find("huge-keys.txt er for stort"), std::string::npos) << DisplayError();
+    std::filesystem::remove("huge-keys.txt");
+  }
 }
 
 // --- the window, where there is a desktop ----------------------------------------------------

@@ -167,7 +167,8 @@ TEST_F(Library, SavingAndLoadingKeepTheThreeFilesByteForByte) {
   const std::string parameters = Contents("BOELGE.PAR");
   EXPECT_EQ(parameters, std::string(view.begin(), view.end()));
   EXPECT_EQ(parameters.size(), 112u);
-  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"BOELGE"});
+  // The model in memory is listed under its own name.
+  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"B\x9dLGE"});
 
   // Something else in memory; F9 and Enter on the only name bring the model
   // back, and the window goes on with its MODEL text.
@@ -186,6 +187,91 @@ TEST_F(Library, SavingAndLoadingKeepTheThreeFilesByteForByte) {
   EXPECT_EQ(Sections.CurrentSection, ModelSection);
   EXPECT_EQ(screen::CurrentWindowNumber(), 1);
   EXPECT_EQ(screen::CurrentWindow.title, "MODEL");
+}
+
+TEST_F(Library, ADanishLetterIsSpelledInTheCaseOfTheNameAndTheOldSpellingStillLoads) {
+  SetTexts(ValuesTextBytes, ModelTextBytes);
+  Model.Unsaved = true;
+  EXPECT_TRUE(Disk("<F8> \"D\xc3\x86MPFJ\" <Enter>"));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"DAEMPFJ.mod", "DAEMPFJ.vrd", "DAEMPFJ.par"}));
+  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"D\x92MPFJ"});
+  // So does the search pattern.
+  EXPECT_TRUE(Disk("<F10> \"d\xc3\xa6*\" <Enter>"));
+  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"D\x92MPFJ"});
+
+  // Files saved as DaeMPFJ: listed under their file's name when another
+  // model is in memory, and found under the model's own.
+  for (const std::string& file : Entries()) fs::remove(file);
+  Put("DaeMPFJ.mod", "X := 2\r\n");
+  Put("DaeMPFJ.vrd", "X := 1\r\n");
+  Model.ModelName = "ANDEN";
+  EXPECT_TRUE(Disk(""));
+  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"DAEMPFJ"});
+  WorkString = "D\x92MPFJ";
+  ModelFileAction(FileAction::LoadQuietly);
+  EXPECT_EQ(TextView(Model.ModelText), "X := 2\r\n\x1a");
+  EXPECT_EQ(Model.ModelName, "D\x92MPFJ");
+  // Saved again under its name, it replaces those files, with no second
+  // spelling beside them.
+  SetText(Model.ModelText, "X := 3\r\n\x1a");
+  Model.Unsaved = true;
+  EXPECT_TRUE(Disk("<F8> <Enter>"));
+  EXPECT_FALSE(Model.Unsaved);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"DaeMPFJ.mod", "DaeMPFJ.vrd", "DAEMPFJ.par"}));
+  EXPECT_EQ(Contents("DaeMPFJ.mod"), "X := 3\r\n");
+  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"D\x92MPFJ"});
+
+  // Files named with the letter itself, as a DOS machine saved them, are
+  // the model's as long as it has no others: listed, loaded, saved over and
+  // deleted under its name.
+  for (const std::string& file : Entries()) fs::remove(file);
+  Put("D\x92MPFJ.MOD", "X := 4\r\n");
+  Put("D\x92MPFJ.VRD", "X := 1\r\n");
+  Model.ModelName = "ANDEN";
+  EXPECT_TRUE(Disk("<F9> <Enter>"));
+  EXPECT_EQ(TextView(Model.ModelText), "X := 4\r\n\x1a");
+  EXPECT_EQ(Model.ModelName, "D\x92MPFJ");
+  Model.Unsaved = true;
+  EXPECT_TRUE(Disk("<F8> <Enter>"));
+  EXPECT_FALSE(Model.Unsaved);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"D\xc3\x86MPFJ.MOD", "D\xc3\x86MPFJ.VRD", "D\xc3\x86MPFJ.par"}));
+  WorkString = "D\x92MPFJ";
+  ModelFileAction(FileAction::Delete);
+  EXPECT_EQ(Entries(), std::set<std::string>{});
+}
+
+TEST_F(Library, TextsAreSavedInUtf8WhenTheSettingsSaySo) {
+  SetTexts(ValuesTextBytes, ModelTextBytes);
+  ChooseView();
+  const Bytes view = ViewSettingsToBytes(ViewSettings);
+  settings::TextFilesInUtf8 = true;
+  Model.Unsaved = true;
+  EXPECT_TRUE(Disk("<F8> \"utf\" <Enter>"));
+  settings::TextFilesInUtf8 = false;
+  EXPECT_EQ(Contents("UTF.MOD"), "X, V := INTEGRATE(V, -X, EULER)\r\n\r\nY := X * 2 \xc3\xa6\xc3\xb8\xc3\xa5\r\n");
+  EXPECT_EQ(Contents("UTF.VRD"), ValuesTextBytes.substr(0, ValuesTextBytes.size() - 1));
+  const std::string parameters = Contents("UTF.PAR");
+  EXPECT_EQ(parameters, std::string(view.begin(), view.end()));
+
+  SetTexts("\r\n\x1a", "\r\n\x1a");
+  WorkString = "UTF";
+  ModelFileAction(FileAction::LoadQuietly);
+  EXPECT_EQ(TextView(Model.ModelText), ModelTextBytes);
+  EXPECT_EQ(TextView(Model.ValuesText), ValuesTextBytes);
+}
+
+TEST_F(Library, AFileTooLargeForAnyTextIsRefusedAndTheModelStays) {
+  ChangeTheModel();
+  Put("stor.vrd", "X := 1\r\n");
+  Put("stor.mod", std::string(LargestModelFile + 1, 'x'));
+  Keys("shot message.png <Space>");
+  WorkString = "STOR";
+  ModelFileAction(FileAction::LoadQuietly);
+  EXPECT_TRUE(ShowedMessage(FileTooLarge));
+  EXPECT_EQ(TextView(Model.ModelText), "X := 2\r\n\x1a");
+  EXPECT_EQ(TextView(Model.ValuesText), "X := 1\r\n\x1a");
+  EXPECT_EQ(Model.ModelName, "GAMMEL");
+  EXPECT_TRUE(Model.Unsaved);
 }
 
 TEST_F(Library, OnlyARetypedNameOfAnExistingModelAsksBeforeOverwriting) {

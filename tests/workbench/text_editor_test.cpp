@@ -653,6 +653,8 @@ TEST_F(TextEditorTest, APasteGoesInAtTheCursorAsLinesOfCodePage865) {
        "ab1\r\n2Xcd\r\n", ""},
       {"every kind of line end; Danish letters", "\r\n", "", "\xc3\xa6\xc3\xb8\xc3\xa5\r\n\xc3\x86\xc3\x98\xc3\x85\rz\n",
        "<Esc>", "\x91\x9b\x86\r\n\x92\x9d\x8f\r\nz\r\n\r\n", ""},
+      // A CR alone ends a line as in a file, and takes nothing after it along.
+      {"lone CRs", "\r\n", "", "1\r2\r\r3\r", "<Esc>", "1\r\n2\r\n\r\n3\r\n\r\n", ""},
       {"tabs to the next column of 8", "ab\r\n", "<Right> <Right>", "\tx\ty", "<Esc>",
        "ab" + Chars(6, ' ') + "x" + Chars(7, ' ') + "y\r\n", ""},
       {"on the empty line after the text the line gets its end", "a\r\n", "<Down>", "b", "\"c\" <Esc>", "a\r\nbc\r\n",
