@@ -179,6 +179,11 @@ bool Handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
+          // The window manager took Alt-F4 for itself; the user meant the key.
+          if ((SDL_GetModState() & KMOD_ALT) != 0) {
+            PushBiosKey(*NamedBiosKey("F4", KeyModifier::Alt));
+            return true;
+          }
           RequestClose();
           break;
         case SDL_WINDOWEVENT_SHOWN:
@@ -214,6 +219,7 @@ bool Handle(const SDL_Event& event) {
 }
 
 void Pump() {
+  ActOnSignals();
   const Clock::time_point now = Clock::now();
   if (now < nextLook) return;
   nextLook = now + LookInterval;
@@ -226,6 +232,7 @@ bool Wait(int milliseconds) {
   const Clock::time_point deadline =
       milliseconds < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
+    ActOnSignals();
     // The program shows nothing more while it waits, so what is new goes
     // on the screen as soon as the frame interval allows, also in the middle
     // of a wait; a wait that ends before then leaves it to the next look, so
