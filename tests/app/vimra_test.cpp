@@ -73,4 +73,25 @@ TEST(VimraClose, AWindowClosedInTheMiddleOfALineKeepsTheLine) {
   EXPECT_EQ(Contents((home + "/MODELLER/GENDANNET.mod").c_str()), "X := 1\r\n");
 }
 
+// A closed window asks in the strip: no puts back what the question covered
+// and the editing goes on; yes keeps the model and ends.
+TEST(VimraClose, AClosedWindowAsksAndOnlyYesEnds) {
+  const std::string home = std::filesystem::absolute("close-asks").string();
+  std::filesystem::remove_all(home);
+  ASSERT_EQ(std::system(("bash '" VIMRA_SOURCE "/scripts/prepare-workspace' " + home + " >/dev/null").c_str()), 0);
+  std::ofstream(home + "/session.keys", std::ios::binary)
+      << "<Space> \"m\" \"m\" \"r\" \"X := 1\" shot \"" << home << "/before.png\"\n"
+      << "<Close> shot \"" << home << "/asking.png\" \"n\" shot \"" << home << "/after.png\"\n"
+      << "\"2\" <Close> \"j\" \"3\"\n";
+  const std::string command = "cd " + home +
+                              " && env -u DISPLAY -u WAYLAND_DISPLAY VIMRA_DISPLAY=headless VIMRA_KEYS=session.keys " +
+                              VIMRA + " >/dev/null 2>&1 </dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  const std::string before = Contents((home + "/before.png").c_str());
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(Contents((home + "/after.png").c_str()), before);
+  EXPECT_NE(Contents((home + "/asking.png").c_str()), before);
+  EXPECT_EQ(Contents((home + "/MODELLER/GENDANNET.mod").c_str()), "X := 12\r\n");
+}
+
 }  // namespace

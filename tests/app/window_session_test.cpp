@@ -319,10 +319,13 @@ class WindowSession : public ::testing::Test {
   }
 
   // The window of the child, once it is shown; 0 when it never came.
-  static unsigned long FindWindow(Child& child) {
+  // Under a window manager, which puts the window into a frame of its own,
+  // xdotool finds it by its name only.
+  static unsigned long FindWindow(Child& child, bool framed = false) {
     const auto until = Clock::now() + WindowDeadline;
-    const std::string search = "timeout 5 xdotool search --sync --all --onlyvisible --pid " +
-                               std::to_string(child.Pid()) + " --name '^Vimra II$' 2>/dev/null";
+    const std::string search = "timeout 5 xdotool search --sync --all --onlyvisible " +
+                               (framed ? std::string() : "--pid " + std::to_string(child.Pid())) +
+                               " --name '^Vimra II$' 2>/dev/null";
     while (Clock::now() < until && child.Running()) {
       if (const std::optional<std::string> found = Output(search)) {
         const unsigned long id = std::strtoul(found->c_str(), nullptr, 10);
@@ -418,6 +421,135 @@ TEST_F(WindowSession, TheWindowShowsWhatTheHeadlessSessionShows) {
   ASSERT_TRUE(status) << "the program did not end after f j";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
       << "the program ended with " << DescribeStatus(*status) << ": " << ReadText(desktop / "output.txt");
+}
+
+// --- closing: the window manager and the signals -----------------------------------------
+
+// The session headless: each step's script, the shots taken where the
+// steps name one; the pictures in the steps' order.
+testing::AssertionResult HeadlessPictures(const std::filesystem::path& home, const std::vector<SessionStep>& steps,
+                                          std::vector<Picture>& pictures) {
+  std::string script;
+  for (const SessionStep& step : steps) {
+    script += step.script + (step.pause ? "\nwait 2\n" : "\n");
+    if (!step.shot.empty()) script += "shot \"" + (home / step.shot).string() + "\"\n";
+  }
+  std::ofstream(home / "session.keys") << script;
+  Child child;
+  if (!child.Start(VIMRA, home, {"VIMRA_DISPLAY=headless", "VIMRA_KEYS=session.keys"}, home / "output.txt"))
+    return testing::AssertionFailure() << "no headless start";
+  if (!child.Ended(HeadlessDeadline)) return testing::AssertionFailure() << "the headless session did not end";
+  for (const SessionStep& step : steps) {
+    if (step.shot.empty()) continue;
+    Picture picture;
+    if (!vimra::platform::ReadPng((home / step.shot).string(), picture.width, picture.height, picture.rgb))
+      return testing::AssertionFailure() << step.shot << " was not written";
+    pictures.push_back(std::move(picture));
+  }
+  return testing::AssertionSuccess();
+}
+
+// Into MODEL, where the strip offers Alt-F4.
+const std::vector<SessionStep> IntoModel = {
+    {"<Space>", "key space", ""}, {"\"m\"", "key m", ""}, {"<Down>", "key Down", "", true}};
+
+TEST_F(WindowSession, UnderAWindowManagerAltF4OpensTheHelpAndAClosedWindowAsks) {
+  if (!HaveTool("openbox")) GTEST_SKIP() << "openbox is not installed";
+  const std::filesystem::path headless = std::filesystem::absolute("window-manager-headless");
+  const std::filesystem::path desktop = std::filesystem::absolute("window-manager-window");
+  ASSERT_TRUE(PrepareWorkspace(headless));
+  ASSERT_TRUE(PrepareWorkspace(desktop));
+  // Alt-F4 is the window manager's close, as on most desktops; Super-F4
+  // closes too, without Alt.
+  std::filesystem::create_directories(desktop / "config/openbox");
+  std::ofstream(desktop / "config/openbox/rc.xml")
+      << "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><keyboard>"
+         "<keybind key=\"A-F4\"><action name=\"Close\"/></keybind>"
+         "<keybind key=\"W-F4\"><action name=\"Close\"/></keybind>"
+         "</keyboard></openbox_config>\n";
+  Child manager;
+  ASSERT_TRUE(manager.Start("/usr/bin/openbox", desktop, {"XDG_CONFIG_HOME=" + (desktop / "config").string()},
+                            desktop / "openbox.txt"));
+  const auto until = Clock::now() + WindowDeadline;
+  while (!Output("timeout 5 xdotool search --classname openbox 2>/dev/null") && Clock::now() < until)
+    std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(manager.Running()) << ReadText(desktop / "openbox.txt");
+
+  // The user holds Alt a moment, as a hand does, while F4 is pressed.
+  std::vector<SessionStep> steps = IntoModel;
+  const std::vector<SessionStep> closing = {
+      {"<Alt-F4>", "keydown Alt_L sleep 0.3 key F4 sleep 0.5 keyup Alt_L", "help.png"},
+      {"\"x\"", "key x", ""},
+      {"<Close>", "key super+F4", "asking.png"},
+      {"\"n\"", "key n", "model.png"},
+      {"<Close>", "key super+F4", ""},
+      {"\"j\"", "key j", ""},
+  };
+  steps.insert(steps.end(), closing.begin(), closing.end());
+  std::vector<Picture> expected;
+  ASSERT_TRUE(HeadlessPictures(headless, steps, expected));
+
+  Child child;
+  ASSERT_TRUE(child.Start(VIMRA, desktop, {"VIMRA_DISPLAY=window", "VIMRA_KEYS=", "ASAN_OPTIONS=" + WithoutLeakCheck()},
+                          desktop / "output.txt"));
+  const unsigned long window = FindWindow(child, true);
+  ASSERT_NE(window, 0UL) << "no window came; the program's output: " << ReadText(desktop / "output.txt");
+  std::size_t picture = 0;
+  for (const SessionStep& step : steps) {
+    ASSERT_TRUE(Type(window, step.xdotool));
+    std::this_thread::sleep_for(step.pause ? 2s : KeyPause);
+    if (!step.shot.empty()) {
+      ASSERT_TRUE(ShowsPicture(child, window, step.shot, expected[picture++]));
+    }
+  }
+  const std::optional<int> status = child.Ended(ExitDeadline);
+  ASSERT_TRUE(status) << "the program did not end after the close and j";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status);
+}
+
+// Ctrl-C in the terminal asks as a closed window does; SIGTERM and SIGHUP
+// keep the unsaved model and release the lock, without asking.
+TEST_F(WindowSession, CtrlCAsksAndSigtermOrSighupKeepTheModelAndEnd) {
+  // A line typed in MODEL, the editing and the model system left.
+  std::vector<SessionStep> steps = IntoModel;
+  const std::vector<SessionStep> typed = {
+      {"\"r\"", "key r", ""},    {"\"X := 1\"", "type --delay 40 'X := 1'", ""},
+      {"<Esc>", "key Escape", ""}, {"<Esc>", "key Escape", ""},
+      {"\"j\"", "key j", "menu.png"},
+  };
+  steps.insert(steps.end(), typed.begin(), typed.end());
+  const std::filesystem::path headless = std::filesystem::absolute("window-signal-headless");
+  ASSERT_TRUE(PrepareWorkspace(headless));
+  std::vector<SessionStep> asking = steps;
+  asking.push_back({"<Close>", "", "asking.png"});
+  std::vector<Picture> expected;
+  ASSERT_TRUE(HeadlessPictures(headless, asking, expected));
+
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    const std::filesystem::path desktop = std::filesystem::absolute("window-signal-" + std::to_string(signal));
+    ASSERT_TRUE(PrepareWorkspace(desktop));
+    Child child;
+    ASSERT_TRUE(child.Start(VIMRA, desktop,
+                            {"VIMRA_DISPLAY=window", "VIMRA_KEYS=", "ASAN_OPTIONS=" + WithoutLeakCheck()},
+                            desktop / "output.txt"));
+    const unsigned long window = FindWindow(child);
+    ASSERT_NE(window, 0UL) << ReadText(desktop / "output.txt");
+    for (const SessionStep& step : steps) {
+      ASSERT_TRUE(Type(window, step.xdotool));
+      std::this_thread::sleep_for(step.pause ? 2s : KeyPause);
+    }
+    ASSERT_TRUE(ShowsPicture(child, window, "menu.png", expected[0]));
+    kill(child.Pid(), SIGINT);
+    ASSERT_TRUE(ShowsPicture(child, window, "asking.png", expected[1]));
+    ASSERT_TRUE(Type(window, "key n"));
+    ASSERT_TRUE(ShowsPicture(child, window, "menu.png", expected[0]));
+    kill(child.Pid(), signal);
+    const std::optional<int> status = child.Ended(ExitDeadline);
+    ASSERT_TRUE(status) << "signal " << signal << " did not end the program";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status);
+    EXPECT_EQ(ReadText(desktop / "MODELLER/GENDANNET.mod"), "X := 1\r\n") << signal;
+    EXPECT_FALSE(std::filesystem::exists(desktop / "VIMRAII.LCK")) << signal;
+  }
 }
 
 // --- a push while the model runs ------------------------------------------------------

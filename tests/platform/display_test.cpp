@@ -1,11 +1,13 @@
 #include "platform/display/display.h"
 
 #include <SDL_clipboard.h>
+#include <SDL_keyboard.h>
 #include <SDL_keycode.h>
 #include <SDL_stdinc.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -419,6 +421,43 @@ TEST_F(DisplayHeadless, TheEndOfTheScriptIsAWishToLeave) {
   EXPECT_EQ(closes, 1);
 }
 
+int ends = 0;
+void CountEnd() { ++ends; }
+
+// The signals are acted on at the next look at the keyboard, not inside the
+// handler: Ctrl-C as a close, SIGTERM and SIGHUP as an end; a file too large
+// for ulimit -f is only a failed write.
+TEST_F(DisplayHeadless, SignalsArriveAsCloseOrEndAtTheNextLook) {
+  ends = 0;
+  SetEndHook(CountEnd);
+  CatchEndSignals();
+  struct Restore {
+    ~Restore() {
+      for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) std::signal(s, SIG_DFL);
+      SetEndHook(nullptr);
+    }
+  } restore;
+  Script("<F1>");
+  std::raise(SIGINT);
+  EXPECT_EQ(closes, 0);
+  EXPECT_EQ(Show(BiosReadKey()), Show(Ext(59)));
+  EXPECT_EQ(closes, 1);
+  for (const int s : {SIGTERM, SIGHUP}) {
+    std::raise(s);
+    EXPECT_EQ(ends, 0);
+    BiosKeyAvailable();
+    EXPECT_EQ(ends, 1) << s;
+    ends = 0;
+  }
+  std::raise(SIGXFSZ);
+  BiosKeyAvailable();
+  EXPECT_EQ(closes + ends, 1);
+  // The end of a script is an end, not a close.
+  EXPECT_EQ(Show(BiosReadKey()), Show(Ext(0)));
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(closes, 1);
+}
+
 TEST_F(DisplayHeadless, ScriptItemsCallTheHooksAtTheirPoint) {
   Script("<F1> <PrintScreen> <Close> <F2>");
   EXPECT_EQ(Show(BiosReadKey()), Show(Ext(59)));
@@ -703,6 +742,12 @@ TEST_F(DisplayWindow, KeysAndCloseComeFromTheDesktop) {
   EXPECT_EQ(prints, 1);
   EXPECT_EQ(closes, 1);
   EXPECT_FALSE(BiosKeyAvailable());
+  // A close while Alt is held is the window manager's Alt-F4: the key.
+  SDL_SetModState(KMOD_LALT);
+  internal::PostWindowClose();
+  EXPECT_EQ(Show(BiosReadKey()), Show(Ext(107)));
+  SDL_SetModState(KMOD_NONE);
+  EXPECT_EQ(closes, 1);
 }
 
 TEST_F(DisplayWindow, FramesComeOnlyForAChangedPictureAndAtMostSixtyASecond) {
