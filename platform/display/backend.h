@@ -41,6 +41,9 @@ struct PictureRect {
   bool operator==(const PictureRect&) const = default;
 };
 PictureRect FitPicture(int outputWidth, int outputHeight, const bgi::Framebuffer& picture);
+// The largest whole number of times a width x height picture fits the room;
+// at least once.
+int WholeScale(int roomWidth, int roomHeight, int width, int height);
 
 // The keyboard service's pair for a key pressed in the window (its SDL key
 // code and modifier state). No value for keys that arrive as typed text or

@@ -18,6 +18,7 @@
 
 #include "platform/display/backend.h"
 #include "platform/display/key_script.h"
+#include "platform/display/window_size.h"
 #include "platform/dos.h"
 #include "platform/png.h"
 
@@ -347,6 +348,34 @@ TEST(DisplayWindowPicture, FitsTheWindowWithThePixelAspect) {
     EXPECT_EQ(place, c.place) << c.width << " x " << c.height << " in " << c.outputWidth << " x " << c.outputHeight
                               << ": " << place.x << "," << place.y << " " << place.width << " x " << place.height;
   }
+}
+
+TEST(DisplayWindowSize, TheWindowOpensAtTheLargestWholeScaleThatFits) {
+  struct Case {
+    int roomWidth, roomHeight, width, height, times;
+  } cases[] = {
+      {1264, 1152, 640, 480, 1},  // 1280 x 1200 less a frame: the width holds it to once
+      {1584, 1152, 640, 480, 2},  // 1600 x 1200
+      {1904, 1032, 640, 480, 2},  // 1920 x 1080
+      {2544, 1392, 640, 480, 2},  // 2560 x 1440: the height holds it to twice
+      {3824, 2112, 640, 480, 4},  // 3840 x 2160
+      {1350, 700, 640, 480, 1},   // 1366 x 768
+      {600, 400, 640, 480, 1},    // smaller than the picture: still once
+      {1904, 1032, 640, 350, 2},  // EGA's 640 x 350
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(internal::WholeScale(c.roomWidth, c.roomHeight, c.width, c.height), c.times)
+        << c.roomWidth << " x " << c.roomHeight;
+}
+
+TEST(DisplayWindowSize, OnlyTheOneLineOfASizeIsRead) {
+  EXPECT_EQ(ParseWindowSize(WindowSizeText({1280, 960})), (WindowSize{1280, 960}));
+  EXPECT_EQ(ParseWindowSize("VINDUE:800x600"), (WindowSize{800, 600}));
+  EXPECT_EQ(ParseWindowSize("VINDUE:800x600\n"), (WindowSize{800, 600}));
+  for (const char* faulty : {"", "VINDUE:", "VINDUE:800", "VINDUE:800x", "VINDUE:x600", "VINDUE:0x600",
+                             "VINDUE:-800x600", "VINDUE:800x600x2", "VINDUE:99999x600", "vindue:800x600",
+                             "VINDUE:800x600\r\nmore", " VINDUE:800x600"})
+    EXPECT_FALSE(ParseWindowSize(faulty)) << faulty;
 }
 
 // --- headless ------------------------------------------------------------------------------
