@@ -73,6 +73,18 @@ bool Fail(std::string why) {
   return false;
 }
 
+// The hook, unless it is running already.
+void RunOnce(bool& running, DisplayHook hook) {
+  if (running) return;
+  // The hook may leave by an exception (tests end a script that way).
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{running};
+  running = true;
+  hook();
+}
+
 }  // namespace
 
 namespace internal {
@@ -80,27 +92,13 @@ namespace internal {
 const bgi::Framebuffer& ShownFramebuffer() { return shownPicture ? *shownPicture : bgi::Screen(); }
 
 void RequestClose() {
-  if (closing) return;
   if (!closeHook) Halt(0);
-  // The hook may leave by an exception (tests end a script that way).
-  struct Reset {
-    ~Reset() { closing = false; }
-  } reset;
-  closing = true;
-  closeHook();
+  RunOnce(closing, closeHook);
 }
 
 void RequestEnd() {
-  if (!endHook) {
-    RequestClose();
-    return;
-  }
-  if (ending) return;
-  struct Reset {
-    ~Reset() { ending = false; }
-  } reset;
-  ending = true;
-  endHook();
+  if (endHook) RunOnce(ending, endHook);
+  else RequestClose();
 }
 
 void ActOnSignals() {
