@@ -228,7 +228,7 @@ void AskToEnd() {
 
 void InstallRecovery() {
   platform::display::SetCloseHook(AskToEnd);
-  platform::display::SetEndHook([] { KeepModelAndEnd(); });
+  platform::display::SetEndHook(KeepModelAndEnd);
   platform::display::CatchEndSignals();
   // A browser's tab may be closed without a chance to write anything: the
   // model is kept whenever the page is hidden, and taken back if the user
