@@ -54,8 +54,6 @@ std::string WithDecimalPoint(std::string_view number) {
   return text;
 }
 
-const MessageText EmptyRange{" Minimum skal v\x91re mindre end maksimum.", ""};
-
 }  // namespace
 
 int RangeIndex(int row, int column) {
@@ -125,7 +123,7 @@ bool EditRange(Real6& minimum, Real6& maximum, std::string_view label) {
     EditLimit(label, 1, minimum);
     EditLimit(label, 2, maximum);
     if (minimum < maximum) return InputChanged;
-    ShowMessageText(EmptyRange);
+    ShowMessageText({" Minimum skal v\x91re mindre end maksimum.", ""});
   }
 }
 

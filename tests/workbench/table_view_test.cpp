@@ -284,7 +284,9 @@ TEST_F(TableViewSection, TheStripShowsThePaceOfTheNextPageAndPlusAndMinusChangeI
     EXPECT_EQ(settings::Pace, c.paceAfter) << c.keys;
     EXPECT_TRUE(stripShowsHint()) << c.keys;
     EXPECT_EQ(TableShown, c.pageWaits) << c.keys;
-    if (c.pageWaits) EXPECT_TRUE(MessageReads("Tryk MELLEMRUM for n\x91ste side.")) << c.keys;
+    if (c.pageWaits) {
+      EXPECT_TRUE(MessageReads("Tryk MELLEMRUM for n\x91ste side.")) << c.keys;
+    }
   }
 }
 
