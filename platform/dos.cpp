@@ -11,12 +11,14 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <thread>
 
 #include "platform/codepage.h"
@@ -157,20 +159,34 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 bool ReadFileBytes(std::string_view dosName, std::string& bytes) {
+  return ReadFileBytesUpTo(dosName, std::numeric_limits<std::size_t>::max(), bytes) == BoundedRead::Read;
+}
+
+BoundedRead ReadFileBytesUpTo(std::string_view dosName, std::size_t limit, std::string& bytes) {
   const int fd = OpenRegularFile(HostPath(dosName), O_RDONLY);
-  if (fd < 0) return false;
+  if (fd < 0) return BoundedRead::NotOpened;
   bytes.clear();
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || static_cast<std::uintmax_t>(status.st_size) > limit) {
+    close(fd);
+    return BoundedRead::TooLarge;
+  }
   char block[65536];
-  bool ok = true;
+  BoundedRead result = BoundedRead::Read;
   for (;;) {
     const ssize_t n = read(fd, block, sizeof block);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
+    if (n < 0) result = BoundedRead::Failed;
     if (n <= 0) break;
+    if (static_cast<std::size_t>(n) > limit - bytes.size()) {
+      result = BoundedRead::TooLarge;
+      break;
+    }
     bytes.append(block, static_cast<std::size_t>(n));
   }
   close(fd);
-  return ok;
+  if (result != BoundedRead::Read) bytes.clear();
+  return result;
 }
 
 bool WriteFileBytes(std::string_view dosName, std::string_view bytes) {

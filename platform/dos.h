@@ -29,6 +29,11 @@ std::string HostPath(std::string_view dosName);
 
 bool FileExists(std::string_view dosName);
 bool ReadFileBytes(std::string_view dosName, std::string& bytes);
+// The same, for a file that could be anything a user picked: one larger than
+// the limit is refused by its size before a byte is read, and so is one that
+// grows past it while it is read.
+enum class BoundedRead { Read, NotOpened, TooLarge, Failed };
+BoundedRead ReadFileBytesUpTo(std::string_view dosName, std::size_t limit, std::string& bytes);
 // Creates or truncates the file (a regular one only). Not for a user's
 // work: that goes through ReplaceFileSet (platform/safe_files.h).
 bool WriteFileBytes(std::string_view dosName, std::string_view bytes);

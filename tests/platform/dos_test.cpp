@@ -48,6 +48,16 @@ TEST_F(Dos, TextFilesAreLinesWithCrLf) {
   EXPECT_FALSE(ReadTextLines("dos\\modeller", lines));
 }
 
+TEST_F(Dos, ABoundedReadRefusesWhatIsLargerThanItsLimit) {
+  ASSERT_TRUE(WriteFileBytes("dos/ti.csv", "0123456789"));
+  std::string bytes = "left";
+  EXPECT_EQ(ReadFileBytesUpTo("dos/ti.csv", 9, bytes), BoundedRead::TooLarge);
+  EXPECT_EQ(bytes, "");
+  EXPECT_EQ(ReadFileBytesUpTo("dos/ti.csv", 10, bytes), BoundedRead::Read);
+  EXPECT_EQ(bytes, "0123456789");
+  EXPECT_EQ(ReadFileBytesUpTo("dos/modeller", 10, bytes), BoundedRead::NotOpened);
+}
+
 // Help files and table definitions from a UTF-8 editor arrive in cp865, and
 // a cp865 file is never taken for UTF-8 by accident.
 TEST_F(Dos, TextFilesInUtf8AreReadAsCodePage865) {
