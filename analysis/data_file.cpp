@@ -24,6 +24,7 @@ constexpr std::size_t TableRecordSize = 6;
 // The one folding of case the system compares names after.
 std::string FoldedName(std::string_view name) { return screen::UpCaseDanish(name); }
 
+// UTF-8 is told as in every text file the system reads. Of the rest,
 // Latin-1 has nothing but control codes from 80 to 9F, where code page 865
 // keeps its Danish letters, so a byte there tells the two apart; a text with
 // bytes beyond 7F only from A0 up reads as Latin-1.
@@ -311,8 +312,8 @@ std::string DataFaultMessage(std::string_view fileName, const DataReport& report
     case DataFault::BothDecimalMarks: reason = "decimalkomma og decimalpunktum i samme fil."; break;
     case DataFault::UnmatchedQuote: reason = "anf\x9brselstegnene passer ikke."; break;
     case DataFault::MoreFieldsThanNames: reason = "flere felter end navne i overskriften."; break;
-    case DataFault::TooManyColumns: reason = "mere end " + std::to_string(MaxDataColumns) + " kolonner."; break;
-    case DataFault::TooManyRows: reason = "mere end " + std::to_string(MaxDataRows) + " r\x91kker."; break;
+    case DataFault::TooManyColumns: reason = "flere end " + std::to_string(MaxDataColumns) + " kolonner."; break;
+    case DataFault::TooManyRows: reason = "flere end " + std::to_string(MaxDataRows) + " r\x91kker."; break;
     case DataFault::BadDefinitions: reason = "definitions-filen mangler eller er forkert."; break;
     case DataFault::TableFileShort: reason = "tabel-filen er kortere end definitions-filen siger."; break;
   }

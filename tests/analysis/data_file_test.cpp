@@ -114,9 +114,9 @@ TEST(DataText, EachBadFormGetsItsMessage) {
       {"text after a closing quote", "\"t\"s;x\n", "Fejl i datafilen MÅLING.CSV, linje 1, kolonne 1: anførselstegnene passer ikke."},
       {"more fields than names", "t;x\n1;2;3\n",
        "Fejl i datafilen MÅLING.CSV, linje 2, kolonne 3: flere felter end navne i overskriften."},
-      {"too many names", tooManyNames, "Fejl i datafilen MÅLING.CSV, linje 1, kolonne 33: mere end 32 kolonner."},
-      {"too many fields without names", tooManyFields, "Fejl i datafilen MÅLING.CSV, linje 1, kolonne 33: mere end 32 kolonner."},
-      {"too many rows", tooManyRows, "Fejl i datafilen MÅLING.CSV, linje 100002: mere end 100000 rækker."},
+      {"too many names", tooManyNames, "Fejl i datafilen MÅLING.CSV, linje 1, kolonne 33: flere end 32 kolonner."},
+      {"too many fields without names", tooManyFields, "Fejl i datafilen MÅLING.CSV, linje 1, kolonne 33: flere end 32 kolonner."},
+      {"too many rows", tooManyRows, "Fejl i datafilen MÅLING.CSV, linje 100002: flere end 100000 rækker."},
       {"a control character", "t;x\n1;2\x01\n", "Fejl i datafilen MÅLING.CSV, linje 2, kolonne 2: illegalt tegn."},
       {"a binary file", std::string("\x7F" "ELF\x02\x01\x01\x00\x00\x00", 10),
        "Fejl i datafilen MÅLING.CSV, linje 1, kolonne 1: illegalt tegn."},
@@ -188,7 +188,7 @@ TEST_F(DataFiles, FilesThatCannotBeDataAreRefusedAtOnce) {
       {"maaling/stor.csv", "Fejl i datafilen maaling/stor.csv: filen er større end 8 MB."},
       {"maaling/KORT.TAB", "Fejl i datafilen maaling/KORT.TAB, linje 3: tabel-filen er kortere end definitions-filen siger."},
       {"maaling/ALENE.TAB", "Fejl i datafilen maaling/ALENE.TAB: definitions-filen mangler eller er forkert."},
-      {"maaling/LANG.TAB", "Fejl i datafilen maaling/LANG.TAB: mere end 100000 rækker."},
+      {"maaling/LANG.TAB", "Fejl i datafilen maaling/LANG.TAB: flere end 100000 rækker."},
       {"maaling/INGEN.TAB", "Fejl i datafilen maaling/INGEN.TAB: definitions-filen mangler eller er forkert."},
   };
   for (const auto& c : cases) EXPECT_EQ(Message(c.name), c.message) << c.name;
