@@ -241,7 +241,7 @@ DataReport ReadTableData(std::string_view dosName, DataFile& data) {
                                          });
   if (!whole || !complete) {
     if (!platform::FileExists(dosName)) return {DataFault::NotOpened, 0, 0};
-    return {DataFault::TableFileShort, static_cast<int>(read.lines.size()) + 1, 0};
+    return {DataFault::TableFileShort, 0, 0};
   }
   data = std::move(read);
   return {};

@@ -41,8 +41,7 @@ struct DataColumn {
 
 struct DataFile {
   std::vector<DataColumn> columns;
-  // The line of the file each row came from (the record number in a table
-  // file).
+  // The line of the file each row came from (its number in a table file).
   std::vector<int> lines;
   bool hasHeader = false;
   char separator = ',';

@@ -186,7 +186,7 @@ TEST_F(DataFiles, FilesThatCannotBeDataAreRefusedAtOnce) {
       {"maaling/mappe.csv", "Fejl i datafilen maaling/mappe.csv: filen kan ikke åbnes."},
       {"maaling/ingen.csv", "Fejl i datafilen maaling/ingen.csv: filen kan ikke åbnes."},
       {"maaling/stor.csv", "Fejl i datafilen maaling/stor.csv: filen er større end 8 MB."},
-      {"maaling/KORT.TAB", "Fejl i datafilen maaling/KORT.TAB, linje 3: tabel-filen er kortere end definitions-filen siger."},
+      {"maaling/KORT.TAB", "Fejl i datafilen maaling/KORT.TAB: tabel-filen er kortere end definitions-filen siger."},
       {"maaling/ALENE.TAB", "Fejl i datafilen maaling/ALENE.TAB: definitions-filen mangler eller er forkert."},
       {"maaling/LANG.TAB", "Fejl i datafilen maaling/LANG.TAB: flere end 100000 rækker."},
       {"maaling/INGEN.TAB", "Fejl i datafilen maaling/INGEN.TAB: definitions-filen mangler eller er forkert."},
