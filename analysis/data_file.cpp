@@ -63,18 +63,13 @@ char SeparatorOf(std::string_view line) {
   return semicolon ? ';' : ',';
 }
 
-struct Field {
-  std::string text;
-  bool quoted = false;
-};
-
 // A line's fields: a field in quotes may hold the separator and "" for a
 // quote; blanks around a field are not part of it.
-DataFault SplitFields(std::string_view line, char separator, std::vector<Field>& fields, int& badColumn) {
+DataFault SplitFields(std::string_view line, char separator, std::vector<std::string>& fields, int& badColumn) {
   fields.clear();
   std::size_t at = 0;
   for (;;) {
-    Field field;
+    std::string field;
     badColumn = static_cast<int>(fields.size()) + 1;
     const std::size_t end = std::min(line.find(separator, at), line.size());
     std::string_view raw = Trimmed(line.substr(at, end - at), separator);
@@ -84,9 +79,9 @@ DataFault SplitFields(std::string_view line, char separator, std::vector<Field>&
       for (;; ++i) {
         if (i >= line.size()) return DataFault::UnmatchedQuote;
         if (line[i] != '"') {
-          field.text += line[i];
+          field += line[i];
         } else if (i + 1 < line.size() && line[i + 1] == '"') {
-          field.text += '"';
+          field += '"';
           ++i;
         } else {
           break;
@@ -95,13 +90,12 @@ DataFault SplitFields(std::string_view line, char separator, std::vector<Field>&
       std::size_t after = i + 1;
       while (after < line.size() && line[after] != separator && IsBlank(line[after])) ++after;
       if (after < line.size() && line[after] != separator) return DataFault::UnmatchedQuote;
-      field.quoted = true;
       at = after;
     } else {
-      field.text = std::string(raw);
+      field = std::string(raw);
       at = end;
     }
-    for (const char c : field.text)
+    for (const char c : field)
       if (static_cast<unsigned char>(c) < ' ' && c != '\t') return DataFault::IllegalCharacter;
     fields.push_back(std::move(field));
     if (at >= line.size()) return DataFault::None;
@@ -109,16 +103,22 @@ DataFault SplitFields(std::string_view line, char separator, std::vector<Field>&
   }
 }
 
-bool IsNumber(std::string_view text) {
+// The number's text as the system's decimal conversion reads it.
+std::string WithPoint(std::string_view text) {
   std::string pointed(text);
   std::replace(pointed.begin(), pointed.end(), ',', '.');
+  return pointed;
+}
+
+bool IsNumber(std::string_view text) {
+  const std::string pointed = WithPoint(text);
   platform::Real6 value;
   return std::count(pointed.begin(), pointed.end(), '.') <= 1 && platform::TextToReal(pointed, value);
 }
 
 // A header is a line with a field that is no number.
-bool IsHeader(const std::vector<Field>& fields) {
-  return std::any_of(fields.begin(), fields.end(), [](const Field& f) { return !f.text.empty() && !IsNumber(f.text); });
+bool IsHeader(const std::vector<std::string>& fields) {
+  return std::any_of(fields.begin(), fields.end(), [](const std::string& f) { return !f.empty() && !IsNumber(f); });
 }
 
 // "t (s)" and "x [m]" are a name and a unit.
@@ -142,15 +142,15 @@ struct TextReader {
   DataFile data;
   bool separatorKnown = false;
   bool decimalKnown = false;
-  std::vector<Field> fields;
+  std::vector<std::string> fields;
 
   DataReport Line(std::string_view line, int number);
-  DataFault Number(const Field& field, double& value);
+  DataFault Number(std::string_view field, double& value);
 };
 
-DataFault TextReader::Number(const Field& field, double& value) {
-  const bool comma = field.text.find(',') != std::string::npos;
-  const bool point = field.text.find('.') != std::string::npos;
+DataFault TextReader::Number(std::string_view field, double& value) {
+  const bool comma = field.find(',') != std::string_view::npos;
+  const bool point = field.find('.') != std::string_view::npos;
   if (comma && point) return DataFault::NotANumber;
   if (comma && data.separator == ',') return DataFault::DecimalCommaBetweenCommas;
   if (comma || point) {
@@ -159,10 +159,8 @@ DataFault TextReader::Number(const Field& field, double& value) {
     data.decimal = mark;
     decimalKnown = true;
   }
-  std::string pointed = field.text;
-  std::replace(pointed.begin(), pointed.end(), ',', '.');
   platform::Real6 real;
-  if (!platform::TextToReal(pointed, real)) return DataFault::NotANumber;
+  if (!platform::TextToReal(WithPoint(field), real)) return DataFault::NotANumber;
   value = real.ToDouble();
   return DataFault::None;
 }
@@ -179,16 +177,16 @@ DataReport TextReader::Line(std::string_view line, int number) {
     return {fault, number, column};
   const bool firstLine = data.columns.empty() && data.lines.empty();
   if (firstLine && IsHeader(fields)) {
-    while (!fields.empty() && fields.back().text.empty()) fields.pop_back();
+    while (!fields.empty() && fields.back().empty()) fields.pop_back();
     if (fields.size() > MaxDataColumns) return {DataFault::TooManyColumns, number, MaxDataColumns + 1};
-    for (const Field& field : fields) data.columns.push_back(NamedColumn(field.text));
+    for (const std::string& field : fields) data.columns.push_back(NamedColumn(field));
     data.hasHeader = true;
     return {};
   }
-  if (std::all_of(fields.begin(), fields.end(), [](const Field& f) { return f.text.empty(); })) return {};
+  if (std::all_of(fields.begin(), fields.end(), [](const std::string& f) { return f.empty(); })) return {};
   if (data.lines.size() >= MaxDataRows) return {DataFault::TooManyRows, number, 0};
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (fields[i].text.empty()) continue;
+    if (fields[i].empty()) continue;
     const int place = static_cast<int>(i) + 1;
     if (i >= data.columns.size()) {
       if (data.hasHeader) return {DataFault::MoreFieldsThanNames, number, place};
