@@ -380,16 +380,9 @@ int ConvertTable(const std::string& name) {
     return 2;
   }
   std::string header;
-  std::size_t column = 0;
-  for (std::size_t start = 0; start <= definitions.columns.size(); ++column) {
-    const std::size_t comma = std::min(definitions.columns.find(',', start), definitions.columns.size());
-    // The list follows VARIABLES after a blank; a name has none in it.
-    std::string_view columnName = std::string_view(definitions.columns).substr(start, comma - start);
-    while (!columnName.empty() && columnName.front() == ' ') columnName.remove_prefix(1);
-    while (!columnName.empty() && columnName.back() == ' ') columnName.remove_suffix(1);
-    header += CsvSeparator(column) + std::string(columnName);
-    start = comma + 1;
-  }
+  const std::vector<std::string> columnNames = definitions.ColumnNames();
+  for (std::size_t column = 0; column < columnNames.size(); ++column)
+    header += CsvSeparator(column) + columnNames[column];
   PrintLine(stdout, header);
   const int columns = definitions.ColumnCount();
   const bool whole = lang::ReadTableRows(names.data, columns, definitions.rows, [&](std::span<const platform::Real6> row) {

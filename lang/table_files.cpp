@@ -215,8 +215,28 @@ TableFileNames TableFileNamesOf(std::string_view name) {
   return names;
 }
 
+bool HasTableFileExtension(std::string_view name) {
+  const std::size_t dot = name.find_last_of("./\\");
+  return dot != std::string_view::npos && name[dot] == '.' &&
+         screen::UpCaseDanish(name.substr(dot + 1)) == screen::UpCaseDanish(settings::TableFileExt);
+}
+
 int TableDefinitions::ColumnCount() const {
   return 1 + static_cast<int>(std::count(columns.begin(), columns.end(), ','));
+}
+
+std::vector<std::string> TableDefinitions::ColumnNames() const {
+  std::vector<std::string> names;
+  for (std::size_t start = 0; start <= columns.size();) {
+    const std::size_t comma = std::min(columns.find(',', start), columns.size());
+    // The list follows VARIABLES after a blank; a name has none in it.
+    std::string_view name = std::string_view(columns).substr(start, comma - start);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    names.emplace_back(name);
+    start = comma + 1;
+  }
+  return names;
 }
 
 TableDefinitions ReadDefinitionsFile(std::string_view dosName) {

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lang/names.h"
 #include "platform/real6.h"
@@ -62,6 +63,8 @@ struct TableFileNames {
   std::string definitions;
 };
 TableFileNames TableFileNamesOf(std::string_view name);
+// Whether a file's name ends in the table files' extension, whatever its case.
+bool HasTableFileExtension(std::string_view name);
 
 // A definitions file as READ reads it, its lines upper-cased: the number
 // after POINTS (0 when there is none, or it is no whole number), and the
@@ -73,6 +76,8 @@ struct TableDefinitions {
   std::string columns;
   // One more than the commas in the list.
   int ColumnCount() const;
+  // The list's names, without the blanks around them.
+  std::vector<std::string> ColumnNames() const;
 };
 TableDefinitions ReadDefinitionsFile(std::string_view dosName);
 

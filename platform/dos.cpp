@@ -11,12 +11,14 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <thread>
 
 #include "platform/codepage.h"
@@ -158,6 +160,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 FileRead ReadFileUpTo(std::string_view dosName, std::size_t maxBytes, std::string& bytes) {
   const int fd = OpenRegularFile(HostPath(dosName), O_RDONLY);
+  bytes.clear();
   if (fd < 0) return FileRead::NotOpened;
   struct stat status {};
   const bool measured = fstat(fd, &status) == 0;
@@ -165,19 +168,19 @@ FileRead ReadFileUpTo(std::string_view dosName, std::size_t maxBytes, std::strin
     close(fd);
     return measured ? FileRead::TooLarge : FileRead::NotOpened;
   }
-  bytes.clear();
   char block[65536];
   FileRead result = FileRead::Read;
   // A file that grows while it is read is cut off where it passes the limit.
   while (result == FileRead::Read) {
     const ssize_t n = read(fd, block, sizeof block);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) result = FileRead::NotOpened;
+    if (n < 0) result = FileRead::Failed;
     if (n <= 0) break;
     bytes.append(block, static_cast<std::size_t>(n));
     if (bytes.size() > maxBytes) result = FileRead::TooLarge;
   }
   close(fd);
+  if (result != FileRead::Read) bytes.clear();
   return result;
 }
 

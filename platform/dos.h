@@ -28,9 +28,10 @@ std::string ParamStr(int index);  // 1..ParamCount(); empty otherwise
 std::string HostPath(std::string_view dosName);
 
 bool FileExists(std::string_view dosName);
-enum class FileRead { Read, NotOpened, TooLarge };
-// The whole file when it holds at most maxBytes; a larger one is not read
-// (bytes is then not to be used).
+enum class FileRead { Read, NotOpened, TooLarge, Failed };
+// The whole file when it holds at most maxBytes. A larger one is refused by
+// its size before a byte is read, and so is one that grows past it while it
+// is read; bytes is then empty.
 FileRead ReadFileUpTo(std::string_view dosName, std::size_t maxBytes, std::string& bytes);
 // Every file the program reads whole is a text or a record of a few
 // kilobytes; a file beyond this is none of its own and is not read.

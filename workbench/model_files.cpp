@@ -45,7 +45,8 @@ TextLoad TextFromFileContents(std::string_view fileContents, std::string& text) 
 TextLoad LoadModelText(std::string_view dosName, std::string& text) {
   std::string contents;
   switch (platform::ReadFileUpTo(dosName, LargestModelFile, contents)) {
-    case platform::FileRead::NotOpened: return TextLoad::NotOpened;
+    case platform::FileRead::NotOpened:
+    case platform::FileRead::Failed: return TextLoad::NotOpened;
     case platform::FileRead::TooLarge: return TextLoad::TooLarge;
     case platform::FileRead::Read: break;
   }

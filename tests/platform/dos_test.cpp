@@ -56,6 +56,7 @@ TEST_F(Dos, AFileLargerThanTheReaderTakesIsNotRead) {
   EXPECT_EQ(ReadFileUpTo("dos/c.txt", 10, bytes), FileRead::Read);
   EXPECT_EQ(bytes, "0123456789");
   EXPECT_EQ(ReadFileUpTo("dos/c.txt", 9, bytes), FileRead::TooLarge);
+  EXPECT_EQ(bytes, "");
   // Whatever reads a file whole takes no more than LargestWholeFile (a
   // sparse file: nothing on the disk).
   fs::resize_file("dos/c.txt", LargestWholeFile + 1);
