@@ -31,6 +31,9 @@ platform::RecordFile DataFile;
 
 // Set by a file operation whose failure nobody was told about.
 bool ioErrorPending = false;
+// The last WRITE could not write its definitions file: a run of it would
+// leave a data file nobody can read back, so it does not start its output.
+bool definitionsFailed = false;
 
 // The pair a READ or WRITE names; nothing is read or written under a name
 // that could reach outside the folder the model runs in.
@@ -119,7 +122,10 @@ TableDescriptor* Receiver(TableDescriptor& reading, std::uint8_t number) {
 
 }  // namespace
 
-void ResetTableOutput() { WriteCount = 0; }
+void ResetTableOutput() {
+  WriteCount = 0;
+  definitionsFailed = false;
+}
 
 void CompileWrite(CompileContext& ctx) {
   NextToken(ctx);
@@ -150,7 +156,8 @@ void CompileWrite(CompileContext& ctx) {
     WriteCount = 0;
     return;
   }
-  if (!platform::WriteFileBytes(names.definitions, definitions)) ioErrorPending = true;
+  definitionsFailed = !platform::WriteFileBytes(names.definitions, definitions);
+  if (definitionsFailed) ioErrorPending = true;
   WriteCount = count;
 }
 
@@ -263,7 +270,7 @@ bool ReadTableFile(TableDescriptor& table) {
 
 bool OpenTableOutput() {
   if (WriteCount == 0) return true;
-  if (DataFile.Create(dataFileName, RecordSize)) return true;
+  if (!definitionsFailed && DataFile.Create(dataFileName, RecordSize)) return true;
   WriteCount = 0;
   return false;
 }

@@ -84,8 +84,9 @@ using TableRowReader = std::function<void(std::span<const platform::Real6> row)>
 bool ReadTableRows(std::string_view dosName, int columns, std::int32_t rows, const TableRowReader& row);
 
 // At the start of a run. With a WRITE list, creates or truncates its data
-// file; when that fails the list is emptied, so that the model writes nothing
-// until it is compiled again, and the answer is false.
+// file; when that fails, or the WRITE could not write its definitions file,
+// the list is emptied, so that the model writes nothing until it is compiled
+// again, and the answer is false.
 bool OpenTableOutput();
 
 // One row: the value slot of each WRITE variable, in list order.
