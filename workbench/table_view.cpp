@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/step_driver.h"
-#include "lang/table_files.h"
 #include "screen/danish_case.h"
 #include "screen/keyboard.h"
 #include "screen/number_format.h"
@@ -278,7 +277,7 @@ void TableView(bool drawOnly) {
   }
   // A redraw that stopped short of where the page had gone leaves the rows
   // written beyond it in the file.
-  lang::FinishTableFile(std::max(engine::StepNumber, engine::WrittenSteps) - 1);
+  FinishTableOutput(std::max(engine::StepNumber, engine::WrittenSteps) - 1);
 }
 
 }  // namespace vimra::workbench

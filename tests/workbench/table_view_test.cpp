@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -358,13 +359,34 @@ TEST_F(TableViewSection, LeavingCompletesTheTableFileWithEveryRowWrittenOnce) {
   std::vector<std::string> lines;
   ASSERT_TRUE(platform::ReadTextLines("UD.DEF", lines));
   EXPECT_EQ(lines, (std::vector<std::string>{"Points " + std::to_string(rows), "VARIABLES T,X"}));
+  // Then the start row, T = 0 and X = 0.
   std::string expected;
   for (int t = 1; t <= rows; ++t)
     for (int i = 0; i < 2; ++i)
       for (std::uint8_t b : platform::Real6::FromInt(t).ToBytes()) expected += static_cast<char>(b);
+  expected += std::string(12, '\0');
   std::string data;
   ASSERT_TRUE(platform::ReadFileBytes("UD.TAB", data));
   EXPECT_EQ(data, expected);
+}
+
+// A table file that could not be finished is not left in silence: the
+// message stands until a key, and then the key that left goes on.
+TEST_F(TableViewSection, ATableFileThatCannotBeFinishedIsSaidOnLeaving) {
+  SetText(Model.ModelText, "WRITE 'UD' : T, X\r\nT := T + 1\r\nX := X + V\r\n\x1a");
+  EXPECT_TRUE(Play("\"t\" <F1> wait 0.01"));
+  // The definitions file the run would complete is gone.
+  std::filesystem::remove("UD.DEF");
+  EXPECT_TRUE(Play("<Home> shot table-file-failed.png"));
+  EXPECT_TRUE(Help.HelpShown);
+  EXPECT_EQ(Help.HelpLines[1], " Fejl ved skrivning af tabel-fil.");
+  EXPECT_EQ(Sections.CurrentSection, TableSection);
+  EXPECT_TRUE(MatchesFixture("table-file-failed.png", true));
+  EXPECT_TRUE(Play("<F1> wait 0.01"));
+  std::filesystem::remove("UD.DEF");
+  EXPECT_TRUE(Play("<Home> \"x\""));
+  EXPECT_FALSE(Help.HelpShown);
+  EXPECT_EQ(Sections.CurrentSection, ChoiceSection);
 }
 
 TEST_F(TableViewSection, TheDemonstrationDrawsOnePageAndReadsNoKey) {
