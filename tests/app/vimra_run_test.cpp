@@ -286,6 +286,27 @@ TEST(VimraRunCsvTable, WhatCannotBeReadIsSaidAndEndsWithStatus2) {
     EXPECT_EQ(VimraRunOutput(line).status, 2) << line;
 }
 
+// The usage and a line for each option the command line takes; --help
+// wins over whatever else the line holds.
+TEST(VimraRun, HelpPrintsTheUsageAndEveryOption) {
+  for (const char* line : {"--help", "-h", "--steps 5 --help findes-ikke"}) {
+    const Output help = VimraRunOutput(line);
+    EXPECT_EQ(help.status, 0) << line;
+    EXPECT_EQ(help.err, "") << line;
+    EXPECT_TRUE(help.out.starts_with("Brug: vimra-run")) << line;
+    for (const char* option : {"--settings", "--steps", "--every", "--vars", "--csv ", "--sep", "--decimal",
+                               "--digits", "--event", "--png", "--x ", "--y ", "--y1", "--y2", "--y3",
+                               "--csv-table", "-h, --help"})
+      EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
+  }
+  // --digits belongs to CSV and takes 1 to 12.
+  WriteModelFile("d.vrd", "X := 1");
+  WriteModelFile("d.mod", "X := X / 3");
+  for (const char* wrong : {"--digits 3 d.vrd d.mod", "--csv --digits 0 d.vrd d.mod", "--csv --digits 13 d.vrd d.mod"})
+    EXPECT_EQ(VimraRun(wrong).status, 2) << wrong;
+  EXPECT_EQ(VimraRunOutput("--csv --digits 1 --steps 1 d.vrd d.mod").out, "X\n1\n0.3\n");
+}
+
 TEST(VimraRun, FileNamesAreFoundWhateverTheirCase) {
   WriteModelFile("STORE.VRD", "Y := 1");
   WriteModelFile("Store.Mod", "Z := Y");
@@ -324,6 +345,32 @@ TEST(VimraRunPng, AFaultStillLeavesThePictureAndAMissingXIsRefused) {
   run = VimraRun("--png ingen.png brud.vrd brud.mod");
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.output.find("abscisse"), std::string::npos) << run.output;
+}
+
+// The picture takes the place of a regular file only when it is whole: a
+// FIFO is refused at once, and a write that fails leaves the old picture.
+TEST(VimraRunPng, ThePictureReplacesOnlyARegularFileAndOnlyWhole) {
+  WriteModelFile("p2.vrd", "T := 0\nY := 1");
+  WriteModelFile("p2.mod", "T := T + 1\nY := Y * 1.1");
+  std::filesystem::remove("p2.fifo");
+  ASSERT_EQ(std::system("mkfifo p2.fifo"), 0);
+  RunResult run = VimraRun("--vars T,Y --png p2.fifo p2.vrd p2.mod");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output, "p2.fifo: Fejl ved skrivning af fil.\n");
+  EXPECT_TRUE(std::filesystem::is_fifo("p2.fifo"));
+
+  std::ofstream("p2.png") << "the old picture";
+  run = VimraRun("--vars T,Y --png p2.png p2.vrd p2.mod");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string whole = FileBytes("p2.png");
+  std::ofstream("p2.png") << "the old picture";
+  const int raw = std::system(("sh -c \"trap '' XFSZ; ulimit -f 1; exec " + std::string(VIMRA_RUN) +
+                               " --vars T,Y --png p2.png p2.vrd p2.mod 2>/dev/null\"").c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+  EXPECT_EQ(FileBytes("p2.png"), "the old picture");
+  EXPECT_GT(whole.size(), 1024u);
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(entry.path().filename().string().find(".p2.png"), std::string::npos) << entry.path();
 }
 
 namespace {
