@@ -194,11 +194,13 @@ std::string ShownRowsAsCsv() {
 }
 
 // On the key strip's last row, which holds nothing but the pace at its
-// right end.
+// right end, under the first of the keys' texts.
 void WriteStripNote(const std::string& text) {
+  constexpr int NoteColumn = 5, NoteRow = 5;
   const int previous = screen::CurrentWindowNumber();
   screen::SelectWindow(3, true);
-  screen::WriteAt(5, 5, text + screen::Blanks(stripNoteLength - static_cast<int>(text.size())), false, false);
+  screen::WriteAt(NoteColumn, NoteRow, text + screen::Blanks(stripNoteLength - static_cast<int>(text.size())), false,
+                  false);
   screen::SelectWindow(previous, false);
   stripNoteLength = static_cast<int>(text.size());
 }
