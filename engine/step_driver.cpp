@@ -105,6 +105,7 @@ void StartRun(ErrorCode& err) {
   if (!lang::OpenTableOutput()) err = TableFileWriteError;
   if (StoredSteps != 0) {
     CurrentState = stepHistory[1];
+    lang::KeepStartRow(CurrentState.values);
     return;
   }
   for (int i = 1; i <= lang::MaxNames; ++i) {
@@ -120,6 +121,7 @@ void StartRun(ErrorCode& err) {
   }
   StoredSteps = 1;
   stepHistory[1] = CurrentState;
+  lang::KeepStartRow(CurrentState.values);
 }
 
 // The next step: computed, or replayed from the history.

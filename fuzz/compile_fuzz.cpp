@@ -2,7 +2,7 @@
 // (cp865, or UTF-8 converted). The first two bytes say where the VÆRDIER
 // text ends; neither text need have an end mark. A model that
 // compiles is run for a bounded number of steps, with an event now and then.
-// Table files land in the working directory: run it in an empty one.
+// Table files land in a folder of the process's own.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/faults.h"
+#include "fuzz/scratch_folder.h"
 #include "engine/step_driver.h"
 #include "lang/statements.h"
 #include "lang/table_files.h"
@@ -55,8 +56,14 @@ void CheckList(const lang::CompileError* list) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::KeepPathsAbsolute(argc, argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool started = [] {
+    fuzz::EnterScratchFolder("compile_fuzz");
     screen::InstallHeapErrorHandler();
     lang::InitCompiler();
     engine::InstallFaultTrap();

@@ -1,7 +1,6 @@
 // Arbitrary bytes as a table-file pair: the first two bytes say where the
 // definitions file ends and the data file begins. Both are read as
-// vimra-run --csv-table and READ read them, in the working directory: run it
-// in an empty one.
+// vimra-run --csv-table and READ read them, in a folder of the process's own.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,19 +8,25 @@
 #include <fstream>
 #include <string_view>
 
+#include "fuzz/scratch_folder.h"
 #include "lang/table_files.h"
 #include "settings/settings_file.h"
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  vimra::fuzz::KeepPathsAbsolute(argc, argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vimra;
+  static const bool started = (fuzz::EnterScratchFolder("table_file_fuzz"), settings::SetDefaultSettings(), true);
+  (void)started;
   if (size < 2) return 0;
   const std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
   const std::size_t split = std::min<std::size_t>(input.size(), data[0] | data[1] << 8);
   std::ofstream("FUZZ.DEF", std::ios::binary | std::ios::trunc) << input.substr(0, split);
   std::ofstream("FUZZ.TAB", std::ios::binary | std::ios::trunc) << input.substr(split);
 
-  static const bool defaults = (settings::SetDefaultSettings(), true);
-  (void)defaults;
   const lang::TableFileNames names = lang::TableFileNamesOf("FUZZ");
   const lang::TableDefinitions definitions = lang::ReadDefinitionsFile(names.definitions);
   const int columns = definitions.ColumnCount();

@@ -31,6 +31,15 @@ platform::RecordFile DataFile;
 
 // Set by a file operation whose failure nobody was told about.
 bool ioErrorPending = false;
+// The last WRITE could not write its definitions file: a run of it would
+// leave a data file nobody can read back, so it does not start its output.
+bool definitionsFailed = false;
+
+// The run's start row, which the rows proper leave out (their first is the
+// second step, so that READ meets each row at the step that made it). It
+// goes after them, where READ never looks, for whoever converts the pair.
+std::vector<std::uint8_t> startRow;
+std::int32_t rowsWritten = 0;
 
 // The pair a READ or WRITE names; nothing is read or written under a name
 // that could reach outside the folder the model runs in.
@@ -119,7 +128,10 @@ TableDescriptor* Receiver(TableDescriptor& reading, std::uint8_t number) {
 
 }  // namespace
 
-void ResetTableOutput() { WriteCount = 0; }
+void ResetTableOutput() {
+  WriteCount = 0;
+  definitionsFailed = false;
+}
 
 void CompileWrite(CompileContext& ctx) {
   NextToken(ctx);
@@ -150,7 +162,8 @@ void CompileWrite(CompileContext& ctx) {
     WriteCount = 0;
     return;
   }
-  if (!platform::WriteFileBytes(names.definitions, definitions)) ioErrorPending = true;
+  definitionsFailed = !platform::WriteFileBytes(names.definitions, definitions);
+  if (definitionsFailed) ioErrorPending = true;
   WriteCount = count;
 }
 
@@ -282,29 +295,45 @@ bool ReadTableFile(TableDescriptor& table) {
 }
 
 bool OpenTableOutput() {
+  startRow.clear();
+  rowsWritten = 0;
   if (WriteCount == 0) return true;
-  if (DataFile.Create(dataFileName, RecordSize)) return true;
+  if (!definitionsFailed && DataFile.Create(dataFileName, RecordSize)) return true;
   WriteCount = 0;
   return false;
+}
+
+void KeepStartRow(const std::array<platform::Real6, MaxNames + 1>& values) {
+  startRow.clear();
+  for (int i = 1; i <= WriteCount; ++i)
+    for (const std::uint8_t byte : values[WriteVars[static_cast<std::size_t>(i)]].ToBytes()) startRow.push_back(byte);
 }
 
 bool WriteTableRecord(const std::array<platform::Real6, MaxNames + 1>& values) {
   for (int i = 1; i <= WriteCount; ++i) {
     if (!DataFile.Write(values[WriteVars[static_cast<std::size_t>(i)]].ToBytes())) return false;
   }
+  ++rowsWritten;
   return true;
 }
 
-void FinishTableFile(std::int32_t rows) {
-  if (WriteCount == 0 || !DataFile.IsOpen()) return;
-  if (!DataFile.Close()) {
+bool FinishTableFile(std::int32_t rows) {
+  if (WriteCount == 0 || !DataFile.IsOpen()) return true;
+  // Only behind exactly the rows the definitions promise can it be told
+  // from them.
+  bool written = true;
+  if (!startRow.empty() && rowsWritten == std::max(rows, 0))
+    for (std::size_t at = 0; written && at < startRow.size(); at += RecordSize)
+      written = DataFile.Write(std::span<const std::uint8_t>(startRow).subspan(at, RecordSize));
+  startRow.clear();
+  if (!DataFile.Close() || !written) {
     ioErrorPending = true;
-    return;
+    return false;
   }
   std::vector<std::string> lines;
   if (!platform::ReadTextLines(definitionsFileName, lines)) {
     ioErrorPending = true;
-    return;
+    return false;
   }
   // A file finished before already starts with its Points line; the names
   // line after it is the one to keep.
@@ -312,7 +341,9 @@ void FinishTableFile(std::int32_t rows) {
   if (kept.starts_with("POINTS")) kept = lines.size() > 1 ? screen::UpCaseDanish(lines[1]) : std::string();
   // A run stopped in VÆRDIER ends at step 0 and so hands over minus one.
   const std::string points = "Points " + std::to_string(std::max(rows, 0));
-  if (!platform::WriteTextLines(definitionsFileName, {points, kept})) ioErrorPending = true;
+  if (platform::WriteTextLines(definitionsFileName, {points, kept})) return true;
+  ioErrorPending = true;
+  return false;
 }
 
 }  // namespace vimra::lang

@@ -2,7 +2,8 @@
 // into tables right after compilation, and the output a run writes.
 //
 // A table file is a pair. The data file holds 6-byte reals with no header,
-// one record per column and row after row. The definitions file is two text
+// one record per column and row after row; a run's file has one row more
+// than its definitions count, its start row, after the others. The definitions file is two text
 // lines, "Points n" and "VARIABLES A,B,...", and until the first run of the
 // model that wrote it has been left, only "Variables A,B,..." with no line end.
 #pragma once
@@ -89,16 +90,22 @@ using TableRowReader = std::function<void(std::span<const platform::Real6> row)>
 bool ReadTableRows(std::string_view dosName, int columns, std::int32_t rows, const TableRowReader& row);
 
 // At the start of a run. With a WRITE list, creates or truncates its data
-// file; when that fails the list is emptied, so that the model writes nothing
-// until it is compiled again, and the answer is false.
+// file; when that fails, or the WRITE could not write its definitions file,
+// the list is emptied, so that the model writes nothing until it is compiled
+// again, and the answer is false.
 bool OpenTableOutput();
+
+// The run's first step, which has no row of its own: kept for the end of
+// the data file.
+void KeepStartRow(const std::array<platform::Real6, MaxNames + 1>& values);
 
 // One row: the value slot of each WRITE variable, in list order.
 bool WriteTableRecord(const std::array<platform::Real6, MaxNames + 1>& values);
 
-// When a run that wrote a data file is left: closes it and rewrites the
-// definitions file with the number of rows written. Failures are not
-// reported.
-void FinishTableFile(std::int32_t rows);
+// When a run that wrote a data file is left: puts the start row behind the
+// rows, closes the file and rewrites the definitions file with the number of
+// rows written (the start row not counted). false when any of that failed,
+// for the caller to say so; true also when there was nothing to finish.
+bool FinishTableFile(std::int32_t rows);
 
 }  // namespace vimra::lang

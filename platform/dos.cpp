@@ -129,9 +129,13 @@ namespace {
 // Opens a regular file and nothing else. Non-blocking, so that a FIFO in a
 // file's place fails at once instead of waiting in open for a reader or a
 // writer; the answer of fstat is the file actually opened, not a name that
-// may have changed since it was looked at. -1 on failure.
+// may have changed since it was looked at. A file opened to be written is
+// never reached through a symbolic link: a link planted under a table
+// file's name would have the run overwrite whatever it points at. -1 on
+// failure.
 int OpenRegularFile(const std::string& path, int flags) {
-  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  const int noLink = (flags & O_ACCMODE) == O_RDONLY ? 0 : O_NOFOLLOW;
+  const int fd = open(path.c_str(), flags | noLink | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   struct stat status {};
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {

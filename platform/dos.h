@@ -38,8 +38,9 @@ FileRead ReadFileUpTo(std::string_view dosName, std::size_t maxBytes, std::strin
 inline constexpr std::size_t LargestWholeFile = std::size_t{1} << 20;
 // ReadFileUpTo LargestWholeFile; false for a larger file too.
 bool ReadFileBytes(std::string_view dosName, std::string& bytes);
-// Creates or truncates the file (a regular one only). Not for a user's
-// work: that goes through ReplaceFileSet (platform/safe_files.h).
+// Creates or truncates the file (a regular one only, never through a
+// symbolic link). Not for a user's work: that goes through ReplaceFileSet
+// (platform/safe_files.h).
 bool WriteFileBytes(std::string_view dosName, std::string_view bytes);
 // All of the bytes to an open file, through short writes and signals.
 bool WriteAll(int fd, std::string_view bytes);
@@ -78,8 +79,8 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  // Creates or truncates the file for writing; a file still open is closed
-  // first.
+  // Creates or truncates the file for writing (a regular one, never
+  // through a symbolic link); a file still open is closed first.
   bool Create(std::string_view dosName, std::size_t recordSize);
   // Opens an existing file for reading; a file still open is closed first.
   bool Open(std::string_view dosName, std::size_t recordSize);

@@ -4,7 +4,6 @@
 
 #include "engine/step_driver.h"
 #include "lang/names.h"
-#include "lang/table_files.h"
 #include "platform/bgi/graphics.h"
 #include "platform/real6.h"
 #include "screen/axes.h"
@@ -475,7 +474,7 @@ void GraphView(bool drawOnly) {
   GraphKeys();
   CloseHelp();
   KeepPicture();
-  lang::FinishTableFile(engine::StepNumber - 1);
+  FinishTableOutput(engine::StepNumber - 1);
 }
 
 }  // namespace vimra::workbench

@@ -1,12 +1,17 @@
 #include "workbench/table_view.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "engine/step_driver.h"
-#include "lang/table_files.h"
+#include "platform/codepage.h"
+#include "platform/dos.h"
+#include "platform/safe_files.h"
 #include "screen/danish_case.h"
 #include "screen/keyboard.h"
+#include "screen/low_level.h"
 #include "screen/number_format.h"
 #include "screen/pace.h"
 #include "screen/windows.h"
@@ -14,6 +19,7 @@
 #include "workbench/error_display.h"
 #include "workbench/graph_view.h"
 #include "workbench/help_window.h"
+#include "workbench/model_files.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/run_pace.h"
@@ -65,6 +71,18 @@ TableLayout layout;
 // row empty and meets its events at the same steps.
 bool pageIsFirst = false;
 
+// The rows the run has shown, the start row first, for F8 to save: the x
+// variable and each chosen curve, as they were when F1 started the run.
+struct ShownRows {
+  std::vector<std::string> names;
+  std::vector<std::uint8_t> variables;
+  std::vector<std::vector<std::optional<platform::Real6>>> rows;
+  std::size_t pageStart = 0;  // the rows before the page on show
+};
+ShownRows shown;
+// The length of the note F8 left on the key strip, blanked at the next key.
+int stripNoteLength = 0;
+
 int LastRow() { return LastTableRow(screen::WindowHeight(), screen::CellHeight); }
 
 void UseTextColour() { screen::SetForeground(settings::TextColour()); }
@@ -96,7 +114,14 @@ void WriteCurveValue(int column, int curve, int y) {
                 : screen::Blanks(ValueWidth));
 }
 
+void KeepShownRow() {
+  std::vector<std::optional<platform::Real6>>& kept = shown.rows.emplace_back();
+  for (const std::uint8_t n : shown.variables)
+    kept.push_back(engine::CurrentState.present[n] != 0 ? std::optional(engine::CurrentState.values[n]) : std::nullopt);
+}
+
 void WriteRow(int row) {
+  KeepShownRow();
   const int y = RowPixel(row, screen::CellHeight);
   UseTextColour();
   WriteCell(0, y, screen::FormatReal(engine::CurrentState.values[XNumber], ValueWidth, 3));
@@ -142,10 +167,73 @@ void AwaitRow(int row) {
   }
 }
 
+void ForgetShownRows() {
+  shown = {};
+  shown.names.emplace_back(ViewSettings.xName.View());
+  shown.variables.push_back(XNumber);
+  for (std::size_t curve = 0; curve < YNumbers.size(); ++curve) {
+    if (YNumbers[curve] == 0) continue;
+    shown.names.emplace_back(ViewSettings.yNames[curve].View());
+    shown.variables.push_back(YNumbers[curve]);
+  }
+}
+
+// The rows as a Danish spreadsheet opens a file: fields between semicolons,
+// a decimal comma, UTF-8 marked as such, CR LF.
+std::string ShownRowsAsCsv() {
+  std::string csv = "\xEF\xBB\xBF";
+  for (std::size_t i = 0; i < shown.names.size(); ++i) csv += (i ? ";" : "") + platform::Cp865ToUtf8(shown.names[i]);
+  csv += "\r\n";
+  for (const auto& row : shown.rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i) csv += ';';
+      if (row[i]) screen::AppendCsvNumber(csv, *row[i], ',');
+    }
+    csv += "\r\n";
+  }
+  return csv;
+}
+
+// On the key strip's last row, which holds nothing but the pace at its
+// right end, under the first of the keys' texts.
+void WriteStripNote(const std::string& text) {
+  constexpr int NoteColumn = 5, NoteRow = 5;
+  const int previous = screen::CurrentWindowNumber();
+  screen::SelectWindow(3, true);
+  screen::WriteAt(NoteColumn, NoteRow, text + screen::Blanks(stripNoteLength - static_cast<int>(text.size())), false,
+                  false);
+  screen::SelectWindow(previous, false);
+  stripNoteLength = static_cast<int>(text.size());
+}
+
+// F8: the rows shown so far into the next free NAME01.CSV ... NAME99.CSV of
+// the folder the model system works in, named after the model.
+void SaveShownRows() {
+  if (shown.rows.empty()) {
+    screen::Bell();
+    return;
+  }
+  std::string base = ModelFileNames(Model.ModelName.empty() ? "TABEL" : Model.ModelName).model;
+  base.erase(base.rfind('.'));
+  base.erase(0, base.find_last_of("/\\") + 1);
+  std::string name;
+  for (int n = 1; n <= 99 && name.empty(); ++n) {
+    const std::string candidate = base + (n < 10 ? "0" : "") + std::to_string(n) + ".CSV";
+    if (!platform::NameExists(candidate)) name = candidate;
+  }
+  const platform::NewFile file{name, ShownRowsAsCsv()};
+  if (name.empty() || !platform::ReplaceFileSet(std::span(&file, 1))) {
+    ErrorMessage(WriteFailed);
+    return;
+  }
+  WriteStripNote("Tabellen er gemt i " + name + ".");
+}
+
 // A new run and its first page; a run that cannot even start says why, and
 // leaves no page of an earlier run to go on with.
 void StartTable(bool drawOnly) {
   StartRun();
+  ForgetShownRows();
   if (engine::CurrentState.RunState() == engine::Stopped) {
     TableShown = false;
     screen::SetTextSize(1, 1);
@@ -189,6 +277,9 @@ void ShowTableHeader() {
 
 void ShowTablePage(const TablePage& page) {
   engine::SaveViewPosition();
+  // A redraw shows the rows of the page again, and keeps them anew.
+  if (page.redraw) shown.rows.resize(shown.pageStart);
+  else shown.pageStart = shown.rows.size();
   pageIsFirst = page.first;
   screen::SetTextSize(1, 1);
   UseTextColour();
@@ -252,6 +343,8 @@ void TableView(bool drawOnly) {
   if (!CompileForView()) return;
   TableShown = false;
   EventMarks.fill(NoEvent);
+  shown = {};
+  stripNoteLength = 0;
   layout = TableLayoutFor(screen::WindowWidth(), Sections.WindowMode, Help.HelpShown);
   DrawRules();
   ShowTableHeader();
@@ -264,12 +357,14 @@ void TableView(bool drawOnly) {
     screen::SetTextSize(1, 1);
     WriteMessage(screen::Blanks(30));
     screen::ResetTextStyle();
+    if (stripNoteLength > 0) WriteStripNote("");
     if (IsNavigationKey()) break;
     const bool space = character == ' ';
     const bool ctrlLeft = IsKey(character, scan, ScanCtrlLeft);
     const bool ctrlRight = IsKey(character, scan, ScanCtrlRight);
     const bool f1 = IsKey(character, scan, ScanF1);
     const bool paceKey = character == '+' || character == '-';
+    const bool f8 = IsKey(character, scan, ScanF8);
     if (space) {
       if (TableShown) ShowTablePage({});
     } else if (f1) {
@@ -281,6 +376,13 @@ void TableView(bool drawOnly) {
       ShowTableHeader();
     } else if (IsKey(character, scan, ScanF7)) {
       ClearTableRows(FirstTableRow);
+    } else if (f8) {
+      SaveShownRows();
+      if (TableShown) {
+        screen::SetTextSize(1, 1);
+        WriteMessage("Tryk MELLEMRUM for n\x91ste side.");
+        screen::ResetTextStyle();
+      }
     } else if ((ctrlLeft || ctrlRight) && layout.columns == 2) {
       Sections.CurrentCurve = NextCurve(Sections.CurrentCurve, ctrlRight);
       ShowTableHeader();
@@ -297,11 +399,12 @@ void TableView(bool drawOnly) {
         screen::ResetTextStyle();
       }
     }
-    if (!(space || f1 || ctrlLeft || ctrlRight || paceKey)) TableShown = false;
+    // Saving the rows leaves the page to go on with.
+    if (!(space || f1 || ctrlLeft || ctrlRight || paceKey || f8)) TableShown = false;
   }
   // A redraw that stopped short of where the page had gone leaves the rows
   // written beyond it in the file.
-  lang::FinishTableFile(std::max(engine::StepNumber, engine::WrittenSteps) - 1);
+  FinishTableOutput(std::max(engine::StepNumber, engine::WrittenSteps) - 1);
 }
 
 }  // namespace vimra::workbench
