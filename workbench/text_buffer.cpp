@@ -44,9 +44,7 @@ void MoveRest(TextBuffer& text, int from, int to) {
   }
 }
 
-int StoredLength(const EditorState& s) {
-  return std::min(static_cast<int>(s.lineText.size()), MaxLineLength);
-}
+int StoredLength(const EditorState& s) { return static_cast<int>(s.lineText.size()); }
 
 }  // namespace
 
@@ -107,7 +105,9 @@ void LoadLine(EditorState& s) {
   // what is left is the empty line after it.
   if (end < s.lineStart) s.lineStart = end + 2;
   s.nextStart = end + 2;
-  const int length = std::clamp(end - s.lineStart, 0, MaxLineLength);
+  // The line is taken whole: a part left behind would be lost when the line
+  // is stored again.
+  const int length = std::max(end - s.lineStart, 0);
   s.lineText.assign(reinterpret_cast<const char*>(s.text.data()) + (s.lineStart - 1), static_cast<std::size_t>(length));
 }
 
@@ -208,7 +208,7 @@ PasteOutcome PasteLines(EditorState& s, const std::vector<std::string>& lines, c
     std::string piece;
     int pieceColumn = column;
     for (const char c : lines[i]) {
-      if (pieceColumn == MaxLineLength) {
+      if (pieceColumn >= MaxLineLength) {
         piece += "\r\n";
         pieceColumn = 0;
       }

@@ -17,8 +17,8 @@ inline constexpr int TextSize = static_cast<int>(TextBufferSize);
 inline constexpr std::uint8_t CarriageReturn = 13;
 inline constexpr std::uint8_t LineFeed = 10;
 inline constexpr std::uint8_t EndMark = 26;
-// EditLine holds a line of 255 characters, but two lines are joined only up
-// to 254.
+// A line is typed up to 255 characters, but two lines are joined only up to
+// 254. A longer line, from a file written elsewhere, is held whole as it is.
 inline constexpr int MaxLineLength = 255;
 inline constexpr int MaxJoinedLength = 254;
 
@@ -31,7 +31,7 @@ struct EditorState {
   int line = 1;       // the current line's number
   int lineStart = 1;  // its first character
   int nextStart = 1;  // two after its CR; equal to lineStart on the empty line after the text
-  std::string lineText{};
+  std::string lineText{};  // the whole line, however long
   int cursor = 0;     // in lineText, 0 before the first character
   bool changed = false;
   std::uint8_t keyChar = 0;  // the key that ended the last line input
@@ -86,7 +86,7 @@ struct PasteOutcome {
 // Lines (cp865, without line ends) go in at the cursor, the first joined to
 // the part of the line before it and the last to the part after it; the
 // cursor ends behind what went in. A line that would grow beyond
-// MaxLineLength goes on in a line of its own. Of lines that do not all fit
+// MaxLineLength (or is longer already) goes on in a line of its own. Of lines that do not all fit
 // in the buffer, the whole ones that fit go in. The current line is stored
 // first and loaded anew.
 PasteOutcome PasteLines(EditorState& s, const std::vector<std::string>& lines, const std::vector<int>& replaced,

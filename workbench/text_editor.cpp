@@ -100,6 +100,14 @@ void ForgetLine(EditorState& s) {
 
 bool IsKey(const EditorState& s, std::uint8_t scan) { return s.keyChar == 0 && s.keyScan == scan; }
 
+// A line is typed up to MaxLineLength characters. A longer one came from a
+// file and is edited whole: under any smaller limit EditLine would cut it,
+// and a full field would drop its last character for each one typed. The
+// buffer is its bound.
+int LineLimit(const EditorState& s) {
+  return static_cast<int>(s.lineText.size()) > MaxLineLength ? TextSize : MaxLineLength;
+}
+
 int FullColumns() { return screen::WindowWidth() / screen::CellWidth; }
 
 void SetColumns(EditorState& s) {
@@ -352,7 +360,8 @@ void MoveAfterLine(EditorState& s) {
       s.lineStart = LineStart(s.text, s.lineStart - 3);
       if (s.line < s.top) ShowText(s, s.line);
     }
-    if (IsKey(s, ScanLeft)) s.cursor = MaxLineLength;
+    // EditLine puts the cursor back at the end of the line.
+    if (IsKey(s, ScanLeft)) s.cursor = TextSize;
   } else if (s.keyChar == KeyEnter || IsKey(s, ScanRight) || IsKey(s, ScanDown)) {
     // The empty line after the text is the last one there is: the cursor
     // stays on it rather than counting lines that the text does not have.
@@ -396,7 +405,7 @@ void EditingPhase(EditorState& s) {
                               .insertMode = InsertMode,
                               .changed = s.changed,
                               .row = s.line - s.top + 1,
-                              .maxLength = MaxLineLength,
+                              .maxLength = LineLimit(s),
                               .width = s.columns,
                               .keepScroll = sameField,
                               .exitCharacters = LineExitCharacters(),

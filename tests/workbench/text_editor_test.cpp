@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/bgi/graphics.h"
+#include "screen/line_input.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
@@ -122,7 +123,7 @@ TEST(TextBuffer, LoadLineTakesTheLineUpToItsCr) {
       {"second line", "ab\r\ncd\r\n\x1a", 5, "cd", 5, 9, 2},
       {"an empty line", "ab\r\n\r\ncd\r\n\x1a", 5, "", 5, 7, 2},
       {"the empty line after the text", "ab\r\ncd\r\n\x1a", 9, "", 9, 9, 3},
-      {"a line longer than the editor holds", Chars(300, 'x') + "\r\n\x1a", 1, Chars(255, 'x'), 1, 303, 1},
+      {"a line longer than a typed one", Chars(300, 'x') + "\r\n\x1a", 1, Chars(300, 'x'), 1, 303, 1},
       // The end found (and put back) in front of the line: what is left of
       // it is the empty line after the text.
       {"a position behind a lost end", Chars(2000, 'a'), 1999, "", 2000, 2000, 2},
@@ -446,6 +447,29 @@ TEST_F(TextEditorTest, ALineHolds255CharactersButJoinsOnlyTo254) {
   EXPECT_EQ(Text(Model.ModelText), Chars(253, 'a') + "b\r\n");
 }
 
+TEST_F(TextEditorTest, ALineLongerThanATypedOneIsHeldWholeAndScrolledSideways) {
+  const std::string longLine = Chars(200, 'a') + Chars(200, 'b');
+  const std::string text = "x\r\n" + longLine + "\r\ny\r\n";
+  // Through it and past it by every key that moves, wrapping around.
+  SetText(Model.ModelText, text + "\x1a");
+  Model.Unsaved = false;
+  EXPECT_TRUE(Edit("\"r\" <Down> <End> <Home> <Down> <Down> <Up> <Left> <Right> <Left> <Up> <Up> <Left> <Tab> "
+                   "<Shift-Tab> <Down> <Esc>"));
+  EXPECT_EQ(Text(Model.ModelText), text);
+  EXPECT_FALSE(Model.Unsaved);
+
+  // Edited at both ends, it keeps every character between; the field
+  // scrolled to show the line's end.
+  EXPECT_TRUE(Edit("\"r\" <Down> \"S\" <Down> <Left> <Left> \"E\" <Esc>"));
+  EXPECT_EQ(Text(Model.ModelText), "x\r\nS" + longLine + "E\r\ny\r\n");
+  EXPECT_GT(screen::ScrollPosition, 402 - screen::WindowWidth() / screen::CellWidth);
+
+  // Joined with neither neighbour (messages 13 and 12); typed over and
+  // deleted in as any line.
+  EXPECT_TRUE(Edit("\"r\" <Down> <Backspace> <Alt-F2> <Ins> \"T\" <Ins> <Del> <Up> <Del> <Alt-F2> <Esc>"));
+  EXPECT_EQ(Text(Model.ModelText), "x\r\nT" + longLine.substr(1) + "E\r\ny\r\n");
+}
+
 TEST_F(TextEditorTest, ATextTooLongForItsBufferLosesItsEnd) {
   // 1998 bytes; five more characters push the last line's CR LF and the
   // end mark out of the buffer. Ctrl-E finds the end lost (message 11) and
@@ -661,6 +685,8 @@ TEST_F(TextEditorTest, APasteGoesInAtTheCursorAsLinesOfCodePage865) {
        "1 ? 2 ???\r\n", " 4 tegn findes ikke i tegns\x91ttet -"},
       {"a line too long goes on in the next", "\r\n", "", Chars(300, 'a'), "<Esc>",
        Chars(255, 'a') + "\r\n" + Chars(45, 'a') + "\r\n", ""},
+      {"behind a line longer than a typed one", Chars(300, 'a') + "\r\n", "<Left>", "b", "<Esc>",
+       Chars(300, 'a') + "\r\nb\r\n", ""},
       {"the whole lines that fit", filled, "", "1234567\n89012345678\n", "", "1234567\r\n" + filled,
        tooLong},
       {"nothing fits", filled, "", Chars(30, 'x'), "", filled, tooLong},
