@@ -22,6 +22,24 @@ inline constexpr std::uint8_t EndMark = 26;
 inline constexpr int MaxLineLength = 255;
 inline constexpr int MaxJoinedLength = 254;
 
+// What undoing an edit puts back: the bytes it changed, from where the
+// change began.
+struct UndoStep {
+  int offset = 0;  // from 0
+  std::string bytes;
+};
+
+// The edits of one visit, oldest first. shown is the text as the last
+// recorded edit left it, the line being edited counted in.
+struct UndoHistory {
+  TextBuffer shown{};
+  std::vector<UndoStep> steps;
+  std::size_t size = 0;  // bytes held in steps
+};
+
+// The history keeps at most this many bytes; beyond it, the oldest edits go.
+inline constexpr std::size_t UndoLimit = std::size_t{1} << 20;
+
 // One visit of the editor to one text.
 struct EditorState {
   TextBuffer& text;
@@ -36,6 +54,7 @@ struct EditorState {
   bool changed = false;
   std::uint8_t keyChar = 0;  // the key that ended the last line input
   std::uint8_t keyScan = 0;
+  UndoHistory history{};
 };
 
 // The position of the CR ending the line that holds the position. A text
@@ -91,6 +110,17 @@ struct PasteOutcome {
 // first and loaded anew.
 PasteOutcome PasteLines(EditorState& s, const std::vector<std::string>& lines, const std::vector<int>& replaced,
                         bool endsWithLineEnd);
+
+// The text as it stands now is where undoing begins: the history is
+// emptied (a new visit, a model deleted, recalled or loaded).
+void StartUndoHistory(EditorState& s);
+// What changed since the last edit recorded, the line being edited counted
+// in, becomes one edit. Only where lineStart, nextStart and lineText
+// describe one line (after LoadLine, or after the line editor).
+void RecordEdit(EditorState& s);
+// The last edit is undone, after recording what was not yet; the cursor
+// goes to where it began, that line loaded. False when there is none.
+bool UndoEdit(EditorState& s);
 
 // For drawing: where line n begins, 0 when the text ends before it; and the
 // characters of a line up to its CR.

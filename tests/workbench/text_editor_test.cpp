@@ -511,6 +511,55 @@ TEST_F(TextEditorTest, NoTypingTakesTheTextOutOfItsBuffer) {
   EXPECT_EQ(TextView(Model.ModelText).back(), 26);
 }
 
+TEST_F(TextEditorTest, CtrlZUndoesTheEditsOneByOneBackToTheTextOfTheVisit) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string keys;
+    std::string after;
+  } cases[] = {
+      {"what is typed on the line being edited", "ab\r\n", "\"r\" \"xy\" <Ctrl-Z> <Esc>", "ab\r\n"},
+      {"one line's typing a step", "a\r\nb\r\n", "\"r\" \"1\" <Down> \"2\" <Down> \"3\" <Ctrl-Z> <Esc>",
+       "1a\r\nb2\r\n"},
+      {"two steps", "a\r\nb\r\n", "\"r\" \"1\" <Down> \"2\" <Down> \"3\" <Ctrl-Z> <Ctrl-Z> <Esc>",
+       "1a\r\nb\r\n"},
+      {"no further back than the text of the visit", "a\r\nb\r\n",
+       "\"r\" \"1\" <Down> \"2\" " + Repeat("<Ctrl-Z> ", 4) + "<Esc>", "a\r\nb\r\n"},
+      {"a split", "abcd\r\n", "\"r\" <Right> <Right> <Enter> <Ctrl-Z> <Esc>", "abcd\r\n"},
+      {"a join", "ab\r\ncd\r\n", "\"r\" <Down> <Backspace> <Ctrl-Z> <Esc>", "ab\r\ncd\r\n"},
+      {"a paste", "ab\r\n", "\"r\" clipboard \"1\\n2\" <Ctrl-V> <Ctrl-Z> <Esc>", "ab\r\n"},
+      {"the cursor goes where the edit undone began", "a\r\nbcd\r\n",
+       "\"r\" <Down> <Right> \"X\" <Down> <Ctrl-Z> \"Q\" <Esc>", "a\r\nbQcd\r\n"},
+      {"in a later editing phase", "ab\r\n", "\"r\" \"x\" <Esc> \"r\" <Ctrl-Z> <Esc>", "ab\r\n"},
+      {"from the viewing state, which it leaves for editing", "ab\r\n", "\"r\" \"x\" <Esc> <Ctrl-Z> \"y\" <Esc>",
+       "yab\r\n"},
+      {"F7 is undone by F7 alone", "ab\r\n", "\"r\" \"x\" <Down> <F7> <Ctrl-Z> <Esc>", "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SetText(Model.ModelText, (c.text.empty() ? std::string("\r\n") : c.text) + "\x1a");
+    InsertMode = true;
+    EXPECT_TRUE(Edit(c.keys)) << c.what;
+    EXPECT_EQ(Text(Model.ModelText), c.after) << c.what;
+  }
+
+  // Back through any mix of edits, across phases and up to the buffer's
+  // end, the whole buffer is as it was, the bytes it had lost included.
+  const std::string longRun = "\"" + Chars(60, 'k') + "\" ";
+  const std::string keys[] = {"\"abcdefghij\" ", longRun, longRun, "<Enter> ", "<Backspace> ", "<Del> ",
+                              "<Ctrl-S> ", "<End> ", "<Home> ", "<Up> ", "<Down> ", "<Left> ", "<Right> ",
+                              "<Ins> ", "<Esc> \"r\" ", "clipboard \"p\\nq\" <Ctrl-V> "};
+  std::uint32_t seed = 4711;
+  std::string script = "\"r\" ";
+  for (int i = 0; i < 300; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    script += keys[(seed >> 16) % std::size(keys)];
+  }
+  SetText(Model.ModelText, Repeat("abcdefgh\r\n", 190) + "\x1a");
+  const TextBuffer before = Model.ModelText;
+  EXPECT_TRUE(Edit(script + Repeat("<Ctrl-Z> ", 700) + "<Esc>"));
+  EXPECT_TRUE(Model.ModelText == before);
+}
+
 TEST_F(TextEditorTest, AChangedTextIsUnsavedAndNotCompiledWhenEditingEnds) {
   struct Case {
     const char* keys;
@@ -627,6 +676,8 @@ TEST_F(TextEditorTest, TheEditingHelpStaysOpenWithAltF9UntilAskedAgain) {
   EXPECT_TRUE(Edit("\"r\" <Alt-F9>"));
   EXPECT_TRUE(Help.HelpShown);
   EXPECT_EQ(Help.HelpKey, ScanAltF9);
+  // Every key on the list's grid of rows and columns.
+  EXPECT_TRUE(MatchesFixture("editing-help.png"));
   // Asked again, from a new visit, it closes; no key is lost.
   EXPECT_TRUE(Edit("\"r\" <Alt-F9> \"x\" <Esc>"));
   EXPECT_FALSE(Help.HelpShown);
@@ -753,7 +804,7 @@ TEST_F(TextEditorTest, BesideAHelpThatStaysAWholeWidthWindowShowsHalfLines) {
   // Lines of the whole width, as many as the buffer holds; the last of
   // them is below the help window, which covers only the top of the right
   // half.
-  const int row = static_cast<int>(TextBufferSize) / (columns + 2) - 1;
+  const int row = static_cast<int>(TextBufferSize) / (columns + 2);
   SetText(Model.ModelText, Repeat(Chars(columns, 'w') + "\r\n", row) + "\x1a");
   auto ink = [&](bool rightHalf) {
     int n = 0;
