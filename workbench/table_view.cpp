@@ -227,6 +227,12 @@ void WriteCell(int column, int y, std::string_view text) {
   screen::WriteTextAt(ColumnCentre(layout, column, screen::CellWidth), y, text);
 }
 
+void ShowEmptyTable() {
+  layout = TableLayoutFor(screen::WindowWidth(), Sections.WindowMode, Help.HelpShown);
+  DrawRules();
+  ShowTableHeader();
+}
+
 void TableView(bool drawOnly) {
   if (drawOnly) {
     // The demonstration shows the table in the half it has, in two columns.
@@ -240,9 +246,7 @@ void TableView(bool drawOnly) {
   if (!CompileForView()) return;
   TableShown = false;
   EventMarks.fill(NoEvent);
-  layout = TableLayoutFor(screen::WindowWidth(), Sections.WindowMode, Help.HelpShown);
-  DrawRules();
-  ShowTableHeader();
+  ShowEmptyTable();
   for (;;) {
     NextSectionKey();
     // The actions read keys of their own; the key of this pass is kept.
