@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,17 @@ std::string Repeat(std::string_view piece, int times) {
 }
 
 std::string Chars(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
+
+// A fixed mix of the keys, count of them after "r", so that a failure
+// repeats.
+std::string KeyMix(std::span<const std::string> keys, int count, std::uint32_t seed) {
+  std::string script = "\"r\" ";
+  for (int i = 0; i < count; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    script += keys[(seed >> 16) % keys.size()];
+  }
+  return script;
+}
 
 TEST(TextBuffer, LineEndFindsTheCrOrRepairsALostEnd) {
   const std::string twoLines = "ab\r\ncd\r\n\x1a";
@@ -361,6 +373,23 @@ class TextEditorTest : public testing::WorkbenchTest {
     return RunsOut([&] { TextEditor(text, false); });
   }
 
+  struct EditCase {
+    const char* what;
+    std::string text;  // "" for the empty text
+    std::string keys;
+    std::string after;
+  };
+  // Each text edited by its keys in insert mode, into what it became.
+  template <std::size_t N>
+  static void ExpectEdits(const EditCase (&cases)[N]) {
+    for (const EditCase& c : cases) {
+      SetText(Model.ModelText, (c.text.empty() ? std::string("\r\n") : c.text) + "\x1a");
+      InsertMode = true;
+      EXPECT_TRUE(Edit(c.keys)) << c.what;
+      EXPECT_EQ(Text(Model.ModelText), c.after) << c.what;
+    }
+  }
+
   // Pixels of the colour in a text row of the current window.
   static int InkInRow(int row, int colour) {
     int ink = 0;
@@ -377,12 +406,7 @@ TEST_F(TextEditorTest, KeysEditTheText) {
     return s;
   }();
   auto down = [](int n) { return Repeat("<Down> ", n); };
-  struct Case {
-    const char* what;
-    std::string text;
-    std::string keys;
-    std::string after;
-  } cases[] = {
+  const EditCase cases[] = {
       {"typing into the empty text", "", "\"r\" \"x := 1\" <Esc>", "x := 1\r\n"},
       {"R starts editing too", "ab\r\n", "\"R\" \"x\" <Esc>", "xab\r\n"},
       {"Down on the last line, then typing, appends a line", "a\r\n", "\"r\" <Down> \"b\" <Esc>", "a\r\nb\r\n"},
@@ -426,12 +450,7 @@ TEST_F(TextEditorTest, KeysEditTheText) {
       {"other keys are no edits", "ab\r\n", "\"r\" <Alt-F2> <F1> <PgDn> <Ctrl-Left> \"X\" <Esc>", "Xab\r\n"},
       {"a new phase starts on line 1", "ab\r\ncd\r\n", "\"r\" <Down> <Esc> \"r\" \"X\" <Esc>", "Xab\r\ncd\r\n"},
   };
-  for (const Case& c : cases) {
-    SetText(Model.ModelText, (c.text.empty() ? std::string("\r\n") : c.text) + "\x1a");
-    InsertMode = true;
-    EXPECT_TRUE(Edit(c.keys)) << c.what;
-    EXPECT_EQ(Text(Model.ModelText), c.after) << c.what;
-  }
+  ExpectEdits(cases);
 }
 
 TEST_F(TextEditorTest, ALineHolds255CharactersButJoinsOnlyTo254) {
@@ -490,13 +509,7 @@ TEST_F(TextEditorTest, NoTypingTakesTheTextOutOfItsBuffer) {
   const std::string keys[] = {"\"abcdefghij\" ", longRun, longRun, longRun, longRun, "<Enter> ", "<Enter> ",
                               "<Backspace> ", "<Del> ", "<Ctrl-S> ", "<Ctrl-E> ", "<End> ", "<Home> ", "<Up> ",
                               "<Down> ", "<Down> ", "<Left> ", "<Right> ", "<Tab> ", "<Ins> ", "<Esc> \"r\" "};
-  std::uint32_t seed = 12345;
-  std::string script = "\"r\" ";
-  for (int i = 0; i < 3000; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    script += keys[(seed >> 16) % std::size(keys)];
-  }
-  script += "<Esc>";
+  const std::string script = KeyMix(keys, 3000, 12345) + "<Esc>";
   SetText(Model.ModelText, Repeat("abcdefgh\r\n", 150) + "\x1a");
   EXPECT_TRUE(Edit(script));
   // Nothing but typed characters and line ends came into the text.
@@ -512,12 +525,7 @@ TEST_F(TextEditorTest, NoTypingTakesTheTextOutOfItsBuffer) {
 }
 
 TEST_F(TextEditorTest, CtrlZUndoesTheEditsOneByOneBackToTheTextOfTheVisit) {
-  struct Case {
-    const char* what;
-    std::string text;
-    std::string keys;
-    std::string after;
-  } cases[] = {
+  const EditCase cases[] = {
       {"what is typed on the line being edited", "ab\r\n", "\"r\" \"xy\" <Ctrl-Z> <Esc>", "ab\r\n"},
       {"one line's typing a step", "a\r\nb\r\n", "\"r\" \"1\" <Down> \"2\" <Down> \"3\" <Ctrl-Z> <Esc>",
        "1a\r\nb2\r\n"},
@@ -535,12 +543,7 @@ TEST_F(TextEditorTest, CtrlZUndoesTheEditsOneByOneBackToTheTextOfTheVisit) {
        "yab\r\n"},
       {"F7 is undone by F7 alone", "ab\r\n", "\"r\" \"x\" <Down> <F7> <Ctrl-Z> <Esc>", "\r\n"},
   };
-  for (const Case& c : cases) {
-    SetText(Model.ModelText, (c.text.empty() ? std::string("\r\n") : c.text) + "\x1a");
-    InsertMode = true;
-    EXPECT_TRUE(Edit(c.keys)) << c.what;
-    EXPECT_EQ(Text(Model.ModelText), c.after) << c.what;
-  }
+  ExpectEdits(cases);
 
   // Back through any mix of edits, across phases and up to the buffer's
   // end, the whole buffer is as it was, the bytes it had lost included.
@@ -548,12 +551,7 @@ TEST_F(TextEditorTest, CtrlZUndoesTheEditsOneByOneBackToTheTextOfTheVisit) {
   const std::string keys[] = {"\"abcdefghij\" ", longRun, longRun, "<Enter> ", "<Backspace> ", "<Del> ",
                               "<Ctrl-S> ", "<End> ", "<Home> ", "<Up> ", "<Down> ", "<Left> ", "<Right> ",
                               "<Ins> ", "<Esc> \"r\" ", "clipboard \"p\\nq\" <Ctrl-V> "};
-  std::uint32_t seed = 4711;
-  std::string script = "\"r\" ";
-  for (int i = 0; i < 300; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    script += keys[(seed >> 16) % std::size(keys)];
-  }
+  const std::string script = KeyMix(keys, 300, 4711);
   SetText(Model.ModelText, Repeat("abcdefgh\r\n", 190) + "\x1a");
   const TextBuffer before = Model.ModelText;
   EXPECT_TRUE(Edit(script + Repeat("<Ctrl-Z> ", 700) + "<Esc>"));
@@ -678,6 +676,20 @@ TEST_F(TextEditorTest, TheEditingHelpStaysOpenWithAltF9UntilAskedAgain) {
   EXPECT_EQ(Help.HelpKey, ScanAltF9);
   // Every key on the list's grid of rows and columns.
   EXPECT_TRUE(MatchesFixture("editing-help.png"));
+  // A screen of 200 lines holds 20 of them: there the clipboard's keys
+  // take the lines in between, and the last line still shows.
+  const int helpLines = Startup.HelpWindowLines;
+  Startup.HelpWindowLines = 19;
+  EXPECT_TRUE(Edit("\"r\" <Alt-F9> <Alt-F9>"));
+  Startup.HelpWindowLines = helpLines;
+  ASSERT_TRUE(Help.HelpShown);
+  const screen::WindowRecord& help = screen::WindowTable[4];
+  screen::UseFullScreenViewport();
+  int ink = 0;
+  for (int y = help.innerY + 19 * screen::CellHeight; y < help.innerY + 20 * screen::CellHeight; ++y)
+    for (int x = help.innerX; x < help.innerX + help.innerWidth; ++x) ink += platform::bgi::GetPixel(x, y) != 0;
+  screen::UseWindowViewport();
+  EXPECT_GT(ink, 0);
   // Asked again, from a new visit, it closes; no key is lost.
   EXPECT_TRUE(Edit("\"r\" <Alt-F9> \"x\" <Esc>"));
   EXPECT_FALSE(Help.HelpShown);
