@@ -319,7 +319,8 @@ bool UndoEdit(EditorState& s) {
   LoadLine(s);
   s.cursor = std::max(at - s.lineStart, 0);
   s.changed = true;
-  // The oldest text of all may have needed its end too.
+  // Only the oldest text can still have needed its end, and mending it is
+  // no edit of the user's.
   h.shown = s.text;
   return true;
 }

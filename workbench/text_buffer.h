@@ -105,8 +105,9 @@ struct PasteOutcome {
 // Lines (cp865, without line ends) go in at the cursor, the first joined to
 // the part of the line before it and the last to the part after it; the
 // cursor ends behind what went in. A line that would grow beyond
-// MaxLineLength (or is longer already) goes on in a line of its own. Of lines that do not all fit
-// in the buffer, the whole ones that fit go in. The current line is stored
+// MaxLineLength goes on in a line of its own, and so does a paste beyond
+// that column of a line longer already. Of lines that do not all fit in
+// the buffer, the whole ones that fit go in. The current line is stored
 // first and loaded anew.
 PasteOutcome PasteLines(EditorState& s, const std::vector<std::string>& lines, const std::vector<int>& replaced,
                         bool endsWithLineEnd);

@@ -497,12 +497,12 @@ void ShowText(EditorState& s, int n) {
 void TextEditor(TextBuffer& text, bool drawOnly) {
   if (Model.ShowErrorsOnEntry) ErrorMessage(Model.ModelStatus);
   EditorState s{text};
-  StartUndoHistory(s);
   s.rows = std::max((screen::WindowHeight() - 12) / screen::CellHeight, 1);
   SetColumns(s);
   screen::SetForeground(settings::TextColour());
   ShowText(s, 1);
   if (drawOnly) return;
+  StartUndoHistory(s);
   WriteStateLine("R : Rediger.");
   WaitForCommand(s, true);
   while (!IsNavigationKey()) {
