@@ -101,7 +101,9 @@ TEST_F(ModelSystem, TheOtherWindowShowsItsSectionAgainAfterTheWholeWidth) {
     int other;         // its window
     int section;
   } cases[] = {
-      {"\"t\"", 2, DiskSection},
+      // DISK opened once, with the library's catalogue, not the
+      // demonstration's that the model system started with here.
+      {"<Right> <Left> \"t\"", 2, DiskSection},
       {"<Right>", 1, ChoiceSection},
       {"<Right> <Home> \"t\" <Left>", 2, TableSection},
       {"<Right> <Home> \"m\" <Left>", 2, ModelSection},

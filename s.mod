@@ -1,0 +1,1 @@
+Y := INTEGRATE(Y, T)

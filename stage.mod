@@ -1,0 +1,5 @@
+FUNC ACC
+  RETURN -K / M * X
+ENDFUNC
+X, V := RK4(V, ACC(), T)
+T := T + DT

@@ -1,0 +1,1 @@
+HØJDE := HØJDE * ÅR
