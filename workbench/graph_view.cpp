@@ -459,6 +459,12 @@ void GraphStatusLine(GraphStatus mode) {
   screen::SelectWindow(previous, false);
 }
 
+void ShowGraphWindow() {
+  const bool restore = Sections.SavedGraphMode == Sections.WindowMode;
+  if (restore) RestorePicture();
+  RedrawAxes(!restore);
+}
+
 void GraphView(bool drawOnly) {
   if (drawOnly) {
     DrawDemonstration();
@@ -466,9 +472,7 @@ void GraphView(bool drawOnly) {
   }
   if (!CompileForView()) return;
   CanResume = false;
-  const bool restore = Sections.SavedGraphMode == Sections.WindowMode;
-  if (restore) RestorePicture();
-  RedrawAxes(!restore);
+  ShowGraphWindow();
   ShowPaceHint();
   screen::SelectWindow(screen::CurrentWindowNumber(), true);
   GraphKeys();

@@ -330,6 +330,12 @@ void WriteCell(int column, int y, std::string_view text) {
   screen::WriteTextAt(ColumnCentre(layout, column, screen::CellWidth), y, text);
 }
 
+void ShowEmptyTable() {
+  layout = TableLayoutFor(screen::WindowWidth(), Sections.WindowMode, Help.HelpShown);
+  DrawRules();
+  ShowTableHeader();
+}
+
 void TableView(bool drawOnly) {
   if (drawOnly) {
     // The demonstration shows the table in the half it has, in two columns.
@@ -345,9 +351,7 @@ void TableView(bool drawOnly) {
   EventMarks.fill(NoEvent);
   shown = {};
   stripNoteLength = 0;
-  layout = TableLayoutFor(screen::WindowWidth(), Sections.WindowMode, Help.HelpShown);
-  DrawRules();
-  ShowTableHeader();
+  ShowEmptyTable();
   ShowPaceHint();
   for (;;) {
     NextSectionKey();

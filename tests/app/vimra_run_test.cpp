@@ -356,6 +356,50 @@ TEST(VimraRun, FileNamesAreFoundWhateverTheirCase) {
 
 // The graph of an example model, as F1 in GRAF draws it over the whole width:
 // the reviewed picture of its first 2000 steps.
+// The example models of the library compile and run; those that say when
+// their run stops end on the row of that time.
+TEST(VimraRun, TheExampleModelsRunToTheEndTheirCommentsName) {
+  const std::string models = std::string(VIMRA_FIXTURES) + "/../data/models/";
+  struct Case {
+    const char* name;
+    const char* lastRow;  // the time column of the last row, "" when the range is another variable's
+  } cases[] = {{"fald", ""}, {"fjeder", ""}, {"radon", "    20.000"}, {"tanke", "    10.000"}};
+  for (const Case& c : cases) {
+    for (const char* extension : {".vrd", ".mod", ".par"})
+      std::filesystem::copy_file(models + c.name + extension, std::string(c.name) + extension,
+                                 std::filesystem::copy_options::overwrite_existing);
+    const Output run = VimraRunOutput(std::string("--steps 100000 --vars T ") + c.name);
+    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(run.err, "") << c.name;
+    const std::string rows = run.out.substr(0, run.out.size() - 1);
+    if (*c.lastRow != 0) {
+      EXPECT_EQ(rows.substr(rows.rfind('\n') + 1), c.lastRow) << c.name;
+    }
+  }
+}
+
+// A helper quantity inside RK4, as the user's guide shows it: a function
+// without parameters is reckoned anew in each stage, as the expression
+// written in place is, where a variable is reckoned once a step; a call
+// with empty parentheses is an error.
+TEST(VimraRun, AParameterlessFunctionIsReckonedInEachStageOfRk4) {
+  const std::string values = "M := 0.5\nK := 20\nX := 0.1\nV := 0\nT := 0\nDT := 0.02";
+  const std::string step = "T := T + DT";
+  const std::string function = "FUNC ACC\n  RETURN -K / M * X\nENDFUNC\n";
+  auto rows = [&](const std::string& model) {
+    WriteModelFile("stage.vrd", values);
+    WriteModelFile("stage.mod", model + "\n" + step);
+    return VimraRunOutput("--steps 500 --every 100 --vars T,X,V stage.vrd stage.mod");
+  };
+  const Output direct = rows("X, V := RK4(V, -K / M * X, T)");
+  ASSERT_EQ(direct.status, 0);
+  EXPECT_EQ(rows(function + "X, V := RK4(V, ACC, T)").out, direct.out);
+  EXPECT_NE(rows("A := -K / M * X\nX, V := RK4(V, A, T)").out, direct.out);
+  const Output parentheses = rows(function + "X, V := RK4(V, ACC(), T)");
+  EXPECT_EQ(parentheses.status, 1);
+  EXPECT_EQ(parentheses.err.substr(0, parentheses.err.find('\n')), "stage.mod:4:19: \")\" forventet.");
+}
+
 TEST(VimraRunPng, DrawsTheRunAsTheGraphViewDoes) {
   const std::string models = std::string(VIMRA_FIXTURES) + "/../data/models/";
   for (const char* file : {"fjeder.vrd", "fjeder.mod", "fjeder.par"})

@@ -413,6 +413,21 @@ TEST_F(Library, AFileLongerThanItsBufferKeepsItsWholeLinesAndSaysSo) {
   EXPECT_EQ(Model.ModelName, "LANG");
 }
 
+TEST_F(Library, ALineLongerThanATypedOneGoesBackIntoItsFileWhole) {
+  const std::string line = "X := 1 // " + std::string(390, 'k');
+  Put("lang.mod", "Y := 2\r\n" + line + "\r\nZ := 3\r\n");
+  WorkString = "LANG";
+  ModelFileAction(FileAction::LoadQuietly);
+  // The cursor through the line and around it, an edit below it, F8.
+  Sections.CurrentSection = ModelSection;
+  Keys("\"r\" <Down> <Right> <Down> <Up> <Left> <Right> <Down> \"W\" <F8> <Enter>");
+  Key.LastChar = 32;
+  Key.LastScan = 0;
+  EXPECT_TRUE(RunsOut([] { ModelSystemLoop(false); }));
+  EXPECT_FALSE(Model.Unsaved);
+  EXPECT_EQ(Contents("lang.mod"), "Y := 2\r\n" + line + "\r\nZW := 3\r\n");
+}
+
 TEST_F(Library, DeletingRemovesTheFilesTheModelHas) {
   Put("fald.mod", "m");
   Put("FALD.VRD", "v");
