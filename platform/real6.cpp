@@ -8,6 +8,10 @@
 #include <limits>
 #include <system_error>
 
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/compat.h"  // the decimal text of a double
+#endif
+
 #include "platform/dos.h"
 
 namespace vimra::platform {

@@ -22,6 +22,9 @@
 #include <string>
 #include <string_view>
 
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/compat.h"  // std::bit_cast
+#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif

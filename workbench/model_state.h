@@ -21,6 +21,22 @@ namespace vimra::workbench {
 using TextBuffer = std::array<std::uint8_t, TextBufferSize>;
 inline constexpr std::array<std::uint8_t, 3> EmptyText{13, 10, 26};
 
+// The model's run, made at its first use: the global record is built before
+// main, where a run's memory that is not there could not be said to be
+// missing ("For lidt lager."), only die of.
+class RunSlot {
+ public:
+  engine::ModelRun& operator*() { return Get(); }
+  engine::ModelRun* operator->() { return &Get(); }
+
+ private:
+  engine::ModelRun& Get() {
+    if (!run_) run_ = std::make_unique<engine::ModelRun>();
+    return *run_;
+  }
+  std::unique_ptr<engine::ModelRun> run_;
+};
+
 constexpr TextBuffer EmptyTextBuffer() {
   TextBuffer buffer{};
   for (std::size_t i = 0; i < EmptyText.size(); ++i) buffer[i] = EmptyText[i];
@@ -45,7 +61,7 @@ struct ModelRecord {
   lang::CompileError* ValuesErrors = nullptr;
   lang::CompileError* ModelErrors = nullptr;
   // The model's run, which every section steps and reads.
-  std::unique_ptr<engine::ModelRun> Run = std::make_unique<engine::ModelRun>();
+  RunSlot Run;
 };
 
 extern ModelRecord Model;
