@@ -209,11 +209,8 @@ std::optional<NumberPlace> ConstantNumber(std::string_view line, std::string_vie
 
 std::string Rounded(double value, int decimals) {
   char text[64];
-  if (std::fabs(value) >= 1e12 || (value != 0 && std::fabs(value) < 1e-6)) {
-    std::snprintf(text, sizeof text, "%.6E", value);
-  } else {
-    std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 12), value);
-  }
+  if (std::fabs(value) >= 1e12 || decimals > 12) std::snprintf(text, sizeof text, "%.6E", value);
+  else std::snprintf(text, sizeof text, "%.*f", std::max(decimals, 0), value);
   return text;
 }
 

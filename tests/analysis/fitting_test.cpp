@@ -235,7 +235,8 @@ TEST(Fitting, ValuesAreRoundedToTheirErrors) {
     const char* error_text;
   } cases[] = {
       {24.48731, 0.1234, "24.49", "0.12"}, {0.5512, 0.0123, "0.551", "0.012"}, {1234.6, 56.0, "1235", "56"},
-      {-3.14159, NAN, "-3.14159", "?"},    {0.0, 0.0, "0", "0"},
+      {-3.14159, NAN, "-3.14159", "?"},    {0.0, 0.0, "0", "0"},             {1e-12, 0.016, "0.000", "0.016"},
+      {2.5e-9, NAN, "2.500000E-09", "?"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatFitted(c.value, c.error), c.value_text);
