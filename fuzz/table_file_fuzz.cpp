@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vimra;
-  static const bool started = (fuzz::EnterScratchFolder("table_file_fuzz"), settings::SetDefaultSettings(), true);
+  static const bool started = (fuzz::EnterScratchFolder("table_file_fuzz"), true);
   (void)started;
   if (size < 2) return 0;
   const std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
