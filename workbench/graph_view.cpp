@@ -13,11 +13,15 @@
 #include "screen/pace.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
+#include "workbench/adjust_panel.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
+#include "workbench/kept_runs.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/run_legend.h"
 #include "workbench/run_pace.h"
+#include "workbench/value_cursor.h"
 #include "workbench/variable_choice.h"
 #include "workbench/workbench_state.h"
 
@@ -108,6 +112,11 @@ void ShowDrawingHelp(bool keep) {
   SetHelpLine(4, " F6 Skift mellem skalerede og");
   SetHelpLine(5, "    uskalerede akser");
   SetHelpLine(6, std::string("             (aktuelt: ") + (Sections.ScaledAxes ? "skaleret)." : "uskaleret)."));
+  SetHelpLine(8, " F9 Just\x82r DT, metode og konstanter;");
+  SetHelpLine(9, "    grafen tegnes straks igen.");
+  SetHelpLine(11, " Ctrl-F9 Vis/skjul forklaringen");
+  SetHelpLine(12, "    til de tegnede k\x9brsler.");
+  SetHelpLine(14, " F11 Afl\x91s v\x91rdier p\x86 grafen.");
   ShowHelp("8", keep);
 }
 
@@ -210,6 +219,15 @@ void Act(std::uint8_t character, std::uint8_t scan) {
       ClearGraph();
       CanResume = false;
       break;
+    case ScanF9:
+      AdjustPanel();
+      break;
+    case ScanCtrlF9:
+      ToggleRunLegend();
+      break;
+    case ScanF11:
+      ValueCursor();
+      break;
     case ScanCtrlLeft: case ScanCtrlRight:
       Sections.CurrentCurve = NextCurve(Sections.CurrentCurve, scan == ScanCtrlRight);
       RedrawAxes(false);
@@ -291,6 +309,7 @@ void StartRun() {
 }
 
 void StartDrawing() {
+  BeginKeptRun();
   StartRun();
   const engine::StepState& state = Model.Run->current;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
@@ -304,6 +323,7 @@ void StartDrawing() {
     LoadCurveRange(curve);
     screen::PlotPoint(state.values[XNumber], state.values[y]);
   }
+  KeepDrawnStep(state, true);
   UseTextStyle();
   CanResume = true;
 }
@@ -317,6 +337,7 @@ void DrawStep() {
   // A point alone, or a segment from the last one (which, drawn from a point
   // to itself, would be that point again).
   const bool pointOnly = Sections.PlotPoints || runState == engine::CurveBreak;
+  KeepDrawnStep(state, pointOnly);
   const Real6 x = state.values[XNumber];
   for (int curve = 1; curve <= 3; ++curve) {
     const std::uint8_t y = YNumbers[static_cast<std::size_t>(curve - 1)];
@@ -358,6 +379,7 @@ void DrawingLoop(std::int32_t shown) {
 void ClearGraph() {
   // The step that asked for it may have left a curve's colour and pattern.
   UseTextStyle();
+  ForgetKeptRuns();
   screen::ClearWindow(0);
   if (!Sections.ScaledAxes) DrawZeroLines();
   ShowAxisLabels();
@@ -377,6 +399,7 @@ void RedrawAxes(bool full) {
     DrawZeroLines();
   }
   if (full) {
+    ForgetKeptRuns();
     // Framing draws the title bar plain; this is the window the user works in.
     screen::DrawTitleBar(true);
     CanResume = false;

@@ -13,6 +13,7 @@
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
+#include "workbench/adjust_panel.h"
 #include "workbench/demonstration.h"
 #include "workbench/error_display.h"
 #include "workbench/model_services.h"
@@ -108,6 +109,7 @@ void ResetWorkbenchState() {
   InsertMode = true;
   InputCursor = 0;
   WorkString.clear();
+  AdjustChoice = {};
 }
 
 void StartWorkbench(bool showTitle) {

@@ -117,6 +117,8 @@ void CompileModel() {
   Model.ModelStatus = HasModel() ? NoMessage : NoModel;
   engine::ModelRun& run = *Model.Run;
   run.model.options = settings::ModelOptions();
+  // A method the adjust panel chose holds for the compiled text it was chosen for.
+  engine::OverrideMethod(run, std::nullopt);
   const engine::CompileResult result = engine::CompileModel(run, TextView(Model.ValuesText), TextView(Model.ModelText));
   Model.ValuesErrors = result.lists.values;
   Model.ModelErrors = result.lists.model;

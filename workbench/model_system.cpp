@@ -14,6 +14,7 @@
 #include "workbench/graph_view.h"
 #include "workbench/help_window.h"
 #include "workbench/library_view.h"
+#include "workbench/kept_runs.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/status_view.h"
@@ -167,6 +168,7 @@ void ResetModelSystemState() {
   Help = {};
   Key = {};
   LastXLabelLength = LastLegendLength = 0;
+  ResetKeptRuns();
 }
 
 void ModelSystemLoop(bool drawOnly) {

@@ -1,0 +1,30 @@
+// F9 in GRAF: the adjust panel in the key strip. Its rows are the step
+// length, the method and up to three constants of the value set; each
+// change runs the model again at once, as far as the run before went, and
+// draws it over the previous run's ghost.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/real6.h"
+
+namespace vimra::workbench {
+
+// The constants chosen for the panel, remembered with the model they were
+// chosen for.
+struct AdjustChoiceRecord {
+  std::string modelName;
+  std::vector<std::string> constants;  // at most three
+};
+extern AdjustChoiceRecord AdjustChoice;
+inline constexpr std::size_t MostAdjustedConstants = 3;
+
+// The value steps places along ... 1, 2, 5, 10, 20 ... (the same series
+// below zero, mirrored); a value between two of them goes to the next one
+// in that direction first. 0 steps to 1 or -1 times the series' unit.
+platform::Real6 SeriesStep(platform::Real6 value, int steps);
+
+void AdjustPanel();
+
+}  // namespace vimra::workbench
