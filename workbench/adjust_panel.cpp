@@ -138,19 +138,14 @@ const KeptRun* LastDrawnRun() {
   return nullptr;
 }
 
-// The run again with the row's new value; the message of a run that
-// failed, the old value then kept.
-std::string Apply(Panel& panel, PanelRow& row, const PanelRow& changed) {
-  const PanelRow before = row;
-  row = changed;
-  SetInRun(row);
+}  // namespace
+
+std::string RunAgainOverGhost() {
   const KeptRun* previous = LastDrawnRun();
   const std::int32_t steps = previous ? static_cast<std::int32_t>(previous->points.size()) : FirstRunSteps;
   KeptRun next = QuietRun(steps);
   if (Model.ModelStatus != NoMessage) {
     const std::string message = ErrorMessageText(Model.ModelStatus).first;
-    row = before;
-    SetInRun(row);
     Model.ModelStatus = NoMessage;
     return message;
   }
@@ -164,6 +159,23 @@ std::string Apply(Panel& panel, PanelRow& row, const PanelRow& changed) {
   KeptRuns.runs = std::move(runs);
   CanResume = false;
   DrawKeptRuns();
+  return {};
+}
+
+namespace {
+
+// The run again with the row's new value; the message of a run that
+// failed, the old value then kept.
+std::string Apply(Panel& panel, PanelRow& row, const PanelRow& changed) {
+  const PanelRow before = row;
+  row = changed;
+  SetInRun(row);
+  const std::string message = RunAgainOverGhost();
+  if (!message.empty()) {
+    row = before;
+    SetInRun(row);
+    return message;
+  }
   panel.changed = true;
   return {};
 }

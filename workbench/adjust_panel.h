@@ -25,6 +25,11 @@ inline constexpr std::size_t MostAdjustedConstants = 3;
 // in that direction first. 0 steps to 1 or -1 times the series' unit.
 platform::Real6 SeriesStep(platform::Real6 value, int steps);
 
+// The workbench's run made again, as far as the last drawn run went (or to
+// its own end), and drawn over that run's ghost; the run's error message
+// when it failed, the picture then as it was.
+std::string RunAgainOverGhost();
+
 void AdjustPanel();
 
 }  // namespace vimra::workbench
