@@ -13,6 +13,7 @@
 #include "screen/low_level.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
+#include "workbench/adjusted_constants.h"
 #include "workbench/error_display.h"
 #include "workbench/graph_view.h"
 #include "workbench/kept_runs.h"
@@ -26,8 +27,6 @@
 namespace vimra::workbench {
 
 using platform::Real6;
-
-AdjustChoiceRecord AdjustChoice;
 
 namespace {
 
@@ -193,7 +192,6 @@ int ConstantCount(const Panel& panel) {
 }
 
 void RememberChoice(const Panel& panel) {
-  AdjustChoice.modelName = Model.ModelName;
   AdjustChoice.constants.clear();
   for (const PanelRow& row : panel.rows)
     if (row.kind == RowKind::Constant) AdjustChoice.constants.push_back(row.name);
@@ -308,11 +306,9 @@ Panel OpenPanel() {
     const int method = MethodIndex(settings.method);
     panel.rows.push_back(PanelRow{RowKind::Method, {}, {}, {}, method});
   }
-  if (AdjustChoice.modelName == Model.ModelName) {
-    for (const std::string& name : AdjustChoice.constants)
-      if (const std::optional<Real6> value = engine::ReadConstant(run, name); value && !IsRowConstant(panel, name))
-        panel.rows.push_back(ConstantRow(name, *value));
-  }
+  for (const std::string& name : AdjustChoice.constants)
+    if (const std::optional<Real6> value = engine::ReadConstant(run, name); value && !IsRowConstant(panel, name))
+      panel.rows.push_back(ConstantRow(name, *value));
   return panel;
 }
 

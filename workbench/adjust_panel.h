@@ -5,20 +5,10 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/real6.h"
 
 namespace vimra::workbench {
-
-// The constants chosen for the panel, remembered with the model they were
-// chosen for.
-struct AdjustChoiceRecord {
-  std::string modelName;
-  std::vector<std::string> constants;  // at most three
-};
-extern AdjustChoiceRecord AdjustChoice;
-inline constexpr std::size_t MostAdjustedConstants = 3;
 
 // The value steps places along ... 1, 2, 5, 10, 20 ... (the same series
 // below zero, mirrored); a value between two of them goes to the next one

@@ -10,6 +10,7 @@
 #include "platform/real6.h"
 #include "screen/windows.h"
 #include "workbench/adjust_panel.h"
+#include "workbench/adjusted_constants.h"
 #include "workbench/graph_view.h"
 #include "workbench/kept_runs.h"
 #include "workbench/model_services.h"

@@ -18,6 +18,7 @@
 #include "platform/safe_files.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
+#include "workbench/adjusted_constants.h"
 #include "workbench/error_display.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
@@ -835,6 +836,66 @@ TEST_F(Library, TheDemonstrationListsAndLoadsItsOwnModelsQuietly) {
   EXPECT_EQ(TextView(Model.ModelText), "N := N - K * N * DT\r\n\x1a");
   EXPECT_EQ(TextView(Model.ValuesText), "N := 1000\r\n\x1a");
   EXPECT_EQ(ViewSettingsToBytes(ViewSettings), view);
+}
+
+}  // namespace
+}  // namespace vimra::workbench
+
+namespace vimra::workbench {
+namespace {
+
+TEST_F(Library, TheAdjustPanelsConstantsTravelWithTheModelInAFileOfTheirOwn) {
+  SetTexts(ValuesTextBytes, ModelTextBytes);
+  Model.Unsaved = true;
+  // Never chosen: the three files alone, as always.
+  EXPECT_TRUE(Disk("<F8> \"plain\" <Enter>"));
+  EXPECT_FALSE(platform::FileExists("PLAIN.JUS"));
+
+  AdjustChoice.constants = {"K", "B"};
+  Model.Unsaved = true;
+  EXPECT_TRUE(Disk("<F8> \"valgt\" <Enter>"));
+  EXPECT_EQ(Contents("VALGT.JUS"), "K\r\nB\r\n");
+
+  AdjustChoice = {};
+  WorkString = "VALGT";
+  ModelFileAction(FileAction::LoadQuietly);
+  EXPECT_EQ(AdjustChoice.constants, (std::vector<std::string>{"K", "B"}));
+  WorkString = "PLAIN";
+  ModelFileAction(FileAction::LoadQuietly);
+  EXPECT_TRUE(AdjustChoice.constants.empty());
+
+  // Saved again with none left, and deleted: the file goes with the choice.
+  WorkString = "VALGT";
+  ModelFileAction(FileAction::LoadQuietly);
+  AdjustChoice = {};
+  Model.Unsaved = true;
+  EXPECT_TRUE(Disk("<F8> \"valgt\" <Enter> \"j\""));
+  EXPECT_FALSE(platform::FileExists("VALGT.JUS"));
+  AdjustChoice.constants = {"K"};
+  Model.Unsaved = true;
+  EXPECT_TRUE(Disk("<F8> \"valgt\" <Enter> \"j\""));
+  EXPECT_TRUE(platform::FileExists("VALGT.JUS"));
+  DeleteModel("VALGT");
+  EXPECT_FALSE(platform::FileExists("VALGT.JUS"));
+}
+
+TEST(AdjustedConstants, AFilesLinesAreNamesUpToThreeAndWhatIsNoNameIsPassedOver) {
+  struct Case {
+    std::string_view text;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"K\r\nB\r\n", {"K", "B"}},
+      {"  K  \nDT", {"K", "DT"}},
+      {"A\r\nB\r\nC\r\nD\r\n", {"A", "B", "C"}},
+      {"\r\n1X\r\nTO ORD\r\nEN_MEGET_LANG_NAVN\r\nM\r", {"M"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseAdjustedConstants(c.text), c.names) << c.text;
+    EXPECT_EQ(ParseAdjustedConstants(AdjustedConstantsText(c.names)), c.names) << c.text;
+  }
+  EXPECT_EQ(AdjustedConstantsFileName({"a/FALD.MOD", "a/FALD.VRD", "a/FALD.PAR"}), "a/FALD.JUS");
+  EXPECT_EQ(AdjustedConstantsFileName({"fald.mod", "fald.vrd", "fald.par"}), "fald.jus");
 }
 
 }  // namespace
