@@ -117,7 +117,7 @@ void ShowDrawingHelp(bool keep) {
   SetHelpLine(11, " Ctrl-F9 Vis/skjul forklaringen");
   SetHelpLine(12, "    til de tegnede k\x9brsler.");
   SetHelpLine(14, " F11 Afl\x91s v\x91rdier p\x86 grafen.");
-  ShowHelp("8", keep);
+  ShowHelp("15", keep);
 }
 
 // The picture kept when the section was left, put back. With one window

@@ -17,8 +17,8 @@ namespace {
 
 // Solid, dashes, dash and dot, dots: told apart in any colour.
 constexpr std::array<std::uint16_t, 4> RunDashes{0xFFFF, 0xF0F0, 0xFF18, 0xAAAA};
-// The lines start below the curves' names.
-constexpr int FirstLineY = 22;
+// The lines start below the curves' names and their patterns.
+constexpr int FirstLineY = 24;
 constexpr int SampleCells = 3;
 // No more lines than the plot area has room for beside the curves.
 constexpr int MostLines = 8;
@@ -91,7 +91,8 @@ void DrawRunLegend() {
   const int curveColour = settings::GraphColour(Sections.CurrentCurve);
   for (std::size_t r = first; r < lines.size(); ++r) {
     const int y = FirstLineY + static_cast<int>(r - first) * lineHeight;
-    const int sampleY = y + screen::CellHeight / 2 - 1;
+    // A text's cell ends at its y; the sample goes through the middle of it.
+    const int sampleY = y - screen::CellHeight / 2;
     screen::SetForeground(settings::TextColour());
     screen::WriteTextAt(x, y, screen::Blanks(SampleCells + 1) + lines[r]);
     const bool dotted = ghosts[r] && !PaletteHasDim();

@@ -202,3 +202,15 @@ TEST_F(Explore, F7ForgetsTheKeptRuns) {
 
 }  // namespace
 }  // namespace vimra::workbench
+
+namespace vimra::workbench {
+namespace {
+
+TEST_F(Explore, TheGraphHelpNamesTheNewKeys) {
+  Oscillator();
+  EXPECT_TRUE(Play("\"g\" <Alt-F8> shot explore-help.png"));
+  EXPECT_TRUE(MatchesFixture("explore-help.png", true));
+}
+
+}  // namespace
+}  // namespace vimra::workbench
