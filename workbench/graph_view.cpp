@@ -182,6 +182,7 @@ void Act(std::uint8_t character, std::uint8_t scan) {
       if (ViewSettings.xName.Empty()) {
         ErrorMessage(NoAbscissa);
       } else {
+        BeginKeptRun();
         StartDrawing();
         DrawingLoop(1);
       }
@@ -220,7 +221,8 @@ void Act(std::uint8_t character, std::uint8_t scan) {
       CanResume = false;
       break;
     case ScanF9:
-      AdjustPanel();
+      if (ViewSettings.xName.Empty()) ErrorMessage(NoAbscissa);
+      else AdjustPanel();
       break;
     case ScanCtrlF9:
       ToggleRunLegend();
@@ -309,7 +311,6 @@ void StartRun() {
 }
 
 void StartDrawing() {
-  BeginKeptRun();
   StartRun();
   const engine::StepState& state = Model.Run->current;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();

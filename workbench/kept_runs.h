@@ -54,7 +54,8 @@ RunSettings CurrentRunSettings();
 // The method names in the order the adjust panel steps through them.
 inline constexpr std::array<const char*, 3> MethodNames{"EULER", "RK2", "RK4"};
 
-// A drawing starts: its steps are kept as a run of their own.
+// F1 starts a drawing: its steps are kept as a run of their own (a drawing
+// without the section, as vimra-run's, keeps none).
 void BeginKeptRun();
 // One step as the graph plots it, for the x and curve variable numbers.
 void KeepStep(KeptRun& run, const engine::StepState& state, std::uint8_t x, const std::array<std::uint8_t, 3>& ys,

@@ -9,6 +9,7 @@
 #include "engine/model_run.h"
 #include "platform/real6.h"
 #include "screen/windows.h"
+#include "settings/settings_file.h"
 #include "workbench/adjust_panel.h"
 #include "workbench/adjusted_constants.h"
 #include "workbench/graph_view.h"
@@ -210,6 +211,31 @@ TEST_F(Explore, TheGraphHelpNamesTheNewKeys) {
   Oscillator();
   EXPECT_TRUE(Play("\"g\" <Alt-F8> shot explore-help.png"));
   EXPECT_TRUE(MatchesFixture("explore-help.png", true));
+}
+
+}  // namespace
+}  // namespace vimra::workbench
+
+namespace vimra::workbench {
+namespace {
+
+TEST(Ghosts, ABrightColourDimsToItsDarkTwinAndEveryOtherToDarkGrey) {
+  settings::SetDefaultSettings();
+  const int colours[] = {9, 14, 15, 1, 2, 7, 8};
+  const int dimmed[] = {1, 6, 7, 8, 8, 8, 8};
+  for (std::size_t i = 0; i < std::size(colours); ++i) EXPECT_EQ(DimColour(colours[i]), dimmed[i]) << colours[i];
+  // Dark grey on dark grey would be no curve at all.
+  settings::BackgroundColour() = 8;
+  EXPECT_EQ(DimColour(2), 7);
+  settings::SetDefaultSettings();
+}
+
+TEST_F(Explore, F9WithoutAnAbscissaSaysSoAsF1Does) {
+  Oscillator();
+  ViewSettings.xName.Assign("");
+  EXPECT_TRUE(Play("\"g\" <F9> <Right>"));
+  EXPECT_TRUE(KeptRuns.runs.empty());
+  EXPECT_EQ(Constant("DT"), R(0.02));
 }
 
 }  // namespace
