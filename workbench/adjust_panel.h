@@ -12,7 +12,7 @@ namespace vimra::workbench {
 
 // The value steps places along ... 1, 2, 5, 10, 20 ... (the same series
 // below zero, mirrored); a value between two of them goes to the next one
-// in that direction first. 0 steps to 1 or -1 times the series' unit.
+// in that direction first. From 0 the first step is to 1 or -1.
 platform::Real6 SeriesStep(platform::Real6 value, int steps);
 
 // The workbench's run made again, as far as the last drawn run went (or to

@@ -25,6 +25,7 @@ namespace vimra::workbench {
 namespace {
 
 using platform::Real6;
+using testing::EditorText;
 using testing::WorkbenchTest;
 
 Real6 R(double value) { return Real6::FromDouble(value); }
@@ -70,16 +71,6 @@ TEST(ValueCursor, MovesStayWithinTheRun) {
   EXPECT_EQ(MoveCursor(15, 10, 20), 19u);
   EXPECT_EQ(MoveCursor(15, -1, 20), 14u);
   EXPECT_EQ(MoveCursor(0, 1, 0), 0u);
-}
-
-// A text as the editor keeps it: CR LF line ends and the end mark.
-std::string EditorText(std::string_view lines) {
-  std::string text;
-  for (const char c : lines) {
-    if (c == '\n') text += '\r';
-    text += c;
-  }
-  return text + "\r\n\x1a";
 }
 
 class Explore : public WorkbenchTest {

@@ -30,6 +30,16 @@ struct ScriptEnded {};
 
 inline void ThrowScriptEnded() { throw ScriptEnded{}; }
 
+// A text as the editor keeps it: CR LF line ends and the end mark.
+inline std::string EditorText(std::string_view lines) {
+  std::string text;
+  for (const char c : lines) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  return text + "\r\n\x1a";
+}
+
 class WorkbenchTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
