@@ -35,7 +35,7 @@ constexpr int ValueColumn = 11;
 constexpr int ValueWidth = 14;
 constexpr int HintColumn = 30;
 constexpr int MessageRow = 5;
-// A model that has not been run yet runs this far, or to its own end.
+// A run followed to its own end (or a model not run yet) runs at most this far.
 constexpr std::int32_t FirstRunSteps = 100000;
 
 enum class RowKind { StepLength, Method, Constant };
@@ -141,7 +141,11 @@ const KeptRun* LastDrawnRun() {
 
 std::string RunAgainOverGhost() {
   const KeptRun* previous = LastDrawnRun();
-  const std::int32_t steps = previous ? static_cast<std::int32_t>(previous->points.size()) : FirstRunSteps;
+  // A run that went to its end is followed to the new run's own end: half
+  // the DT reaches the same time in twice the steps. One stopped on the way
+  // (SPACE) is followed as many steps.
+  const bool toItsEnd = previous == nullptr || RunStopped();
+  const std::int32_t steps = toItsEnd ? FirstRunSteps : static_cast<std::int32_t>(previous->points.size());
   KeptRun next = QuietRun(steps);
   if (Model.ModelStatus != NoMessage) {
     const std::string message = ErrorMessageText(Model.ModelStatus).first;
