@@ -53,6 +53,7 @@
     inFlight: false,
     queued: false,
     failed: false,     // the last write-through failed
+    failure: '',       // and what the bar said of it
     quiet: 0,          // an import says its outcome itself
     waiters: [],
   };
@@ -118,7 +119,8 @@
   }
 
   function settle() {
-    if (storage.inFlight || storage.queued || (storage.pending.size && storage.db && !givenUp)) return;
+    // What failed waits for the next change; it holds nobody up.
+    if (storage.inFlight || storage.queued) return;
     const waiters = storage.waiters;
     storage.waiters = [];
     waiters.forEach((resolve) => resolve());
@@ -152,11 +154,12 @@
     const what = names.length ? names.join(', ') : 'Ændringerne';
     const name = (error && error.name) || String(error);
     if (name === 'QuotaExceededError') {
-      say('Browserens lager er fuldt: ' + what + ' blev ikke gemt i browseren. Gem modellen som fil med ' +
-          'knappen ovenfor, eller slet modeller i DISK med F7.');
+      storage.failure = 'Browserens lager er fuldt: ' + what + ' blev ikke gemt i browseren. Gem modellen som ' +
+                        'fil med knappen ovenfor, eller slet modeller i DISK med F7.';
     } else {
-      say(what + ' blev ikke gemt i browseren (' + name + '). Gem modellen som fil med knappen ovenfor.');
+      storage.failure = what + ' blev ikke gemt i browseren (' + name + '). Gem modellen som fil med knappen ovenfor.';
     }
+    if (!storage.quiet) say(storage.failure);
   }
 
   function notStored(paths) {
@@ -180,9 +183,10 @@
   // What is there already is kept, so a user's models and settings survive;
   // what the seed adds is stored.
   function copyMissing(from, to) {
+    const keep = (path) => { if (storage.db) changed(path); };
     if (!exists(to)) {
       FS.mkdir(to);
-      changed(to);
+      keep(to);
     }
     for (const name of FS.readdir(from)) {
       if (name === '.' || name === '..') continue;
@@ -192,7 +196,7 @@
         copyMissing(source, target);
       } else if (!exists(target)) {
         FS.writeFile(target, FS.readFile(source));
-        changed(target);
+        keep(target);
       }
     }
   }
@@ -821,7 +825,7 @@
     if ((taken.length || settings) && storage.blocked) {
       text += ' Browseren lader ikke siden gemme noget: det forsvinder, når siden lukkes.';
     }
-    if (storage.failed) text += ' Men det kunne ikke gemmes i browseren (se ovenfor); prøv igen, når der er plads.';
+    if (storage.failed) text += (text ? ' ' : '') + storage.failure;
     say(text);
   };
 
