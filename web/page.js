@@ -55,6 +55,7 @@
     failed: false,     // the last write-through failed
     failure: '',       // and what the bar said of it
     quiet: 0,          // an import says its outcome itself
+    seeding: false,    // the first start stores the seed
     waiters: [],
   };
 
@@ -138,6 +139,12 @@
       storage.failed = false;
       return;
     }
+    // The first store of what the page brings is no news.
+    if (storage.seeding) {
+      storage.seeding = false;
+      storage.failed = false;
+      return;
+    }
     let text = '';
     if (saved.length) text = 'Gemt i browseren: ' + saved.join(', ') + '.';
     if (deleted.length) text += (text ? ' ' : '') + 'Slettet i browseren: ' + deleted.join(', ') + '.';
@@ -150,6 +157,7 @@
   function storeFailed(paths, error) {
     for (const path of paths) storage.pending.add(path);
     storage.failed = true;
+    storage.seeding = false;
     const names = modelNames(paths, true);
     const what = names.length ? names.join(', ') : 'Ændringerne';
     const name = (error && error.name) || String(error);
@@ -260,7 +268,9 @@
     FS.mount(IDBFS, {}, Workspace);
     addRunDependency('vimra-workspace');
     holdWorkbench(() => openStorage(() => {
+      storage.seeding = storage.db !== null;
       copyMissing(Seed, Workspace);
+      if (!storage.pending.size) storage.seeding = false;
       FS.chdir(Workspace);
       trackWrites();
       removeRunDependency('vimra-workspace');
@@ -272,6 +282,9 @@
     page.FS = FS;
     listModels();
     takeKeys();
+    openShared();
+    // A link pasted into this page's address bar changes only its fragment.
+    window.addEventListener('hashchange', openShared);
   };
   Module.onExit = () => {
     // The keys are the browser's again: F5 starts the program anew.
@@ -489,7 +502,7 @@
     }
   }
 
-  function inBar(e) { return e.target && e.target.closest && e.target.closest('#bar'); }
+  function inBar(e) { return e.target && e.target.closest && e.target.closest('#bar, #shared'); }
 
   function onKeyDown(e) {
     if (inBar(e)) return;
@@ -751,6 +764,127 @@
     say('Hentet ned som ' + name + '.zip: ' + names.join(', ') + '.');
   };
 
+  // --- a model shared as a link ------------------------------------------------
+
+  // The link carries the model's files (its texts, its graph's settings, and
+  // any other file of its name: a table, an animation) as a zip file in the
+  // fragment, which the browser never sends to a server.
+  const ShareMark = '#model=';
+  const modelFiles = (name) => FS.readdir(library()).filter((file) => {
+    const dot = file.lastIndexOf('.');
+    return dot > 0 && file.slice(0, dot).toUpperCase() === name.toUpperCase();
+  });
+
+  const toBase64Url = (bytes) => {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  };
+  const fromBase64Url = (text) => Uint8Array.from(atob(text.replace(/-/g, '+').replace(/_/g, '/')), (c) => c.charCodeAt(0));
+
+  page.shareLink = (name) => {
+    const files = {};
+    for (const file of modelFiles(name)) files[file] = FS.readFile(library() + '/' + file);
+    if (!Object.keys(files).length) return '';
+    return location.href.replace(/#.*$/, '') + ShareMark + toBase64Url(fflate.zipSync(files, {level: 9}));
+  };
+
+  async function shareModel(name) {
+    const link = page.shareLink(name);
+    if (!link) return say('Modellen ' + name + ' findes ikke.');
+    const field = document.getElementById('sharelink');
+    field.value = link;
+    field.hidden = false;
+    let copied = false;
+    try {
+      await navigator.clipboard.writeText(link);
+      copied = true;
+    } catch (e) {
+      // The link stands in the bar to be copied by hand.
+    }
+    say('Linket til ' + name + ' (' + link.length + ' tegn) ' +
+        (copied ? 'er kopieret, og det står i feltet.' : 'står i feltet: kopiér det derfra.') +
+        ' Den, der åbner det, får modellen at se og vælger selv, om den skal gemmes.');
+  }
+
+  // The cp865 text of a model's file, as the program reads it, in UTF-8.
+  function pageText(bytes) {
+    HEAPU8.set(bytes, Module._vimra_page_text_buffer(bytes.length));
+    return UTF8ToString(Module._vimra_page_text_utf8());
+  }
+
+  // Opening a link shows the model it carries and asks under which name to
+  // keep it; nothing is kept unless asked.
+  let sharedFiles = null;
+  function openShared() {
+    if (!location.hash.startsWith(ShareMark)) return;
+    let entries;
+    try {
+      entries = fflate.unzipSync(fromBase64Url(location.hash.slice(ShareMark.length)));
+    } catch (e) {
+      return say('Linket bærer ikke en model, der kan læses (det er måske ikke kopieret helt).');
+    }
+    const names = Object.keys(entries).filter((n) => !n.includes('/') && entries[n].length <= LargestImport);
+    const model = names.map((n) => ModelFile.exec(n)).find((m) => m && /mod/i.test(m[2]));
+    if (!model) return say('Linket bærer ikke en model.');
+    sharedFiles = names.map((n) => ({extension: n.slice(n.lastIndexOf('.')), bytes: entries[n]}));
+    const texts = document.getElementById('sharedtexts');
+    texts.textContent = '';
+    const sections = [{extension: 'vrd', title: 'VÆRDIER'}, {extension: 'mod', title: 'MODEL'}];
+    for (const section of sections) {
+      const file = names.find((n) => n.toLowerCase().endsWith('.' + section.extension));
+      if (!file) continue;
+      const heading = document.createElement('h3');
+      heading.textContent = section.title;
+      const text = document.createElement('pre');
+      text.textContent = pageText(entries[file]).replace(/\r\n/g, '\n');
+      texts.append(heading, text);
+    }
+    const others = names.filter((n) => !/\.(vrd|mod)$/i.test(n));
+    if (others.length) {
+      const rest = document.createElement('p');
+      rest.textContent = 'Med i linket er også ' + others.join(', ') + '.';
+      texts.append(rest);
+    }
+    document.getElementById('sharedname').value = model[1].toUpperCase();
+    document.getElementById('shared').hidden = false;
+    document.getElementById('sharedname').focus();
+    say('Et link med modellen ' + model[1] + '. Vælg et navn, den skal gemmes under i modelbiblioteket.');
+  }
+
+  // The name as the model library's names go: at most eight letters, digits,
+  // - and _.
+  const ModelName = /^[A-Za-z0-9_-]{1,8}$/;
+  page.keepShared = async (name) => {
+    if (!sharedFiles) return;
+    if (!ModelName.test(name)) {
+      return say('Navnet skal være 1–8 tegn af bogstaverne A–Z, cifrene, - og _.');
+    }
+    const taken = FS.readdir(library()).some((f) => ModelFile.test(f) && ModelFile.exec(f)[1].toUpperCase() === name.toUpperCase());
+    if (taken) return say('Der er allerede en model ' + name + ' i modelbiblioteket. Vælg et andet navn.');
+    storage.quiet++;
+    try {
+      for (const file of sharedFiles) FS.writeFile(library() + '/' + name + file.extension, file.bytes);
+      currentModel = name;
+      listModels();
+      await page.synced();
+    } finally {
+      storage.quiet--;
+    }
+    closeShared();
+    say('Lagt i modelbiblioteket som ' + name + '. Hent modellen i DISK med F9.' +
+        (storage.failed ? ' ' + storage.failure : '') +
+        (storage.blocked ? ' Browseren lader ikke siden gemme noget: den forsvinder, når siden lukkes.' : ''));
+  };
+
+  function closeShared() {
+    sharedFiles = null;
+    document.getElementById('shared').hidden = true;
+    history.replaceState(null, '', location.href.replace(/#.*$/, ''));
+    fit();
+    takeKeys();
+  }
+
   // A model's text fits in 2000 bytes; anything much larger is no model.
   const LargestImport = 65536;
   // A zip with a model's three files, or a few models.
@@ -851,6 +985,20 @@
       takeKeys();
     });
     document.getElementById('print').addEventListener('click', () => post('P'));
+    document.getElementById('share').addEventListener('click', () => {
+      if (!started) return;
+      listModels();
+      if (models.value) shareModel(models.value);
+      else say('Modelbiblioteket er tomt.');
+    });
+    document.getElementById('shared').addEventListener('submit', (e) => {
+      e.preventDefault();
+      page.keepShared(document.getElementById('sharedname').value.trim());
+    });
+    document.getElementById('shareddrop').addEventListener('click', () => {
+      closeShared();
+      say('Den delte model er ikke gemt.');
+    });
     window.addEventListener('dragover', (e) => e.preventDefault());
     window.addEventListener('drop', (e) => {
       e.preventDefault();
@@ -858,7 +1006,7 @@
     });
     // A button clicked hands the keys back to the program.
     for (const button of document.querySelectorAll('#bar button'))
-      button.addEventListener('click', () => { if (button.id !== 'takeover') takeKeys(); });
+      button.addEventListener('click', () => { if (button.id !== 'takeover' && button.id !== 'share') takeKeys(); });
     wireKeyField();
     wireTouchKeys();
   }

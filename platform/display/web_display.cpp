@@ -22,6 +22,7 @@
 
 #include "platform/display/backend.h"
 #include "platform/display/display.h"
+#include "platform/codepage.h"
 #include "platform/display/web_page.h"
 #include "platform/dos.h"
 
@@ -306,6 +307,20 @@ std::uint64_t FramesPresented() { return frames; }
 extern "C" EMSCRIPTEN_KEEPALIVE void vimra_page_visibility(int hidden) {
   vimra::platform::display::internal::pageHidden = hidden != 0;
   vimra::platform::display::internal::PageVisibility(hidden != 0);
+}
+
+// A model's text as the page shows it: the page puts the cp865 bytes in the
+// buffer of that length, and reads the UTF-8 text back.
+namespace {
+std::string pageText;
+}  // namespace
+extern "C" EMSCRIPTEN_KEEPALIVE char* vimra_page_text_buffer(int length) {
+  pageText.assign(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  return pageText.data();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vimra_page_text_utf8() {
+  pageText = vimra::platform::Cp865ToUtf8(pageText);
+  return pageText.c_str();
 }
 
 // Whether the page should ask before it goes (page.js, before unloading).

@@ -458,6 +458,40 @@ async function classroom(browser, url, webDirectory) {
   }
   await context.close();
 
+  // A model shared as a link: the bar's button puts it on the clipboard;
+  // a browser of another storage opening it sees the texts and keeps the
+  // model under the name it chooses, byte for byte; nothing else is kept.
+  context = await browser.createIncognitoBrowserContext();
+  await context.overridePermissions(new URL(url).origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  page = await open(context, url);
+  await page.select('#models', 'fald');
+  await page.click('#share');
+  await until(page, () => document.getElementById('message').textContent.includes('kopieret'), null, KeyDeadline);
+  const link = await page.evaluate(() => navigator.clipboard.readText());
+  const sharedBytes = {};
+  for (const extension of ['mod', 'vrd', 'par']) sharedBytes[extension] = await pageFile(page, '/vimra/MODELLER/fald.' + extension);
+  await context.close();
+  check(link.includes('#model=') && link.length < 4000, `the link carries the model in its fragment (${link.length} characters)`);
+  context = await browser.createIncognitoBrowserContext();
+  page = await open(context, link);
+  const shownTexts = await page.evaluate(() => !document.getElementById('shared').hidden &&
+                                               document.getElementById('sharedtexts').textContent);
+  const modelText = sharedBytes.mod.toString('latin1').split('\r\n').find((line) => /^[ -~]+$/.test(line) && line.trim());
+  check(shownTexts && shownTexts.includes('MODEL') && shownTexts.includes(modelText),
+        `opening the link shows the model's texts (${JSON.stringify(modelText)})`);
+  check(!(await libraryNames(page)).some((n) => n.toUpperCase().startsWith('DELT')), 'nothing is kept before the name is given');
+  await page.$eval('#sharedname', (field) => { field.value = ''; });
+  await page.type('#sharedname', 'DELT');
+  await page.click('#sharedkeep');
+  await until(page, () => document.getElementById('message').textContent.includes('som DELT'), null, KeyDeadline);
+  await reload(page);
+  let same = true;
+  for (const extension of ['mod', 'vrd', 'par'])
+    same = same && sameBytes(await pageFile(page, '/vimra/MODELLER/DELT.' + extension), sharedBytes[extension]);
+  check(same && await page.evaluate(() => document.getElementById('shared').hidden && location.hash === ''),
+        'the shared model is kept under the chosen name, byte for byte, and the link is spent');
+  await context.close();
+
   // Offline: after one visit the page starts without its server.
   const server = await serve(webDirectory);
   const offlineUrl = `http://127.0.0.1:${server.address().port}/index.html?test`;
