@@ -443,6 +443,11 @@ async function classroom(browser, url, webDirectory) {
   const session = parseScript('<Space> "m" "m" "r" "Y := 2" compose "^" "3  // " compose "éü~" shot composed.png');
   playNative(workspace, session, shots);
   comparePictures('composed keys', await playPage(page, session), shots);
+  // Shift-Tab leaves the program for the bar's buttons.
+  const keys = await page.target().createCDPSession();
+  await keys.send('Input.dispatchKeyEvent', {type: 'keyDown', key: 'Tab', code: 'Tab', modifiers: Modifiers.Shift});
+  await keys.send('Input.dispatchKeyEvent', {type: 'keyUp', key: 'Tab', code: 'Tab', modifiers: Modifiers.Shift});
+  check(await page.evaluate(() => !!document.activeElement.closest('#bar')), 'Shift-Tab reaches the bar');
 
   // Whole device pixels for each of the program's pixels, at any size and
   // pixel density.
@@ -456,6 +461,22 @@ async function classroom(browser, url, webDirectory) {
     const whole = scale.every((s) => Math.abs(s - Math.round(s)) < 0.01 && s >= 1);
     check(whole, `at ${width} x ${height} (${deviceScaleFactor}) the canvas is ${scale.map((s) => s.toFixed(3)).join(' x ')} device pixels a pixel`);
   }
+
+  // A touch brings the row of keys, whose keys reach the program (Esc
+  // leaves the title screen) and leave the keys with the program.
+  await page.close({runBeforeUnload: false});
+  page = await context.newPage();
+  await page.setViewport({width: 1024, height: 800, hasTouch: true});
+  await page.goto(url);
+  await until(page, () => Module.vimraPage && Module.vimraPage.pictureCount > 0, null, StartDeadline);
+  await page.touchscreen.tap(512, 500);
+  await until(page, () => !document.getElementById('touchkeys').hidden, null, KeyDeadline);
+  const before = await page.evaluate(() => Module.vimraPage.pictureCount);
+  const esc = await page.$('#touchkeys [data-key="Esc"]');
+  const box = await esc.boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  await until(page, (n) => Module.vimraPage.pictureCount > n, before, KeyDeadline);
+  check(await page.evaluate(() => document.activeElement.id === 'keys'), 'a key of the touch row reaches the program');
   await context.close();
 
   // A model shared as a link: the bar's button puts it on the clipboard;
