@@ -10,7 +10,10 @@
 // session without the run. The page's is taken in the page, from the F1
 // key's event to the program's next wait for a key. The page is opened as
 // a user opens it (not as the browser tests do, whose canvas is kept for
-// reading back). Needs tests/web's packages (npm ci there); Chromium is
+// reading back). With VIMRA_BENCH_PROFILE=FILE the page's first run is
+// profiled as well: the profile goes to FILE (for Chromium's developer
+// tools), the functions that took the most time to standard output. Needs
+// tests/web's packages (npm ci there); Chromium is
 // found on PATH, or named by VIMRA_CHROMIUM.
 
 import {spawnSync} from 'node:child_process';
@@ -176,6 +179,31 @@ async function pageRun({page, cdp}) {
   return page.evaluate(() => Module.vimraPage.runEnded - Module.vimraPage.runStarted);
 }
 
+// The functions that took the most of the profile's time by themselves.
+function printHeaviest(profile, count) {
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const self = new Map();
+  profile.samples.forEach((id, i) => {
+    const frame = byId.get(id).callFrame;
+    const name = frame.functionName || `(${frame.url.split('/').pop() || 'program'})`;
+    self.set(name, (self.get(name) || 0) + (profile.timeDeltas[i] || 0));
+  });
+  const total = [...self.values()].reduce((a, b) => a + b, 0);
+  for (const [name, micros] of [...self].sort((a, b) => b[1] - a[1]).slice(0, count))
+    console.log(`  ${(micros / 1000).toFixed(0).padStart(6)} ms ${(100 * micros / total).toFixed(1).padStart(5)} %  ${name}`);
+}
+
+async function profiledRun(opened, file) {
+  await opened.cdp.send('Profiler.enable');
+  await opened.cdp.send('Profiler.setSamplingInterval', {interval: 100});
+  await opened.cdp.send('Profiler.start');
+  const took = await pageRun(opened);
+  const {profile} = await opened.cdp.send('Profiler.stop');
+  fs.writeFileSync(file, JSON.stringify(profile));
+  console.log(`the profiled run took ${Math.round(took)} ms; the heaviest functions by their own time:`);
+  printHeaviest(profile, 25);
+}
+
 async function canvasPicture(page) {
   const data = await page.evaluate(() => {
     const canvas = document.getElementById('canvas');
@@ -210,6 +238,7 @@ async function main() {
   });
   try {
     const opened = await openPage(browser, `http://127.0.0.1:${server.address().port}/index.html`);
+    if (process.env.VIMRA_BENCH_PROFILE) await profiledRun(opened, path.resolve(process.env.VIMRA_BENCH_PROFILE));
     const shot = path.join(scratch, 'run.png');
     const native = [];
     const web = [];
