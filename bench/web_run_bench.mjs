@@ -6,8 +6,8 @@
 //
 //   node bench/web_run_bench.mjs NATIVE_VIMRA BUILD_WEB [ROUNDS]
 //
-// The desktop's run is the time of the whole session less that of the same
-// session without the run. The page's is taken in the page, from the F1
+// The desktop's run is the time of the whole session less the median time
+// of the same session without the run. The page's is taken in the page, from the F1
 // key's event to the program's next wait for a key. The page is opened as
 // a user opens it (not as the browser tests do, whose canvas is kept for
 // reading back). With VIMRA_BENCH_PROFILE=FILE the page's first run is
@@ -240,11 +240,12 @@ async function main() {
     const opened = await openPage(browser, `http://127.0.0.1:${server.address().port}/index.html`);
     if (process.env.VIMRA_BENCH_PROFILE) await profiledRun(opened, path.resolve(process.env.VIMRA_BENCH_PROFILE));
     const shot = path.join(scratch, 'run.png');
-    const native = [];
+    const wholes = [];
+    const setUps = [];
     const web = [];
     for (let round = 0; round < rounds; round++) {
-      const whole = nativeSession([...ToGraph, 'F1'], round === 0 ? shot : null);
-      native.push(whole - nativeSession(ToGraph));
+      wholes.push(nativeSession([...ToGraph, 'F1'], round === 0 ? shot : null));
+      setUps.push(nativeSession(ToGraph));
       web.push(await pageRun(opened));
       if (round === 0) {
         const differing = differingPixels(await canvasPicture(opened.page), PNG.sync.read(fs.readFileSync(shot)));
@@ -253,6 +254,7 @@ async function main() {
         if (differing !== 0) process.exitCode = 1;
       }
     }
+    const native = wholes.map((whole) => whole - median(setUps));
     const d = median(native);
     const b = median(web);
     console.log(`GRAF, 2,000,000 unpaced steps: desktop ${Math.round(d)} ms (${spread(native)}), ` +
