@@ -73,11 +73,20 @@ const Parameters = Buffer.concat([
   ...[-0.12, 0.12, -0.8, -5, 0, 0.8, 5, 0.12].map(real6),
 ]);
 
-const ModelFiles = {'SVING.VRD': Values, 'SVING.MOD': Model, 'SVING.PAR': Parameters};
+// The same run cut to 300 steps, at the pace a class watches: 100 steps a
+// second, so that it should take three seconds.
+const PacedSteps = 300;
+const PacedValues = Values.replace('[.. 2000]', '[.. 0.3]');
 
-// From the title to GRAF with the model loaded (it stands fourth in the
-// library, below the first) and the pace raised past 10,000 to unpaced.
+const ModelFiles = {
+  'SVING.VRD': Values, 'SVING.MOD': Model, 'SVING.PAR': Parameters,
+  'TAKT.VRD': PacedValues, 'TAKT.MOD': Model, 'TAKT.PAR': Parameters,
+};
+
+// From the title to GRAF with the model loaded (the library's second row
+// holds SVING and TAKT) and the pace raised past 10,000 to unpaced.
 const ToGraph = ['Space', 'm', 'Right', 'F9', 'Down', 'Enter', 'Left', 'g', ...Array(8).fill('+')];
+const ToPacedGraph = ['Space', 'm', 'Right', 'F9', 'Down', 'Right', 'Enter', 'Left', 'g'];
 
 // --- the desktop -------------------------------------------------------------------
 
@@ -145,7 +154,7 @@ async function pressAndWait(page, cdp, name) {
   await page.waitForFunction((n) => Module.vimraPage.waitCount > n, {timeout: 120000, polling: 10}, before);
 }
 
-async function openPage(browser, url) {
+async function openPage(browser, url, keys) {
   const page = await browser.newPage();
   page.on('pageerror', (error) => console.log('page error: ' + error.message));
   await page.setViewport({width: 1024, height: 800});
@@ -162,13 +171,20 @@ async function openPage(browser, url) {
       if (page.runStarted !== null && page.runEnded === null) page.runEnded = performance.now();
       waiting();
     };
+    // A paced run waits between its steps: it has ended when its picture
+    // has stood for a while.
+    const present = page.present;
+    page.present = (...picture) => {
+      page.lastPresent = performance.now();
+      present(...picture);
+    };
     page.runStarted = page.runEnded = null;
     window.addEventListener('keydown', (e) => {
       if (e.key === 'F1') page.runStarted = performance.now();
     }, true);
   }, Object.fromEntries(Object.entries(ModelFiles).map(([n, b]) => [n, [...Buffer.from(b, 'latin1')]])));
   const cdp = await page.target().createCDPSession();
-  for (const key of ToGraph) await pressAndWait(page, cdp, key);
+  for (const key of keys) await pressAndWait(page, cdp, key);
   return {page, cdp};
 }
 
@@ -204,6 +220,15 @@ async function profiledRun(opened, file) {
   printHeaviest(profile, 25);
 }
 
+async function pacedRun({page, cdp}) {
+  await page.evaluate(() => { Module.vimraPage.runStarted = null; });
+  await press(cdp, 'F1');
+  await page.waitForFunction(() => Module.vimraPage.runStarted !== null &&
+                                    performance.now() - Module.vimraPage.lastPresent > 1000,
+                             {timeout: 60000, polling: 50});
+  return page.evaluate(() => Module.vimraPage.lastPresent - Module.vimraPage.runStarted);
+}
+
 async function canvasPicture(page) {
   const data = await page.evaluate(() => {
     const canvas = document.getElementById('canvas');
@@ -237,7 +262,8 @@ async function main() {
     userDataDir: fs.mkdtempSync(path.join(scratch, 'profile-')),
   });
   try {
-    const opened = await openPage(browser, `http://127.0.0.1:${server.address().port}/index.html`);
+    const url = `http://127.0.0.1:${server.address().port}/index.html`;
+    const opened = await openPage(browser, url, ToGraph);
     if (process.env.VIMRA_BENCH_PROFILE) await profiledRun(opened, path.resolve(process.env.VIMRA_BENCH_PROFILE));
     const shot = path.join(scratch, 'run.png');
     const wholes = [];
@@ -259,6 +285,13 @@ async function main() {
     const b = median(web);
     console.log(`GRAF, 2,000,000 unpaced steps: desktop ${Math.round(d)} ms (${spread(native)}), ` +
                 `browser ${Math.round(b)} ms (${spread(web)}), ${(b / d).toFixed(2)}x`);
+
+    // Another tab would wait for this one's workbench.
+    await opened.page.close();
+    const paced = await pacedRun(await openPage(browser, url, ToPacedGraph));
+    const kept = Math.abs(paced / (PacedSteps * 10) - 1) < 0.03;
+    console.log(`${kept ? '' : 'FAIL: '}GRAF, ${PacedSteps} steps at 100 a second in the browser: ${Math.round(paced)} ms`);
+    if (!kept) process.exitCode = 1;
   } finally {
     await browser.close();
     server.close();
