@@ -2,33 +2,30 @@
 // Chromium) beside the desktop workbench played headless, taking turns so
 // that both see the same load: 2,000,000 RK4 steps of a damped oscillator
 // drawn as three curves. Prints the medians and their ratio, and checks
-// that the finished picture is the desktop's, pixel for pixel.
+// that the finished picture is the desktop's, pixel for pixel, and that a
+// paced run keeps its pace in the page.
 //
 //   node bench/web_run_bench.mjs NATIVE_VIMRA BUILD_WEB [ROUNDS]
 //
 // The desktop's run is the time of the whole session less the median time
-// of the same session without the run. The page's is taken in the page, from the F1
-// key's event to the program's next wait for a key. The page is opened as
-// a user opens it (not as the browser tests do, whose canvas is kept for
-// reading back). With VIMRA_BENCH_PROFILE=FILE the page's first run is
-// profiled as well: the profile goes to FILE (for Chromium's developer
-// tools), the functions that took the most time to standard output. Needs
-// tests/web's packages (npm ci there); Chromium is
-// found on PATH, or named by VIMRA_CHROMIUM.
+// of the same session without the run. The page's is taken in the page,
+// from the F1 key's event to the program's next wait for a key. The page is
+// opened as a user opens it (not as the browser tests do, whose canvas is
+// kept for reading back). With VIMRA_BENCH_PROFILE=FILE the page's first
+// run is profiled as well: the profile goes to FILE (for Chromium's
+// developer tools), the functions that took the most time to standard
+// output. Needs tests/web's packages (npm ci there).
 
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
-import {createRequire} from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
+import {launch, readPng, serve} from '../tests/web/page_harness.mjs';
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 const source = path.resolve(here, '..');
-const require = createRequire(path.join(source, 'tests/web/package.json'));
-const puppeteer = require('puppeteer-core');
-const {PNG} = require('pngjs');
 
 const [nativeProgram, webDirectory] = process.argv.slice(2, 4).map((p) => p && path.resolve(p));
 const rounds = Number(process.argv[4] || 5);
@@ -111,30 +108,6 @@ function nativeSession(keys, shot) {
 }
 
 // --- the page ------------------------------------------------------------------------
-
-function serve(directory) {
-  const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
-  const server = http.createServer((request, response) => {
-    const name = path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^\/+/, '');
-    const file = path.join(directory, name || 'index.html');
-    if (!file.startsWith(directory) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-function chromium() {
-  if (process.env.VIMRA_CHROMIUM) return process.env.VIMRA_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    const found = spawnSync('sh', ['-c', 'command -v ' + name], {encoding: 'utf8'});
-    if (found.status === 0) return found.stdout.trim();
-  }
-  throw new Error('no Chromium on PATH (or set VIMRA_CHROMIUM)');
-}
 
 const BrowserKeys = {
   Space: [' ', 'Space', ' '], Enter: ['Enter', 'Enter', '\r'], Right: ['ArrowRight', 'ArrowRight'],
@@ -243,8 +216,8 @@ async function canvasPicture(page) {
 function differingPixels(canvas, png) {
   if (canvas.width !== png.width || canvas.height !== png.height) return canvas.width * canvas.height;
   let differing = 0;
-  for (let i = 0; i < png.data.length; i += 4)
-    if (canvas.rgba[i] !== png.data[i] || canvas.rgba[i + 1] !== png.data[i + 1] || canvas.rgba[i + 2] !== png.data[i + 2])
+  for (let i = 0; i < png.rgba.length; i += 4)
+    if (canvas.rgba[i] !== png.rgba[i] || canvas.rgba[i + 1] !== png.rgba[i + 1] || canvas.rgba[i + 2] !== png.rgba[i + 2])
       differing++;
   return differing;
 }
@@ -254,13 +227,7 @@ const spread = (values) => `${Math.round(Math.min(...values))}–${Math.round(Ma
 
 async function main() {
   const server = await serve(webDirectory);
-  const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
-    '--disable-sync'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
-    executablePath: chromium(), headless: 'new', args,
-    userDataDir: fs.mkdtempSync(path.join(scratch, 'profile-')),
-  });
+  const browser = await launch(scratch);
   try {
     const url = `http://127.0.0.1:${server.address().port}/index.html`;
     const opened = await openPage(browser, url, ToGraph);
@@ -274,7 +241,7 @@ async function main() {
       setUps.push(nativeSession(ToGraph));
       web.push(await pageRun(opened));
       if (round === 0) {
-        const differing = differingPixels(await canvasPicture(opened.page), PNG.sync.read(fs.readFileSync(shot)));
+        const differing = differingPixels(await canvasPicture(opened.page), readPng(shot));
         console.log(differing === 0 ? 'the finished picture equals the desktop\'s'
                                     : `FAIL: ${differing} pixels of the finished picture differ from the desktop's`);
         if (differing !== 0) process.exitCode = 1;
