@@ -129,6 +129,10 @@ double ProductError(double x, double y, double product) {
   return ((xHigh * yHigh - product) + xHigh * yLow + xLow * yHigh) + xLow * yLow;
 }
 
+// The rounded product, out of line: a compiler that fuses a multiply with
+// an add could otherwise fuse it with a subtraction that needs it rounded.
+[[gnu::noinline]] double RoundedProduct(double x, double y) { return x * y; }
+
 }  // namespace
 
 // --- arithmetic -------------------------------------------------------------
@@ -161,7 +165,7 @@ Real6 Real6::QuotientWithCare(Real6 a, Real6 b, double quotient) {
   // The sign of a - quotient * b over the sign of b tells on which side of
   // the double quotient the exact one lies. The double product is so near a
   // that a less it is exact, so the remainder keeps its sign and its zero.
-  const double product = quotient * b.value_;
+  const double product = RoundedProduct(quotient, b.value_);
   const double remainder = (a.value_ - product) - ProductError(quotient, b.value_, product);
   const double rest = remainder == 0.0 ? 0.0 : ((remainder > 0.0) == (b.value_ > 0.0) ? 1.0 : -1.0);
   return Real6(Settle(Round40Halfway(quotient, rest)));
@@ -309,7 +313,7 @@ Real6 Sqrt(Real6 x) {
   // arithmetic makes the 40-bit root correctly rounded too.
   const double root = std::sqrt(v);
   if (!OnHalfway(root)) return SettleQuiet(Round40(root));
-  const double square = root * root;
+  const double square = RoundedProduct(root, root);
   return SettleQuiet(Round40Halfway(root, (v - square) - ProductError(root, root, square)));
 }
 
