@@ -1,5 +1,7 @@
 #include "engine/integration.h"
 
+#include <array>
+
 #include "engine/faults.h"
 #include "engine/interpreter.h"
 #include "engine/operand_stack.h"
@@ -14,26 +16,6 @@ using lang::IntegrationCell;
 using platform::Real6;
 
 namespace {
-
-constexpr Real6 Two = Real6::Exact(2);
-constexpr Real6 Three = Real6::Exact(3);
-constexpr Real6 Six = Real6::Exact(6);
-
-enum class Method { Euler, Rk2, Rk4 };
-
-Method MethodOf(const ModelRun& run, const lang::StatementNode& node) {
-  switch (run.methodOverride ? 0 : node.method) {
-    case lang::TokEuler: return Method::Euler;
-    case lang::TokRk2: return Method::Rk2;
-    case lang::TokRk4: return Method::Rk4;
-    default: break;
-  }
-  switch (run.methodOverride ? *run.methodOverride : run.current.Method()) {
-    case lang::MethodEuler: return Method::Euler;
-    case lang::MethodRk2: return Method::Rk2;
-    default: return Method::Rk4;
-  }
-}
 
 // One step of work: the node and what every pass over its variables needs.
 struct Stage {
@@ -88,56 +70,62 @@ struct Stage {
   }
 };
 
-// The work values of a variable's cell.
+// The work values of a variable's cell: Y0, then K1..K3.
 Real6& Y0(IntegrationCell& cell) { return cell.work[0]; }
-Real6& K1(IntegrationCell& cell) { return cell.work[1]; }
-Real6& K2(IntegrationCell& cell) { return cell.work[2]; }
-Real6& K3(IntegrationCell& cell) { return cell.work[3]; }
+Real6& Work(IntegrationCell& cell, Increment k) { return cell.work[k == WeightedSum ? K1 : k]; }
 
-// The fourth increment of RK4 and the weighted sum of all four, in the order
-// each evaluator adds them.
-void FinishRk4(const Stage& s, const DerivativeEntry& entry, IntegrationCell& cell) {
+// The last rate's increment and the weighted sum of all, in the order each
+// evaluator adds them.
+void FinishWeighted(const Stage& s, const MethodDescription& method, const DerivativeEntry& entry, IntegrationCell& cell) {
+  const std::array<Real6, 4>& d = method.divisors;
   const Real6 rate = s.Rate(entry);
   if (s.checking) {
     Real6 sum;
-    if (!Multiply(s.run, rate, s.h / Six, true, sum)) return;
-    if (!Add(s.run, sum, K3(cell) / Three, true, sum)) return;
-    if (!Add(s.run, sum, K2(cell) / Three, true, sum)) return;
-    if (!Add(s.run, sum, K1(cell) / Six, true, sum)) return;
-    K1(cell) = sum;
+    if (!Multiply(s.run, rate, s.h / d[3], true, sum)) return;
+    for (int k = K3; k >= K1; --k)
+      if (!Add(s.run, sum, cell.work[static_cast<std::size_t>(k)] / d[static_cast<std::size_t>(k - 1)], true, sum)) return;
+    Work(cell, K1) = sum;
   } else {
-    K1(cell) = K1(cell) / Six + K2(cell) / Three + K3(cell) / Three + (rate * s.h) / Six;
+    Real6 sum = Work(cell, K1) / d[0];
+    for (int k = K2; k <= K3; ++k) sum = sum + cell.work[static_cast<std::size_t>(k)] / d[static_cast<std::size_t>(k - 1)];
+    Work(cell, K1) = sum + (rate * s.h) / d[3];
   }
 }
 
 }  // namespace
 
+lang::IntegrationMethod MethodOf(const ModelRun& run, const lang::StatementNode& node, std::uint8_t flags) {
+  if (run.methodOverride) return lang::MethodOfFlags(*run.methodOverride);
+  return lang::MethodOfKeyword(node.method).value_or(lang::MethodOfFlags(flags));
+}
+
 void Integrate(ModelRun& run, lang::StatementNode& node, int frameBase, bool checking) {
   Real6& t = run.current.values[node.independent];
   const Real6 t0 = t;
   const Stage s{run, node, frameBase, checking, run.current.values[node.stepLength]};
-  const Method method = MethodOf(run, node);
+  const MethodDescription& method = DescriptionOf(MethodOf(run, node, run.current.Method()));
 
   s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { Y0(c) = s.Value(e); });
-  bool ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { K1(c) = s.Increment(e); });
-  if (ok && method != Method::Euler) {
-    t = t0 + s.h / Two;
-    ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { s.Update(e, c, K1(c) / Two); });
-    if (ok && method == Method::Rk2) {
-      // K1 now holds the midpoint increment.
-      ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { K1(c) = s.Increment(e); });
-    } else if (ok) {
-      ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { K2(c) = s.Increment(e); }) &&
-           s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { s.Update(e, c, K2(c) / Two); }) &&
-           s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { K3(c) = s.Increment(e); });
-      if (ok) {
-        t = t0 + s.h;
-        ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { s.Update(e, c, K3(c)); }) &&
-             s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { FinishRk4(s, e, c); });
-      }
+  StageTime time = StageTime::Start;
+  bool ok = true;
+  for (int i = 0; ok && i < method.stageCount; ++i) {
+    const MethodStage& stage = method.stages[static_cast<std::size_t>(i)];
+    if (stage.time != time) {
+      time = stage.time;
+      t = t0 + (time == StageTime::Middle ? s.h / Two : s.h);
     }
+    if (stage.from != NoIncrement) {
+      ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) {
+        s.Update(e, c, stage.half ? Work(c, stage.from) / Two : Work(c, stage.from));
+      });
+      if (!ok) break;
+    }
+    if (stage.into == WeightedSum)
+      ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { FinishWeighted(s, method, e, c); });
+    else
+      ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { Work(c, stage.into) = s.Increment(e); });
   }
-  if (ok) s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { s.Update(e, c, K1(c)); });
+  if (ok) s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { s.Update(e, c, Work(c, K1)); });
   t = t0;
 }
 

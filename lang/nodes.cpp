@@ -67,7 +67,7 @@ StatementNode* EmitIntegrate(CompileContext& ctx) {
 
 StatementNode* EmitSetMethod(CompileContext& ctx, std::uint8_t methodToken) {
   StatementNode* node = EmitNode(ctx, OpSetMethod);
-  node->method = methodToken == TokRk4 ? MethodRk4 : methodToken == TokRk2 ? MethodRk2 : MethodEuler;
+  node->method = EntryOf(MethodOfKeyword(methodToken).value_or(IntegrationMethod::Euler)).flags;
   return node;
 }
 

@@ -41,8 +41,6 @@ inline constexpr std::uint8_t PngBlackWhitePrinter = 13;
 inline constexpr std::int32_t DefaultPace = 100;
 extern std::int32_t Pace;
 
-inline constexpr std::uint8_t MethodBits = 0x30;
-
 // Defaults, the graphics part before the file, the file (the first command-
 // line argument plus ".SET", else "VIMRAII.SET"), the layout margins. A file
 // named on the command line that cannot be opened ends the program after

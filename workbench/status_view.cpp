@@ -1,6 +1,7 @@
 #include "workbench/status_view.h"
 
 #include "engine/step_driver.h"
+#include "lang/integration_method.h"
 #include "screen/windows.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
@@ -18,14 +19,7 @@ namespace {
 // The model's name and method stand above the variable table.
 int InfoRow() { return VariableTableRow() - 3; }
 
-std::string_view MethodName(std::uint8_t method) {
-  // The engine integrates by RK4 whatever else the bits say.
-  switch (method) {
-    case 0x00: return "Euler";
-    case 0x10: return "RK2";
-    default: return "RK4";
-  }
-}
+std::string_view MethodName(std::uint8_t method) { return lang::EntryOf(lang::MethodOfFlags(method)).shown; }
 
 }  // namespace
 
