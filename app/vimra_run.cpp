@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -47,6 +46,7 @@
 #include "settings/settings_file.h"
 #include "platform/bgi/graphics.h"
 #include "platform/png.h"
+#include "platform/std_library.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "workbench/graph_view.h"

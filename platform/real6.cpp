@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <system_error>
 
 #include "platform/dos.h"
+#include "platform/std_library.h"
 
 namespace vimra::platform {
 

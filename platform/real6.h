@@ -15,12 +15,13 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/std_library.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

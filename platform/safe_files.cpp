@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <charconv>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/std_library.h"
 
 namespace vimra::platform {
 

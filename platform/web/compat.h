@@ -1,6 +1,6 @@
 // What the browser toolchain's C++ library still lacks, given in its own
-// terms so that the sources compile unchanged. Included before every source
-// of the browser build (scripts/web), never in the desktop build.
+// terms so that the sources compile unchanged. Included through
+// platform/std_library.h in the browser build only.
 #pragma once
 
 #include <cerrno>

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -89,9 +92,11 @@ void Second() {
 void First() { WriteStdout("first"); }
 
 TEST(DosDeathTest, HaltRunsTheExitChainAndEndsWithTheCode) {
+  // Beside the other temporary files, never in the folder the test runs in.
+  const std::string output = ::testing::TempDir() + "vimra-halt-" + std::to_string(::getpid()) + ".txt";
   EXPECT_EXIT(
       {
-        std::freopen("halt.txt", "w", stdout);
+        std::freopen(output.c_str(), "w", stdout);
         ExitProc = First;
         replaced = ExitProc;
         ExitProc = Second;
@@ -99,7 +104,8 @@ TEST(DosDeathTest, HaltRunsTheExitChainAndEndsWithTheCode) {
       },
       ::testing::ExitedWithCode(3), "");
   std::string bytes;
-  ASSERT_TRUE(ReadFileBytes("halt.txt", bytes));
+  ASSERT_TRUE(ReadFileBytes(output, bytes));
+  std::remove(output.c_str());
   EXPECT_EQ(bytes, "second first");
 }
 
