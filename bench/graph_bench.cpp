@@ -60,7 +60,7 @@ void SetUpOnce() {
 void EngineRun(benchmark::State& state) {
   SetUpOnce();
   for (auto _ : state) {
-    engine::ModelRun& run = *workbench::Model.Run;
+    engine::ModelRun& run = workbench::TheRun();
     engine::ErrorCode err = 0;
     engine::Step(run, true, err);
     for (std::int32_t i = 0; i < RunSteps; ++i) engine::Step(run, false, err);

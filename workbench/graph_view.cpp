@@ -4,7 +4,6 @@
 
 #include "engine/step_driver.h"
 #include "lang/names.h"
-#include "lang/table_files.h"
 #include "platform/bgi/graphics.h"
 #include "platform/danish_case.h"
 #include "platform/heap.h"
@@ -97,7 +96,7 @@ void ChooseEvent() {
   do {
     ReadCommandKey();
   } while (!(Key.LastChar >= '0' && Key.LastChar <= '9') && Key.LastChar != KeyEsc);
-  if (Key.LastChar != KeyEsc) engine::ActivateEvent(*Model.Run, Key.LastChar - '0', Model.ModelStatus);
+  if (Key.LastChar != KeyEsc) engine::ActivateEvent(TheRun(), Key.LastChar - '0', Model.ModelStatus);
   GraphStatusLine(GraphStatus::Drawing);
   ShowPace();
 }
@@ -150,7 +149,7 @@ void KeepPicture() {
   } else {
     screen::SaveWindowArea(current, saved);
   }
-  const bool memory = platform::HeapOk(Model.Run->model.arena);
+  const bool memory = platform::HeapOk(TheRun().model.arena);
   Sections.SavedGraphMode = saved && memory ? Sections.WindowMode : 0;
 }
 
@@ -159,6 +158,9 @@ void Act(std::uint8_t character, std::uint8_t scan) {
     if (CanResume) DrawingLoop();
     return;
   }
+  // The resume hint leaves no room for the pace: the keys act where it is
+  // shown.
+  if (!CanResume && TakeIdlePaceKey(character)) return;
   if (character != 0) return;
   switch (scan) {
     case ScanAltF1: case ScanAltF7:
@@ -280,19 +282,19 @@ std::uint8_t NextCurve(std::uint8_t curve, bool forward) {
   return static_cast<std::uint8_t>(forward ? curve % 3 + 1 : (curve + 1) % 3 + 1);
 }
 
-bool RunStopped() { return Model.Run->current.RunState() == engine::Stopped; }
+bool RunStopped() { return TheRun().current.RunState() == engine::Stopped; }
 
 void StartRun() {
-  XNumber = engine::FindVariable(*Model.Run, ViewSettings.xName.View());
-  for (std::size_t i = 0; i < YNumbers.size(); ++i) YNumbers[i] = engine::FindVariable(*Model.Run, ViewSettings.yNames[i].View());
-  engine::Step(*Model.Run, true, Model.ModelStatus);
+  XNumber = engine::FindVariable(TheRun(), ViewSettings.xName.View());
+  for (std::size_t i = 0; i < YNumbers.size(); ++i) YNumbers[i] = engine::FindVariable(TheRun(), ViewSettings.yNames[i].View());
+  engine::Step(TheRun(), true, Model.ModelStatus);
 }
 
 void StartDrawing() {
   StartRun();
-  const engine::StepState& state = Model.Run->current;
+  const engine::StepState& state = TheRun().current;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
-  if (!RunStopped()) engine::Step(*Model.Run, false, Model.ModelStatus);
+  if (!RunStopped()) engine::Step(TheRun(), false, Model.ModelStatus);
   if (RunStopped()) return;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   for (int curve = 1; curve <= 3; ++curve) {
@@ -307,8 +309,8 @@ void StartDrawing() {
 }
 
 void DrawStep() {
-  engine::Step(*Model.Run, false, Model.ModelStatus);
-  const engine::StepState& state = Model.Run->current;
+  engine::Step(TheRun(), false, Model.ModelStatus);
+  const engine::StepState& state = TheRun().current;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   const std::uint8_t runState = state.RunState();
   if (runState == engine::Stopped) return;
@@ -426,8 +428,11 @@ void GraphStatusLine(GraphStatus mode) {
     ShowKeyLines();
   const int previous = screen::CurrentWindowNumber();
   screen::SelectWindow(3, true);
+  // The pace of the next drawing stands at the row's end while the row has
+  // no text of a drawing's.
   switch (mode) {
     case GraphStatus::KeyLines:
+      ShowPaceHint();
       break;
     case GraphStatus::ResumeHint:
       WriteStatus(37, "MELLEMRUM", true);
@@ -435,6 +440,7 @@ void GraphStatusLine(GraphStatus mode) {
       break;
     case GraphStatus::NoHint:
       WriteStatus(37, screen::Blanks(33), false);
+      ShowPaceHint();
       break;
     case GraphStatus::Drawing:
       screen::ClearWindow(0);
@@ -453,6 +459,12 @@ void GraphStatusLine(GraphStatus mode) {
   screen::SelectWindow(previous, false);
 }
 
+void ShowGraphWindow() {
+  const bool restore = Sections.SavedGraphMode == Sections.WindowMode;
+  if (restore) RestorePicture();
+  RedrawAxes(!restore);
+}
+
 void GraphView(bool drawOnly) {
   if (drawOnly) {
     DrawDemonstration();
@@ -460,14 +472,13 @@ void GraphView(bool drawOnly) {
   }
   if (!CompileForView()) return;
   CanResume = false;
-  const bool restore = Sections.SavedGraphMode == Sections.WindowMode;
-  if (restore) RestorePicture();
-  RedrawAxes(!restore);
+  ShowGraphWindow();
+  ShowPaceHint();
   screen::SelectWindow(screen::CurrentWindowNumber(), true);
   GraphKeys();
   CloseHelp();
   KeepPicture();
-  engine::FinishTableFile(*Model.Run, Model.Run->stepNumber - 1);
+  FinishTableOutput(TheRun().stepNumber - 1);
 }
 
 }  // namespace vimra::workbench

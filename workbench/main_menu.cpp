@@ -49,7 +49,7 @@ constexpr std::string_view LockFile = "VIMRAII.LCK";
 platform::ExitHandler exitBeforeLock = nullptr;
 
 void ReleaseWorkspace() {
-  platform::ReleaseLockFile(LockFile);
+  platform::ReleaseLockFile();
   platform::ExitProc = exitBeforeLock;
 }
 
@@ -58,8 +58,9 @@ void ReleaseWorkspace() {
 bool LockWorkspace() {
   long holder = 0;
   if (!platform::TakeLockFile(LockFile, holder)) {
-    platform::WriteStderrLine("Vimra II k\x9brer allerede i " + platform::CurrentDirectory() + " (proces " +
-                              std::to_string(holder) + ").");
+    // A holder that has just taken the lock may not have written its id yet.
+    const std::string process = holder > 0 ? " (proces " + std::to_string(holder) + ")" : "";
+    platform::WriteStderrLine("Vimra II k\x9brer allerede i " + platform::CurrentDirectory() + process + ".");
     return false;
   }
   exitBeforeLock = platform::ExitProc;
@@ -118,7 +119,7 @@ void StartWorkbench(bool showTitle) {
     Startup.HelpWindowLines = (screen::ScreenMaxY() - 13) / screen::CellHeight - 1;
   screen::DefineWindow(4, 0, screen::ScreenMaxX() / 2, 0, (Startup.HelpWindowLines + 1) * screen::CellHeight + 13);
   screen::ReserveWindowArea(4);
-  if (!platform::HeapOk(Model.Run->model.arena)) screen::FatalStop("For lidt lager.");
+  if (!platform::HeapOk(TheRun().model.arena)) screen::FatalStop("For lidt lager.");
 
   if (showTitle) ShowTitleScreen();
 
@@ -126,7 +127,7 @@ void StartWorkbench(bool showTitle) {
   SplitLayout();
   screen::ReserveWindowArea(1);
   screen::ReserveWindowArea(2);
-  const bool memoryOk = platform::HeapOk(Model.Run->model.arena);
+  const bool memoryOk = platform::HeapOk(TheRun().model.arena);
   for (int n = 1; n <= screen::WindowCount; ++n)
     screen::SetWindowColours(n, settings::TextColour(), settings::BackgroundColour());
   screen::SelectWindow(5, false);

@@ -44,11 +44,15 @@ struct ModelRecord {
   // until the next one).
   lang::CompileError* ValuesErrors = nullptr;
   lang::CompileError* ModelErrors = nullptr;
-  // The model's run, which every section steps and reads.
-  std::unique_ptr<engine::ModelRun> Run = std::make_unique<engine::ModelRun>();
+  // The model's run, which every section steps and reads (TheRun).
+  std::unique_ptr<engine::ModelRun> Run;
 };
 
 extern ModelRecord Model;
+
+// The model's run, made at its first use after a reset: never before main,
+// where a start with too little memory could not say so.
+engine::ModelRun& TheRun();
 
 // The text as the compiler reads it (up to its end mark, or the buffer end).
 std::string_view TextView(const TextBuffer& text);
