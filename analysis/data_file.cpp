@@ -8,9 +8,10 @@
 
 #include "lang/table_files.h"
 #include "platform/codepage.h"
+#include "platform/danish_case.h"
 #include "platform/dos.h"
 #include "platform/real6.h"
-#include "screen/danish_case.h"
+#include "settings/settings_file.h"
 
 namespace vimra::analysis {
 
@@ -22,7 +23,7 @@ constexpr std::size_t MaxDefinitionsBytes = 64 * 1024;
 constexpr std::size_t TableRecordSize = 6;
 
 // The one folding of case the system compares names after.
-std::string FoldedName(std::string_view name) { return screen::UpCaseDanish(name); }
+std::string FoldedName(std::string_view name) { return platform::UpCaseDanish(name); }
 
 // UTF-8 is told as in every text file the system reads. Of the rest,
 // Latin-1 has nothing but control codes from 80 to 9F, where code page 865
@@ -213,7 +214,7 @@ std::string_view FolderOf(std::string_view dosName) {
 DataReport ReadTableData(std::string_view dosName, DataFile& data) {
   const std::string_view folder = FolderOf(dosName);
   const std::string definitionsName =
-      std::string(folder) + lang::TableFileNamesOf(dosName.substr(folder.size())).definitions;
+      std::string(folder) + lang::TableFileNamesOf(settings::ModelOptions(), dosName.substr(folder.size())).definitions;
   std::string bytes;
   if (platform::ReadFileUpTo(definitionsName, MaxDefinitionsBytes, bytes) != platform::FileRead::Read)
     return {DataFault::BadDefinitions, 0, 0};
@@ -285,7 +286,7 @@ DataReport ReadDataText(std::string_view bytes, DataFile& data) {
 }
 
 DataReport ReadDataFile(std::string_view dosName, DataFile& data) {
-  if (lang::HasTableFileExtension(dosName)) return ReadTableData(dosName, data);
+  if (lang::HasTableFileExtension(settings::ModelOptions(), dosName)) return ReadTableData(dosName, data);
   std::string bytes;
   switch (platform::ReadFileUpTo(dosName, MaxDataFileBytes, bytes)) {
     case platform::FileRead::Read: return ReadDataText(bytes, data);

@@ -52,8 +52,6 @@ int main(int argc, char** argv) {
   platform::display::SetUnsavedQuery(workbench::HasUnsavedWork);
 #endif
   settings::OpenScreen();
-  engine::InstallFaultTrap();
-  lang::InitCompiler();
   workbench::InstallRecovery();
   workbench::StartWorkbench(true);
   workbench::MainMenu();

@@ -36,13 +36,14 @@
 #include <vector>
 
 #include "engine/faults.h"
-#include "engine/step_driver.h"
+#include "engine/model_run.h"
 #include "lang/names.h"
 #include "lang/statements.h"
 #include "lang/table_files.h"
 #include "platform/codepage.h"
+#include "platform/display/display.h"
 #include "platform/dos.h"
-#include "screen/danish_case.h"
+#include "platform/danish_case.h"
 #include "screen/low_level.h"
 #include "screen/memory.h"
 #include "screen/number_format.h"
@@ -177,7 +178,7 @@ std::vector<std::string> SplitNames(std::string_view list) {
   while (start <= list.size()) {
     std::size_t comma = list.find(',', start);
     if (comma == std::string_view::npos) comma = list.size();
-    const std::string name = screen::UpCaseDanish(platform::Utf8ToCp865(list.substr(start, comma - start)));
+    const std::string name = platform::UpCaseDanish(platform::Utf8ToCp865(list.substr(start, comma - start)));
     if (!name.empty()) names.push_back(name);
     start = comma + 1;
   }
@@ -268,14 +269,10 @@ bool LoadText(const std::string& shownName, const std::string& dosName, std::str
   return true;
 }
 
-void PrintErrorList(std::string_view file, const lang::CompileError* list) {
-  for (const lang::CompileError* e = list; e && e->next; e = e->next)
-    PrintError(std::string(file) + ":" + std::to_string(e->line) + ":" + std::to_string(e->column), e->message.View());
-}
-
 // The columns: as asked, else the model's own choice of x and y, else every
 // plain variable.
-std::vector<std::uint8_t> Columns(const Options& options, const std::optional<workbench::ViewSettingsRecord>& view) {
+std::vector<std::uint8_t> Columns(const engine::ModelRun& run, const Options& options,
+                                  const std::optional<workbench::ViewSettingsRecord>& view) {
   std::vector<std::string> names = options.vars;
   if (names.empty() && view) {
     if (!view->xName.Empty()) names.push_back(view->xName.Str());
@@ -284,12 +281,13 @@ std::vector<std::uint8_t> Columns(const Options& options, const std::optional<wo
   }
   std::vector<std::uint8_t> columns;
   if (names.empty()) {
-    for (int n = 1; n <= lang::NameTable.globalCount; ++n)
-      if (lang::KindOf(static_cast<std::uint8_t>(n)) == lang::PlainVariable) columns.push_back(static_cast<std::uint8_t>(n));
+    for (int n = 1; n <= run.model.names.globalCount; ++n)
+      if (lang::KindOf(run.model.names, static_cast<std::uint8_t>(n)) == lang::PlainVariable)
+        columns.push_back(static_cast<std::uint8_t>(n));
     return columns;
   }
   for (const std::string& name : names) {
-    const std::uint8_t n = lang::FindName(name);
+    const std::uint8_t n = engine::FindVariable(run, name);
     if (n == 0) UsageError("ukendt variabel " + platform::Cp865ToUtf8(name));
     columns.push_back(n);
   }
@@ -305,10 +303,10 @@ void AppendCsvNumber(std::string& out, platform::Real6 value) { screen::AppendCs
 
 std::string CsvSeparator(std::size_t column) { return column ? std::string(1, separator) : std::string(); }
 
-void PrintHeader(const std::vector<std::uint8_t>& columns, bool csv) {
+void PrintHeader(const engine::ModelRun& run, const std::vector<std::uint8_t>& columns, bool csv) {
   std::string line;
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    const std::string& name = lang::NameTable.names[columns[i]];
+    const std::string& name = run.model.names.names[columns[i]];
     if (csv) {
       line += CsvSeparator(i) + name;
     } else {
@@ -390,30 +388,31 @@ void PrintRunError(std::uint16_t code) {
 
 // Runs the compiled model and prints its rows: step 1, every K-th step after
 // it and the last one. Answers the exit status.
-int RunModel(const Options& options, const std::vector<std::uint8_t>& columns) {
-  PrintHeader(columns, options.csv);
+int RunModel(engine::ModelRun& run, const Options& options, const std::vector<std::uint8_t>& columns) {
+  PrintHeader(run, columns, options.csv);
   RowPrinter rows(columns, options.csv);
+  const engine::StepState& state = run.current;
   engine::ErrorCode err = 0;
-  engine::Step(true, err);
-  if (engine::CurrentState.RunState() != engine::Stopped) {
-    rows.Print(engine::CurrentState);
+  engine::Step(run, true, err);
+  if (state.RunState() != engine::Stopped) {
+    rows.Print(state);
     for (long further = 1; further <= options.steps; ++further) {
       for (const Event& event : options.events)
-        if (event.step == further) engine::ActivateEvent(event.number, err);
-      engine::Step(false, err);
-      if (engine::CurrentState.RunState() == engine::Stopped || rows.Failed()) break;
+        if (event.step == further) engine::ActivateEvent(run, event.number, err);
+      engine::Step(run, false, err);
+      if (state.RunState() == engine::Stopped || rows.Failed()) break;
       if (further % options.every == 0 || further == options.steps) {
-        rows.Print(engine::CurrentState);
+        rows.Print(state);
         rows.Forget();
       } else {
-        rows.Keep(engine::CurrentState);
+        rows.Keep(state);
       }
     }
     rows.PrintKept();
   }
   rows.Flush();
   const bool outputLost = StandardOutputFailed();
-  if (!lang::FinishTableFile(engine::StepNumber - 1) && err == 0) err = engine::TableFileWriteError << 8;
+  if (!engine::FinishTableFile(run, run.stepNumber - 1) && err == 0) err = engine::TableFileWriteError << 8;
   if (err == 0) return outputLost ? 2 : 0;
   PrintRunError(err);
   return 2;
@@ -422,7 +421,8 @@ int RunModel(const Options& options, const std::vector<std::uint8_t>& columns) {
 // The pair a WRITE left, as CSV: the names of its definitions file, then its
 // rows. Answers the exit status.
 int ConvertTable(const std::string& name) {
-  const lang::TableFileNames names = lang::TableFileNamesOf(screen::UpCaseDanish(platform::Utf8ToCp865(name)));
+  const lang::TableFileNames names =
+      lang::TableFileNamesOf(settings::ModelOptions(), platform::UpCaseDanish(platform::Utf8ToCp865(name)));
   const lang::TableDefinitions definitions = lang::ReadDefinitionsFile(names.definitions);
   if (!definitions.readable || !definitions.hasColumns || definitions.rows < 1) {
     PrintLine(stderr, "Fejl i definitions-fil : \"" + names.definitions + "\".");
@@ -483,7 +483,7 @@ std::string_view AxisName(const workbench::ViewSettingsRecord& view, std::size_t
 // it: f(row, x, y) for the curves 1..3.
 template <typename F>
 void ForEachPoint(F f) {
-  const engine::StepState& state = engine::CurrentState;
+  const engine::StepState& state = workbench::TheRun().current;
   if (state.RunState() == engine::Stopped) return;
   for (std::size_t row = 1; row <= 3; ++row) {
     const std::uint8_t y = workbench::YNumbers[row - 1];
@@ -499,7 +499,7 @@ void MakeRun(const Options& options, void (*start)(), void (*step)(), F f) {
   f();
   for (long n = 1; n <= options.steps && !workbench::RunStopped(); ++n) {
     for (const Event& event : options.events)
-      if (event.step == n) engine::ActivateEvent(event.number, workbench::Model.ModelStatus);
+      if (event.step == n) engine::ActivateEvent(workbench::TheRun(), event.number, workbench::Model.ModelStatus);
     step();
     f();
   }
@@ -507,10 +507,10 @@ void MakeRun(const Options& options, void (*start)(), void (*step)(), F f) {
 
 void StartUndrawn() {
   workbench::StartRun();
-  if (!workbench::RunStopped()) engine::Step(false, workbench::Model.ModelStatus);
+  if (!workbench::RunStopped()) engine::Step(workbench::TheRun(), false, workbench::Model.ModelStatus);
 }
 
-void StepUndrawn() { engine::Step(false, workbench::Model.ModelStatus); }
+void StepUndrawn() { engine::Step(workbench::TheRun(), false, workbench::Model.ModelStatus); }
 
 // The axes without a range of their own get the run's extremes: a run made
 // before the drawn one, as F1 pressed twice makes two. Equal extremes are
@@ -542,15 +542,15 @@ void FitRanges(const Options& options, const std::array<bool, 4>& fit) {
 // the graph window. Answers the exit status.
 int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
             const std::optional<workbench::ViewSettingsRecord>& parameters) {
-  // Only the picture is wanted: no window, whatever the environment says.
-  setenv("VIMRA_DISPLAY", "headless", 1);
-  unsetenv("VIMRA_KEYS");
-  settings::OpenScreen();
+  // Only the picture is wanted: no window and no key script, whatever the
+  // environment says.
+  settings::OpenScreen(platform::display::DisplayKind::Headless);
   workbench::ViewSettingsRecord& view = workbench::ViewSettings;
   if (!options.vars.empty()) {
-    view.xName.Assign(lang::NameTable.names[columns[0]]);
+    const lang::NameTableRecord& names = workbench::TheRun().model.names;
+    view.xName.Assign(names.names[columns[0]]);
     for (std::size_t i = 0; i < 3; ++i)
-      view.yNames[i].Assign(i + 1 < columns.size() ? std::string_view(lang::NameTable.names[columns[i + 1]]) : std::string_view());
+      view.yNames[i].Assign(i + 1 < columns.size() ? std::string_view(names.names[columns[i + 1]]) : std::string_view());
   }
   if (view.xName.Empty()) {
     PrintLine(stderr, "Der er ikke valgt nogen abscisse.");
@@ -584,7 +584,8 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
   };
   MakeRun(options, workbench::StartDrawing, workbench::DrawStep, [&] { ForEachPoint(inside); });
   screen::SetForeground(settings::TextColour());
-  if (!lang::FinishTableFile(engine::StepNumber - 1) && workbench::Model.ModelStatus == workbench::NoMessage)
+  if (!engine::FinishTableFile(workbench::TheRun(), workbench::TheRun().stepNumber - 1) &&
+      workbench::Model.ModelStatus == workbench::NoMessage)
     workbench::Model.ModelStatus = engine::TableFileWriteError << 8;
   screen::SelectWindow(1, true);
   if (!platform::WritePng(*options.png, WindowPicture(screen::WindowTable[1]))) {
@@ -623,8 +624,6 @@ int main(int argc, char** argv) {
   platform::SetCommandLine(static_cast<int>(programLine.size()), programLine.data());
   screen::StartLowLevelServices();
   settings::LoadSettings();
-  engine::InstallFaultTrap();
-  lang::InitCompiler();
   separator = options.separator;
   decimal = options.decimal;
   digits = options.digits;
@@ -651,23 +650,26 @@ int main(int argc, char** argv) {
       return 2;
   }
 
-  const lang::CompileErrors errors = engine::Compile(valuesText, modelText);
-  if (screen::MemoryFlag == 0) {
+  engine::ModelRun& run = workbench::TheRun();
+  run.model.options = settings::ModelOptions();
+  const engine::CompileResult compiled = engine::CompileModel(run, valuesText, modelText);
+  if (compiled.memoryShort) {
     PrintError(modelShown, "For lidt lager.");
     return 1;
   }
-  PrintErrorList(valuesShown, errors.values);
-  PrintErrorList(modelShown, errors.model);
-  if (!lang::NoErrors(errors)) return 1;
+  for (const engine::Diagnostic& d : compiled.diagnostics)
+    PrintError((d.inModel ? modelShown : valuesShown) + ":" + std::to_string(d.line) + ":" + std::to_string(d.column),
+               d.message);
+  if (!compiled.usable) return 1;
   // As in the workbench, the key of an event the model lacks does nothing;
   // here nobody would see that, so it is said.
   for (const Event& event : options.events)
-    if (event.number != 0 && !lang::Roots.EventChains[static_cast<std::size_t>(event.number)])
+    if (event.number != 0 && !run.model.roots.EventChains[static_cast<std::size_t>(event.number)])
       PrintLine(stderr, "H\x91ndelse " + std::to_string(event.number) + " findes ikke i modellen.");
   if (options.png) {
     if (view) workbench::ViewSettings = *view;
     else workbench::ResetViewSettings(workbench::ViewSettings);
-    return DrawRun(options, Columns(options, view), view);
+    return DrawRun(options, Columns(run, options, view), view);
   }
-  return RunModel(options, Columns(options, view));
+  return RunModel(run, options, Columns(run, options, view));
 }

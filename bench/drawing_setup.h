@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "engine/faults.h"
-#include "lang/statements.h"
 #include "screen/low_level.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
@@ -29,8 +27,6 @@ inline void OpenWorkbenchForDrawing(std::string_view values, std::string_view mo
   settings::SetDefaultSettings();
   settings::ComputeLayoutMargins();
   settings::OpenScreen();
-  engine::InstallFaultTrap();
-  lang::InitCompiler();
   workbench::StartWorkbench(false);
   workbench::EnterModelSystem(workbench::SystemPurpose::Demonstration);
   workbench::SetText(workbench::Model.ValuesText, values);

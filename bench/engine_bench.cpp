@@ -14,12 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/faults.h"
-#include "engine/flat_code.h"
-#include "engine/step_driver.h"
-#include "lang/statements.h"
-#include "screen/memory.h"
-#include "settings/settings_file.h"
+#include "engine/model_run.h"
 
 namespace {
 
@@ -30,17 +25,21 @@ using bench::AsText;
 std::string valuesText;
 std::string modelText;
 
-void Compile(std::string_view values, std::string_view model) {
-  static const bool started = [] {
-    screen::InstallHeapErrorHandler();
-    lang::InitCompiler();
-    engine::InstallFaultTrap();
-    return true;
-  }();
-  (void)started;
+// The run every benchmark here steps; its model compiled again in the
+// same run, as the workbench compiles.
+engine::ModelRun& Run() {
+  static engine::ModelRun run;
+  return run;
+}
+
+// Compiles for the checking or the plain evaluator; flat off, every step
+// is interpreted.
+void Compile(std::string_view values, std::string_view model, bool checking = true, bool flat = true) {
   valuesText = AsText(values);
   modelText = AsText(model);
-  if (!lang::NoErrors(engine::Compile(valuesText, modelText))) {
+  Run().model.options.extendedChecking = checking;
+  Run().flatCodeAllowed = flat;
+  if (!engine::CompileModel(Run(), valuesText, modelText).usable) {
     std::fprintf(stderr, "the benchmark's model does not compile\n");
     std::abort();
   }
@@ -49,14 +48,15 @@ void Compile(std::string_view values, std::string_view model) {
 // Steps the compiled model; a run that ends is started again. Past step 190
 // nothing is stored, so every step is computed.
 void StepModel(benchmark::State& state) {
+  engine::ModelRun& run = Run();
   engine::ErrorCode err = 0;
-  engine::Step(true, err);
-  for (int i = 0; i < 200; ++i) engine::Step(false, err);
+  engine::Step(run, true, err);
+  for (int i = 0; i < 200; ++i) engine::Step(run, false, err);
   for (auto _ : state) {
-    engine::Step(false, err);
-    if (engine::CurrentState.RunState() == engine::Stopped) {
+    engine::Step(run, false, err);
+    if (run.current.RunState() == engine::Stopped) {
       if (err != 0) state.SkipWithError("run-time error");
-      engine::Step(true, err);
+      engine::Step(run, true, err);
     }
   }
   state.SetItemsProcessed(state.iterations());
@@ -68,10 +68,8 @@ using bench::OscillatorModel;
 using bench::OscillatorValues;
 
 void EngineOscillatorRk4(benchmark::State& state) {
-  settings::ExtendedChecking = state.range(0) != 0;
-  Compile(OscillatorValues, OscillatorModel);
+  Compile(OscillatorValues, OscillatorModel, state.range(0) != 0);
   StepModel(state);
-  settings::ExtendedChecking = true;
 }
 
 void NativeOscillatorRk4(benchmark::State& state) {
@@ -100,17 +98,14 @@ constexpr std::string_view DampedValues = "X := 1\nV := 0\nT := 0\nDT := 0.001";
 constexpr std::string_view DampedModel = "X, V := RK4(V, -4 * X - 0.001 * V, T)\nT := T + DT";
 
 void EngineDampedRk4(benchmark::State& state) {
-  settings::ExtendedChecking = state.range(0) != 0;
-  Compile(DampedValues, DampedModel);
+  Compile(DampedValues, DampedModel, state.range(0) != 0);
   StepModel(state);
-  settings::ExtendedChecking = true;
 }
 
 // The same model, every step interpreted.
 void InterpretedDampedRk4(benchmark::State& state) {
-  engine::FlatCodeAllowed = false;
-  EngineDampedRk4(state);
-  engine::FlatCodeAllowed = true;
+  Compile(DampedValues, DampedModel, state.range(0) != 0, false);
+  StepModel(state);
 }
 
 void NativeDampedRk4(benchmark::State& state) {
@@ -143,7 +138,6 @@ std::string ChainModel(int n) {
 }
 
 void EngineChainRk4(benchmark::State& state) {
-  settings::ExtendedChecking = true;
   Compile("Y1 := 1\nT := 0\nDT := 0.001", ChainModel(static_cast<int>(state.range(0))));
   StepModel(state);
 }
@@ -262,9 +256,9 @@ void EngineSweep100(benchmark::State& state) {
     state.PauseTiming();
     Compile(SweepValues, SweepModel);
     state.ResumeTiming();
-    engine::Step(true, err);
-    while (engine::CurrentState.RunState() != engine::Stopped) {
-      engine::Step(false, err);
+    engine::Step(Run(), true, err);
+    while (Run().current.RunState() != engine::Stopped) {
+      engine::Step(Run(), false, err);
       ++steps;
     }
   }

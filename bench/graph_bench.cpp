@@ -60,10 +60,11 @@ void SetUpOnce() {
 void EngineRun(benchmark::State& state) {
   SetUpOnce();
   for (auto _ : state) {
+    engine::ModelRun& run = workbench::TheRun();
     engine::ErrorCode err = 0;
-    engine::Step(true, err);
-    for (std::int32_t i = 0; i < RunSteps; ++i) engine::Step(false, err);
-    if (err != 0 || engine::CurrentState.RunState() == engine::Stopped) state.SkipWithError("the run stopped");
+    engine::Step(run, true, err);
+    for (std::int32_t i = 0; i < RunSteps; ++i) engine::Step(run, false, err);
+    if (err != 0 || run.current.RunState() == engine::Stopped) state.SkipWithError("the run stopped");
   }
   state.SetItemsProcessed(state.iterations() * RunSteps);
 }

@@ -15,13 +15,9 @@
 #include <vector>
 
 #include "model_texts.h"
-#include "engine/faults.h"
-#include "engine/step_driver.h"
-#include "lang/statements.h"
+#include "engine/model_run.h"
 #include "platform/bios.h"
 #include "platform/display/display.h"
-#include "screen/memory.h"
-#include "settings/settings_file.h"
 
 namespace {
 
@@ -30,12 +26,12 @@ using namespace vimra;
 const std::string Values = bench::AsText(bench::OscillatorValues);
 const std::string Model = bench::AsText(bench::OscillatorModel);
 
-double NanosecondsPerStep(int steps) {
+double NanosecondsPerStep(engine::ModelRun& run, int steps) {
   engine::ErrorCode err = 0;
-  engine::Step(true, err);
-  for (int i = 0; i < 200; ++i) engine::Step(false, err);
+  engine::Step(run, true, err);
+  for (int i = 0; i < 200; ++i) engine::Step(run, false, err);
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < steps; ++i) engine::Step(false, err);
+  for (int i = 0; i < steps; ++i) engine::Step(run, false, err);
   const auto took = std::chrono::steady_clock::now() - start;
   return std::chrono::duration<double, std::nano>(took).count() / steps;
 }
@@ -46,16 +42,13 @@ int main(int argc, char** argv) {
   // Never true: only links the display and its waits.
   if (argc > 99 && platform::display::StartDisplay(platform::display::DisplayKind::Window)) platform::BiosReadKey();
   const int steps = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
-  screen::InstallHeapErrorHandler();
-  lang::InitCompiler();
-  engine::InstallFaultTrap();
-  settings::ExtendedChecking = true;
-  if (!lang::NoErrors(engine::Compile(Values, Model))) {
+  static engine::ModelRun run;
+  if (!engine::CompileModel(run, Values, Model).usable) {
     std::fprintf(stderr, "the model does not compile\n");
     return 1;
   }
   std::vector<double> rounds;
-  for (int round = 0; round < 7; ++round) rounds.push_back(NanosecondsPerStep(steps));
+  for (int round = 0; round < 7; ++round) rounds.push_back(NanosecondsPerStep(run, steps));
   std::sort(rounds.begin(), rounds.end());
   std::printf("%.1f\n", rounds[rounds.size() / 2]);
   return 0;

@@ -9,6 +9,7 @@
 #include "engine/faults.h"
 #include "engine/interpreter.h"
 #include "engine/operand_stack.h"
+#include "lang/compiled_model.h"
 #include "lang/lexer.h"
 #include "lang/names.h"
 #include "platform/heap.h"
@@ -20,14 +21,14 @@ namespace {
 using platform::Abs;
 using platform::Real6;
 
-const Real6 kZero;
-const Real6 kHalf = Real6::FromDouble(0.5);
-const Real6 kOne = Real6::FromInt(1);
-const Real6 kHighestOrder = Real6::FromDouble(3.5);  // orders lie strictly between 0.5 and this
-const Real6 kFakLimit = Real6::FromDouble(33.5);
-const Real6 kTinyPivot = Real6::FromDouble(1.0E-20);
+constexpr Real6 kZero;
+constexpr Real6 kHalf = Real6::Exact(0.5);
+constexpr Real6 kOne = Real6::Exact(1);
+constexpr Real6 kHighestOrder = Real6::Exact(3.5);  // orders lie strictly between 0.5 and this
+constexpr Real6 kFakLimit = Real6::Exact(33.5);
+constexpr Real6 kTinyPivot = Real6::Exact(0x1.79ca10c924p-67);  // 1.0E-20
 // 1 - 2^-40: the largest real below 1 with a 40-bit mantissa.
-const Real6 kLargestBelowOne = Real6::FromDouble(1.0 - 0x1p-40);
+constexpr Real6 kLargestBelowOne = Real6::Exact(1.0 - 0x1p-40);
 
 // 34! is beyond the format, so every later factor would only repeat the
 // overflow; stopping there keeps FAK of a huge argument from looping for
@@ -61,31 +62,31 @@ Real6 Log10(Real6 x) {
   return Real6::FromDouble(static_cast<double>(std::log10(static_cast<long double>(x.ToDouble()))));
 }
 
-void Factorial(Real6 x, bool checking) {
+void Factorial(ModelRun& run, Real6 x, bool checking) {
   if (checking) {
-    if (x < kZero) return ReportRunTimeError(FakOfNegative);
-    if (x >= kFakLimit) return ReportRunTimeError(FakOverflow);
+    if (x < kZero) return ReportRunTimeError(run, FakOfNegative);
+    if (x >= kFakLimit) return ReportRunTimeError(run, FakOverflow);
   }
   std::int32_t n = 0;
   // Only the plain evaluator gets here with a number beyond 32 bits; such an
   // argument ends the run with FAK's own code, never the program.
-  if (!platform::Trunc(NearestWhole(x), n)) return ReportRunTimeError(FakOverflow);
+  if (!platform::Trunc(NearestWhole(x), n)) return ReportRunTimeError(run, FakOverflow);
   Real6 product = kOne;
   for (int k = 2; k <= std::min(n, kFirstOverflowingFactorial); ++k) product = product * Real6::FromInt(k);
-  Push(product);
+  Push(run, product);
 }
 
 // --- the table functions ------------------------------------------------------
 
-lang::TableDescriptor* TableOf(std::uint8_t name) {
-  return name <= lang::MaxNames ? lang::Tables[name] : nullptr;
+lang::TableDescriptor* TableOf(ModelRun& run, std::uint8_t name) {
+  return name <= lang::MaxNames ? run.model.tables[name] : nullptr;
 }
 
 // The points a table function sees: the smaller of the two sizes, read anew
 // at every evaluation since the model may resize a table while it runs.
-int PointCount(const lang::StatementNode& node) {
-  const lang::TableDescriptor* xs = TableOf(node.xTable);
-  const lang::TableDescriptor* ys = TableOf(node.yTable);
+int PointCount(ModelRun& run, const lang::StatementNode& node) {
+  const lang::TableDescriptor* xs = TableOf(run, node.xTable);
+  const lang::TableDescriptor* ys = TableOf(run, node.yTable);
   if (!xs || !ys) return 0;
   return std::min(xs->size, ys->size);
 }
@@ -105,7 +106,7 @@ int WholeOf(Real6 x) {
 // Handed out from entry 1 on, so that position p of the order is entry p.
 constexpr std::size_t kIndexHeader = 2;
 
-const std::uint16_t* SortedIndex(lang::StatementNode& node, const lang::TableDescriptor& xs,
+const std::uint16_t* SortedIndex(platform::Arena& arena, lang::StatementNode& node, const lang::TableDescriptor& xs,
                                  const lang::TableDescriptor& ys, int n) {
   std::uint16_t* block = node.indexCache;
   if (block && block[1] == n) return block + 1;
@@ -114,7 +115,7 @@ const std::uint16_t* SortedIndex(lang::StatementNode& node, const lang::TableDes
   // rebuild never has to take more of the heap.
   if (!block || block[0] < n) {
     const int room = std::max<int>(n, std::min(xs.room, ys.room));
-    void* fresh = platform::HeapAlloc((kIndexHeader + static_cast<std::size_t>(room)) * sizeof(std::uint16_t));
+    void* fresh = platform::HeapAlloc(arena, (kIndexHeader + static_cast<std::size_t>(room)) * sizeof(std::uint16_t));
     if (!fresh) return nullptr;
     block = static_cast<std::uint16_t*>(fresh);
     block[0] = static_cast<std::uint16_t>(room);
@@ -127,17 +128,17 @@ const std::uint16_t* SortedIndex(lang::StatementNode& node, const lang::TableDes
   return block + 1;
 }
 
-void Interpolate(lang::StatementNode& node) {
-  const Real6 order = Pop();
-  if (!OrderInRange(order)) return ReportRunTimeError(IllegalInterpolationOrder);
+void Interpolate(ModelRun& run, lang::StatementNode& node) {
+  const Real6 order = Pop(run);
+  if (!OrderInRange(order)) return ReportRunTimeError(run, IllegalInterpolationOrder);
   const int m = WholeOf(order);
-  const Real6 x = Pop();
-  const int n = PointCount(node);
-  if (m > n - 1) return ReportRunTimeError(TableTooSmallToInterpolate);
-  const lang::TableDescriptor& xs = *TableOf(node.xTable);
-  const lang::TableDescriptor& ys = *TableOf(node.yTable);
-  const std::uint16_t* index = SortedIndex(node, xs, ys, n);
-  if (!index) return ReportRunTimeError(InterpolationFailed);
+  const Real6 x = Pop(run);
+  const int n = PointCount(run, node);
+  if (m > n - 1) return ReportRunTimeError(run, TableTooSmallToInterpolate);
+  const lang::TableDescriptor& xs = *TableOf(run, node.xTable);
+  const lang::TableDescriptor& ys = *TableOf(run, node.yTable);
+  const std::uint16_t* index = SortedIndex(run.model.arena, node, xs, ys, n);
+  if (!index) return ReportRunTimeError(run, InterpolationFailed);
 
   int lo = 1;
   int hi = n;
@@ -167,8 +168,8 @@ void Interpolate(lang::StatementNode& node) {
       const Real6 w = d[j + 1] - c[j];
       const Real6 den = ho - hp;
       if (Abs(den) < kOne && Abs(w) > Abs(den) * ValueLimit) {
-        ReportRunTimeError(InterpolationFailed);
-        return Push(p);
+        ReportRunTimeError(run, InterpolationFailed);
+        return Push(run, p);
       }
       const Real6 q = w / den;
       c[j] = hp * q;
@@ -176,7 +177,7 @@ void Interpolate(lang::StatementNode& node) {
     }
     p = p + d[0];
   }
-  Push(p);
+  Push(run, p);
 }
 
 using Matrix = std::array<std::array<Real6, 4>, 4>;
@@ -184,13 +185,13 @@ using Vector = std::array<Real6, 4>;
 
 // Solves a x = b for rows and columns 0..size-1 by Crout's LU decomposition
 // with partial pivoting and implicit row scaling; b becomes x.
-bool SolveByLu(Matrix& a, Vector& b, int size) {
+bool SolveByLu(ModelRun& run, Matrix& a, Vector& b, int size) {
   Vector scale;
   for (int i = 0; i < size; ++i) {
     Real6 big;
     for (int j = 0; j < size; ++j) big = std::max(big, Abs(a[i][j]));
     if (big.IsZero()) {
-      ReportRunTimeError(FitFailed);
+      ReportRunTimeError(run, FitFailed);
       return false;
     }
     scale[i] = kOne / big;
@@ -243,14 +244,14 @@ bool SolveByLu(Matrix& a, Vector& b, int size) {
 // The least-squares polynomial of order m through the node's points, into its
 // coefficient block. On failure the block is left as it was; the caller keeps
 // the node's order at 0 then, so nothing reads it as a fit.
-bool ComputeFit(lang::StatementNode& node, int m, bool checking) {
-  const int n = PointCount(node);
+bool ComputeFit(ModelRun& run, lang::StatementNode& node, int m, bool checking) {
+  const int n = PointCount(run, node);
   if (m > n - 1) {
-    ReportRunTimeError(TableTooSmallToFit);
+    ReportRunTimeError(run, TableTooSmallToFit);
     return false;
   }
-  const lang::TableDescriptor& xs = *TableOf(node.xTable);
-  const lang::TableDescriptor& ys = *TableOf(node.yTable);
+  const lang::TableDescriptor& xs = *TableOf(run, node.xTable);
+  const lang::TableDescriptor& ys = *TableOf(run, node.yTable);
   const Real6 highestPower = Real6::FromInt(2 * m + 1);
   const Real6 order = Real6::FromInt(m);
 
@@ -266,7 +267,7 @@ bool ComputeFit(lang::StatementNode& node, int m, bool checking) {
       // The point would be left out, but the fit has failed all the same and
       // the run stops after this node, so the rest is not worth summing.
       if (largest.ToDouble() >= LnValueLimit) {
-        ReportRunTimeError(FitFailed);
+        ReportRunTimeError(run, FitFailed);
         return false;
       }
     }
@@ -286,32 +287,32 @@ bool ComputeFit(lang::StatementNode& node, int m, bool checking) {
   for (int r = m; r >= 1; --r) {
     for (int col = 1; col <= m; ++col) sums[r - 1][col] = sums[r][col - 1];
   }
-  if (!SolveByLu(sums, rhs, m + 1)) return false;
+  if (!SolveByLu(run, sums, rhs, m + 1)) return false;
   Vector& a = node.coefficients->coefficients;
   for (int k = 0; k < 4; ++k) a[k] = k <= m ? rhs[k] : kZero;
   return true;
 }
 
-void FitPolynomial(lang::StatementNode& node, bool checking) {
+void FitPolynomial(ModelRun& run, lang::StatementNode& node, bool checking) {
   Real6 k;
-  if (node.kind == lang::KindCoeffOne) k = Pop();
-  const Real6 order = Pop();
-  if (!OrderInRange(order)) return ReportRunTimeError(IllegalFitOrder);
+  if (node.kind == lang::KindCoeffOne) k = Pop(run);
+  const Real6 order = Pop(run);
+  if (!OrderInRange(order)) return ReportRunTimeError(run, IllegalFitOrder);
   const int m = WholeOf(order);
   int kk = 0;
   if (node.kind == lang::KindCoeffOne) {
-    if (!(-kHalf < k && k < Real6::FromInt(m) + kHalf)) return ReportRunTimeError(CoefficientOutsideTable);
+    if (!(-kHalf < k && k < Real6::FromInt(m) + kHalf)) return ReportRunTimeError(run, CoefficientOutsideTable);
     kk = WholeOf(k);
   }
   // The compiler gives every fit node its block; one made by other means gets
   // it here, once.
-  if (!node.coefficients) node.coefficients = platform::HeapNew<lang::CoefficientCache>();
-  if (!node.coefficients) return ReportRunTimeError(FitFailed);
+  if (!node.coefficients) node.coefficients = platform::HeapNew<lang::CoefficientCache>(run.model.arena);
+  if (!node.coefficients) return ReportRunTimeError(run, FitFailed);
   if (node.cachedOrder != m) {
     // A failed fit leaves the order at 0, so the next evaluation tries again
     // instead of using what is in the block.
     node.cachedOrder = 0;
-    if (!ComputeFit(node, m, checking)) return;
+    if (!ComputeFit(run, node, m, checking)) return;
     // Coefficients summed through an overflow are no fit either: the plain
     // evaluator stops this run for the fault, and the next run must not find
     // them as if computed.
@@ -321,82 +322,82 @@ void FitPolynomial(lang::StatementNode& node, bool checking) {
 
   switch (node.kind) {
     case lang::KindFit: {
-      const Real6 x = Pop();
+      const Real6 x = Pop(run);
       // Where the polynomial's value could overflow, FIT answers 0 and lets
       // the run go on.
       const Real6 magnitude = platform::Ln(Abs(a[m]) + kOne) + Real6::FromInt(m) * platform::Ln(Abs(x) + kOne);
-      if (magnitude.ToDouble() >= LnValueLimit) return Push(kZero);
+      if (magnitude.ToDouble() >= LnValueLimit) return Push(run, kZero);
       Real6 p;
       for (int j = m; j >= 0; --j) p = a[j] + p * x;
-      return Push(p);
+      return Push(run, p);
     }
     case lang::KindCoeffAll:
-      for (int j = m; j >= 0; --j) Push(a[j]);
-      return Push(Real6::FromInt(m));
+      for (int j = m; j >= 0; --j) Push(run, a[j]);
+      return Push(run, Real6::FromInt(m));
     default:
-      return Push(a[kk]);
+      return Push(run, a[kk]);
   }
 }
 
 }  // namespace
 
-void ApplyFunction(std::uint8_t code, bool checking) {
-  if (code == lang::TokRandom) return Push(platform::Random());
-  const Real6 x = Pop();
+void ApplyFunction(ModelRun& run, std::uint8_t code, bool checking) {
+  if (code == lang::TokRandom) return Push(run, platform::Random(run.model.randomState));
+  const Real6 x = Pop(run);
   switch (code) {
     case lang::TokSin:
-      return Push(platform::Sin(x));
+      return Push(run, platform::Sin(x));
     case lang::TokCos:
-      return Push(platform::Cos(x));
+      return Push(run, platform::Cos(x));
     case lang::TokTan: {
       const Real6 sine = platform::Sin(x);
       const Real6 cosine = platform::Cos(x);
       // The plain evaluator's zero cosine and overflow are the division's faults.
-      if (checking && Abs(sine) > Abs(cosine) * ValueLimit) return ReportRunTimeError(TanOverflow);
-      return Push(sine / cosine);
+      if (checking && Abs(sine) > Abs(cosine) * ValueLimit) return ReportRunTimeError(run, TanOverflow);
+      return Push(run, sine / cosine);
     }
     case lang::TokAtn:
-      return Push(platform::ArcTan(x));
+      return Push(run, platform::ArcTan(x));
     case lang::TokLn:
-      if (checking && x <= kZero) return ReportRunTimeError(LogOfNonPositive);
-      return Push(platform::Ln(x));
+      if (checking && x <= kZero) return ReportRunTimeError(run, LogOfNonPositive);
+      return Push(run, platform::Ln(x));
     case lang::TokLog:
-      if (checking && x <= kZero) return ReportRunTimeError(LogOfNonPositive);
-      return Push(Log10(x));
+      if (checking && x <= kZero) return ReportRunTimeError(run, LogOfNonPositive);
+      return Push(run, Log10(x));
     case lang::TokExp:
-      if (checking && x.ToDouble() > LnValueLimit) return ReportRunTimeError(ExpOverflow);
-      if (x.ToDouble() < -LnValueLimit) return Push(kZero);
-      return Push(platform::Exp(x));
+      if (checking && x.ToDouble() > LnValueLimit) return ReportRunTimeError(run, ExpOverflow);
+      if (x.ToDouble() < -LnValueLimit) return Push(run, kZero);
+      return Push(run, platform::Exp(x));
     case lang::TokSqr:
-      if (checking && x < kZero) return ReportRunTimeError(SqrOfNegative);
-      return Push(platform::Sqrt(x));
+      if (checking && x < kZero) return ReportRunTimeError(run, SqrOfNegative);
+      return Push(run, platform::Sqrt(x));
     case lang::TokAbs:
-      return Push(Abs(x));
+      return Push(run, Abs(x));
     case lang::TokInt:
-      return Push(Floor(x));
+      return Push(run, Floor(x));
     case lang::TokRound:
-      return Push(RoundHalfAway(x));
+      return Push(run, RoundHalfAway(x));
     case lang::TokFrak:
-      return Push(Fraction(x));
+      return Push(run, Fraction(x));
     case lang::TokFak:
-      return Factorial(x, checking);
+      return Factorial(run, x, checking);
     case lang::TokSgn:
-      return Push(Sign(x));
+      return Push(run, Sign(x));
     default:
-      return ReportRunTimeError(IllegalOpcode);
+      return ReportRunTimeError(run, IllegalOpcode);
   }
 }
 
-void ApplyTableFunction(lang::StatementNode& node, bool checking) {
+void ApplyTableFunction(ModelRun& run, lang::StatementNode& node, bool checking) {
   switch (node.kind) {
     case lang::KindInterpolate:
-      return Interpolate(node);
+      return Interpolate(run, node);
     case lang::KindFit:
     case lang::KindCoeffAll:
     case lang::KindCoeffOne:
-      return FitPolynomial(node, checking);
+      return FitPolynomial(run, node, checking);
     default:
-      return ReportRunTimeError(IllegalOpcode);
+      return ReportRunTimeError(run, IllegalOpcode);
   }
 }
 

@@ -7,13 +7,15 @@
 
 namespace vimra::engine {
 
+struct ModelRun;
+
 // A one-argument function (56..71 but SIZE; RANDOM takes none): pops its
 // argument and pushes the result, or reports a run-time code and pushes
 // nothing.
-void ApplyFunction(std::uint8_t code, bool checking);
+void ApplyFunction(ModelRun& run, std::uint8_t code, bool checking);
 
 // An INTERPOLATE, FIT or COEFF node (opcode 16): pops its numeric arguments
 // and pushes its result(s).
-void ApplyTableFunction(lang::StatementNode& node, bool checking);
+void ApplyTableFunction(ModelRun& run, lang::StatementNode& node, bool checking);
 
 }  // namespace vimra::engine

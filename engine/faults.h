@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/real6.h"
 
@@ -54,7 +55,12 @@ inline std::uint8_t& FaultCode = platform::RealFaultCode;
 inline constexpr std::array<std::uint8_t, 6> FaultMap{0, LogOfNonPositive, SqrOfNegative, DivisionByZero,
                                                       OtherOverflow, ExpOverflow};
 
-// Once at start-up: from now on faults are recorded, never fatal.
-void InstallFaultTrap();
+// The text of a run-time code as the user reads it: one or two lines, each
+// with its leading blank; the second is empty for one-line messages.
+struct RunTimeText {
+  std::string first;
+  std::string second;
+};
+RunTimeText RunTimeMessage(std::uint8_t code);
 
 }  // namespace vimra::engine

@@ -20,7 +20,13 @@
 #include "lang/nodes.h"
 #include "platform/real6.h"
 
+namespace vimra::lang {
+struct CompiledModel;
+}
+
 namespace vimra::engine {
+
+struct ModelRun;
 
 enum class FlatOp : std::uint8_t {
   Add,       // the operators: the checking evaluator tests them
@@ -48,32 +54,33 @@ struct FlatInstruction {
 struct FlatProgram {
   bool checking = false;
   std::uint8_t method = 0;  // the flags' method the code was made for
+  bool methodForced = false;  // for every integration, whatever its keyword
   std::vector<FlatInstruction> code;
   std::vector<platform::Real6> slots;  // the constants in place, the rest work space
   std::vector<std::uint8_t> reads;   // variables loaded before a step
   std::vector<std::uint8_t> writes;  // variables stored after it
   int stackDepth = 0;  // the deepest the interpreter's stack goes on the chain
   std::vector<std::string> slotNames;  // for the listing
+
 };
 
 // The flat code of a chain for one evaluator and integration method; false
 // when the chain holds anything but plain arithmetic.
-bool CompileFlat(const lang::StatementNode* chain, bool checking, std::uint8_t method, FlatProgram& program);
+bool CompileFlat(const lang::CompiledModel& model, const lang::StatementNode* chain, bool checking, std::uint8_t method,
+                 bool methodForced, FlatProgram& program);
 
-// Runs the program on CurrentState's values; false, with nothing changed,
-// when a fault happened and the step must be made by the interpreter.
-bool RunFlat(FlatProgram& program);
+// Runs the program on the run's current values; false, with nothing
+// changed, when a fault happened and the step must be made by the
+// interpreter.
+bool RunFlat(ModelRun& run, FlatProgram& program);
 
 // One instruction a line: "X := V + t2", "K1.V := DT * t0", ...
 std::string DumpFlat(const FlatProgram& program);
 
-// Off, every step is interpreted: the two side by side in tests and
-// benchmarks.
-extern bool FlatCodeAllowed;
-
-// The model program's step: flat when it can be, else interpreted.
-void RunModelProgram();
+// The model program's step: flat when it can be (and the run allows it),
+// else interpreted.
+void RunModelProgram(ModelRun& run);
 // Forgets the flat code of the model compiled before.
-void ForgetFlatCode();
+void ForgetFlatCode(ModelRun& run);
 
 }  // namespace vimra::engine

@@ -1,9 +1,14 @@
 #include "engine/integration.h"
 
+#include <array>
+#include <cstddef>
+#include <utility>
+
 #include "engine/faults.h"
 #include "engine/interpreter.h"
 #include "engine/operand_stack.h"
-#include "engine/step_driver.h"
+#include "engine/run_state.h"
+#include "lang/compiled_model.h"
 #include "lang/lexer.h"
 
 namespace vimra::engine {
@@ -14,35 +19,16 @@ using platform::Real6;
 
 namespace {
 
-const Real6 Two = Real6::FromInt(2);
-const Real6 Three = Real6::FromInt(3);
-const Real6 Six = Real6::FromInt(6);
-
-enum class Method { Euler, Rk2, Rk4 };
-
-Method MethodOf(const lang::StatementNode& node) {
-  switch (node.method) {
-    case lang::TokEuler: return Method::Euler;
-    case lang::TokRk2: return Method::Rk2;
-    case lang::TokRk4: return Method::Rk4;
-    default: break;
-  }
-  switch (CurrentState.Method()) {
-    case lang::MethodEuler: return Method::Euler;
-    case lang::MethodRk2: return Method::Rk2;
-    default: return Method::Rk4;
-  }
-}
-
 // One step of work: the node and what every pass over its variables needs.
 struct Stage {
+  ModelRun& run;
   lang::StatementNode& node;
   int frameBase;
   bool checking;
   Real6 h;
 
   bool Failed() const {
-    return CurrentState.RunState() == Stopped || *ErrorWord != 0 || (!checking && FaultCode != 0);
+    return run.current.RunState() == Stopped || *run.errorWord != 0 || (!checking && FaultCode != 0);
   }
 
   // Runs a derivative chain and answers its value. A chain that is one
@@ -51,27 +37,27 @@ struct Stage {
   Real6 Rate(const DerivativeEntry& entry) const {
     const lang::StatementNode* chain = entry.derivative;
     if (chain && !chain->next) {
-      if (chain->op == lang::OpVariable) return CurrentState.values[chain->name];
+      if (chain->op == lang::OpVariable) return run.current.values[chain->name];
       if (chain->op == lang::OpConstant) return chain->value;
     }
-    RunList(entry.derivative, frameBase);
-    return Pop();
+    RunList(run, entry.derivative, frameBase);
+    return Pop(run);
   }
 
   // h times the derivative: one increment.
   Real6 Increment(const DerivativeEntry& entry) const {
     Real6 k;
-    Multiply(h, Rate(entry), checking, k);
+    Multiply(run, h, Rate(entry), checking, k);
     return k;
   }
 
-  Real6& Value(const DerivativeEntry& entry) const { return CurrentState.values[entry.variable]; }
+  Real6& Value(const DerivativeEntry& entry) const { return run.current.values[entry.variable]; }
 
   // Calls pass(entry, cell) along the derivative list and the work cells
   // together; false when the step has failed meanwhile.
   template <class Pass>
   bool ForEach(Pass pass) const {
-    IntegrationCell* cell = lang::Roots.IntegrationCells;
+    IntegrationCell* cell = run.model.roots.IntegrationCells;
     for (const DerivativeEntry* entry = node.derivatives; entry && cell; entry = entry->next, cell = cell->next) {
       pass(*entry, *cell);
       if (Failed()) return false;
@@ -82,61 +68,82 @@ struct Stage {
   // y := y0 + increment, with the operator's overflow test.
   void Update(const DerivativeEntry& entry, const IntegrationCell& cell, Real6 increment) const {
     Real6 sum;
-    if (Add(cell.work[0], increment, checking, sum)) Value(entry) = sum;
+    if (Add(run, cell.work[0], increment, checking, sum)) Value(entry) = sum;
   }
 };
 
-// The work values of a variable's cell.
+// The work values of a variable's cell: Y0, then K1..K3.
 Real6& Y0(IntegrationCell& cell) { return cell.work[0]; }
-Real6& K1(IntegrationCell& cell) { return cell.work[1]; }
-Real6& K2(IntegrationCell& cell) { return cell.work[2]; }
-Real6& K3(IntegrationCell& cell) { return cell.work[3]; }
+Real6& Work(IntegrationCell& cell, Increment k) { return cell.work[k == WeightedSum ? K1 : k]; }
 
-// The fourth increment of RK4 and the weighted sum of all four, in the order
-// each evaluator adds them.
-void FinishRk4(const Stage& s, const DerivativeEntry& entry, IntegrationCell& cell) {
+// The last rate's increment and the weighted sum of all, in the order each
+// evaluator adds them.
+template <std::size_t M>
+void FinishWeighted(const Stage& s, const DerivativeEntry& entry, IntegrationCell& cell) {
+  constexpr std::array<Real6, 4> d = MethodDescriptions[M].divisors;
   const Real6 rate = s.Rate(entry);
   if (s.checking) {
     Real6 sum;
-    if (!Multiply(rate, s.h / Six, true, sum)) return;
-    if (!Add(sum, K3(cell) / Three, true, sum)) return;
-    if (!Add(sum, K2(cell) / Three, true, sum)) return;
-    if (!Add(sum, K1(cell) / Six, true, sum)) return;
-    K1(cell) = sum;
+    if (!Multiply(s.run, rate, s.h / d[3], true, sum)) return;
+    if (!Add(s.run, sum, Work(cell, K3) / d[2], true, sum)) return;
+    if (!Add(s.run, sum, Work(cell, K2) / d[1], true, sum)) return;
+    if (!Add(s.run, sum, Work(cell, K1) / d[0], true, sum)) return;
+    Work(cell, K1) = sum;
   } else {
-    K1(cell) = K1(cell) / Six + K2(cell) / Three + K3(cell) / Three + (rate * s.h) / Six;
+    Work(cell, K1) = Work(cell, K1) / d[0] + Work(cell, K2) / d[1] + Work(cell, K3) / d[2] + (rate * s.h) / d[3];
   }
+}
+
+// Stage I of method M, made with what the description says of it known to
+// the compiler: the interpreter pays for no test of the description.
+template <std::size_t M, std::size_t I>
+bool RunStage(const Stage& s, Real6& t, Real6 t0) {
+  constexpr MethodStage stage = MethodDescriptions[M].stages[I];
+  constexpr StageTime before = I == 0 ? StageTime::Start : MethodDescriptions[M].stages[I - 1].time;
+  if constexpr (stage.time != before) t = t0 + (stage.time == StageTime::Middle ? s.h / Two : s.h);
+  if constexpr (stage.from != NoIncrement) {
+    const bool moved = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) {
+      s.Update(e, c, stage.half ? Work(c, stage.from) / Two : Work(c, stage.from));
+    });
+    if (!moved) return false;
+  }
+  if constexpr (stage.into == WeightedSum)
+    return s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { FinishWeighted<M>(s, e, c); });
+  else
+    return s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { Work(c, stage.into) = s.Increment(e); });
+}
+
+template <std::size_t M, std::size_t... I>
+bool RunStages(const Stage& s, Real6& t, Real6 t0, std::index_sequence<I...>) {
+  return (RunStage<M, I>(s, t, t0) && ...);
+}
+
+template <std::size_t M>
+void IntegrateBy(const Stage& s, Real6& t, Real6 t0) {
+  s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { Y0(c) = s.Value(e); });
+  const bool ok =
+      RunStages<M>(s, t, t0, std::make_index_sequence<static_cast<std::size_t>(MethodDescriptions[M].stageCount)>{});
+  if (ok) s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { s.Update(e, c, Work(c, K1)); });
+  t = t0;
 }
 
 }  // namespace
 
-void Integrate(lang::StatementNode& node, int frameBase, bool checking) {
-  Real6& t = CurrentState.values[node.independent];
-  const Real6 t0 = t;
-  const Stage s{node, frameBase, checking, CurrentState.values[node.stepLength]};
-  const Method method = MethodOf(node);
+lang::IntegrationMethod MethodOf(const ModelRun& run, const lang::StatementNode& node, std::uint8_t flags) {
+  if (run.methodOverride) return lang::MethodOfFlags(*run.methodOverride);
+  return lang::MethodOfKeyword(node.method).value_or(lang::MethodOfFlags(flags));
+}
 
-  s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { Y0(c) = s.Value(e); });
-  bool ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { K1(c) = s.Increment(e); });
-  if (ok && method != Method::Euler) {
-    t = t0 + s.h / Two;
-    ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { s.Update(e, c, K1(c) / Two); });
-    if (ok && method == Method::Rk2) {
-      // K1 now holds the midpoint increment.
-      ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { K1(c) = s.Increment(e); });
-    } else if (ok) {
-      ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { K2(c) = s.Increment(e); }) &&
-           s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { s.Update(e, c, K2(c) / Two); }) &&
-           s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { K3(c) = s.Increment(e); });
-      if (ok) {
-        t = t0 + s.h;
-        ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { s.Update(e, c, K3(c)); }) &&
-             s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { FinishRk4(s, e, c); });
-      }
-    }
+void Integrate(ModelRun& run, lang::StatementNode& node, int frameBase, bool checking) {
+  Real6& t = run.current.values[node.independent];
+  const Real6 t0 = t;
+  const Stage s{run, node, frameBase, checking, run.current.values[node.stepLength]};
+  using lang::IntegrationMethod;
+  switch (MethodOf(run, node, run.current.Method())) {
+    case IntegrationMethod::Euler: return IntegrateBy<static_cast<std::size_t>(IntegrationMethod::Euler)>(s, t, t0);
+    case IntegrationMethod::Rk2: return IntegrateBy<static_cast<std::size_t>(IntegrationMethod::Rk2)>(s, t, t0);
+    case IntegrationMethod::Rk4: return IntegrateBy<static_cast<std::size_t>(IntegrationMethod::Rk4)>(s, t, t0);
   }
-  if (ok) s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { s.Update(e, c, K1(c)); });
-  t = t0;
 }
 
 }  // namespace vimra::engine

@@ -7,23 +7,20 @@
 #include <cstdint>
 
 #include "engine/faults.h"
+#include "engine/run_state.h"
 #include "lang/nodes.h"
 #include "platform/real6.h"
 
 namespace vimra::engine {
 
-using ErrorCode = std::uint16_t;
-
 // The largest magnitude a result may reach, and the open end of a range.
-inline const platform::Real6 ValueLimit = platform::Real6::FromDouble(8.5E37);
+inline constexpr platform::Real6 ValueLimit = platform::Real6::Exact(0x1.ff933c78cep125);  // 8.5E37
 inline constexpr double LnValueLimit = 87.33630237;  // ln(8.5E37)
 
-// The error word of the step being computed: the caller's ErrorCode, set by
-// the step driver before it runs anything. A failing operation stores its
-// run-time code with ReportRunTimeError; the run then stops after the node
-// and the word holds code x 256.
-extern ErrorCode* ErrorWord;
-inline void ReportRunTimeError(std::uint8_t code) { *ErrorWord = code; }
+// A failing operation stores its run-time code in the run's error word (set
+// by the step driver before it runs anything); the run then stops after the
+// node and the word holds code x 256.
+inline void ReportRunTimeError(ModelRun& run, std::uint8_t code) { *run.errorWord = code; }
 
 // The whole number nearest to x, halves away from zero.
 platform::Real6 NearestWhole(platform::Real6 x);
@@ -32,10 +29,10 @@ int ClampIndex(platform::Real6 x, int size);
 
 // Runs the chain from first while the run state is Running. frameBase is the
 // stack depth at which the function body or event list was entered.
-void RunList(lang::StatementNode* first, int frameBase);
+void RunList(ModelRun& run, lang::StatementNode* first, int frameBase);
 
 // One operator node: pops its operands, pushes the result or reports a code.
-void ApplyOperator(std::uint8_t code, bool checking);
+void ApplyOperator(ModelRun& run, std::uint8_t code, bool checking);
 
 // The checking evaluator's refusals of b + a, b - a, b * a and b / a (a not
 // 0): a result beyond ValueLimit. Its tests are comparisons, not results, so
@@ -66,18 +63,20 @@ void ApplyOperator(std::uint8_t code, bool checking);
 // b + a and b * a as the operators compute them: the checking evaluator
 // refuses a result beyond ValueLimit with code 16 or 18 and answers false;
 // the plain one leaves overflow to the fault trap.
-[[gnu::always_inline]] inline bool Add(platform::Real6 b, platform::Real6 a, bool checking, platform::Real6& sum) {
+[[gnu::always_inline]] inline bool Add(ModelRun& run, platform::Real6 b, platform::Real6 a, bool checking,
+                                       platform::Real6& sum) {
   if (checking && PlusOverflows(b, a)) {
-    ReportRunTimeError(PlusOverflow);
+    ReportRunTimeError(run, PlusOverflow);
     return false;
   }
   sum = b + a;
   return true;
 }
 
-[[gnu::always_inline]] inline bool Multiply(platform::Real6 b, platform::Real6 a, bool checking, platform::Real6& product) {
+[[gnu::always_inline]] inline bool Multiply(ModelRun& run, platform::Real6 b, platform::Real6 a, bool checking,
+                                            platform::Real6& product) {
   if (checking && StarOverflows(b, a)) {
-    ReportRunTimeError(StarOverflow);
+    ReportRunTimeError(run, StarOverflow);
     return false;
   }
   product = b * a;
@@ -86,12 +85,5 @@ void ApplyOperator(std::uint8_t code, bool checking);
 
 // The largest whole number not above x.
 platform::Real6 Floor(platform::Real6 x);
-
-// Every loop turn and call a step makes counts against this budget, so that
-// a model caught in an endless loop inside one step ends its run instead of
-// hanging the program. The step driver refills it at every step.
-inline constexpr std::int64_t DefaultNodeBudget = 20'000'000;
-extern std::int64_t NodeBudget;
-extern std::int64_t NodesLeft;
 
 }  // namespace vimra::engine

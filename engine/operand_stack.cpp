@@ -1,27 +1,18 @@
 #include "engine/operand_stack.h"
 
-#include "engine/faults.h"
-#include "engine/interpreter.h"
-
 namespace vimra::engine {
 
-OperandStackRecord OperandStack;
-
-void StackOverflowed() { ReportRunTimeError(OperandStackFull); }
-
-int StackDepth() { return OperandStack.depth; }
-
-void SetStackDepth(int depth) { OperandStack.depth = depth < 0 ? 0 : depth > StackSize ? StackSize : depth; }
-
-void ResetStack() { OperandStack.depth = 0; }
-
-platform::Real6 ReadSlot(int n) {
-  if (n < 1 || n > StackSize) return platform::Real6();
-  return OperandStack.slots[static_cast<std::size_t>(n)];
+void SetStackDepth(OperandStackRecord& stack, int depth) {
+  stack.depth = depth < 0 ? 0 : depth > StackSize ? StackSize : depth;
 }
 
-void WriteSlot(int n, platform::Real6 value) {
-  if (n >= 1 && n <= StackSize) OperandStack.slots[static_cast<std::size_t>(n)] = value;
+platform::Real6 ReadSlot(const OperandStackRecord& stack, int n) {
+  if (n < 1 || n > StackSize) return platform::Real6();
+  return stack.slots[static_cast<std::size_t>(n)];
+}
+
+void WriteSlot(OperandStackRecord& stack, int n, platform::Real6 value) {
+  if (n >= 1 && n <= StackSize) stack.slots[static_cast<std::size_t>(n)] = value;
 }
 
 }  // namespace vimra::engine

@@ -10,14 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/faults.h"
+#include "engine/model_run.h"
 #include "fuzz/scratch_folder.h"
-#include "engine/step_driver.h"
-#include "lang/statements.h"
-#include "lang/table_files.h"
 #include "platform/codepage.h"
 #include "platform/dos.h"
-#include "screen/memory.h"
 
 namespace {
 
@@ -35,14 +31,21 @@ void AdvanceVirtualTime() {
   virtualNow.hours = (virtualNow.hours + 1) % 24;
 }
 
+// One run for every input, compiled again and again, as the workbench's.
+engine::ModelRun& Run() {
+  static engine::ModelRun run;
+  return run;
+}
+
 void RunBriefly(std::uint8_t eventSeed) {
+  engine::ModelRun& run = Run();
   engine::ErrorCode err = 0;
-  engine::Step(true, err);
-  for (int i = 0; i < 100 && engine::CurrentState.RunState() != engine::Stopped; ++i) {
-    if (i % 17 == 16) engine::ActivateEvent((eventSeed + i) % 10, err);
-    engine::Step(false, err);
+  engine::Step(run, true, err);
+  for (int i = 0; i < 100 && run.current.RunState() != engine::Stopped; ++i) {
+    if (i % 17 == 16) engine::ActivateEvent(run, (eventSeed + i) % 10, err);
+    engine::Step(run, false, err);
   }
-  lang::FinishTableFile(engine::StepNumber - 1);
+  engine::FinishTableFile(run, run.stepNumber - 1);
 }
 
 void CheckList(const lang::CompileError* list) {
@@ -64,11 +67,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool started = [] {
     fuzz::EnterScratchFolder("compile_fuzz");
-    screen::InstallHeapErrorHandler();
-    lang::InitCompiler();
-    engine::InstallFaultTrap();
     // A step caught in an endless loop ends its run after this many nodes.
-    engine::NodeBudget = 10000;
+    Run().nodeBudget = 10000;
     // Waits pass in virtual time.
     platform::SetTimeSource(VirtualNow);
     platform::SetIdleHook(AdvanceVirtualTime);
@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::string values = platform::TextFileToCp865(bytes.substr(0, split));
   const std::string model = platform::TextFileToCp865(bytes.substr(split));
-  const lang::CompileErrors errors = engine::Compile(values, model);
-  if (!screen::HeapOk()) std::abort();  // the heap is far larger than any text needs
+  const lang::CompileErrors errors = engine::Compile(Run(), values, model);
+  if (!platform::HeapOk(Run().model.arena)) std::abort();  // the heap is far larger than any text needs
   CheckList(errors.values);
   CheckList(errors.model);
   if (lang::NoErrors(errors)) RunBriefly(size ? data[0] : 0);

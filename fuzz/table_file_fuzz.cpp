@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "fuzz/scratch_folder.h"
+#include "lang/options.h"
 #include "lang/table_files.h"
-#include "settings/settings_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   vimra::fuzz::KeepPathsAbsolute(argc, argv);
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vimra;
-  static const bool started = (fuzz::EnterScratchFolder("table_file_fuzz"), settings::SetDefaultSettings(), true);
+  static const bool started = (fuzz::EnterScratchFolder("table_file_fuzz"), true);
   (void)started;
   if (size < 2) return 0;
   const std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream("FUZZ.DEF", std::ios::binary | std::ios::trunc) << input.substr(0, split);
   std::ofstream("FUZZ.TAB", std::ios::binary | std::ios::trunc) << input.substr(split);
 
-  const lang::TableFileNames names = lang::TableFileNamesOf("FUZZ");
+  const lang::TableFileNames names = lang::TableFileNamesOf(lang::Options{}, "FUZZ");
   const lang::TableDefinitions definitions = lang::ReadDefinitionsFile(names.definitions);
   const int columns = definitions.ColumnCount();
   std::size_t values = 0;

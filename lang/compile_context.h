@@ -10,6 +10,7 @@ namespace vimra::lang {
 
 struct StatementNode;
 struct DerivativeEntry;
+struct CompiledModel;
 
 // Why the rest of a text was abandoned.
 enum CompileAbortCode : std::uint8_t {
@@ -26,6 +27,7 @@ struct CompileAbort {
 };
 
 struct CompileContext {
+  CompiledModel* model = nullptr;  // the model the text is compiled into
   ScanState scan;
   bool isValuesText = false;
   StatementNode* tail = nullptr;

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "lang/compiled_model.h"
 #include "lang/lexer.h"
 #include "lang/names.h"
 
@@ -13,9 +14,9 @@ namespace vimra::lang {
 
 namespace {
 
-std::string NameOf(std::uint8_t number) {
+std::string NameOf(const CompiledModel& model, std::uint8_t number) {
   if (number == 0 || number > MaxNames) return "#" + std::to_string(number);
-  return NameTable.names[number];
+  return model.names.names[number];
 }
 
 std::string OperatorText(std::uint8_t code) {
@@ -43,7 +44,7 @@ std::string OperatorText(std::uint8_t code) {
 }
 
 std::string FunctionText(std::uint8_t code) {
-  static constexpr const char* names[] = {"SIN", "COS", "TAN",   "ATN",  "LN",    "LOG",  "EXP",  "SQR",
+  static constexpr char names[][10] = {"SIN", "COS", "TAN",   "ATN",  "LN",    "LOG",  "EXP",  "SQR",
                                           "ABS", "INT", "ROUND", "FRAK", "FAK",   "SIZE", "RANDOM", "SGN",
                                           "INTEGRATE", "EULER", "RK2", "RK4"};
   if (code >= TokSin && code <= TokRk4) return names[code - TokSin];
@@ -56,47 +57,47 @@ std::string NumberText(platform::Real6 value) {
   return text;
 }
 
-std::string FunctionNameOf(const StatementNode* entry) {
-  for (int i = 1; i <= FunctionTable.count; ++i)
-    if (FunctionTable.entries[static_cast<std::size_t>(i)].entry == entry)
-      return FunctionTable.entries[static_cast<std::size_t>(i)].name;
+std::string FunctionNameOf(const CompiledModel& model, const StatementNode* entry) {
+  const FunctionTableRecord& functions = model.functions;
+  for (int i = 1; i <= functions.count; ++i)
+    if (functions.entries[static_cast<std::size_t>(i)].entry == entry) return functions.entries[static_cast<std::size_t>(i)].name;
   return "?";
 }
 
 }  // namespace
 
-std::string DumpNode(const StatementNode& node) {
+std::string DumpNode(const CompiledModel& model, const StatementNode& node) {
   switch (node.op) {
     case OpOperator: return OperatorText(node.operatorCode);
-    case OpVariable: return NameOf(node.name);
-    case OpElement: return NameOf(node.name) + "[]";
+    case OpVariable: return NameOf(model, node.name);
+    case OpElement: return NameOf(model, node.name) + "[]";
     case OpConstant: return NumberText(node.value);
     case OpFunction: return FunctionText(node.function);
-    case OpCall: return "CALL " + FunctionNameOf(node.target);
+    case OpCall: return "CALL " + FunctionNameOf(model, node.target);
     case OpParameter: return "PARAM " + std::to_string(node.distance);
     case OpReturn: return "RETURN " + std::to_string(node.paramCount);
     case OpFor: {
       const int variable = node.loop ? node.loop->variable - LoopNotEntered : 0;
-      return "FOR " + NameOf(static_cast<std::uint8_t>(variable));
+      return "FOR " + NameOf(model, static_cast<std::uint8_t>(variable));
     }
     case OpWhile: return "WHILE";
     case OpUntil: return "UNTIL";
     case OpIf: return "IF";
     case OpEvent: return "H" + std::to_string(node.event);
     case OpIntegrate: {
-      std::string text = FunctionText(node.method) + " " + NameOf(node.independent) + " " +
-                         (node.stepLength ? NameOf(node.stepLength) : std::string("-"));
+      std::string text = FunctionText(node.method) + " " + NameOf(model, node.independent) + " " +
+                         (node.stepLength ? NameOf(model, node.stepLength) : std::string("-"));
       for (const DerivativeEntry* d = node.derivatives; d; d = d->next)
-        text += " [" + NameOf(d->variable) + ": " + DumpPostfix(d->derivative) + "]";
+        text += " [" + NameOf(model, d->variable) + ": " + DumpPostfix(model, d->derivative) + "]";
       return text;
     }
     case OpSetMethod:
       return std::string("METHOD ") + (node.method == MethodRk4 ? "RK4" : node.method == MethodRk2 ? "RK2" : "EULER");
-    case OpRange: return "RANGE " + (node.range ? NameOf(node.range->variable) : std::string("?"));
+    case OpRange: return "RANGE " + (node.range ? NameOf(model, node.range->variable) : std::string("?"));
     case OpTableFunction: {
-      static constexpr const char* kinds[] = {"INTERPOLATE", "FIT", "COEFF", "COEFF4"};
+      static constexpr char kinds[][12] = {"INTERPOLATE", "FIT", "COEFF", "COEFF4"};
       const char* kind = node.kind < 4 ? kinds[node.kind] : "TABLEFN";
-      return std::string(kind) + "(" + NameOf(node.xTable) + "," + NameOf(node.yTable) + ")";
+      return std::string(kind) + "(" + NameOf(model, node.xTable) + "," + NameOf(model, node.yTable) + ")";
     }
     case OpNull: return "NULL";
     case OpStop: return "STOP";
@@ -105,7 +106,7 @@ std::string DumpNode(const StatementNode& node) {
   return "OPCODE" + std::to_string(node.op);
 }
 
-std::string DumpPostfix(const StatementNode* first) {
+std::string DumpPostfix(const CompiledModel& model, const StatementNode* first) {
   std::string text;
   std::vector<const StatementNode*> seen;
   for (const StatementNode* node = first; node; node = node->next) {
@@ -115,12 +116,12 @@ std::string DumpPostfix(const StatementNode* first) {
     }
     seen.push_back(node);
     if (!text.empty()) text += ' ';
-    text += DumpNode(*node);
+    text += DumpNode(model, *node);
   }
   return text;
 }
 
-std::string DumpChain(const StatementNode* first) {
+std::string DumpChain(const CompiledModel& model, const StatementNode* first) {
   std::map<const StatementNode*, int> number;
   std::vector<const StatementNode*> order;
   // The main line first, then each branch in the order it was met.
@@ -137,7 +138,7 @@ std::string DumpChain(const StatementNode* first) {
   std::string text;
   for (std::size_t i = 0; i < order.size(); ++i) {
     const StatementNode* node = order[i];
-    text += std::to_string(i) + " " + DumpNode(*node);
+    text += std::to_string(i) + " " + DumpNode(model, *node);
     if (node->alt) text += " alt=" + std::to_string(number[node->alt]);
     if (!node->next) text += " end";
     else if (number[node->next] != static_cast<int>(i) + 1) text += " next=" + std::to_string(number[node->next]);
@@ -146,16 +147,18 @@ std::string DumpChain(const StatementNode* first) {
   return text;
 }
 
-std::string DumpModel() {
-  std::string text = "VAERDIER:\n" + DumpChain(Roots.ValuesProgram) + "MODEL:\n" + DumpChain(Roots.ModelProgram);
+std::string DumpModel(const CompiledModel& model) {
+  const ModelRoots& roots = model.roots;
+  std::string text =
+      "VAERDIER:\n" + DumpChain(model, roots.ValuesProgram) + "MODEL:\n" + DumpChain(model, roots.ModelProgram);
   for (int event = 1; event <= 9; ++event)
-    if (Roots.EventChains[static_cast<std::size_t>(event)])
-      text += "H" + std::to_string(event) + ":\n" + DumpChain(Roots.EventChains[static_cast<std::size_t>(event)]);
-  for (int i = 1; i <= FunctionTable.count; ++i) {
-    const FunctionEntry& f = FunctionTable.entries[static_cast<std::size_t>(i)];
-    text += "FUNC " + f.name + "(" + std::to_string(f.paramCount) + "):\n" + DumpChain(f.entry);
+    if (roots.EventChains[static_cast<std::size_t>(event)])
+      text += "H" + std::to_string(event) + ":\n" + DumpChain(model, roots.EventChains[static_cast<std::size_t>(event)]);
+  for (int i = 1; i <= model.functions.count; ++i) {
+    const FunctionEntry& f = model.functions.entries[static_cast<std::size_t>(i)];
+    text += "FUNC " + f.name + "(" + std::to_string(f.paramCount) + "):\n" + DumpChain(model, f.entry);
   }
-  if (Roots.SweepLoop) text += "SWEEP: " + DumpNode(*Roots.SweepLoop) + "\n";
+  if (roots.SweepLoop) text += "SWEEP: " + DumpNode(model, *roots.SweepLoop) + "\n";
   return text;
 }
 

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "lang/compiled_model.h"
 #include "lang/names.h"
 #include "lang/nodes.h"
 
@@ -40,7 +41,7 @@ void ReadNameArgument(CompileContext& ctx, ArgumentMode mode, int argc, Statemen
   const std::string name = ctx.scan.tokenText.Str();
   if (mode == IntegrationArguments) {
     integration->independent = DeclareName(ctx, name, PlainVariable);
-    integration->stepLength = FindName("D" + name);
+    integration->stepLength = FindName(ctx.model->names, "D" + name);
     if (integration->stepLength == 0) {
       const std::string stepName = ("D" + name).substr(0, NameLength);
       ReportError(ctx, "Skridtl\x91ngden mangler - \"" + stepName + "\".", true);
@@ -94,7 +95,7 @@ Arguments ParseArguments(CompileContext& ctx, int count, ArgumentMode mode, Stat
 }
 
 void ParseUserCall(CompileContext& ctx, int function) {
-  const FunctionEntry& entry = FunctionTable.entries[static_cast<std::size_t>(function)];
+  const FunctionEntry& entry = ctx.model->functions.entries[static_cast<std::size_t>(function)];
   StatementNode* target = entry.entry;
   ParseArguments(ctx, entry.paramCount, AllExpressions);
   EmitNode(ctx, OpCall)->target = target;
@@ -108,8 +109,8 @@ void ParseBuiltIn(CompileContext& ctx, std::uint8_t function) {
     // SIZE is the size the table has at this point of the compilation.
     const Arguments args = ParseArguments(ctx, 1, SizeArguments);
     platform::Real6 size;
-    if (args.firstTable != 0 && KindOf(args.firstTable) == TableName) {
-      const TableDescriptor* table = Tables[args.firstTable];
+    if (args.firstTable != 0 && KindOf(ctx.model->names, args.firstTable) == TableName) {
+      const TableDescriptor* table = ctx.model->tables[args.firstTable];
       if (table) size = platform::Real6::FromInt(table->size);
       else ReportError(ctx, "Tabellen har ingen st\x9brrelse endnu.", false);
     }
@@ -161,9 +162,10 @@ void ParseFactor(CompileContext& ctx, bool& signAllowed) {
   if (token == TokIdentifier) {
     const std::string_view name = s.tokenText.View();
     // Functions are found before variables; parameters hide global names.
-    if (const int function = FindFunction(name); function != 0) {
+    const NameTableRecord& names = ctx.model->names;
+    if (const int function = FindFunction(ctx.model->functions, name); function != 0) {
       ParseUserCall(ctx, function);
-    } else if (FindLocal(name) == 0 && KindOf(FindName(name)) == TableName) {
+    } else if (FindLocal(names, name) == 0 && KindOf(names, FindName(names, name)) == TableName) {
       ParseElementReference(ctx, true);
     } else {
       EmitName(ctx, name);

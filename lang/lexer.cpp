@@ -1,25 +1,28 @@
 #include "lang/lexer.h"
 
-#include <array>
+#include <iterator>
+#include <string_view>
 
 #include "lang/compile_context.h"
+#include "lang/compiled_model.h"
+#include "platform/danish_case.h"
 #include "platform/heap.h"
-#include "screen/danish_case.h"
-#include "screen/memory.h"
 
 namespace vimra::lang {
 
 namespace {
 
-using screen::UpCaseDanish;
+using platform::UpCaseDanish;
 
 // Keywords 1..28 give the codes 22..49, functions 1..23 the codes 56..78.
-constexpr std::array<std::string_view, 28> Keywords{
+// Arrays of characters, not of views: a table of pointers would need
+// writable storage for their relocation.
+constexpr char Keywords[28][12]{
     "MOD",  "DIV",  "AND",   "OR",   "NOT",   "IF",   "THEN",     "ELSE",  "ENDIF", "REPEAT",
     "UNTIL", "WHILE", "DO",  "ENDWHILE", "FOR", "TO", "STEP",     "NEXT",  "STOP",  "CLEARSCREEN",
     "ARRAY", "READ", "WRITE", "FUNC", "ENDFUNC", "RETURN", "NULL", "PI",
 };
-constexpr std::array<std::string_view, 23> Functions{
+constexpr char Functions[23][12]{
     "SIN", "COS", "TAN",   "ATN",   "LN",  "LOG",       "EXP", "SQR",  "ABS",  "INT",  "ROUND", "FRAK",
     "FAK", "SIZE", "RANDOM", "SGN", "INTEGRATE", "EULER", "RK2", "RK4", "INTERPOLATE", "FIT", "COEFF",
 };
@@ -77,8 +80,8 @@ void ScanWord(CompileContext& ctx) {
   ScanState& s = ctx.scan;
   while (IsNameChar(UpCaseDanish(s.ch))) AppendChar(ctx);
   const std::string_view word = s.tokenText.View();
-  for (std::size_t k = Keywords.size(); k >= 1; --k) {
-    if (Keywords[k - 1] == word) {
+  for (std::size_t k = std::size(Keywords); k >= 1; --k) {
+    if (std::string_view(Keywords[k - 1]) == word) {
       s.token = static_cast<std::uint8_t>(21 + k);
       if (s.token == TokNumber) s.tokenText.Assign(PiText);
       return;
@@ -88,8 +91,8 @@ void ScanWord(CompileContext& ctx) {
     s.token = TokEvent;
     return;
   }
-  for (std::size_t j = Functions.size(); j >= 1; --j) {
-    if (Functions[j - 1] == word) {
+  for (std::size_t j = std::size(Functions); j >= 1; --j) {
+    if (std::string_view(Functions[j - 1]) == word) {
       s.token = static_cast<std::uint8_t>(55 + j);
       return;
     }
@@ -148,7 +151,7 @@ void NextChar(CompileContext& ctx) {
 
 void NextToken(CompileContext& ctx) {
   ScanState& s = ctx.scan;
-  if (screen::MemoryFlag == 0) throw CompileAbort{OutOfMemory};
+  if (ctx.model->arena.memoryFlag == 0) throw CompileAbort{OutOfMemory};
   s.newLineBefore = false;
   ctx.currentError->line = s.line;
   ctx.currentError->column = s.column;
@@ -175,7 +178,7 @@ void ReportError(CompileContext& ctx, std::string_view message, bool atToken) {
   }
   // Without room for the next record the list stays as it is; the next
   // token then ends the text for lack of memory.
-  CompileError* fresh = platform::HeapNew<CompileError>();
+  CompileError* fresh = platform::HeapNew<CompileError>(ctx.model->arena);
   if (!fresh) return;
   fresh->line = current->line;
   fresh->column = current->column;

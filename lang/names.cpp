@@ -3,15 +3,12 @@
 #include <algorithm>
 
 #include "lang/compile_context.h"
+#include "lang/compiled_model.h"
 #include "lang/table_files.h"
+#include "platform/danish_case.h"
 #include "platform/heap.h"
-#include "screen/danish_case.h"
 
 namespace vimra::lang {
-
-NameTableRecord NameTable;
-FunctionTableRecord FunctionTable;
-std::array<TableDescriptor*, MaxNames + 1> Tables{};
 
 namespace {
 
@@ -19,35 +16,38 @@ std::string Cut(std::string_view name) { return std::string(name.substr(0, NameL
 
 }  // namespace
 
-void ResetNames() {
-  NameTable.localsBase = MaxNames;
-  NameTable.names[MaxNames].clear();
-  NameTable.kinds.fill(PlainVariable);
-  NameTable.globalCount = 0;
+void ResetNames(NameTableRecord& names) {
+  names.localsBase = MaxNames;
+  names.names[MaxNames].clear();
+  names.kinds.fill(PlainVariable);
+  names.globalCount = 0;
 }
 
-std::uint8_t AddName(std::string_view name, std::uint8_t kind) {
-  if (NameTable.globalCount >= NameTable.localsBase) return 0;
-  const std::uint8_t n = ++NameTable.globalCount;
-  NameTable.names[n] = Cut(name);
-  NameTable.kinds[n] = kind;
+std::uint8_t AddName(NameTableRecord& names, std::string_view name, std::uint8_t kind) {
+  if (names.globalCount >= names.localsBase) return 0;
+  const std::uint8_t n = ++names.globalCount;
+  names.names[n] = Cut(name);
+  names.kinds[n] = kind;
   return n;
 }
 
-std::uint8_t FindName(std::string_view name) {
-  const std::string wanted = Cut(screen::UpCaseDanish(name));
-  for (int n = NameTable.globalCount; n >= 1; --n)
-    if (NameTable.names[static_cast<std::size_t>(n)] == wanted) return static_cast<std::uint8_t>(n);
+std::uint8_t FindName(const NameTableRecord& names, std::string_view name) {
+  const std::string wanted = Cut(platform::UpCaseDanish(name));
+  for (int n = names.globalCount; n >= 1; --n)
+    if (names.names[static_cast<std::size_t>(n)] == wanted) return static_cast<std::uint8_t>(n);
   return 0;
 }
 
-std::uint8_t KindOf(std::uint8_t number) { return number <= MaxNames ? NameTable.kinds[number] : static_cast<std::uint8_t>(PlainVariable); }
+std::uint8_t KindOf(const NameTableRecord& names, std::uint8_t number) {
+  return number <= MaxNames ? names.kinds[number] : static_cast<std::uint8_t>(PlainVariable);
+}
 
 std::uint8_t DeclareName(CompileContext& ctx, std::string_view name, std::uint8_t kind) {
-  std::uint8_t n = FindName(name);
-  if (n == 0) n = AddName(name, kind);
+  NameTableRecord& names = ctx.model->names;
+  std::uint8_t n = FindName(names, name);
+  if (n == 0) n = AddName(names, name, kind);
   if (n == 0) throw CompileAbort{NamesFull};
-  if (NameTable.kinds[n] != kind) {
+  if (names.kinds[n] != kind) {
     ReportError(ctx,
                 kind == TableName ? "Navn allerede erkl\x91ret som alm. variabel."
                                   : "Dette er en tabel - ikke en alm. variabel.",
@@ -56,51 +56,51 @@ std::uint8_t DeclareName(CompileContext& ctx, std::string_view name, std::uint8_
   return n;
 }
 
-bool AddLocal(std::string_view name) {
-  if (NameTable.localsBase <= NameTable.globalCount) return false;
-  NameTable.names[NameTable.localsBase] = Cut(name);
-  --NameTable.localsBase;
+bool AddLocal(NameTableRecord& names, std::string_view name) {
+  if (names.localsBase <= names.globalCount) return false;
+  names.names[names.localsBase] = Cut(name);
+  --names.localsBase;
   return true;
 }
 
-int FindLocal(std::string_view name) {
+int FindLocal(const NameTableRecord& names, std::string_view name) {
   const std::string wanted = Cut(name);
-  for (int e = NameTable.localsBase + 1; e <= MaxNames; ++e)
-    if (NameTable.names[static_cast<std::size_t>(e)] == wanted) return MaxNames + 1 - e;
+  for (int e = names.localsBase + 1; e <= MaxNames; ++e)
+    if (names.names[static_cast<std::size_t>(e)] == wanted) return MaxNames + 1 - e;
   return 0;
 }
 
-void EndLocals() {
-  NameTable.localsBase = MaxNames;
-  NameTable.names[MaxNames].clear();
+void EndLocals(NameTableRecord& names) {
+  names.localsBase = MaxNames;
+  names.names[MaxNames].clear();
 }
 
-void ClearFunctions() { FunctionTable.count = 0; }
+void ClearFunctions(FunctionTableRecord& functions) { functions.count = 0; }
 
-bool FunctionRoom() { return FunctionTable.count < MaxFunctions; }
+bool FunctionRoom(const FunctionTableRecord& functions) { return functions.count < MaxFunctions; }
 
-void AddFunction(std::string_view name, StatementNode* entry, std::uint8_t paramCount) {
-  FunctionEntry& f = FunctionTable.entries[static_cast<std::size_t>(++FunctionTable.count)];
+void AddFunction(FunctionTableRecord& functions, std::string_view name, StatementNode* entry, std::uint8_t paramCount) {
+  FunctionEntry& f = functions.entries[static_cast<std::size_t>(++functions.count)];
   f.name = Cut(name);
   f.entry = entry;
   f.paramCount = paramCount;
 }
 
-int FindFunction(std::string_view name) {
+int FindFunction(const FunctionTableRecord& functions, std::string_view name) {
   const std::string wanted = Cut(name);
-  for (int i = FunctionTable.count; i >= 1; --i)
-    if (FunctionTable.entries[static_cast<std::size_t>(i)].name == wanted) return i;
+  for (int i = functions.count; i >= 1; --i)
+    if (functions.entries[static_cast<std::size_t>(i)].name == wanted) return i;
   return 0;
 }
 
-TableDescriptor* NewTableDescriptor(int room) {
+TableDescriptor* NewTableDescriptor(platform::Arena& arena, int room) {
   constexpr std::size_t header = (sizeof(TableDescriptor) + alignof(platform::Real6) - 1) /
                                  alignof(platform::Real6) * alignof(platform::Real6);
   const std::size_t elements = static_cast<std::size_t>(std::max(room, 0));
   // An empty table still gets one element, so that values always points
   // into the block.
   const std::size_t held = std::max<std::size_t>(elements, 1);
-  void* block = platform::HeapAlloc(header + held * sizeof(platform::Real6));
+  void* block = platform::HeapAlloc(arena, header + held * sizeof(platform::Real6));
   if (!block) return nullptr;
   auto* table = new (block) TableDescriptor{};
   table->values = new (static_cast<std::byte*>(block) + header) platform::Real6[held]();
@@ -133,10 +133,10 @@ void ParseNumberList(TableDescriptor& table) {
   }
 }
 
-void LoadTableContents(bool& failed) {
+void LoadTableContents(CompiledModel& model, bool& failed) {
   failed = false;
   for (int n = 1; n <= MaxNames; ++n) {
-    TableDescriptor* table = Tables[static_cast<std::size_t>(n)];
+    TableDescriptor* table = model.tables[static_cast<std::size_t>(n)];
     if (!table) continue;
     switch (table->sourceKind) {
       case TableSourceKind::Zero:
@@ -146,7 +146,7 @@ void LoadTableContents(bool& failed) {
         ParseNumberList(*table);
         break;
       case TableSourceKind::TableFile:
-        if (!ReadTableFile(*table)) failed = true;
+        if (!ReadTableFile(model, *table)) failed = true;
         break;
       case TableSourceKind::SharedRead:
         break;

@@ -9,12 +9,14 @@
 #include <string_view>
 
 #include "lang/lexer.h"
+#include "platform/heap.h"
 #include "platform/real6.h"
 
 namespace vimra::lang {
 
 struct StatementNode;
 struct CompileContext;
+struct CompiledModel;
 struct TableSource;
 
 inline constexpr int MaxNames = 35;
@@ -34,7 +36,6 @@ struct NameTableRecord {
   // compiled, the first parameter in entry 35.
   std::uint8_t localsBase = MaxNames;
 };
-extern NameTableRecord NameTable;
 
 struct FunctionEntry {
   std::string name;
@@ -45,7 +46,6 @@ struct FunctionTableRecord {
   std::array<FunctionEntry, MaxFunctions + 1> entries;  // entry 0 unused
   int count = 0;
 };
-extern FunctionTableRecord FunctionTable;
 
 // Where a table's first contents come from.
 enum class TableSourceKind : std::uint8_t {
@@ -72,31 +72,28 @@ struct TableDescriptor {
   const platform::Real6& Element(int k) const { return values[k - 1]; }
 };
 
-// Tables[n] is the descriptor of table n, nullptr until it is declared.
-extern std::array<TableDescriptor*, MaxNames + 1> Tables;
-
-void ResetNames();
-std::uint8_t AddName(std::string_view name, std::uint8_t kind);
-std::uint8_t FindName(std::string_view name);
-std::uint8_t KindOf(std::uint8_t number);
+void ResetNames(NameTableRecord& names);
+std::uint8_t AddName(NameTableRecord& names, std::string_view name, std::uint8_t kind);
+std::uint8_t FindName(const NameTableRecord& names, std::string_view name);
+std::uint8_t KindOf(const NameTableRecord& names, std::uint8_t number);
 // Finds or adds the name; a full table abandons the text.
 std::uint8_t DeclareName(CompileContext& ctx, std::string_view name, std::uint8_t kind);
-bool AddLocal(std::string_view name);
-int FindLocal(std::string_view name);  // 1 for the first parameter, 0 if none
-void EndLocals();
+bool AddLocal(NameTableRecord& names, std::string_view name);
+int FindLocal(const NameTableRecord& names, std::string_view name);  // 1 for the first parameter, 0 if none
+void EndLocals(NameTableRecord& names);
 
-void ClearFunctions();
-bool FunctionRoom();
-void AddFunction(std::string_view name, StatementNode* entry, std::uint8_t paramCount);
-int FindFunction(std::string_view name);  // index, 0 if none
+void ClearFunctions(FunctionTableRecord& functions);
+bool FunctionRoom(const FunctionTableRecord& functions);
+void AddFunction(FunctionTableRecord& functions, std::string_view name, StatementNode* entry, std::uint8_t paramCount);
+int FindFunction(const FunctionTableRecord& functions, std::string_view name);  // index, 0 if none
 
-// A descriptor with room for the given number of elements, all 0, size set
-// to room; nullptr when memory is short.
-TableDescriptor* NewTableDescriptor(int room);
+// A descriptor in the arena with room for the given number of elements, all
+// 0, size set to room; nullptr when memory is short.
+TableDescriptor* NewTableDescriptor(platform::Arena& arena, int room);
 
 // Fills every declared table from its source, right after compilation;
 // failed tells whether a table file could not be read.
-void LoadTableContents(bool& failed);
+void LoadTableContents(CompiledModel& model, bool& failed);
 void ParseNumberList(TableDescriptor& table);
 
 }  // namespace vimra::lang

@@ -2,18 +2,19 @@
 
 #include <vector>
 
+#include "lang/compiled_model.h"
 #include "lang/names.h"
 
 namespace vimra::lang {
 
-CompiledModel Roots;
-
-namespace {
-std::vector<StatementNode*> ifFixups;
-}  // namespace
+void* NewBlock(CompileContext& ctx, std::size_t size) {
+  void* block = platform::HeapAlloc(ctx.model->arena, size);
+  if (!block) throw CompileAbort{OutOfMemory};
+  return block;
+}
 
 StatementNode* EmitNode(CompileContext& ctx, Opcode op) {
-  StatementNode* node = NewRecord<StatementNode>();
+  StatementNode* node = NewRecord<StatementNode>(ctx);
   node->op = op;
   ctx.tail->next = node;
   ctx.tail = node;
@@ -27,13 +28,14 @@ StatementNode* EmitOperator(CompileContext& ctx, std::uint8_t operatorCode) {
 }
 
 StatementNode* EmitName(CompileContext& ctx, std::string_view name) {
-  const int position = FindLocal(name);
+  const NameTableRecord& names = ctx.model->names;
+  const int position = FindLocal(names, name);
   if (position > 0) {
     StatementNode* node = EmitNode(ctx, OpParameter);
     node->distance = static_cast<std::uint16_t>(ctx.paramCount - position);
     return node;
   }
-  const std::uint8_t number = DeclareName(ctx, name, KindOf(FindName(name)));
+  const std::uint8_t number = DeclareName(ctx, name, KindOf(names, FindName(names, name)));
   StatementNode* node = EmitNode(ctx, OpVariable);
   node->name = number;
   return node;
@@ -59,13 +61,13 @@ StatementNode* EmitFunction(CompileContext& ctx, std::uint8_t function) {
 
 StatementNode* EmitIntegrate(CompileContext& ctx) {
   StatementNode* node = EmitNode(ctx, OpIntegrate);
-  node->derivatives = NewRecord<DerivativeEntry>();
+  node->derivatives = NewRecord<DerivativeEntry>(ctx);
   return node;
 }
 
 StatementNode* EmitSetMethod(CompileContext& ctx, std::uint8_t methodToken) {
   StatementNode* node = EmitNode(ctx, OpSetMethod);
-  node->method = methodToken == TokRk4 ? MethodRk4 : methodToken == TokRk2 ? MethodRk2 : MethodEuler;
+  node->method = EntryOf(MethodOfKeyword(methodToken).value_or(IntegrationMethod::Euler)).flags;
   return node;
 }
 
@@ -74,19 +76,19 @@ StatementNode* EmitTableFunction(CompileContext& ctx, std::uint8_t kind, std::ui
   node->kind = kind;
   node->xTable = xTable;
   node->yTable = yTable;
-  if (kind != KindInterpolate) node->coefficients = NewRecord<CoefficientCache>();
+  if (kind != KindInterpolate) node->coefficients = NewRecord<CoefficientCache>(ctx);
   return node;
 }
 
 StatementNode* EmitRange(CompileContext& ctx) {
   StatementNode* node = EmitNode(ctx, OpRange);
-  node->range = Roots.RangeList;
+  node->range = ctx.model->roots.RangeList;
   return node;
 }
 
 StatementNode* EmitFor(CompileContext& ctx, std::string_view variable) {
-  LoopRecord* loop = NewRecord<LoopRecord>();
-  loop->variable = static_cast<std::uint8_t>(FindName(variable) + LoopNotEntered);
+  LoopRecord* loop = NewRecord<LoopRecord>(ctx);
+  loop->variable = static_cast<std::uint8_t>(FindName(ctx.model->names, variable) + LoopNotEntered);
   StatementNode* node = EmitNode(ctx, OpFor);
   node->loop = loop;
   return node;
@@ -106,30 +108,29 @@ StatementNode* EmitEvent(CompileContext& ctx, int event) {
 
 StatementNode* CloseBlock(CompileContext& ctx, BlockKind kind, StatementNode* x, int event) {
   StatementNode* last = ctx.tail;
+  ModelRoots& roots = ctx.model->roots;
   switch (kind) {
     case BlockKind::For:
       x->alt = x->next;
-      if (x != Roots.SweepLoop) last->next = x;
+      if (x != roots.SweepLoop) last->next = x;
       break;
     case BlockKind::While:
     case BlockKind::Then:
       x->alt = x->next;
       break;
     case BlockKind::Event:
-      Roots.EventChains[static_cast<std::size_t>(event)] = x->next;
+      roots.EventChains[static_cast<std::size_t>(event)] = x->next;
       break;
     case BlockKind::Func:
       break;
   }
-  if (kind == BlockKind::Then) ifFixups.push_back(last);
+  if (kind == BlockKind::Then) ctx.model->ifFixups.push_back(last);
   x->next = nullptr;
   ctx.tail = x;
   return last;
 }
 
-void ClearIfFixups() { ifFixups.clear(); }
-
-void ApplyIfFixups() {
+void ApplyIfFixups(std::vector<StatementNode*>& ifFixups) {
   // Newest first: an outer IF closes after the IFs inside it, and its fix-up
   // must move an inner IF node's next before the inner fix-ups read it.
   for (auto it = ifFixups.rbegin(); it != ifFixups.rend(); ++it) {

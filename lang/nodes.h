@@ -12,8 +12,11 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "lang/compile_context.h"
+#include "lang/integration_method.h"
 #include "platform/heap.h"
 #include "platform/real6.h"
 
@@ -40,13 +43,6 @@ enum Opcode : std::uint8_t {
   OpNull = 17,
   OpStop = 18,
   OpClearScreen = 19,
-};
-
-// The integration methods as the flags byte holds them.
-enum IntegrationMethodBits : std::uint8_t {
-  MethodEuler = 0,
-  MethodRk2 = 16,
-  MethodRk4 = 32,
 };
 
 enum TableFunctionKind : std::uint8_t {
@@ -122,7 +118,7 @@ struct StatementNode {
 
 // --- the roots of a compiled model, valid until the next compilation --------
 
-struct CompiledModel {
+struct ModelRoots {
   StatementNode* ValuesProgram = nullptr;
   StatementNode* ModelProgram = nullptr;
   StatementNode* SweepLoop = nullptr;  // a FOR that runs to the end of VÆRDIER
@@ -135,8 +131,6 @@ struct CompiledModel {
   LoopSaveCell* ViewSaveLoops = nullptr;
   LoopSaveCell* HistoryEndLoops = nullptr;
 };
-
-extern CompiledModel Roots;
 
 inline constexpr double RangeOpenEnd = 8.5E37;
 
@@ -162,12 +156,14 @@ StatementNode* EmitFor(CompileContext& ctx, std::string_view variable);
 StatementNode* EmitReturn(CompileContext& ctx);
 StatementNode* EmitEvent(CompileContext& ctx, int event);
 
+// size bytes of the model's arena, zeroed; a full heap abandons the text.
+void* NewBlock(CompileContext& ctx, std::size_t size);
+
 // Any other record of the compiled model, zeroed; a full heap abandons the text.
 template <class T>
-T* NewRecord() {
-  T* record = platform::HeapNew<T>();
-  if (!record) throw CompileAbort{OutOfMemory};
-  return record;
+T* NewRecord(CompileContext& ctx) {
+  static_assert(std::is_trivially_destructible_v<T>, "heap records are released, never destroyed");
+  return new (NewBlock(ctx, sizeof(T))) T{};
 }
 
 enum class BlockKind { For, While, Then, Event, Func };
@@ -177,9 +173,8 @@ enum class BlockKind { For, While, Then, Event, Func };
 // block's last node.
 StatementNode* CloseBlock(CompileContext& ctx, BlockKind kind, StatementNode* x, int event = 0);
 
-// The ends of THEN parts, finished when both texts are compiled: each then
-// leads to the statement after its IF.
-void ClearIfFixups();
-void ApplyIfFixups();
+// The ends of THEN parts (CompiledModel::ifFixups), finished when both
+// texts are compiled: each then leads to the statement after its IF.
+void ApplyIfFixups(std::vector<StatementNode*>& fixups);
 
 }  // namespace vimra::lang

@@ -6,20 +6,17 @@
 #include <string>
 
 #include "lang/compile_context.h"
+#include "lang/compiled_model.h"
 #include "lang/expressions.h"
 #include "lang/names.h"
 #include "lang/nodes.h"
 #include "lang/table_files.h"
 #include "platform/heap.h"
 #include "platform/real6.h"
-#include "screen/memory.h"
 
 namespace vimra::lang {
 
 namespace {
-
-platform::HeapMark compileMark;
-bool haveMark = false;
 
 void CompileStatement(CompileContext& ctx);
 std::string CompileAssignment(CompileContext& ctx);
@@ -50,12 +47,12 @@ void FillEmptyBlock(CompileContext& ctx, StatementNode* header) {
   if (ctx.tail == header) EmitNode(ctx, OpNull);
 }
 
-void EnsureIntegrationCells(int needed) {
-  IntegrationCell* cell = Roots.IntegrationCells;
+void EnsureIntegrationCells(CompileContext& ctx, int needed) {
+  IntegrationCell* cell = ctx.model->roots.IntegrationCells;
   for (int have = 1; have < needed; ++have) {
     if (!cell->next) {
       // Short of memory the chain stays short; the memory flag tells.
-      cell->next = platform::HeapNew<IntegrationCell>();
+      cell->next = platform::HeapNew<IntegrationCell>(ctx.model->arena);
       if (!cell->next) return;
     }
     cell = cell->next;
@@ -82,10 +79,10 @@ void CompileFor(CompileContext& ctx) {
   } else {
     CompileStatementsUntil(ctx, {TokNext});
     if (ctx.scan.token == TokNext) NextToken(ctx);
-    else if (ctx.isValuesText && !Roots.SweepLoop) Roots.SweepLoop = loop;  // a loop over whole runs
+    else if (ctx.isValuesText && !ctx.model->roots.SweepLoop) ctx.model->roots.SweepLoop = loop;  // a loop over whole runs
     else ReportError(ctx, "\"NEXT\" mangler.", false);
   }
-  if (loop != Roots.SweepLoop) FillEmptyBlock(ctx, loop);
+  if (loop != ctx.model->roots.SweepLoop) FillEmptyBlock(ctx, loop);
   CloseBlock(ctx, BlockKind::For, loop);
 }
 
@@ -150,9 +147,11 @@ void CompileFunction(CompileContext& ctx) {
   ctx.inFunction = true;
   NextToken(ctx);
   const std::string name = ctx.scan.tokenText.Str();
-  if (FindName(name) != 0 || FindFunction(name) != 0) ReportError(ctx, "Navn allerede defineret.", true);
+  CompiledModel& model = *ctx.model;
+  if (FindName(model.names, name) != 0 || FindFunction(model.functions, name) != 0)
+    ReportError(ctx, "Navn allerede defineret.", true);
   Expect(ctx, TokIdentifier, true);
-  if (!FunctionRoom()) {
+  if (!FunctionRoom(model.functions)) {
     // The header and body then compile as ordinary statements.
     ReportError(ctx, "Ikke plads til flere funktioner.", false);
     ctx.inFunction = false;
@@ -163,7 +162,7 @@ void CompileFunction(CompileContext& ctx) {
     Expect(ctx, TokLeftParen, true);
     while (ctx.scan.token == TokIdentifier) {
       ++ctx.paramCount;
-      if (!AddLocal(ctx.scan.tokenText.View())) throw CompileAbort{NamesFull};
+      if (!AddLocal(model.names, ctx.scan.tokenText.View())) throw CompileAbort{NamesFull};
       NextToken(ctx);
       if (ctx.scan.token != TokRightParen) Expect(ctx, TokComma, false);
     }
@@ -171,14 +170,14 @@ void CompileFunction(CompileContext& ctx) {
   }
   StatementNode* before = ctx.tail;
   StatementNode* entry = EmitNode(ctx, OpNull);
-  AddFunction(name, entry, static_cast<std::uint8_t>(ctx.paramCount));
+  AddFunction(model.functions, name, entry, static_cast<std::uint8_t>(ctx.paramCount));
   CompileStatementsUntil(ctx, {TokEndFunc});
   if (!ctx.returnSeen) ReportError(ctx, "\"RETURN\"-s\x91tning mangler.", false);
   Expect(ctx, TokEndFunc, false);
   if (OnSameLine(ctx) && ctx.scan.token == TokIdentifier && ctx.scan.tokenText.View() == name) NextToken(ctx);
   CloseBlock(ctx, BlockKind::Func, before);
   ctx.inFunction = false;
-  EndLocals();
+  EndLocals(model.names);
 }
 
 void CompileReturn(CompileContext& ctx) {
@@ -200,7 +199,7 @@ void CompileMethod(CompileContext& ctx) {
   }
   NextToken(ctx);
   const std::uint8_t method = ctx.scan.token;
-  if (method == TokEuler || method == TokRk2 || method == TokRk4) EmitSetMethod(ctx, method);
+  if (MethodOfKeyword(method)) EmitSetMethod(ctx, method);
   else ReportError(ctx, "Illegal integrationsmetode.", true);
   NextToken(ctx);
 }
@@ -237,12 +236,12 @@ void CompileSimple(CompileContext& ctx, Opcode op) {
 
 void CompileRange(CompileContext& ctx, const StatementNode* target) {
   NextToken(ctx);
-  RangeRecord* range = NewRecord<RangeRecord>();
+  RangeRecord* range = NewRecord<RangeRecord>(ctx);
   range->variable = target->op == OpParameter ? 0 : target->name;
   range->lo = platform::Real6::FromDouble(-RangeOpenEnd);
   range->hi = platform::Real6::FromDouble(RangeOpenEnd);
-  range->next = Roots.RangeList;
-  Roots.RangeList = range;
+  range->next = ctx.model->roots.RangeList;
+  ctx.model->roots.RangeList = range;
   if (ctx.scan.token == TokRange) EmitConstantValue(ctx, range->lo);
   else ParseExpression(ctx);
   Expect(ctx, TokRange, false);
@@ -260,16 +259,16 @@ void CompileValueAssignment(CompileContext& ctx, const std::string& target) {
   if (value->op == OpTableFunction && value->kind == KindCoeffAll) {
     // The target becomes a table that the engine fills with the coefficients.
     const std::uint8_t number = DeclareName(ctx, target, TableName);
-    if (KindOf(number) == TableName) {
-      TableDescriptor* table = NewTableDescriptor(4);
+    if (KindOf(ctx.model->names, number) == TableName) {
+      TableDescriptor* table = NewTableDescriptor(ctx.model->arena, 4);
       if (!table) throw CompileAbort{OutOfMemory};
       table->size = 0;
-      Tables[number] = table;
+      ctx.model->tables[number] = table;
     }
     node = EmitName(ctx, target);
   } else {
     node = EmitName(ctx, target);
-    if (node->op == OpVariable && KindOf(node->name) == TableName) node->op = OpElement;
+    if (node->op == OpVariable && KindOf(ctx.model->names, node->name) == TableName) node->op = OpElement;
   }
   if (ctx.scan.token == TokLeftBracket) CompileRange(ctx, node);
 }
@@ -333,14 +332,14 @@ void CompileTableDeclaration(CompileContext& ctx, const std::string& target) {
     ReportError(ctx, "Tabel-st\x9brrelse mangler.", false);
   }
 
-  TableDescriptor* table = NewTableDescriptor(size);
+  TableDescriptor* table = NewTableDescriptor(ctx.model->arena, size);
   if (!table) throw CompileAbort{OutOfMemory};
   if (count > 0) {
     table->sourceKind = TableSourceKind::Initializer;
     table->initializer = initializer;
     table->textEnd = ctx.scan.text.data() + ctx.scan.text.size();
   }
-  if (KindOf(number) == TableName) Tables[number] = table;
+  if (KindOf(ctx.model->names, number) == TableName) ctx.model->tables[number] = table;
 }
 
 void CompileIntegration(CompileContext& ctx, const std::string& target) {
@@ -352,7 +351,7 @@ void CompileIntegration(CompileContext& ctx, const std::string& target) {
     while (ctx.scan.token == TokComma || ctx.scan.token == TokIdentifier) {
       Expect(ctx, TokComma, true);
       if (ctx.scan.token == TokIdentifier) {
-        DerivativeEntry* entry = NewRecord<DerivativeEntry>();
+        DerivativeEntry* entry = NewRecord<DerivativeEntry>(ctx);
         entry->variable = DeclareName(ctx, ctx.scan.tokenText.View(), PlainVariable);
         last->next = entry;
         last = entry;
@@ -369,7 +368,7 @@ void CompileIntegration(CompileContext& ctx, const std::string& target) {
   } else {
     ReportError(ctx, "Integration forventet.", false);
   }
-  EnsureIntegrationCells(variables);
+  EnsureIntegrationCells(ctx, variables);
 }
 
 // A number written with a decimal comma, as in 9,82, stops its assignment
@@ -402,8 +401,9 @@ std::string DecimalCommaHint(const ScanState& s) {
 // the target's name (the loop variable, for FOR).
 std::string CompileAssignment(CompileContext& ctx) {
   const std::string target = ctx.scan.tokenText.Str();
-  const bool tableTarget =
-      ctx.scan.token == TokIdentifier && FindLocal(target) == 0 && KindOf(FindName(target)) == TableName;
+  const NameTableRecord& names = ctx.model->names;
+  const bool tableTarget = ctx.scan.token == TokIdentifier && FindLocal(names, target) == 0 &&
+                           KindOf(names, FindName(names, target)) == TableName;
   if (tableTarget) ParseElementReference(ctx, false);
   else Expect(ctx, TokIdentifier, false);
   if (ctx.scan.token != TokComma) Expect(ctx, TokAssign, true);
@@ -458,15 +458,16 @@ void CompileStatement(CompileContext& ctx) {
   }
 }
 
-void CompileText(std::string_view text, bool isValuesText, StatementNode*& program, CompileError*& errors,
-                 bool& abandoned) {
+void CompileText(CompiledModel& model, std::string_view text, bool isValuesText, StatementNode*& program,
+                 CompileError*& errors, bool& abandoned) {
   program = nullptr;
   abandoned = false;
-  StatementNode* head = platform::HeapNew<StatementNode>();
-  errors = platform::HeapNew<CompileError>();
+  StatementNode* head = platform::HeapNew<StatementNode>(model.arena);
+  errors = platform::HeapNew<CompileError>(model.arena);
   if (!head || !errors) return;
 
   CompileContext ctx;
+  ctx.model = &model;
   ctx.isValuesText = isValuesText;
   ctx.tail = head;
   ctx.currentError = errors;
@@ -479,14 +480,14 @@ void CompileText(std::string_view text, bool isValuesText, StatementNode*& progr
     abort = stop.code;
   }
   // An abandoned function header must not leave its parameters behind.
-  EndLocals();
+  EndLocals(model.names);
   program = head->next;
   switch (abort) {
     case NamesFull:
       ReportError(ctx, "Ikke plads til flere variable.", true);
       break;
     case OutOfMemory:
-      if (platform::HeapMaxAvail() >= sizeof(CompileError) && !screen::HeapOk())
+      if (platform::HeapMaxAvail(model.arena) >= sizeof(CompileError) && !platform::HeapOk(model.arena))
         ReportError(ctx, "For lidt lager.", false);
       break;
     case NestedTooDeep:
@@ -500,11 +501,11 @@ void CompileText(std::string_view text, bool isValuesText, StatementNode*& progr
   abandoned = abort != NoAbort;
 }
 
-RangeRecord* CopyRangeList(const RangeRecord* from) {
+RangeRecord* CopyRangeList(platform::Arena& arena, const RangeRecord* from) {
   RangeRecord* first = nullptr;
   RangeRecord** link = &first;
   for (; from; from = from->next) {
-    RangeRecord* copy = platform::HeapNew<RangeRecord>();
+    RangeRecord* copy = platform::HeapNew<RangeRecord>(arena);
     if (!copy) break;
     *copy = *from;
     copy->next = nullptr;
@@ -514,10 +515,10 @@ RangeRecord* CopyRangeList(const RangeRecord* from) {
   return first;
 }
 
-LoopSaveCell* NewLoopSaveList() {
+LoopSaveCell* NewLoopSaveList(CompiledModel& model) {
   LoopSaveCell* list = nullptr;
-  for (const StatementNode* node = Roots.SweepLoop; node; node = node->next) {
-    LoopSaveCell* cell = platform::HeapNew<LoopSaveCell>();
+  for (const StatementNode* node = model.roots.SweepLoop; node; node = node->next) {
+    LoopSaveCell* cell = platform::HeapNew<LoopSaveCell>(model.arena);
     if (!cell) break;
     cell->next = list;
     list = cell;
@@ -525,51 +526,52 @@ LoopSaveCell* NewLoopSaveList() {
   return list;
 }
 
-void ResetCompiledModel() {
-  platform::Randomize();
-  ResetNames();
-  Tables.fill(nullptr);
-  ResetTableOutput();
-  ClearFunctions();
-  ClearIfFixups();
-  IntegrationCell* const firstCell = Roots.IntegrationCells;
-  Roots = {};
-  Roots.IntegrationCells = firstCell;
+void ResetCompiledModel(CompiledModel& model) {
+  model.randomState = platform::ClockSeed();
+  ResetNames(model.names);
+  model.tables.fill(nullptr);
+  ResetTableOutput(model.output);
+  ClearFunctions(model.functions);
+  model.ifFixups.clear();
+  IntegrationCell* const firstCell = model.roots.IntegrationCells;
+  model.roots = {};
+  model.roots.IntegrationCells = firstCell;
   if (firstCell) firstCell->next = nullptr;
+}
+
+// The first integration cell, which lives below every compilation.
+void InitCompiler(CompiledModel& model) {
+  model.haveMark = false;
+  model.roots.IntegrationCells = platform::HeapNew<IntegrationCell>(model.arena);
 }
 
 }  // namespace
 
-void InitCompiler() {
-  haveMark = false;
-  Roots.IntegrationCells = platform::HeapNew<IntegrationCell>();
-  ResetCompiledModel();
-}
+CompileErrors CompileTexts(CompiledModel& model, std::string_view valuesText, std::string_view modelText) {
+  if (!model.roots.IntegrationCells) InitCompiler(model);
+  ResetCompiledModel(model);
+  if (model.haveMark) platform::HeapRelease(model.arena, model.compileMark);
+  model.compileMark = platform::HeapGetMark(model.arena);
+  model.haveMark = true;
 
-CompileErrors CompileTexts(std::string_view valuesText, std::string_view modelText) {
-  if (!Roots.IntegrationCells) InitCompiler();
-  ResetCompiledModel();
-  if (haveMark) platform::HeapRelease(compileMark);
-  compileMark = platform::HeapGetMark();
-  haveMark = true;
-
+  ModelRoots& roots = model.roots;
   CompileErrors errors;
   bool valuesAbandoned = false;
   bool modelAbandoned = false;
-  CompileText(valuesText, true, Roots.ValuesProgram, errors.values, valuesAbandoned);
-  CompileText(modelText, false, Roots.ModelProgram, errors.model, modelAbandoned);
-  if (screen::MemoryFlag == 0 || modelAbandoned) return errors;
+  CompileText(model, valuesText, true, roots.ValuesProgram, errors.values, valuesAbandoned);
+  CompileText(model, modelText, false, roots.ModelProgram, errors.model, modelAbandoned);
+  if (model.arena.memoryFlag == 0 || modelAbandoned) return errors;
 
-  ApplyIfFixups();
-  Roots.RangeListCopy = CopyRangeList(Roots.RangeList);
-  Roots.EventSaveLoops = NewLoopSaveList();
-  Roots.ViewSaveLoops = NewLoopSaveList();
-  Roots.HistoryEndLoops = NewLoopSaveList();
+  ApplyIfFixups(model.ifFixups);
+  roots.RangeListCopy = CopyRangeList(model.arena, roots.RangeList);
+  roots.EventSaveLoops = NewLoopSaveList(model);
+  roots.ViewSaveLoops = NewLoopSaveList(model);
+  roots.HistoryEndLoops = NewLoopSaveList(model);
 
   bool failed = false;
-  LoadTableContents(failed);
+  LoadTableContents(model, failed);
   if (failed) {
-    if (CompileError* error = platform::HeapNew<CompileError>()) {
+    if (CompileError* error = platform::HeapNew<CompileError>(model.arena)) {
       error->line = 1;
       error->column = 1;
       error->message.Assign("Fejl under l\x91sning af tabel-fil.");

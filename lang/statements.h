@@ -8,23 +8,22 @@
 
 namespace vimra::lang {
 
-// Once at program start: forgets the heap mark and makes the first
-// integration cell, which lives below every compilation.
-void InitCompiler();
-
 // The error lists of a compilation, one per text. Each list ends in one
 // unfilled record, so a text compiled without errors has a list of exactly
-// one record. The model is usable when the memory flag is up and both lists
-// are empty; with the memory flag down the lists must not be read (they may
-// be nullptr). They live on the heap until the next compilation.
+// one record. The model is usable when its arena's memory flag is up and
+// both lists are empty; with the memory flag down the lists must not be read
+// (they may be nullptr). They live in the arena until the next compilation.
 struct CompileErrors {
   CompileError* values = nullptr;
   CompileError* model = nullptr;
 };
-// Compiles VÆRDIER, then MODEL, into Roots. Whatever runs the model compiles
-// through engine::Compile, which also resets the engine; this alone serves
-// the compiler's own tests.
-CompileErrors CompileTexts(std::string_view valuesText, std::string_view modelText);
+struct CompiledModel;
+
+// Compiles VÆRDIER, then MODEL, into the model, releasing its arena to the
+// mark of its previous compilation first. Whatever runs the model compiles
+// through its model run (engine/model_run.h), which also resets the run;
+// this alone serves the compiler's own tests.
+CompileErrors CompileTexts(CompiledModel& model, std::string_view valuesText, std::string_view modelText);
 
 // True when the list holds no error.
 inline bool NoErrors(const CompileError* list) { return list && !list->next; }

@@ -7,39 +7,18 @@
 #include <vector>
 
 #include "lang/compile_context.h"
+#include "lang/compiled_model.h"
+#include "lang/options.h"
+#include "platform/danish_case.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
-#include "screen/clock.h"
-#include "screen/danish_case.h"
-#include "settings/settings_file.h"
 
 namespace vimra::lang {
-
-std::uint8_t WriteCount = 0;
-std::array<std::uint8_t, MaxWriteVars + 1> WriteVars{};
 
 namespace {
 
 constexpr std::size_t RecordSize = 6;
 constexpr std::size_t DefinitionsNameLength = 15;
-
-// The pair of the last WRITE statement; the data file is open from the start
-// of a run until FinishTableFile.
-std::string dataFileName;
-std::string definitionsFileName;
-platform::RecordFile DataFile;
-
-// Set by a file operation whose failure nobody was told about.
-bool ioErrorPending = false;
-// The last WRITE could not write its definitions file: a run of it would
-// leave a data file nobody can read back, so it does not start its output.
-bool definitionsFailed = false;
-
-// The run's start row, which the rows proper leave out (their first is the
-// second step, so that READ meets each row at the step that made it). It
-// goes after them, where READ never looks, for whoever converts the pair.
-std::vector<std::uint8_t> startRow;
-std::int32_t rowsWritten = 0;
 
 // The pair a READ or WRITE names; nothing is read or written under a name
 // that could reach outside the folder the model runs in.
@@ -47,7 +26,7 @@ struct NamedPair : TableFileNames {
   bool leavesFolder = false;
 };
 
-constexpr std::string_view LeavesFolderMessage = "Tabel-fil uden for modellens katalog.";
+constexpr char LeavesFolderMessage[] = "Tabel-fil uden for modellens katalog.";
 
 // Absolute, with a drive, or with a ".." anywhere: a model from someone else
 // must not write (or read) beside the folder it was given.
@@ -69,13 +48,14 @@ bool OnSameLine(const CompileContext& ctx) { return !ctx.scan.newLineBefore; }
 
 // At the string token that names the pair (or at whatever stands there).
 NamedPair MakeFileNames(CompileContext& ctx) {
-  if (ioErrorPending) {
+  CompiledModel& model = *ctx.model;
+  if (model.output.ioErrorPending) {
     // A file operation went wrong unnoticed; the disk gets a moment before
     // the next one.
-    screen::DelayMs(2500);
-    ioErrorPending = false;
+    if (model.options.wait) model.options.wait(2500);
+    model.output.ioErrorPending = false;
   }
-  NamedPair names{TableFileNamesOf(ctx.scan.token == TokString ? ctx.scan.tokenText.View() : std::string_view())};
+  NamedPair names{TableFileNamesOf(model.options, ctx.scan.token == TokString ? ctx.scan.tokenText.View() : std::string_view())};
   names.leavesFolder = LeavesFolder(names.data);
   if (names.leavesFolder) ReportError(ctx, LeavesFolderMessage, true);
   return names;
@@ -119,25 +99,26 @@ int FindColumn(CompileContext& ctx, std::string_view columns) {
 // The table that receives a column. A table of the READ that was declared
 // anew afterwards keeps its new contents: its number then names another
 // descriptor, which the file must not touch.
-TableDescriptor* Receiver(TableDescriptor& reading, std::uint8_t number) {
+TableDescriptor* Receiver(CompiledModel& model, TableDescriptor& reading, std::uint8_t number) {
   if (number == 0 || number > MaxNames) return nullptr;
-  TableDescriptor* table = Tables[number];
+  TableDescriptor* table = model.tables[number];
   if (table == &reading || (table && table->sourceKind == TableSourceKind::SharedRead)) return table;
   return nullptr;
 }
 
 }  // namespace
 
-void ResetTableOutput() {
-  WriteCount = 0;
-  definitionsFailed = false;
+void ResetTableOutput(TableOutput& output) {
+  output.writeCount = 0;
+  output.definitionsFailed = false;
 }
 
 void CompileWrite(CompileContext& ctx) {
   NextToken(ctx);
   const NamedPair names = MakeFileNames(ctx);
-  dataFileName = names.data;
-  definitionsFileName = names.definitions;
+  TableOutput& output = ctx.model->output;
+  output.dataFileName = names.data;
+  output.definitionsFileName = names.definitions;
   Expect(ctx, TokString, false);
   std::string definitions = "Variables ";
   Expect(ctx, TokColon, false);
@@ -148,9 +129,9 @@ void CompileWrite(CompileContext& ctx) {
       break;
     }
     const std::string name = ctx.scan.tokenText.Str();
-    std::uint8_t number = FindName(name);
-    if (number == 0) number = AddName(name, PlainVariable);
-    WriteVars[++count] = number;
+    std::uint8_t number = FindName(ctx.model->names, name);
+    if (number == 0) number = AddName(ctx.model->names, name, PlainVariable);
+    output.writeVars[++count] = number;
     // The comma goes in front of the next name, so that a comma closing the
     // line does not promise the reader one column more than the data holds.
     if (count > 1) definitions += ',';
@@ -159,12 +140,12 @@ void CompileWrite(CompileContext& ctx) {
     if (OnSameLine(ctx)) Expect(ctx, TokComma, false);
   } while (ctx.scan.token == TokIdentifier && OnSameLine(ctx));
   if (names.leavesFolder) {
-    WriteCount = 0;
+    output.writeCount = 0;
     return;
   }
-  definitionsFailed = !platform::WriteFileBytes(names.definitions, definitions);
-  if (definitionsFailed) ioErrorPending = true;
-  WriteCount = count;
+  output.definitionsFailed = !platform::WriteFileBytes(names.definitions, definitions);
+  if (output.definitionsFailed) output.ioErrorPending = true;
+  output.writeCount = count;
 }
 
 void CompileRead(CompileContext& ctx) {
@@ -192,14 +173,14 @@ void CompileRead(CompileContext& ctx) {
   Expect(ctx, TokColon, false);
   TableDescriptor* last = nullptr;
   do {
-    const std::uint8_t number = AddName(ctx.scan.tokenText.View(), TableName);
+    const std::uint8_t number = AddName(ctx.model->names, ctx.scan.tokenText.View(), TableName);
     if (number == 0) throw CompileAbort{NamesFull};
     Expect(ctx, TokIdentifier, false);
     Expect(ctx, TokComma, false);
-    TableDescriptor* table = NewTableDescriptor(rows);
+    TableDescriptor* table = NewTableDescriptor(ctx.model->arena, rows);
     if (!table) throw CompileAbort{OutOfMemory};
     table->sourceKind = TableSourceKind::SharedRead;
-    Tables[number] = table;
+    ctx.model->tables[number] = table;
     last = table;
     const int column = names.leavesFolder ? 1 : FindColumn(ctx, columns);
     if (column <= MaxTableColumns) columnMap[static_cast<std::size_t>(column)] = number;
@@ -208,7 +189,7 @@ void CompileRead(CompileContext& ctx) {
     if (OnSameLine(ctx)) Expect(ctx, TokComma, false);
   } while (ctx.scan.token == TokIdentifier && OnSameLine(ctx));
 
-  TableSource* source = platform::HeapNew<TableSource>();
+  TableSource* source = platform::HeapNew<TableSource>(ctx.model->arena);
   if (!source) throw CompileAbort{OutOfMemory};
   // Without columns the data file is never opened.
   source->columns = names.leavesFolder ? 0 : static_cast<std::uint8_t>(std::min(columnCount, MaxTableColumns));
@@ -218,20 +199,20 @@ void CompileRead(CompileContext& ctx) {
   last->file = source;
 }
 
-TableFileNames TableFileNamesOf(std::string_view name) {
+TableFileNames TableFileNamesOf(const Options& options, std::string_view name) {
   TableFileNames names;
   names.data = std::string(name);
-  if (names.data.find('.') == std::string::npos) names.data += "." + settings::TableFileExt;
-  if (names.data.front() == '.') names.data = settings::TableFileName + names.data;
-  names.definitions = names.data.substr(0, names.data.find('.') + 1) + settings::DefinitionsFileExt;
+  if (names.data.find('.') == std::string::npos) names.data += "." + options.tableFileExt;
+  if (names.data.front() == '.') names.data = options.tableFileName + names.data;
+  names.definitions = names.data.substr(0, names.data.find('.') + 1) + options.definitionsFileExt;
   if (names.definitions.size() > DefinitionsNameLength) names.definitions.resize(DefinitionsNameLength);
   return names;
 }
 
-bool HasTableFileExtension(std::string_view name) {
+bool HasTableFileExtension(const Options& options, std::string_view name) {
   const std::size_t dot = name.find_last_of("./\\");
   return dot != std::string_view::npos && name[dot] == '.' &&
-         screen::UpCaseDanish(name.substr(dot + 1)) == screen::UpCaseDanish(settings::TableFileExt);
+         platform::UpCaseDanish(name.substr(dot + 1)) == platform::UpCaseDanish(options.tableFileExt);
 }
 
 int TableDefinitions::ColumnCount() const {
@@ -256,8 +237,8 @@ TableDefinitions ReadDefinitionsFile(std::string_view dosName) {
   TableDefinitions definitions;
   std::vector<std::string> lines;
   definitions.readable = platform::ReadTextLines(dosName, lines);
-  const std::string first = lines.size() > 0 ? screen::UpCaseDanish(lines[0]) : std::string();
-  const std::string second = lines.size() > 1 ? screen::UpCaseDanish(lines[1]) : std::string();
+  const std::string first = lines.size() > 0 ? platform::UpCaseDanish(lines[0]) : std::string();
+  const std::string second = lines.size() > 1 ? platform::UpCaseDanish(lines[1]) : std::string();
   definitions.rows = PointsOf(first);
   constexpr std::string_view Variables = "VARIABLES";
   const std::size_t variablesAt = second.find(Variables);
@@ -281,68 +262,70 @@ bool ReadTableRows(std::string_view dosName, int columns, std::int32_t rows, con
   return file.Close() && complete;
 }
 
-bool ReadTableFile(TableDescriptor& table) {
+bool ReadTableFile(CompiledModel& model, TableDescriptor& table) {
   const TableSource* source = table.file;
   if (!source || source->columns == 0) return true;
   int row = 0;
   return ReadTableRows(source->dataFile.View(), source->columns, table.size, [&](std::span<const platform::Real6> values) {
     ++row;
     for (int column = 1; column <= static_cast<int>(values.size()); ++column) {
-      TableDescriptor* target = Receiver(table, source->columnMap[static_cast<std::size_t>(column)]);
+      TableDescriptor* target = Receiver(model, table, source->columnMap[static_cast<std::size_t>(column)]);
       if (target && row <= target->size) target->Element(row) = values[static_cast<std::size_t>(column - 1)];
     }
   });
 }
 
-bool OpenTableOutput() {
-  startRow.clear();
-  rowsWritten = 0;
-  if (WriteCount == 0) return true;
-  if (!definitionsFailed && DataFile.Create(dataFileName, RecordSize)) return true;
-  WriteCount = 0;
+bool OpenTableOutput(TableOutput& output) {
+  output.startRow.clear();
+  output.rowsWritten = 0;
+  if (output.writeCount == 0) return true;
+  if (!output.definitionsFailed && output.dataFile.Create(output.dataFileName, RecordSize)) return true;
+  output.writeCount = 0;
   return false;
 }
 
-void KeepStartRow(const std::array<platform::Real6, MaxNames + 1>& values) {
-  startRow.clear();
-  for (int i = 1; i <= WriteCount; ++i)
-    for (const std::uint8_t byte : values[WriteVars[static_cast<std::size_t>(i)]].ToBytes()) startRow.push_back(byte);
+void KeepStartRow(TableOutput& output, const std::array<platform::Real6, MaxNames + 1>& values) {
+  output.startRow.clear();
+  for (int i = 1; i <= output.writeCount; ++i)
+    for (const std::uint8_t byte : values[output.writeVars[static_cast<std::size_t>(i)]].ToBytes())
+      output.startRow.push_back(byte);
 }
 
-bool WriteTableRecord(const std::array<platform::Real6, MaxNames + 1>& values) {
-  for (int i = 1; i <= WriteCount; ++i) {
-    if (!DataFile.Write(values[WriteVars[static_cast<std::size_t>(i)]].ToBytes())) return false;
+bool WriteTableRecord(TableOutput& output, const std::array<platform::Real6, MaxNames + 1>& values) {
+  for (int i = 1; i <= output.writeCount; ++i) {
+    if (!output.dataFile.Write(values[output.writeVars[static_cast<std::size_t>(i)]].ToBytes())) return false;
   }
-  ++rowsWritten;
+  ++output.rowsWritten;
   return true;
 }
 
-bool FinishTableFile(std::int32_t rows) {
-  if (WriteCount == 0 || !DataFile.IsOpen()) return true;
+bool FinishTableFile(TableOutput& output, std::int32_t rows) {
+  if (output.writeCount == 0 || !output.dataFile.IsOpen()) return true;
+  std::vector<std::uint8_t>& startRow = output.startRow;
   // Only behind exactly the rows the definitions promise can it be told
   // from them.
   bool written = true;
-  if (!startRow.empty() && rowsWritten == std::max(rows, 0))
+  if (!startRow.empty() && output.rowsWritten == std::max(rows, 0))
     for (std::size_t at = 0; written && at < startRow.size(); at += RecordSize)
-      written = DataFile.Write(std::span<const std::uint8_t>(startRow).subspan(at, RecordSize));
+      written = output.dataFile.Write(std::span<const std::uint8_t>(startRow).subspan(at, RecordSize));
   startRow.clear();
-  if (!DataFile.Close() || !written) {
-    ioErrorPending = true;
+  if (!output.dataFile.Close() || !written) {
+    output.ioErrorPending = true;
     return false;
   }
   std::vector<std::string> lines;
-  if (!platform::ReadTextLines(definitionsFileName, lines)) {
-    ioErrorPending = true;
+  if (!platform::ReadTextLines(output.definitionsFileName, lines)) {
+    output.ioErrorPending = true;
     return false;
   }
   // A file finished before already starts with its Points line; the names
   // line after it is the one to keep.
-  std::string kept = lines.empty() ? std::string() : screen::UpCaseDanish(lines[0]);
-  if (kept.starts_with("POINTS")) kept = lines.size() > 1 ? screen::UpCaseDanish(lines[1]) : std::string();
+  std::string kept = lines.empty() ? std::string() : platform::UpCaseDanish(lines[0]);
+  if (kept.starts_with("POINTS")) kept = lines.size() > 1 ? platform::UpCaseDanish(lines[1]) : std::string();
   // A run stopped in VÆRDIER ends at step 0 and so hands over minus one.
   const std::string points = "Points " + std::to_string(std::max(rows, 0));
-  if (platform::WriteTextLines(definitionsFileName, {points, kept})) return true;
-  ioErrorPending = true;
+  if (platform::WriteTextLines(output.definitionsFileName, {points, kept})) return true;
+  output.ioErrorPending = true;
   return false;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "lang/names.h"
+#include "platform/dos.h"
 #include "platform/real6.h"
 #include "platform/short_string.h"
 
@@ -25,10 +26,28 @@ namespace vimra::lang {
 inline constexpr int MaxTableColumns = 10;
 inline constexpr int MaxWriteVars = 10;
 
-// The WRITE list: the name numbers of the variables a run writes, in
-// statement order, entries 1..WriteCount.
-extern std::uint8_t WriteCount;
-extern std::array<std::uint8_t, MaxWriteVars + 1> WriteVars;
+// A model's table-file output: the pair of its last WRITE statement, whose
+// data file is open from the start of a run until FinishTableFile.
+struct TableOutput {
+  // The WRITE list: the name numbers of the variables a run writes, in
+  // statement order, entries 1..writeCount.
+  std::uint8_t writeCount = 0;
+  std::array<std::uint8_t, MaxWriteVars + 1> writeVars{};
+  std::string dataFileName;
+  std::string definitionsFileName;
+  platform::RecordFile dataFile;
+  // Set by a file operation whose failure nobody was told about.
+  bool ioErrorPending = false;
+  // The last WRITE could not write its definitions file: a run of it would
+  // leave a data file nobody can read back, so it does not start its output.
+  bool definitionsFailed = false;
+  // The run's start row, which the rows proper leave out (their first is
+  // the second step, so that READ meets each row at the step that made it).
+  // It goes after them, where READ never looks, for whoever converts the
+  // pair.
+  std::vector<std::uint8_t> startRow;
+  std::int32_t rowsWritten = 0;
+};
 
 // Where the tables of one READ statement come from; hangs on the last of
 // them, on the heap.
@@ -41,18 +60,20 @@ struct TableSource {
 };
 
 struct CompileContext;
+struct CompiledModel;
+struct Options;
 
 // At the READ or WRITE token; neither emits nodes.
 void CompileWrite(CompileContext& ctx);
 void CompileRead(CompileContext& ctx);
 
 // Empties the WRITE list; part of the reset of every compilation.
-void ResetTableOutput();
+void ResetTableOutput(TableOutput& output);
 
 // Fills the tables of the READ whose last table this is; false when the data
 // file could not be opened, was shorter than its definitions promise or
 // could not be closed.
-bool ReadTableFile(TableDescriptor& table);
+bool ReadTableFile(CompiledModel& model, TableDescriptor& table);
 
 // The pair's names as READ and WRITE make them from the text of their
 // string: without a dot the table-file extension is put behind it, and a name
@@ -63,9 +84,9 @@ struct TableFileNames {
   std::string data;
   std::string definitions;
 };
-TableFileNames TableFileNamesOf(std::string_view name);
+TableFileNames TableFileNamesOf(const Options& options, std::string_view name);
 // Whether a file's name ends in the table files' extension, whatever its case.
-bool HasTableFileExtension(std::string_view name);
+bool HasTableFileExtension(const Options& options, std::string_view name);
 
 // A definitions file as READ reads it, its lines upper-cased: the number
 // after POINTS (0 when there is none, or it is no whole number), and the
@@ -93,19 +114,19 @@ bool ReadTableRows(std::string_view dosName, int columns, std::int32_t rows, con
 // file; when that fails, or the WRITE could not write its definitions file,
 // the list is emptied, so that the model writes nothing until it is compiled
 // again, and the answer is false.
-bool OpenTableOutput();
+bool OpenTableOutput(TableOutput& output);
 
 // The run's first step, which has no row of its own: kept for the end of
 // the data file.
-void KeepStartRow(const std::array<platform::Real6, MaxNames + 1>& values);
+void KeepStartRow(TableOutput& output, const std::array<platform::Real6, MaxNames + 1>& values);
 
 // One row: the value slot of each WRITE variable, in list order.
-bool WriteTableRecord(const std::array<platform::Real6, MaxNames + 1>& values);
+bool WriteTableRecord(TableOutput& output, const std::array<platform::Real6, MaxNames + 1>& values);
 
 // When a run that wrote a data file is left: puts the start row behind the
 // rows, closes the file and rewrites the definitions file with the number of
 // rows written (the start row not counted). false when any of that failed,
 // for the caller to say so; true also when there was nothing to finish.
-bool FinishTableFile(std::int32_t rows);
+bool FinishTableFile(TableOutput& output, std::int32_t rows);
 
 }  // namespace vimra::lang

@@ -33,45 +33,53 @@ constexpr std::size_t RedZone = Alignment;
 constexpr std::size_t RedZone = 0;
 #endif
 
-struct Arena {
-  std::unique_ptr<std::byte[]> memory;
-  std::size_t capacity = 0;
-  std::size_t top = 0;
-};
-
-Arena& TheArena() {
-  static Arena arena = [] {
-    Arena a;
-    a.capacity = DefaultHeapCapacity;
-    a.memory.reset(new std::byte[a.capacity]);
-    VIMRA_POISON(a.memory.get(), a.capacity);
-    return a;
-  }();
-  return arena;
-}
-
-HeapErrorHook errorHook = nullptr;
-
 std::size_t RoundUp(std::size_t n) { return (n + Alignment - 1) / Alignment * Alignment; }
 
 }  // namespace
 
-void HeapInit(std::size_t capacity) {
-  Arena& arena = TheArena();
-  VIMRA_UNPOISON(arena.memory.get(), arena.capacity);
-  arena.memory.reset(new std::byte[capacity]);
-  arena.capacity = capacity;
-  arena.top = 0;
+Arena::Arena(std::size_t size) : capacity(size) {}
+
+namespace {
+
+// The block is taken at the first request, not when the arena is made: an
+// arena may be made before the program has said how it ends when memory
+// runs out.
+void Reserve(Arena& arena) {
+  arena.memory.reset(new std::byte[arena.capacity]);
   VIMRA_POISON(arena.memory.get(), arena.capacity);
 }
 
-void SetHeapErrorHook(HeapErrorHook hook) { errorHook = hook; }
+}  // namespace
 
-void* HeapAlloc(std::size_t size) {
-  Arena& arena = TheArena();
+// The sanitizer's marks outlive the block: a later allocation in its place
+// must not find it poisoned.
+Arena::~Arena() {
+  if (memory) VIMRA_UNPOISON(memory.get(), capacity);
+}
+
+Arena::Arena(Arena&& other) noexcept
+    : memory(std::move(other.memory)), capacity(other.capacity), top(other.top), memoryFlag(other.memoryFlag) {
+  other.capacity = 0;
+  other.top = 0;
+}
+
+Arena& Arena::operator=(Arena&& other) noexcept {
+  if (this == &other) return *this;
+  if (memory) VIMRA_UNPOISON(memory.get(), capacity);
+  memory = std::move(other.memory);
+  capacity = other.capacity;
+  top = other.top;
+  memoryFlag = other.memoryFlag;
+  other.capacity = 0;
+  other.top = 0;
+  return *this;
+}
+
+void* HeapAlloc(Arena& arena, std::size_t size) {
+  if (!arena.memory && arena.capacity > 0) Reserve(arena);
   const std::size_t needed = RoundUp(size == 0 ? 1 : size) + RedZone;
   if (size > arena.capacity || needed > arena.capacity - arena.top) {
-    if (errorHook) errorHook();
+    arena.memoryFlag = 0;
     return nullptr;
   }
   std::byte* block = arena.memory.get() + arena.top;
@@ -81,21 +89,25 @@ void* HeapAlloc(std::size_t size) {
   return block;
 }
 
-HeapMark HeapGetMark() { return HeapMark{TheArena().top}; }
+HeapMark HeapGetMark(const Arena& arena) { return HeapMark{arena.top}; }
 
-void HeapRelease(HeapMark mark) {
-  Arena& arena = TheArena();
+void HeapRelease(Arena& arena, HeapMark mark) {
   if (mark.top >= arena.top) return;
   VIMRA_POISON(arena.memory.get() + mark.top, arena.top - mark.top);
   arena.top = mark.top;
 }
 
-std::size_t HeapUsed() { return TheArena().top; }
+std::size_t HeapUsed(const Arena& arena) { return arena.top; }
 
-std::size_t HeapMaxAvail() {
-  const Arena& arena = TheArena();
+std::size_t HeapMaxAvail(const Arena& arena) {
   const std::size_t free = arena.capacity - arena.top;
   return free > RedZone ? (free - RedZone) / Alignment * Alignment : 0;
+}
+
+bool HeapOk(Arena& arena) {
+  const bool ok = arena.memoryFlag != 0;
+  arena.memoryFlag = 1;
+  return ok;
 }
 
 }  // namespace vimra::platform

@@ -326,11 +326,9 @@ Real6 Sqrt(Real6 x) {
 
 namespace {
 
-std::uint32_t randomState = 0;
-
-std::uint32_t NextRandom() {
-  randomState = randomState * 1664525u + 1013904223u;
-  std::uint32_t z = randomState;
+std::uint32_t NextRandom(std::uint32_t& state) {
+  state = state * 1664525u + 1013904223u;
+  std::uint32_t z = state;
   z ^= z >> 16;
   z *= 0x7FEB352Du;
   z ^= z >> 15;
@@ -341,15 +339,13 @@ std::uint32_t NextRandom() {
 
 }  // namespace
 
-void SetRandomSeed(std::uint32_t seed) { randomState = seed; }
-
-void Randomize() {
+std::uint32_t ClockSeed() {
   const TimeOfDay now = GetTime();
-  SetRandomSeed(static_cast<std::uint32_t>(((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 + now.hundredths));
+  return static_cast<std::uint32_t>(((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 + now.hundredths);
 }
 
 // 32 random bits over 2^32 fit the 40-bit mantissa exactly.
-Real6 Random() { return Real6::FromDouble(std::ldexp(static_cast<double>(NextRandom()), -32)); }
+Real6 Random(std::uint32_t& state) { return Real6::FromDouble(std::ldexp(static_cast<double>(NextRandom(state)), -32)); }
 
 // --- text to real -----------------------------------------------------------
 

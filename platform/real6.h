@@ -41,6 +41,9 @@ enum RealFault : std::uint8_t {
 };
 
 // The kind of the last fault, NoFault until one happens. Cleared by its users.
+// One word, as a processor's status word is: the operators are plain values
+// with nowhere else to put it. A model run swaps its own word in and out at
+// each of its entry points, so that runs side by side keep theirs apart.
 extern std::uint8_t RealFaultCode;
 
 // The rounding of a double result to the format, inline (and forced so,
@@ -146,6 +149,12 @@ class Real6 {
   // and give the largest real of that sign.
   static Real6 FromDouble(double value);
   static Real6 FromInt(std::int32_t value) { return FromDouble(value); }
+  // A value the format holds exactly, made by the compiler: constants that
+  // need no rounding at run time and no writable storage.
+  static consteval Real6 Exact(double value) {
+    if (!HoldsExactly(value)) throw "not a 6-byte real";
+    return Real6(value);
+  }
   double ToDouble() const { return value_; }
 
   static Real6 FromBytes(const std::array<std::uint8_t, 6>& bytes);
@@ -195,6 +204,14 @@ class Real6 {
 
  private:
   explicit constexpr Real6(double exact) : value_(exact) {}
+  static consteval bool HoldsExactly(double value) {
+    if (value == 0.0) return true;
+    double m = value < 0 ? -value : value;
+    if (m < real6_rounding::Smallest || m > real6_rounding::Largest) return false;
+    while (m >= 0x1p40) m /= 2;
+    while (m < 0x1p39) m *= 2;
+    return m == static_cast<double>(static_cast<std::int64_t>(m));
+  }
   // The rare results NeedsCare picks out, rounded as the exact result says
   // and brought into the range.
   static Real6 SumWithCare(Real6 a, Real6 b, double sum);
@@ -239,10 +256,10 @@ Real6 Ln(Real6 x);
 Real6 Exp(Real6 x);
 }  // namespace real6_wide
 
-// Uniform 0 <= r < 1. Randomize seeds from the time of day.
-Real6 Random();
-void Randomize();
-void SetRandomSeed(std::uint32_t seed);
+// Uniform 0 <= r < 1, the next of the sequence whose state is given: each
+// model keeps its own. ClockSeed starts one from the time of day.
+Real6 Random(std::uint32_t& state);
+std::uint32_t ClockSeed();
 
 // The standard decimal conversion of text to a real: leading blanks, an
 // optional sign, digits with an optional point, an optional exponent (E or e,

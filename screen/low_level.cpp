@@ -3,7 +3,6 @@
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
-#include "screen/memory.h"
 #include "screen/text_screen.h"
 
 namespace vimra::screen {
@@ -23,7 +22,6 @@ std::uint8_t DetectMachine() {
 }  // namespace
 
 void StartLowLevelServices() {
-  InstallHeapErrorHandler();
   MachineKind = DetectMachine();
   ResetTextScreenState();
   ResetKeyboardState();

@@ -4,20 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/heap.h"
-
 namespace vimra::screen {
-
-std::uint8_t MemoryFlag = 1;
-
-namespace {
-void OnFailedRequest() { MemoryFlag = 0; }
-}  // namespace
-
-void InstallHeapErrorHandler() {
-  MemoryFlag = 1;
-  platform::SetHeapErrorHook(OnFailedRequest);
-}
 
 namespace {
 
@@ -44,12 +31,6 @@ void InstallOutOfMemoryEnd(void (*ending)()) {
   if (!reserve) reserve = std::malloc(ReserveSize);
   outOfMemoryEnding = ending;
   std::set_new_handler(OnFailedAllocation);
-}
-
-bool HeapOk() {
-  const bool ok = MemoryFlag != 0;
-  MemoryFlag = 1;
-  return ok;
 }
 
 }  // namespace vimra::screen

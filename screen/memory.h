@@ -1,18 +1,9 @@
-// A failed memory request in the arena never stops the program: it lowers a
-// flag that the caller tests. One anywhere else ends it in order.
+// Memory that runs out outside a model's arena ends the program in order.
+// (A request in the arena never stops it: it lowers the arena's memory flag,
+// which the compiler and the run look at.)
 #pragma once
 
-#include <cstdint>
-
 namespace vimra::screen {
-
-// 1 until a memory request fails, then 0 until HeapOk is asked.
-extern std::uint8_t MemoryFlag;
-
-void InstallHeapErrorHandler();
-
-// The memory flag, which is set to 1 again.
-bool HeapOk();
 
 // A failed request outside the arena (anywhere std::bad_alloc would come
 // from) ends the program through ending, which must not return. A reserve

@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <vector>
 
+#include "lang/integration_method.h"
 #include "platform/bgi/graphics.h"
+#include "platform/danish_case.h"
 #include "platform/dos.h"
-#include "screen/danish_case.h"
+#include "screen/clock.h"
 #include "screen/line_input.h"
 #include "screen/low_level.h"
 #include "screen/pace.h"
@@ -77,8 +79,6 @@ enum class Key {
 
 constexpr std::size_t KeyLength = 9;
 
-constexpr std::string_view MethodNames = "EULER\xC4RK2\xC4RK4";
-constexpr std::uint8_t MethodFlags[] = {0x00, 0x10, 0x20};
 
 constexpr std::string_view PrinterNames =
     "RC602RC603LRC603PRC604LRC604PRC605RC607RC608LRC608PUL182UL192UL193UL292LUL292PUL293L"
@@ -147,7 +147,7 @@ std::string Normalised(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (const char c : text)
-    if (c != ' ') out.push_back(screen::UpCaseDanish(c));
+    if (c != ' ') out.push_back(platform::UpCaseDanish(c));
   return out;
 }
 
@@ -188,9 +188,15 @@ int MaxColour() { return MaxColourSource ? MaxColourSource() : FifteenColours();
 // An empty or unknown method leaves the one in force: a slip in the file
 // should not quietly put the user back on EULER.
 void ApplyIntegrationMethod(std::string_view value) {
-  const int method = EntryNumber(value, MethodNames);
+  static const std::string names = [] {
+    std::string list;
+    for (const lang::MethodEntry& entry : lang::Methods) list += (list.empty() ? "" : "\xC4") + std::string(entry.name);
+    return list;
+  }();
+  const int method = EntryNumber(value, names);
   if (method < 0) return;
-  SettingsFlags = static_cast<std::uint8_t>((SettingsFlags & ~MethodBits) | MethodFlags[method]);
+  SettingsFlags = static_cast<std::uint8_t>((SettingsFlags & ~lang::MethodFlagBits) |
+                                            lang::Methods[static_cast<std::size_t>(method)].flags);
 }
 
 void ApplyGraphics(std::string_view value) {
@@ -371,5 +377,16 @@ void PrevGraphColour(int curve) {
 }
 
 void GetSettingsFlags(std::uint8_t& flags) { flags = SettingsFlags; }
+
+lang::Options ModelOptions() {
+  lang::Options options;
+  options.extendedChecking = ExtendedChecking;
+  options.methodFlags = SettingsFlags;
+  options.tableFileName = TableFileName;
+  options.tableFileExt = TableFileExt;
+  options.definitionsFileExt = DefinitionsFileExt;
+  options.wait = screen::DelayMs;
+  return options;
+}
 
 }  // namespace vimra::settings

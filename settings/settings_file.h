@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "lang/options.h"
+
 namespace vimra::settings {
 
 // The twelve colours in their storage order; ColourIndex addresses them as
@@ -40,8 +42,6 @@ inline constexpr std::uint8_t PngBlackWhitePrinter = 13;
 inline constexpr std::int32_t DefaultPace = 100;
 extern std::int32_t Pace;
 
-inline constexpr std::uint8_t MethodBits = 0x30;
-
 // Defaults, the graphics part before the file, the file (the first command-
 // line argument plus ".SET", else "VIMRAII.SET"), the layout margins. A file
 // named on the command line that cannot be opened ends the program after
@@ -74,5 +74,10 @@ void NextGraphColour(int curve);
 void PrevGraphColour(int curve);
 
 void GetSettingsFlags(std::uint8_t& flags);
+
+// What a model takes of the settings: checking, the method flags, the table
+// files' names and extensions, and the screen's clock for the table files'
+// pause.
+lang::Options ModelOptions();
 
 }  // namespace vimra::settings

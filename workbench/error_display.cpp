@@ -121,7 +121,7 @@ void ErrorMessage(std::uint16_t code) {
 }
 
 void FinishTableOutput(std::int32_t rows) {
-  if (lang::FinishTableFile(rows)) return;
+  if (engine::FinishTableFile(TheRun(), rows)) return;
   // The message takes a key of its own; the one that left the section is
   // still to be acted on.
   const KeyRecord leaving = Key;

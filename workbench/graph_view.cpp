@@ -5,11 +5,11 @@
 #include "engine/step_driver.h"
 #include "lang/names.h"
 #include "platform/bgi/graphics.h"
+#include "platform/danish_case.h"
+#include "platform/heap.h"
 #include "platform/real6.h"
 #include "screen/axes.h"
-#include "screen/danish_case.h"
 #include "screen/keyboard.h"
-#include "screen/memory.h"
 #include "screen/pace.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
@@ -96,7 +96,7 @@ void ChooseEvent() {
   do {
     ReadCommandKey();
   } while (!(Key.LastChar >= '0' && Key.LastChar <= '9') && Key.LastChar != KeyEsc);
-  if (Key.LastChar != KeyEsc) engine::ActivateEvent(Key.LastChar - '0', Model.ModelStatus);
+  if (Key.LastChar != KeyEsc) engine::ActivateEvent(TheRun(), Key.LastChar - '0', Model.ModelStatus);
   GraphStatusLine(GraphStatus::Drawing);
   ShowPace();
 }
@@ -149,7 +149,7 @@ void KeepPicture() {
   } else {
     screen::SaveWindowArea(current, saved);
   }
-  const bool memory = screen::HeapOk();
+  const bool memory = platform::HeapOk(TheRun().model.arena);
   Sections.SavedGraphMode = saved && memory ? Sections.WindowMode : 0;
 }
 
@@ -282,19 +282,19 @@ std::uint8_t NextCurve(std::uint8_t curve, bool forward) {
   return static_cast<std::uint8_t>(forward ? curve % 3 + 1 : (curve + 1) % 3 + 1);
 }
 
-bool RunStopped() { return engine::CurrentState.RunState() == engine::Stopped; }
+bool RunStopped() { return TheRun().current.RunState() == engine::Stopped; }
 
 void StartRun() {
-  XNumber = lang::FindName(ViewSettings.xName.View());
-  for (std::size_t i = 0; i < YNumbers.size(); ++i) YNumbers[i] = lang::FindName(ViewSettings.yNames[i].View());
-  engine::Step(true, Model.ModelStatus);
+  XNumber = engine::FindVariable(TheRun(), ViewSettings.xName.View());
+  for (std::size_t i = 0; i < YNumbers.size(); ++i) YNumbers[i] = engine::FindVariable(TheRun(), ViewSettings.yNames[i].View());
+  engine::Step(TheRun(), true, Model.ModelStatus);
 }
 
 void StartDrawing() {
   StartRun();
-  const engine::StepState& state = engine::CurrentState;
+  const engine::StepState& state = TheRun().current;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
-  if (!RunStopped()) engine::Step(false, Model.ModelStatus);
+  if (!RunStopped()) engine::Step(TheRun(), false, Model.ModelStatus);
   if (RunStopped()) return;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   for (int curve = 1; curve <= 3; ++curve) {
@@ -309,8 +309,8 @@ void StartDrawing() {
 }
 
 void DrawStep() {
-  engine::Step(false, Model.ModelStatus);
-  const engine::StepState& state = engine::CurrentState;
+  engine::Step(TheRun(), false, Model.ModelStatus);
+  const engine::StepState& state = TheRun().current;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   const std::uint8_t runState = state.RunState();
   if (runState == engine::Stopped) return;
@@ -339,7 +339,7 @@ void DrawingLoop(std::int32_t shown) {
     // A run that has just stopped may still take an event and go on.
     const bool keyRead = screen::KeyWaiting();
     if (keyRead) ReadCommandKey();
-    if (keyRead && screen::UpCaseDanish(Key.LastChar) == 'H') ChooseEvent();
+    if (keyRead && platform::UpCaseDanish(Key.LastChar) == 'H') ChooseEvent();
     else if (keyRead) TakePaceKey(Key.LastChar);
     if ((keyRead && Key.LastChar == ' ') || RunStopped()) break;
     if (keyRead) ResumeWatchedPace();
@@ -478,7 +478,7 @@ void GraphView(bool drawOnly) {
   GraphKeys();
   CloseHelp();
   KeepPicture();
-  FinishTableOutput(engine::StepNumber - 1);
+  FinishTableOutput(TheRun().stepNumber - 1);
 }
 
 }  // namespace vimra::workbench

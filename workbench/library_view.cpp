@@ -6,7 +6,7 @@
 
 #include "platform/dos.h"
 #include "platform/safe_files.h"
-#include "screen/danish_case.h"
+#include "platform/danish_case.h"
 #include "screen/line_input.h"
 #include "screen/low_level.h"
 #include "screen/windows.h"
@@ -39,7 +39,7 @@ constexpr std::size_t ShownNameLength = 9;
 constexpr std::string_view EscHint = "ESC :  tilbage til DISK.";
 constexpr std::string_view SpaceHint = "MELLEMRUM : do, lad modellen st\x86.";
 
-bool UpperIsJ(const std::string& answer) { return !answer.empty() && screen::UpCaseDanish(answer[0]) == 'J'; }
+bool UpperIsJ(const std::string& answer) { return !answer.empty() && platform::UpCaseDanish(answer[0]) == 'J'; }
 
 // A text as its file has it: the buffer up to, not including, the end mark.
 std::string_view FileText(const TextBuffer& text) {
@@ -185,7 +185,7 @@ std::string CatalogueName(std::string_view fileName) {
   const std::string& own = Model.ModelName;
   if (own.empty() || !IsLegalModelName(own)) return std::string(fileName);
   const bool same =
-      screen::UpCaseDanish(ModelFileNames(own).model) == screen::UpCaseDanish(ModelFileNames(fileName).model);
+      platform::UpCaseDanish(ModelFileNames(own).model) == platform::UpCaseDanish(ModelFileNames(fileName).model);
   return same ? own : std::string(fileName);
 }
 
@@ -243,7 +243,7 @@ std::array<platform::NewFile, 3> ModelFileSet(const ModelFileNamesRecord& files)
 bool IsLegalModelName(std::string_view name) {
   if (name.empty()) return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
-    const std::uint8_t u = screen::UpCaseDanish(static_cast<std::uint8_t>(c));
+    const std::uint8_t u = platform::UpCaseDanish(static_cast<std::uint8_t>(c));
     return u == '-' || u == '.' || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || u == 143 || u == 146 ||
            u == 157;
   });
@@ -316,7 +316,7 @@ void ModelFileAction(FileAction action) {
 }
 
 void InsertCatalogueName(std::string_view name) {
-  const std::string upper = screen::UpCaseDanish(name);
+  const std::string upper = platform::UpCaseDanish(name);
   const auto at = std::lower_bound(Catalogue.names.begin(), Catalogue.names.end(), upper);
   if (at == Catalogue.names.end() || *at != upper) Catalogue.names.insert(at, upper);
 }

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/danish_case.h"
 #include "platform/dos.h"
+#include "platform/heap.h"
 #include "platform/safe_files.h"
 #include "screen/clock.h"
-#include "screen/danish_case.h"
 #include "screen/fatal_stop.h"
 #include "screen/keyboard.h"
-#include "screen/memory.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
@@ -119,7 +119,7 @@ void StartWorkbench(bool showTitle) {
     Startup.HelpWindowLines = (screen::ScreenMaxY() - 13) / screen::CellHeight - 1;
   screen::DefineWindow(4, 0, screen::ScreenMaxX() / 2, 0, (Startup.HelpWindowLines + 1) * screen::CellHeight + 13);
   screen::ReserveWindowArea(4);
-  if (!screen::HeapOk()) screen::FatalStop("For lidt lager.");
+  if (!platform::HeapOk(TheRun().model.arena)) screen::FatalStop("For lidt lager.");
 
   if (showTitle) ShowTitleScreen();
 
@@ -127,7 +127,7 @@ void StartWorkbench(bool showTitle) {
   SplitLayout();
   screen::ReserveWindowArea(1);
   screen::ReserveWindowArea(2);
-  const bool memoryOk = screen::HeapOk();
+  const bool memoryOk = platform::HeapOk(TheRun().model.arena);
   for (int n = 1; n <= screen::WindowCount; ++n)
     screen::SetWindowColours(n, settings::TextColour(), settings::BackgroundColour());
   screen::SelectWindow(5, false);
@@ -151,7 +151,7 @@ void MainMenu() {
     char choice = 0;
     do {
       ReadCommandKey();
-      choice = screen::UpCaseDanish(static_cast<char>(Key.LastChar));
+      choice = platform::UpCaseDanish(static_cast<char>(Key.LastChar));
     } while (choice != 'I' && choice != 'M' && choice != 'F');
     screen::ClearWindow(3);
     if (choice == 'I') {
@@ -162,7 +162,7 @@ void MainMenu() {
     } else if (choice == 'F') {
       screen::WriteAt(c - 5, r - 1, "Skal Vimra II forlades ? (j/n)", false, false);
       ReadCommandKey();
-      if (screen::UpCaseDanish(static_cast<char>(Key.LastChar)) == 'J') Key.QuitRequested = true;
+      if (platform::UpCaseDanish(static_cast<char>(Key.LastChar)) == 'J') Key.QuitRequested = true;
     }
     platform::ChangeDirectory(HomeWithoutSlash());
   }

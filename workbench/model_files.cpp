@@ -1,8 +1,8 @@
 #include "workbench/model_files.h"
 
 #include "platform/codepage.h"
+#include "platform/danish_case.h"
 #include "platform/dos.h"
-#include "screen/danish_case.h"
 #include "settings/settings_file.h"
 
 namespace vimra::workbench {
@@ -65,7 +65,7 @@ std::string AsciiFileName(std::string_view name) {
   }
   std::string ascii;
   for (const char c : name) {
-    const auto upper = static_cast<unsigned char>(screen::UpCaseDanish(c));
+    const auto upper = static_cast<unsigned char>(platform::UpCaseDanish(c));
     if (upper != 146 && upper != 157 && upper != 143) {
       ascii += c;
       continue;
@@ -73,8 +73,8 @@ std::string AsciiFileName(std::string_view name) {
     std::string pair = upper == 146 ? "ae" : upper == 157 ? "oe" : "aa";
     const bool capital = static_cast<unsigned char>(c) == upper;
     // Among small letters a capital is one only in its first letter.
-    if (!smallLetters && (capitals || capital)) pair = screen::UpCaseDanish(pair);
-    else if (capital) pair[0] = screen::UpCaseDanish(pair[0]);
+    if (!smallLetters && (capitals || capital)) pair = platform::UpCaseDanish(pair);
+    else if (capital) pair[0] = platform::UpCaseDanish(pair[0]);
     ascii += pair;
   }
   return ascii;

@@ -1,13 +1,13 @@
 #include "workbench/model_services.h"
 
-#include "engine/step_driver.h"
+#include "engine/model_run.h"
 #include "lang/statements.h"
 #include "lang/table_files.h"
 #include "screen/keyboard.h"
 #include "screen/line_input.h"
-#include "screen/memory.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
+#include "settings/settings_file.h"
 #include "workbench/messages.h"
 #include "workbench/model_state.h"
 #include "workbench/workbench_state.h"
@@ -125,22 +125,20 @@ void AskLine(std::string& answer, int column, int row, int maxLength, std::strin
 
 void CompileModel() {
   Model.ModelStatus = HasModel() ? NoMessage : NoModel;
-  const lang::CompileErrors errors = engine::Compile(TextView(Model.ValuesText), TextView(Model.ModelText));
-  Model.ValuesErrors = errors.values;
-  Model.ModelErrors = errors.model;
-  // The memory flag is read without setting it up again: HeapOk does that.
-  if (screen::MemoryFlag != 0 && lang::NoErrors(Model.ValuesErrors) && lang::NoErrors(Model.ModelErrors)) {
-    Model.Compiled = true;
-  } else {
-    Model.ModelStatus = screen::HeapOk() ? CompileErrorList : MemoryShort;
-  }
+  engine::ModelRun& run = TheRun();
+  run.model.options = settings::ModelOptions();
+  const engine::CompileResult result = engine::CompileModel(run, TextView(Model.ValuesText), TextView(Model.ModelText));
+  Model.ValuesErrors = result.lists.values;
+  Model.ModelErrors = result.lists.model;
+  if (result.usable) Model.Compiled = true;
+  else Model.ModelStatus = result.memoryShort ? MemoryShort : CompileErrorList;
 }
 
 bool CompileForView() {
   if (!Model.Compiled) CompileModel();
   if (Model.Compiled) return true;
   GoToErrors();
-  lang::FinishTableFile(engine::StepNumber - 1);
+  engine::FinishTableFile(TheRun(), TheRun().stepNumber - 1);
   return false;
 }
 

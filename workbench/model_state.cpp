@@ -6,6 +6,11 @@ namespace vimra::workbench {
 
 ModelRecord Model;
 
+engine::ModelRun& TheRun() {
+  if (!Model.Run) Model.Run = std::make_unique<engine::ModelRun>();
+  return *Model.Run;
+}
+
 std::string_view TextView(const TextBuffer& text) {
   const auto end = std::find(text.begin(), text.end(), std::uint8_t{26});
   const std::size_t length = end == text.end() ? text.size() : static_cast<std::size_t>(end - text.begin()) + 1;

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "engine/model_run.h"
 #include "lang/lexer.h"
 #include "workbench/messages.h"
 #include "workbench/model_files.h"
@@ -38,13 +40,19 @@ struct ModelRecord {
   bool Compiled = false;
   bool ShowErrorsOnEntry = false;
   std::uint16_t ModelStatus = NoModel;  // a MessageCode 0..3, or the run-time code of a run that stopped
-  // The error lists of the last compilation (they live on the heap until
-  // the next one).
+  // The error lists of the last compilation (they live in the run's arena
+  // until the next one).
   lang::CompileError* ValuesErrors = nullptr;
   lang::CompileError* ModelErrors = nullptr;
+  // The model's run, which every section steps and reads (TheRun).
+  std::unique_ptr<engine::ModelRun> Run;
 };
 
 extern ModelRecord Model;
+
+// The model's run, made at its first use after a reset: never before main,
+// where a start with too little memory could not say so.
+engine::ModelRun& TheRun();
 
 // The text as the compiler reads it (up to its end mark, or the buffer end).
 std::string_view TextView(const TextBuffer& text);

@@ -6,7 +6,7 @@
 #include "platform/real6.h"
 #include "screen/axes.h"
 #include "screen/clock.h"
-#include "screen/danish_case.h"
+#include "platform/danish_case.h"
 #include "screen/keyboard.h"
 #include "screen/low_level.h"
 #include "screen/windows.h"
@@ -133,7 +133,7 @@ bool LeaveWanted() {
   }
   std::string answer;
   AskLine(answer, 3, 2, 3, "\x9dnsker du at vende tilbage til hovedmenuen ?", true, !Model.Unsaved);
-  return !answer.empty() && screen::UpCaseDanish(answer[0]) == 'J';
+  return !answer.empty() && platform::UpCaseDanish(answer[0]) == 'J';
 }
 
 }  // namespace
@@ -234,7 +234,7 @@ void SectionMenu(bool drawOnly) {
   do {
     NextSectionKey();
     const std::size_t at =
-        Key.LastChar == 0 ? std::string_view::npos : Letters.find(screen::UpCaseDanish(static_cast<char>(Key.LastChar)));
+        Key.LastChar == 0 ? std::string_view::npos : Letters.find(platform::UpCaseDanish(static_cast<char>(Key.LastChar)));
     // The letters name the sections after VALG, in order.
     Sections.CurrentSection = at == std::string_view::npos ? ChoiceSection : static_cast<int>(at) + ModelSection;
   } while (!IsNavigationKey() && Sections.CurrentSection == ChoiceSection);

@@ -11,7 +11,7 @@
 #include "platform/display/display.h"
 #include "platform/dos.h"
 #include "platform/safe_files.h"
-#include "screen/danish_case.h"
+#include "platform/danish_case.h"
 #include "screen/fatal_stop.h"
 #include "screen/keyboard.h"
 #include "screen/memory.h"
@@ -226,7 +226,7 @@ void AskToEnd() {
   const std::uint8_t answer = screen::GetKey();
   // An extended key must not leave its scan code for the next reader.
   if (answer == 0) screen::GetKey();
-  if (screen::UpCaseDanish(static_cast<char>(answer)) == 'J') KeepModelAndEnd();
+  if (platform::UpCaseDanish(static_cast<char>(answer)) == 'J') KeepModelAndEnd();
   RestoreScreen(saved);
 }
 

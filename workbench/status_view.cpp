@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/step_driver.h"
+#include "engine/integration.h"
+#include "lang/integration_method.h"
 #include "lang/nodes.h"
 #include "screen/windows.h"
 #include "workbench/error_display.h"
@@ -22,15 +24,6 @@ namespace {
 
 // The model's name and method stand above the variable table.
 int InfoRow() { return VariableTableRow() - 3; }
-
-std::string_view MethodName(std::uint8_t method) {
-  // The engine integrates by RK4 whatever else the bits say.
-  switch (method) {
-    case 0x00: return "Euler";
-    case 0x10: return "RK2";
-    default: return "RK4";
-  }
-}
 
 // The model's first integration in the order of its text, through its
 // branches, loops and the functions it calls; null for a model without one.
@@ -53,13 +46,10 @@ const lang::StatementNode* FirstIntegration(const lang::StatementNode* start) {
 
 std::string_view IntegrationShown() {
   // An integration that names its method uses it whatever the settings say.
-  const lang::StatementNode* integration = Model.Compiled ? FirstIntegration(lang::Roots.ModelProgram) : nullptr;
-  switch (integration ? integration->method : 0) {
-    case lang::TokEuler: return "Euler";
-    case lang::TokRk2: return "RK2";
-    case lang::TokRk4: return "RK4";
-    default: return MethodName(engine::CurrentState.Method());
-  }
+  const engine::ModelRun& run = TheRun();
+  const lang::StatementNode* integration = Model.Compiled ? FirstIntegration(run.model.roots.ModelProgram) : nullptr;
+  const std::uint8_t flags = run.current.Method();
+  return lang::EntryOf(integration ? engine::MethodOf(run, *integration, flags) : lang::MethodOfFlags(flags)).shown;
 }
 
 std::string_view StatusMessage(std::uint16_t status) {

@@ -7,9 +7,9 @@
 
 #include "engine/step_driver.h"
 #include "platform/codepage.h"
+#include "platform/danish_case.h"
 #include "platform/dos.h"
 #include "platform/safe_files.h"
-#include "screen/danish_case.h"
 #include "screen/keyboard.h"
 #include "screen/low_level.h"
 #include "screen/number_format.h"
@@ -109,22 +109,22 @@ void WriteCurveValue(int column, int curve, int y) {
   screen::SetForeground(settings::GraphColour(curve));
   // A table variable has no value in the steps beyond its elements.
   WriteCell(column, y,
-            engine::CurrentState.present[variable] != 0
-                ? screen::FormatReal(engine::CurrentState.values[variable], ValueWidth, 3)
+            TheRun().current.present[variable] != 0
+                ? screen::FormatReal(TheRun().current.values[variable], ValueWidth, 3)
                 : screen::Blanks(ValueWidth));
 }
 
 void KeepShownRow() {
   std::vector<std::optional<platform::Real6>>& kept = shown.rows.emplace_back();
   for (const std::uint8_t n : shown.variables)
-    kept.push_back(engine::CurrentState.present[n] != 0 ? std::optional(engine::CurrentState.values[n]) : std::nullopt);
+    kept.push_back(TheRun().current.present[n] != 0 ? std::optional(TheRun().current.values[n]) : std::nullopt);
 }
 
 void WriteRow(int row) {
   KeepShownRow();
   const int y = RowPixel(row, screen::CellHeight);
   UseTextColour();
-  WriteCell(0, y, screen::FormatReal(engine::CurrentState.values[XNumber], ValueWidth, 3));
+  WriteCell(0, y, screen::FormatReal(TheRun().current.values[XNumber], ValueWidth, 3));
   if (layout.columns == 2) {
     WriteCurveValue(1, Sections.CurrentCurve, y);
   } else {
@@ -138,13 +138,13 @@ void WriteRow(int row) {
 // nothing typed ahead acts on the finished page.
 void TakeKeyAt(int row) {
   ReadCommandKey();
-  if (screen::UpCaseDanish(static_cast<char>(Key.LastChar)) == 'H') {
+  if (platform::UpCaseDanish(static_cast<char>(Key.LastChar)) == 'H') {
     WriteMessage("H\x91ndelse : ( 0 - 9 / ESC )");
     do ReadCommandKey();
     while (!(Key.LastChar >= '0' && Key.LastChar <= '9') && Key.LastChar != KeyEsc);
     if (Key.LastChar != KeyEsc) {
       const int event = Key.LastChar - '0';
-      engine::ActivateEvent(event, Model.ModelStatus);
+      engine::ActivateEvent(TheRun(), event, Model.ModelStatus);
       EventMarks[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(event);
     }
     WriteMessage("  H : Aktiver h\x91ndelse.   ");
@@ -234,7 +234,7 @@ void SaveShownRows() {
 void StartTable(bool drawOnly) {
   StartRun();
   ForgetShownRows();
-  if (engine::CurrentState.RunState() == engine::Stopped) {
+  if (TheRun().current.RunState() == engine::Stopped) {
     TableShown = false;
     screen::SetTextSize(1, 1);
     WriteMessage("Beregningerne er standset.");
@@ -276,7 +276,7 @@ void ShowTableHeader() {
 }
 
 void ShowTablePage(const TablePage& page) {
-  engine::SaveViewPosition();
+  engine::SaveViewPosition(TheRun());
   // A redraw shows the rows of the page again, and keeps them anew.
   if (page.redraw) shown.rows.resize(shown.pageStart);
   else shown.pageStart = shown.rows.size();
@@ -297,8 +297,8 @@ void ShowTablePage(const TablePage& page) {
       continue;
     }
     WriteRow(row);
-    engine::Step(false, Model.ModelStatus);
-    if (engine::CurrentState.RunState() == engine::Stopped) {
+    engine::Step(TheRun(), false, Model.ModelStatus);
+    if (TheRun().current.RunState() == engine::Stopped) {
       TableShown = false;
       WriteMessage("Beregningerne er standset.");
       ClearTableRows(row + 1);
@@ -309,7 +309,7 @@ void ShowTablePage(const TablePage& page) {
     }
     std::uint8_t& mark = EventMarks[static_cast<std::size_t>(row)];
     if (mark != NoEvent) {
-      if (page.redraw) engine::ActivateEvent(mark, Model.ModelStatus);
+      if (page.redraw) engine::ActivateEvent(TheRun(), mark, Model.ModelStatus);
       else mark = NoEvent;
     }
     if (page.drawOnly) AwaitUnwatchedStep();
@@ -391,7 +391,7 @@ void TableView(bool drawOnly) {
       Sections.CurrentCurve = NextCurve(Sections.CurrentCurve, ctrlRight);
       ShowTableHeader();
       if (TableShown) {
-        engine::RestoreViewPosition();
+        engine::RestoreViewPosition(TheRun());
         ShowTablePage({.first = pageIsFirst, .redraw = true});
       }
     } else if (paceKey) {
@@ -408,7 +408,7 @@ void TableView(bool drawOnly) {
   }
   // A redraw that stopped short of where the page had gone leaves the rows
   // written beyond it in the file.
-  FinishTableOutput(std::max(engine::StepNumber, engine::WrittenSteps) - 1);
+  FinishTableOutput(std::max(TheRun().stepNumber, TheRun().writtenSteps) - 1);
 }
 
 }  // namespace vimra::workbench

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "lang/names.h"
+#include "engine/model_run.h"
 #include "screen/line_input.h"
 #include "screen/number_format.h"
 #include "screen/windows.h"
@@ -10,6 +10,7 @@
 #include "workbench/error_display.h"
 #include "workbench/messages.h"
 #include "workbench/model_services.h"
+#include "workbench/model_state.h"
 #include "workbench/variable_table.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
@@ -78,7 +79,7 @@ void ChooseVariables(std::string_view word) {
     do {
       answer = name.Str();
       AskLine(answer, column, row, NameLength, prompt, false, i == 0);
-    } while (lang::FindName(answer) == 0 && !answer.empty() && InputLastChar != KeyEsc);
+    } while (engine::FindVariable(TheRun(), answer) == 0 && !answer.empty() && InputLastChar != KeyEsc);
     if (InputLastChar != KeyEsc) name.Assign(answer);
   }
 }

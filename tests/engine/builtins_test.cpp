@@ -19,10 +19,11 @@
 #include "lang/nodes.h"
 #include "platform/heap.h"
 #include "platform/real6.h"
-#include "screen/memory.h"
 
 namespace vimra::engine {
 namespace {
+
+using testing::TheRun;
 
 using platform::Real6;
 
@@ -37,16 +38,16 @@ struct Outcome {
 ErrorCode word = 0;
 
 void StartCall(std::initializer_list<double> arguments) {
-  ErrorWord = &word;
+  TheRun().errorWord = &word;
   word = 0;
   FaultCode = platform::NoFault;
-  ResetStack();
-  for (const double a : arguments) Push(Real6::FromDouble(a));
+  TheRun().stack.depth = 0;
+  for (const double a : arguments) Push(TheRun(), Real6::FromDouble(a));
 }
 
 Outcome FinishCall() {
   Outcome outcome;
-  while (StackDepth() > 0) outcome.pushed.push_back(Pop().ToDouble());
+  while (TheRun().stack.depth > 0) outcome.pushed.push_back(Pop(TheRun()).ToDouble());
   outcome.code = word != 0 ? word : FaultMap[FaultCode];
   FaultCode = platform::NoFault;
   return outcome;
@@ -54,14 +55,14 @@ Outcome FinishCall() {
 
 Outcome Function(std::uint8_t code, double x, bool checking) {
   StartCall({x});
-  ApplyFunction(code, checking);
+  ApplyFunction(TheRun(), code, checking);
   return FinishCall();
 }
 
 // Arguments bottom first, as the compiled expression pushes them.
 Outcome TableFunction(lang::StatementNode& node, std::initializer_list<double> arguments, bool checking) {
   StartCall(arguments);
-  ApplyTableFunction(node, checking);
+  ApplyTableFunction(TheRun(), node, checking);
   return FinishCall();
 }
 
@@ -194,10 +195,10 @@ TEST(BuiltinsFunctions, TanNextToAQuarterTurnIsLargeButNoError) {
 }
 
 TEST(BuiltinsFunctions, RandomTakesNoArgument) {
-  platform::SetRandomSeed(12345);
+  TheRun().model.randomState = 12345;
   for (int i = 0; i < 100; ++i) {
     StartCall({7});
-    ApplyFunction(lang::TokRandom, true);
+    ApplyFunction(TheRun(), lang::TokRandom, true);
     const Outcome out = FinishCall();
     ASSERT_EQ(out.pushed.size(), 2u);
     EXPECT_GE(out.pushed[0], 0);
@@ -215,13 +216,13 @@ class BuiltinsTables : public ::testing::Test {
   void SetUp() override {
     testing::Load("TX := ARRAY[6]\nTY := ARRAY[6]\nC := COEFF(TX, TY, 1)",
                   "Y := INTERPOLATE(X, TX, TY, 1)\nZ := FIT(X, TX, TY, 1)\nW := COEFF(TX, TY, 1, 0)");
-    xs = lang::Tables[lang::FindName("TX")];
-    ys = lang::Tables[lang::FindName("TY")];
+    xs = TheRun().model.tables[FindVariable(TheRun(), "TX")];
+    ys = TheRun().model.tables[FindVariable(TheRun(), "TY")];
     ASSERT_TRUE(xs && ys);
-    interpolate = Find(lang::Roots.ModelProgram, lang::KindInterpolate);
-    fit = Find(lang::Roots.ModelProgram, lang::KindFit);
-    coeffOne = Find(lang::Roots.ModelProgram, lang::KindCoeffOne);
-    coeffAll = Find(lang::Roots.ValuesProgram, lang::KindCoeffAll);
+    interpolate = Find(TheRun().model.roots.ModelProgram, lang::KindInterpolate);
+    fit = Find(TheRun().model.roots.ModelProgram, lang::KindFit);
+    coeffOne = Find(TheRun().model.roots.ModelProgram, lang::KindCoeffOne);
+    coeffAll = Find(TheRun().model.roots.ValuesProgram, lang::KindCoeffAll);
     ASSERT_TRUE(interpolate && fit && coeffOne && coeffAll);
   }
 
@@ -310,7 +311,7 @@ TEST_F(BuiltinsTables, InterpolateThroughTwoPointsAtOneXFailsButPushesItsValue) 
 TEST_F(BuiltinsTables, InterpolateFollowsTheTablesSizeAfterAResize) {
   Points({0, 1, 2, 3}, {0, 10, 20, 30});
   EXPECT_NEAR(TableFunction(*interpolate, {2.5, 1}, true).pushed.at(0), 25, 1e-9);
-  const std::size_t heapAfterFirstUse = platform::HeapUsed();
+  const std::size_t heapAfterFirstUse = platform::HeapUsed(TheRun().model.arena);
 
   // What lies beyond the new size is no longer the table's.
   Points({0, 1}, {0, 10});
@@ -327,17 +328,18 @@ TEST_F(BuiltinsTables, InterpolateFollowsTheTablesSizeAfterAResize) {
   out = TableFunction(*interpolate, {4.5, 2}, true);
   ASSERT_EQ(out.code, 0);
   EXPECT_NEAR(out.pushed.at(0), 20.25, 1e-9);
-  EXPECT_EQ(platform::HeapUsed(), heapAfterFirstUse);
+  EXPECT_EQ(platform::HeapUsed(TheRun().model.arena), heapAfterFirstUse);
 }
 
 TEST_F(BuiltinsTables, InterpolateWithoutHeapForItsIndexFails) {
   Points({0, 1, 2}, {0, 1, 4});
   // Released with the compiled model at the next compilation.
-  ASSERT_NE(platform::HeapAlloc(platform::HeapMaxAvail()), nullptr);
+  platform::Arena& arena = TheRun().model.arena;
+  ASSERT_NE(platform::HeapAlloc(arena, platform::HeapMaxAvail(arena)), nullptr);
   EXPECT_EQ(TableFunction(*interpolate, {1.5, 1}, true).code, 32);
   EXPECT_EQ(interpolate->indexCache, nullptr);
   // The refused request is remembered for the next compilation to report.
-  screen::HeapOk();
+  EXPECT_FALSE(platform::HeapOk(arena));
 }
 
 struct FitCase {

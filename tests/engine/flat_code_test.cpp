@@ -13,12 +13,14 @@
 namespace vimra::engine {
 namespace {
 
+using testing::TheRun;
+
 using testing::Load;
 
 TEST(FlatCode, ListsTheOperationsTheInterpreterWouldMake) {
   Load("X := 1\nZ := 2", "Y := -2 * X / 4 + Z * 3");
   FlatProgram program;
-  ASSERT_TRUE(CompileFlat(lang::Roots.ModelProgram, true, lang::MethodRk4, program));
+  ASSERT_TRUE(CompileFlat(TheRun().model, TheRun().model.roots.ModelProgram, true, lang::MethodRk4, false, program));
   // The negated number is made once; powers of two scale without rounding,
   // a division by one as a product; the last operation writes its variable
   // directly.
@@ -32,7 +34,7 @@ TEST(FlatCode, ListsTheOperationsTheInterpreterWouldMake) {
 TEST(FlatCode, ExpandsAnIntegrationPassByPass) {
   Load("Y := 1\nDT := 0.1", "Y := EULER(Y, T)");
   FlatProgram program;
-  ASSERT_TRUE(CompileFlat(lang::Roots.ModelProgram, false, lang::MethodRk4, program));
+  ASSERT_TRUE(CompileFlat(TheRun().model, TheRun().model.roots.ModelProgram, false, lang::MethodRk4, false, program));
   EXPECT_EQ(DumpFlat(program),
             "T0 := T\n"
             "Y0.Y := Y\n"
@@ -46,7 +48,7 @@ TEST(FlatCode, LeavesAnythingButPlainArithmeticToTheInterpreter) {
                             "INTEGRATE := RK2\nY := INTEGRATE(Y, T)"}) {
     Load("X := 1\nY := 0\nDT := 1", model);
     FlatProgram program;
-    EXPECT_FALSE(CompileFlat(lang::Roots.ModelProgram, true, lang::MethodRk4, program)) << model;
+    EXPECT_FALSE(CompileFlat(TheRun().model, TheRun().model.roots.ModelProgram, true, lang::MethodRk4, false, program)) << model;
   }
 }
 
@@ -59,25 +61,24 @@ struct Trace {
 };
 
 Trace TraceRun(const char* values, const char* model, int steps, bool checking, bool flat) {
-  settings::ExtendedChecking = checking;
-  FlatCodeAllowed = flat;
+  testing::Defaults.extendedChecking = checking;
   Load(values, model);
+  testing::Defaults.extendedChecking = true;
+  TheRun().flatCodeAllowed = flat;
   Trace trace;
   ErrorCode err = 0;
-  Step(true, err);
-  for (int i = 0; i < steps && CurrentState.RunState() != Stopped; ++i) {
-    Step(false, err);
+  Step(TheRun(), true, err);
+  for (int i = 0; i < steps && TheRun().current.RunState() != Stopped; ++i) {
+    Step(TheRun(), false, err);
     std::array<std::uint64_t, lang::MaxNames + 1> bits{};
     for (std::size_t n = 0; n < bits.size(); ++n) {
-      const double v = CurrentState.values[n].ToDouble();
+      const double v = TheRun().current.values[n].ToDouble();
       std::memcpy(&bits[n], &v, sizeof v);
     }
     trace.values.push_back(bits);
     trace.errors.push_back(err);
-    trace.steps.push_back(StepNumber);
+    trace.steps.push_back(TheRun().stepNumber);
   }
-  settings::ExtendedChecking = true;
-  FlatCodeAllowed = true;
   return trace;
 }
 
@@ -123,7 +124,7 @@ TEST(FlatCode, RunsEveryStepAsTheInterpreterDoes) {
       const Trace flat = TraceRun(c.values, c.model, c.steps, checking, true);
       const Trace interpreted = TraceRun(c.values, c.model, c.steps, checking, false);
       FlatProgram program;
-      EXPECT_TRUE(CompileFlat(lang::Roots.ModelProgram, checking, CurrentState.Method(), program)) << c.model;
+      EXPECT_TRUE(CompileFlat(TheRun().model, TheRun().model.roots.ModelProgram, checking, TheRun().current.Method(), false, program)) << c.model;
       EXPECT_TRUE(flat == interpreted) << c.model << (checking ? " checking" : " plain");
       ASSERT_FALSE(flat.errors.empty()) << c.model;
       EXPECT_EQ(testing::Code(flat.errors.back()), checking ? c.checkingCode : c.plainCode)

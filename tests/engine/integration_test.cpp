@@ -9,6 +9,8 @@
 namespace vimra::engine {
 namespace {
 
+using testing::TheRun;
+
 using testing::Load;
 using testing::Value;
 
@@ -17,9 +19,9 @@ using testing::Value;
 void OneStep(const char* values, const char* model) {
   Load(values, model);
   ErrorCode err = 0;
-  Step(true, err);
+  Step(TheRun(), true, err);
   ASSERT_EQ(err, 0);
-  Step(false, err);
+  Step(TheRun(), false, err);
   ASSERT_EQ(err, 0);
 }
 
@@ -51,12 +53,12 @@ TEST(Integration, CoupledVariablesSeeEachOthersStartValues) {
 }
 
 TEST(Integration, PlainIntegrateFollowsTheSettingsAndTheMethodStatement) {
-  settings::SettingsFlags = lang::MethodRk2;
+  testing::Defaults.methodFlags = lang::MethodRk2;
   OneStep("Y := 1\nDT := 0.1", "Y := INTEGRATE(Y, T)");
   EXPECT_NEAR(Value("Y"), 1.105, 1e-10);
   OneStep("Y := 1\nDT := 0.1", "INTEGRATE := RK4\nY := INTEGRATE(Y, T)");
   EXPECT_NEAR(Value("Y"), 1.10517083333, 1e-10);
-  settings::SettingsFlags = 0;
+  testing::Defaults.methodFlags = 0;
 }
 
 TEST(Integration, AZeroStepLeavesEverythingAndAnOverflowStopsTheStep) {
@@ -65,17 +67,17 @@ TEST(Integration, AZeroStepLeavesEverythingAndAnOverflowStopsTheStep) {
 
   Load("Y := 1E37\nDT := 1", "Y := EULER(8E37, T)");
   ErrorCode err = 0;
-  Step(true, err);
-  Step(false, err);
+  Step(TheRun(), true, err);
+  Step(TheRun(), false, err);
   EXPECT_EQ(testing::Code(err), PlusOverflow);
-  EXPECT_EQ(StepNumber, 1);
+  EXPECT_EQ(TheRun().stepNumber, 1);
 }
 
 TEST(Integration, AnOscillatorKeepsItsEnergyWithRk4) {
   Load("X := 1\nV := 0\nT := 0\nDT := 0.01", "X, V := RK4(V, -X, T)\nT := T + DT");
   ErrorCode err = 0;
-  Step(true, err);
-  for (int i = 0; i < 628; ++i) Step(false, err);
+  Step(TheRun(), true, err);
+  for (int i = 0; i < 628; ++i) Step(TheRun(), false, err);
   ASSERT_EQ(err, 0);
   EXPECT_NEAR(Value("X"), std::cos(6.28), 1e-8);
   EXPECT_NEAR(Value("V"), -std::sin(6.28), 1e-8);

@@ -10,6 +10,8 @@
 namespace vimra::engine {
 namespace {
 
+using testing::TheRun;
+
 using testing::Evaluate;
 using testing::Load;
 using testing::Value;
@@ -86,11 +88,11 @@ TEST(Interpreter, TableIndicesAreClampedAndRounded) {
   EXPECT_EQ(Evaluate("T[7]", true, table).value, 50);
   Load("T := ARRAY[3]\nT[2] := 5\nT[-1] := 1\nT[99] := 9", "");
   ErrorCode err = 0;
-  Step(true, err);
+  Step(TheRun(), true, err);
   EXPECT_EQ(err, 0);
-  EXPECT_EQ(lang::Tables[lang::FindName("T")]->Element(1).ToDouble(), 1);
-  EXPECT_EQ(lang::Tables[lang::FindName("T")]->Element(2).ToDouble(), 5);
-  EXPECT_EQ(lang::Tables[lang::FindName("T")]->Element(3).ToDouble(), 9);
+  EXPECT_EQ(TheRun().model.tables[FindVariable(TheRun(), "T")]->Element(1).ToDouble(), 1);
+  EXPECT_EQ(TheRun().model.tables[FindVariable(TheRun(), "T")]->Element(2).ToDouble(), 5);
+  EXPECT_EQ(TheRun().model.tables[FindVariable(TheRun(), "T")]->Element(3).ToDouble(), 9);
 }
 
 TEST(Interpreter, ForLoops) {
@@ -110,7 +112,7 @@ TEST(Interpreter, ForLoops) {
   for (const LoopCase& c : cases) {
     Load(std::string("S := 0\n") + c.loop + "\nZ := 1", "");
     ErrorCode err = 0;
-    Step(true, err);
+    Step(TheRun(), true, err);
     EXPECT_EQ(testing::Code(err), c.code) << c.loop;
     if (c.code != 0) continue;
     EXPECT_EQ(Value("S"), c.sum) << c.loop;
@@ -120,7 +122,7 @@ TEST(Interpreter, ForLoops) {
   // The same FOR statement entered again starts anew.
   Load("N := 0\nFOR K := 1 TO 2 DO\nFOR I := 1 TO 3 DO N := N + 1\nNEXT", "");
   ErrorCode err = 0;
-  Step(true, err);
+  Step(TheRun(), true, err);
   EXPECT_EQ(Value("N"), 6);
 }
 
@@ -129,7 +131,7 @@ TEST(Interpreter, ControlFlowOfIfWhileAndRepeat) {
        "REPEAT\nX := X - 2\nUNTIL X < 0\nIF X > 100 THEN\nELSE\nZ := 7\nENDIF",
        "");
   ErrorCode err = 0;
-  Step(true, err);
+  Step(TheRun(), true, err);
   EXPECT_EQ(err, 0);
   EXPECT_EQ(Value("Y"), 10);
   EXPECT_EQ(Value("X"), -1);
@@ -141,20 +143,20 @@ TEST(Interpreter, UserFunctionsSeeTheirParametersAndLeaveOneValue) {
        "A := F(2, 5)\nB := G + F(1, 1)",
        "");
   ErrorCode err = 0;
-  Step(true, err);
+  Step(TheRun(), true, err);
   EXPECT_EQ(err, 0);
   EXPECT_EQ(Value("A"), 25);
   EXPECT_EQ(Value("B"), 24 + 11);
-  EXPECT_EQ(StackDepth(), 0);
+  EXPECT_EQ(TheRun().stack.depth, 0);
 }
 
 TEST(Interpreter, AnErrorInAFunctionBodyStopsTheCallerWithItsCode) {
   Load("FUNC F(X)\nRETURN 1 / X\nENDFUNC\nA := F(0)\nB := 1", "");
   ErrorCode err = 0;
-  Step(true, err);
+  Step(TheRun(), true, err);
   EXPECT_EQ(err, 5 * 256);
-  EXPECT_EQ(StepNumber, 0);
-  EXPECT_EQ(CurrentState.RunState(), Stopped);
+  EXPECT_EQ(TheRun().stepNumber, 0);
+  EXPECT_EQ(TheRun().current.RunState(), Stopped);
 }
 
 TEST(Interpreter, RunawayModelsEndTheRunNotTheProgram) {
@@ -162,35 +164,34 @@ TEST(Interpreter, RunawayModelsEndTheRunNotTheProgram) {
   // stack, without one it only nests deeper and deeper.
   Load("FUNC F(N)\nRETURN 1 + F(N + 1)\nENDFUNC\nA := F(1)", "");
   ErrorCode err = 0;
-  Step(true, err);
+  Step(TheRun(), true, err);
   EXPECT_EQ(testing::Code(err), OperandStackFull);
   Load("FUNC F\nRETURN F + 1\nENDFUNC\nA := F", "");
   err = 0;
-  Step(true, err);
+  Step(TheRun(), true, err);
   EXPECT_EQ(testing::Code(err), CallsTooDeep);
   // A loop that never ends inside one step.
-  NodeBudget = 100000;
   Load("WHILE 1 DO\nX := X + 1\nENDWHILE", "");
+  TheRun().nodeBudget = 100000;
   err = 0;
-  Step(true, err);
-  NodeBudget = DefaultNodeBudget;
+  Step(TheRun(), true, err);
   EXPECT_EQ(testing::Code(err), EndlessStep);
 }
 
 TEST(Interpreter, AFaultInThePlainEvaluatorStaysUntilTheNextStart) {
-  settings::ExtendedChecking = false;
+  testing::Defaults.extendedChecking = false;
   Load("X := 1", "Y := LN(X - 1)");
+  testing::Defaults.extendedChecking = true;
   ErrorCode err = 0;
-  Step(true, err);
+  Step(TheRun(), true, err);
   EXPECT_EQ(err, 0);
-  Step(false, err);
+  Step(TheRun(), false, err);
   EXPECT_EQ(err, 8 * 256);
-  EXPECT_EQ(StepNumber, 1);
+  EXPECT_EQ(TheRun().stepNumber, 1);
   err = 0;
-  Step(true, err);
+  Step(TheRun(), true, err);
   EXPECT_EQ(err, 0);
-  EXPECT_EQ(FaultCode, 0);
-  settings::ExtendedChecking = true;
+  EXPECT_EQ(TheRun().faultCode, 0);
 }
 
 }  // namespace

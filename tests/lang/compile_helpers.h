@@ -1,18 +1,19 @@
 // Small helpers for compiling texts in tests.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lang/compile_context.h"
+#include "lang/compiled_model.h"
 #include "lang/dump.h"
 #include "lang/names.h"
 #include "lang/nodes.h"
 #include "lang/statements.h"
 #include "platform/codepage.h"
 #include "platform/heap.h"
-#include "screen/memory.h"
 
 namespace vimra::lang::testing {
 
@@ -34,22 +35,26 @@ inline std::vector<std::string> Messages(const CompileError* list) {
   return out;
 }
 
+// The model the compiler's tests compile into; one for the whole program,
+// as one model in a program compiles again and again.
+inline CompiledModel& Model() {
+  static std::unique_ptr<CompiledModel> model = std::make_unique<CompiledModel>();
+  return *model;
+}
+
+inline std::uint8_t FindName(std::string_view name) { return lang::FindName(Model().names, name); }
+inline std::uint8_t KindOf(std::uint8_t number) { return lang::KindOf(Model().names, number); }
+
 struct Compiled {
   std::vector<std::string> valuesErrors;
   std::vector<std::string> modelErrors;
 };
 
 inline Compiled Compile(std::string_view values, std::string_view model) {
-  static bool started = [] {
-    screen::InstallHeapErrorHandler();
-    InitCompiler();
-    return true;
-  }();
-  (void)started;
   static std::string valuesText, modelText;  // compiled tables point into them
   valuesText = Text(values);
   modelText = Text(model);
-  const CompileErrors errors = CompileTexts(valuesText, modelText);
+  const CompileErrors errors = CompileTexts(Model(), valuesText, modelText);
   return Compiled{Messages(errors.values), Messages(errors.model)};
 }
 

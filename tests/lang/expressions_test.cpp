@@ -10,6 +10,8 @@
 namespace vimra::lang {
 namespace {
 
+using testing::Model;
+
 using testing::Compile;
 
 struct ExpressionCase {
@@ -48,7 +50,7 @@ TEST(Expressions, CompileToPostfixInPrecedenceOrder) {
     const auto result = Compile(c.values, std::string("Y := ") + c.expression);
     EXPECT_TRUE(result.valuesErrors.empty() && result.modelErrors.empty())
         << c.expression << ": " << (result.modelErrors.empty() ? "" : result.modelErrors[0]);
-    EXPECT_EQ(DumpPostfix(Roots.ModelProgram), c.postfix) << c.expression;
+    EXPECT_EQ(DumpPostfix(Model(), Model().roots.ModelProgram), c.postfix) << c.expression;
   }
 }
 
@@ -86,15 +88,15 @@ TEST(Expressions, ReportTheirErrorsWhereTheyStand) {
 TEST(Expressions, SizeOfACoefficientTableIsZeroUntilTheEngineFillsIt) {
   const auto result = Compile("TX := ARRAY(1, 2, 3)\nTY := ARRAY(4, 5, 6)\nC := COEFF(TX, TY, 2)", "Y := SIZE(C)");
   EXPECT_TRUE(result.valuesErrors.empty() && result.modelErrors.empty());
-  EXPECT_EQ(DumpPostfix(Roots.ModelProgram), "0 := Y");
+  EXPECT_EQ(DumpPostfix(Model(), Model().roots.ModelProgram), "0 := Y");
 }
 
 TEST(Expressions, UserFunctionsAreFoundBeforeVariablesAndCountTheirArguments) {
   const char* values = "FUNC F(A, B)\n  RETURN A * B\nENDFUNC F\nFUNC G\n  RETURN 7\nENDFUNC";
   auto result = Compile(values, "Y := F(2, 3) + G");
   EXPECT_TRUE(result.valuesErrors.empty() && result.modelErrors.empty());
-  EXPECT_EQ(DumpPostfix(Roots.ModelProgram), "2 3 CALL F CALL G + := Y");
-  EXPECT_EQ(DumpChain(FunctionTable.entries[1].entry), "0 NULL\n1 PARAM 1\n2 PARAM 0\n3 *\n4 RETURN 2 end\n");
+  EXPECT_EQ(DumpPostfix(Model(), Model().roots.ModelProgram), "2 3 CALL F CALL G + := Y");
+  EXPECT_EQ(DumpChain(Model(), Model().functions.entries[1].entry), "0 NULL\n1 PARAM 1\n2 PARAM 0\n3 *\n4 RETURN 2 end\n");
   result = Compile(values, "Y := F(2)");
   EXPECT_EQ(result.modelErrors, std::vector<std::string>{"1:10 For få/mange parametre."});
 }

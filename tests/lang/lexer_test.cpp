@@ -28,8 +28,10 @@ struct Scan {
 Scan ScanAll(std::string_view utf8, bool addEnd = true) {
   static std::string text;
   text = addEnd ? Text(utf8) : platform::Utf8ToCp865(utf8);
+  static CompiledModel model;
   CompileContext ctx;
-  CompileError* first = platform::HeapNew<CompileError>();
+  ctx.model = &model;
+  CompileError* first = platform::HeapNew<CompileError>(model.arena);
   ctx.currentError = first;
   StartScan(ctx, text);
   Scan scan;

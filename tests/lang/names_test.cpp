@@ -5,7 +5,6 @@
 #include <string>
 
 #include "compile_helpers.h"
-#include "screen/memory.h"
 
 namespace vimra::lang {
 namespace {
@@ -14,30 +13,32 @@ using testing::Compile;
 using testing::Messages;
 
 TEST(Names, NewestEntryWinsAndLookupsIgnoreCase) {
-  ResetNames();
-  EXPECT_EQ(AddName("X", PlainVariable), 1);
-  EXPECT_EQ(AddName("\x92" "BLE", TableName), 2);
-  EXPECT_EQ(AddName("X", TableName), 3);
-  EXPECT_EQ(FindName("x"), 3);
-  EXPECT_EQ(FindName("\x91" "ble"), 2);
-  EXPECT_EQ(KindOf(3), TableName);
-  EXPECT_EQ(FindName("Y"), 0);
-  EXPECT_EQ(KindOf(0), PlainVariable);
+  NameTableRecord names;
+  ResetNames(names);
+  EXPECT_EQ(AddName(names, "X", PlainVariable), 1);
+  EXPECT_EQ(AddName(names, "\x92" "BLE", TableName), 2);
+  EXPECT_EQ(AddName(names, "X", TableName), 3);
+  EXPECT_EQ(FindName(names, "x"), 3);
+  EXPECT_EQ(FindName(names, "\x91" "ble"), 2);
+  EXPECT_EQ(KindOf(names, 3), TableName);
+  EXPECT_EQ(FindName(names, "Y"), 0);
+  EXPECT_EQ(KindOf(names, 0), PlainVariable);
 }
 
 TEST(Names, ParametersFillTheTableFromItsEnd) {
-  ResetNames();
-  for (int i = 0; i < 33; ++i) AddName("G" + std::to_string(i), PlainVariable);
-  EXPECT_TRUE(AddLocal("A"));
-  EXPECT_TRUE(AddLocal("B"));
-  EXPECT_FALSE(AddLocal("C"));
-  EXPECT_EQ(AddName("H", PlainVariable), 0);
-  EXPECT_EQ(FindLocal("A"), 1);
-  EXPECT_EQ(FindLocal("B"), 2);
-  EXPECT_EQ(FindLocal("G1"), 0);
-  EndLocals();
-  EXPECT_EQ(FindLocal("B"), 0);
-  EXPECT_EQ(AddName("H", PlainVariable), 34);
+  NameTableRecord names;
+  ResetNames(names);
+  for (int i = 0; i < 33; ++i) AddName(names, "G" + std::to_string(i), PlainVariable);
+  EXPECT_TRUE(AddLocal(names, "A"));
+  EXPECT_TRUE(AddLocal(names, "B"));
+  EXPECT_FALSE(AddLocal(names, "C"));
+  EXPECT_EQ(AddName(names, "H", PlainVariable), 0);
+  EXPECT_EQ(FindLocal(names, "A"), 1);
+  EXPECT_EQ(FindLocal(names, "B"), 2);
+  EXPECT_EQ(FindLocal(names, "G1"), 0);
+  EndLocals(names);
+  EXPECT_EQ(FindLocal(names, "B"), 0);
+  EXPECT_EQ(AddName(names, "H", PlainVariable), 34);
 }
 
 TEST(Names, AShortHeapEndsTheTextWithAMessageWhereverItRunsOut) {
@@ -45,14 +46,13 @@ TEST(Names, AShortHeapEndsTheTextWithAMessageWhereverItRunsOut) {
   const char* model = "IF X > 1 THEN\nY := 1\nELSE\nY := 2\nENDIF\nX, V := RK4(V, -X / M, T)\nZ := X [0 .. 10]";
   bool sawMessage = false;
   bool sawSuccess = false;
+  const std::string valuesText = testing::Text(values);
+  const std::string modelText = testing::Text(model);
   for (std::size_t capacity = 0; capacity <= 16384 && !sawSuccess; capacity += 16) {
-    platform::HeapInit(capacity);
-    screen::InstallHeapErrorHandler();
-    InitCompiler();
-    const std::string valuesText = testing::Text(values);
-    const std::string modelText = testing::Text(model);
-    const CompileErrors errors = CompileTexts(valuesText, modelText);
-    if (!screen::HeapOk()) continue;  // the lists are not to be read then
+    CompiledModel small;
+    small.arena = platform::Arena(capacity);
+    const CompileErrors errors = CompileTexts(small, valuesText, modelText);
+    if (!platform::HeapOk(small.arena)) continue;  // the lists are not to be read then
     const auto all = Messages(errors.values);
     const auto more = Messages(errors.model);
     if (all.empty() && more.empty()) {
@@ -67,9 +67,6 @@ TEST(Names, AShortHeapEndsTheTextWithAMessageWhereverItRunsOut) {
   }
   EXPECT_TRUE(sawMessage);
   EXPECT_TRUE(sawSuccess);
-  platform::HeapInit();
-  screen::InstallHeapErrorHandler();
-  InitCompiler();
   EXPECT_EQ(Compile(values, model).modelErrors, std::vector<std::string>{});
 }
 

@@ -10,11 +10,15 @@
 namespace vimra::lang {
 namespace {
 
+using testing::Model;
+using testing::FindName;
+using testing::KindOf;
+
 using testing::Compile;
 using testing::ModelErrors;
 using Errors = std::vector<std::string>;
 
-double Element(const char* table, int k) { return Tables[FindName(table)]->Element(k).ToDouble(); }
+double Element(const char* table, int k) { return Model().tables[FindName(table)]->Element(k).ToDouble(); }
 
 TEST(Statements, ErrorMessagesAndTheirPositions) {
   struct Case {
@@ -77,74 +81,74 @@ TEST(Statements, ErrorMessagesAndTheirPositions) {
 
 TEST(Statements, AssignmentsOnOneLineFollowEachOther) {
   EXPECT_EQ(ModelErrors("x := 1; y := 2"), Errors{});
-  EXPECT_EQ(DumpChain(Roots.ModelProgram), "0 1\n1 :=\n2 X\n3 2\n4 :=\n5 Y end\n");
+  EXPECT_EQ(DumpChain(Model(), Model().roots.ModelProgram), "0 1\n1 :=\n2 X\n3 2\n4 :=\n5 Y end\n");
 }
 
 TEST(Statements, IfBranchesLeadToTheStatementAfterTheIf) {
   EXPECT_EQ(ModelErrors("IF c THEN\na := 1\nELSE\nb := 2\nENDIF\nd := 3"), Errors{});
-  EXPECT_EQ(DumpChain(Roots.ModelProgram),
+  EXPECT_EQ(DumpChain(Model(), Model().roots.ModelProgram),
             "0 C\n1 IF alt=8\n2 2\n3 :=\n4 B\n5 3\n6 :=\n7 D end\n8 1\n9 :=\n10 A next=5\n");
   // Walk the two ways through the IF by hand: both end at D := 3.
-  const StatementNode* test = Roots.ModelProgram->next;
+  const StatementNode* test = Model().roots.ModelProgram->next;
   ASSERT_EQ(test->op, OpIf);
   const StatementNode* thenEnd = test->alt->next->next;
   const StatementNode* elseEnd = test->next->next->next;
   EXPECT_EQ(thenEnd->next, elseEnd->next);
-  EXPECT_EQ(DumpPostfix(elseEnd->next), "3 := D");
+  EXPECT_EQ(DumpPostfix(Model(), elseEnd->next), "3 := D");
 }
 
 TEST(Statements, EmptyThenPartAndEmptyLoopBodyStillContinueAfterTheBlock) {
   EXPECT_EQ(ModelErrors("IF c THEN\nENDIF\nd := 3"), Errors{});
-  const StatementNode* test = Roots.ModelProgram->next;
+  const StatementNode* test = Model().roots.ModelProgram->next;
   ASSERT_EQ(test->op, OpIf);
   ASSERT_NE(test->alt, nullptr);
   EXPECT_EQ(test->alt->op, OpNull);
-  EXPECT_EQ(DumpPostfix(test->alt->next), "3 := D");
-  EXPECT_EQ(DumpPostfix(test->next), "3 := D");
+  EXPECT_EQ(DumpPostfix(Model(), test->alt->next), "3 := D");
+  EXPECT_EQ(DumpPostfix(Model(), test->next), "3 := D");
 
   EXPECT_EQ(ModelErrors("FOR I := 1 TO 3 DO\nNEXT\nd := 3"), Errors{});
-  const StatementNode* loop = Roots.ModelProgram;
+  const StatementNode* loop = Model().roots.ModelProgram;
   while (loop->op != OpFor) loop = loop->next;
   ASSERT_NE(loop->alt, nullptr);
   EXPECT_EQ(loop->alt->op, OpNull);
   EXPECT_EQ(loop->alt->next, loop);
-  EXPECT_EQ(DumpPostfix(loop->next), "3 := D");
+  EXPECT_EQ(DumpPostfix(Model(), loop->next), "3 := D");
 }
 
 TEST(Statements, LoopsLinkBackToTheirStart) {
   EXPECT_EQ(ModelErrors("FOR I := 1 TO 5 STEP 2 DO Y := Y + I"), Errors{});
-  EXPECT_EQ(DumpChain(Roots.ModelProgram),
+  EXPECT_EQ(DumpChain(Model(), Model().roots.ModelProgram),
             "0 1\n1 :=\n2 I\n3 5\n4 2\n5 FOR I alt=6 end\n6 Y\n7 I\n8 +\n9 :=\n10 Y next=5\n");
 
   EXPECT_EQ(ModelErrors("WHILE x < 3 DO\nx := x + 1\nENDWHILE"), Errors{});
-  EXPECT_EQ(DumpChain(Roots.ModelProgram), "0 X\n1 3\n2 <\n3 WHILE alt=4 end\n4 X\n5 1\n6 +\n7 :=\n8 X next=0\n");
+  EXPECT_EQ(DumpChain(Model(), Model().roots.ModelProgram), "0 X\n1 3\n2 <\n3 WHILE alt=4 end\n4 X\n5 1\n6 +\n7 :=\n8 X next=0\n");
 
   EXPECT_EQ(ModelErrors("REPEAT\nUNTIL x > 1"), Errors{});
-  EXPECT_EQ(DumpChain(Roots.ModelProgram), "0 X\n1 1\n2 >\n3 UNTIL alt=0 end\n");
+  EXPECT_EQ(DumpChain(Model(), Model().roots.ModelProgram), "0 X\n1 1\n2 >\n3 UNTIL alt=0 end\n");
 }
 
 TEST(Statements, IfWithoutElseInsideAWhileStaysInsideTheLoop) {
   EXPECT_EQ(ModelErrors("WHILE x < 3 DO\nIF x = 1 THEN y := 2\nx := x + 1\nENDWHILE"), Errors{});
-  const StatementNode* test = Roots.ModelProgram;
+  const StatementNode* test = Model().roots.ModelProgram;
   while (test->op != OpIf) test = test->next ? test->next : test->alt;
   const StatementNode* thenEnd = test->alt;
   while (thenEnd->op != OpVariable || thenEnd->name != FindName("Y")) thenEnd = thenEnd->next;
   EXPECT_EQ(thenEnd->next, test->next);
-  EXPECT_EQ(DumpPostfix(test->next).substr(0, 11), "X 1 + := X ");
+  EXPECT_EQ(DumpPostfix(Model(), test->next).substr(0, 11), "X 1 + := X ");
 }
 
 TEST(Statements, FunctionsAreCutOutOfTheMainChain) {
   EXPECT_EQ(ModelErrors("A := 1\nFUNC F(P)\nRETURN P\nENDFUNC F\nB := 2"), Errors{});
-  EXPECT_EQ(DumpPostfix(Roots.ModelProgram), "1 := A 2 := B");
+  EXPECT_EQ(DumpPostfix(Model(), Model().roots.ModelProgram), "1 := A 2 := B");
 }
 
 TEST(Statements, SweepLoopIsAForWithoutNextAtTheEndOfValues) {
   const auto result = Compile("FOR K := 1 TO 3 DO\nX := K", "Y := X");
   EXPECT_EQ(result.valuesErrors, Errors{});
-  ASSERT_NE(Roots.SweepLoop, nullptr);
-  EXPECT_EQ(DumpNode(*Roots.SweepLoop), "FOR K");
-  EXPECT_EQ(DumpPostfix(Roots.SweepLoop->alt), "K := X");
-  for (LoopSaveCell* list : {Roots.EventSaveLoops, Roots.ViewSaveLoops, Roots.HistoryEndLoops}) {
+  ASSERT_NE(Model().roots.SweepLoop, nullptr);
+  EXPECT_EQ(DumpNode(Model(), *Model().roots.SweepLoop), "FOR K");
+  EXPECT_EQ(DumpPostfix(Model(), Model().roots.SweepLoop->alt), "K := X");
+  for (LoopSaveCell* list : {Model().roots.EventSaveLoops, Model().roots.ViewSaveLoops, Model().roots.HistoryEndLoops}) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->next, nullptr);
   }
@@ -152,9 +156,9 @@ TEST(Statements, SweepLoopIsAForWithoutNextAtTheEndOfValues) {
 
 TEST(Statements, EventsAreDefinedByTheRestOfTheLineAndCalledByName) {
   EXPECT_EQ(ModelErrors("H1: X := 0; STOP\nH1\nH2:"), Errors{});
-  EXPECT_EQ(DumpPostfix(Roots.EventChains[1]), "0 := X STOP");
-  EXPECT_EQ(DumpPostfix(Roots.ModelProgram), "H1");
-  EXPECT_EQ(Roots.EventChains[2], nullptr);
+  EXPECT_EQ(DumpPostfix(Model(), Model().roots.EventChains[1]), "0 := X STOP");
+  EXPECT_EQ(DumpPostfix(Model(), Model().roots.ModelProgram), "H1");
+  EXPECT_EQ(Model().roots.EventChains[2], nullptr);
 }
 
 TEST(Statements, TableDeclarationsAndTheirContents) {
@@ -164,17 +168,17 @@ TEST(Statements, TableDeclarationsAndTheirContents) {
   EXPECT_EQ(Element("T", 1), 1);
   EXPECT_EQ(Element("T", 2), -2);
   EXPECT_EQ(Element("T", 3), 3);
-  EXPECT_EQ(Tables[FindName("U")]->size, 2);
-  EXPECT_EQ(Tables[FindName("V")]->size, 2);
+  EXPECT_EQ(Model().tables[FindName("U")]->size, 2);
+  EXPECT_EQ(Model().tables[FindName("V")]->size, 2);
   EXPECT_EQ(Element("W", 4), 4);
   EXPECT_EQ(Compile("T := ARRAY[10919]", "").valuesErrors, Errors{});
   EXPECT_EQ(Compile("T := ARRAY()", "Y := SIZE(T)").valuesErrors, Errors{});
-  EXPECT_EQ(Tables[FindName("T")]->size, 0);
+  EXPECT_EQ(Model().tables[FindName("T")]->size, 0);
 
   // The numbers are read again from the text: a comment between them is
   // passed over there too.
   EXPECT_EQ(Compile("T := ARRAY(1, // one\n2, // two // still two\n3)", "").valuesErrors, Errors{});
-  EXPECT_EQ(Tables[FindName("T")]->size, 3);
+  EXPECT_EQ(Model().tables[FindName("T")]->size, 3);
   EXPECT_EQ(Element("T", 1), 1);
   EXPECT_EQ(Element("T", 2), 2);
   EXPECT_EQ(Element("T", 3), 3);
@@ -182,29 +186,29 @@ TEST(Statements, TableDeclarationsAndTheirContents) {
 
 TEST(Statements, RangesAndCoefficientTables) {
   EXPECT_EQ(ModelErrors("X := 5 [0 .. 10]\nY := 5 [..10]"), Errors{});
-  EXPECT_EQ(DumpPostfix(Roots.ModelProgram), "5 := X 0 10 RANGE X 5 := Y -8.5e+37 10 RANGE Y");
-  ASSERT_NE(Roots.RangeList, nullptr);
-  EXPECT_EQ(Roots.RangeList->variable, FindName("Y"));
-  EXPECT_EQ(Roots.RangeList->lo.ToBytes(), (std::array<std::uint8_t, 6>{0xFE, 0x67, 0x3C, 0x9E, 0xC9, 0xFF}));
-  EXPECT_EQ(Roots.RangeList->hi.ToBytes(), (std::array<std::uint8_t, 6>{0xFE, 0x67, 0x3C, 0x9E, 0xC9, 0x7F}));
-  ASSERT_NE(Roots.RangeListCopy, nullptr);
-  EXPECT_NE(Roots.RangeListCopy, Roots.RangeList);
-  EXPECT_EQ(Roots.RangeListCopy->next->variable, FindName("X"));
+  EXPECT_EQ(DumpPostfix(Model(), Model().roots.ModelProgram), "5 := X 0 10 RANGE X 5 := Y -8.5e+37 10 RANGE Y");
+  ASSERT_NE(Model().roots.RangeList, nullptr);
+  EXPECT_EQ(Model().roots.RangeList->variable, FindName("Y"));
+  EXPECT_EQ(Model().roots.RangeList->lo.ToBytes(), (std::array<std::uint8_t, 6>{0xFE, 0x67, 0x3C, 0x9E, 0xC9, 0xFF}));
+  EXPECT_EQ(Model().roots.RangeList->hi.ToBytes(), (std::array<std::uint8_t, 6>{0xFE, 0x67, 0x3C, 0x9E, 0xC9, 0x7F}));
+  ASSERT_NE(Model().roots.RangeListCopy, nullptr);
+  EXPECT_NE(Model().roots.RangeListCopy, Model().roots.RangeList);
+  EXPECT_EQ(Model().roots.RangeListCopy->next->variable, FindName("X"));
 
   EXPECT_EQ(Compile("TX := ARRAY(1, 2, 3)\nTY := ARRAY(2, 4, 6)\nC := COEFF(TX, TY, 2)", "").valuesErrors, Errors{});
   const std::uint8_t c = FindName("C");
   EXPECT_EQ(KindOf(c), TableName);
-  EXPECT_EQ(Tables[c]->size, 0);
-  EXPECT_EQ(Tables[c]->room, 4);
-  EXPECT_EQ(DumpPostfix(Roots.ValuesProgram), "2 COEFF(TX,TY) := C");
+  EXPECT_EQ(Model().tables[c]->size, 0);
+  EXPECT_EQ(Model().tables[c]->room, 4);
+  EXPECT_EQ(DumpPostfix(Model(), Model().roots.ValuesProgram), "2 COEFF(TX,TY) := C");
 }
 
 TEST(Statements, IntegrationStatementsAndMethods) {
   EXPECT_EQ(Compile("DT := 0.1", "INTEGRATE := RK4\nX, V := INTEGRATE(V, -X, T)").modelErrors, Errors{});
-  EXPECT_EQ(DumpPostfix(Roots.ModelProgram), "METHOD RK4 INTEGRATE T DT [X: V] [V: X NEG]");
+  EXPECT_EQ(DumpPostfix(Model(), Model().roots.ModelProgram), "METHOD RK4 INTEGRATE T DT [X: V] [V: X NEG]");
   EXPECT_EQ(Compile("DT := 0.1", "X, V, W := RK2(V, W, 1, T)").modelErrors, Errors{});
   int cells = 0;
-  for (IntegrationCell* cell = Roots.IntegrationCells; cell; cell = cell->next) ++cells;
+  for (IntegrationCell* cell = Model().roots.IntegrationCells; cell; cell = cell->next) ++cells;
   EXPECT_GE(cells, 3);
 }
 
@@ -216,7 +220,7 @@ TEST(Statements, NamesRunOutAtTheThirtySixthInEitherText) {
   const auto result = Compile(values + "B := 1\nC := 2", "A1 := 2\nD := 3\nE := 4");
   EXPECT_EQ(result.valuesErrors, Errors{"37:1 Ikke plads til flere variable."});
   EXPECT_EQ(result.modelErrors, Errors{"3:1 Ikke plads til flere variable."});
-  EXPECT_EQ(DumpPostfix(Roots.ModelProgram), "2 := A1 3 :=");
+  EXPECT_EQ(DumpPostfix(Model(), Model().roots.ModelProgram), "2 := A1 3 :=");
 }
 
 TEST(Statements, ParametersShareTheNameTable) {
@@ -227,7 +231,7 @@ TEST(Statements, ParametersShareTheNameTable) {
             Errors{"34:14 Ikke plads til flere variable."});
   // A parameter of an earlier function is a global name in a later one.
   EXPECT_EQ(Compile("FUNC F(A, B)\nRETURN A\nENDFUNC\nFUNC G(X)\nRETURN B\nENDFUNC", "").valuesErrors, Errors{});
-  EXPECT_EQ(DumpPostfix(FunctionTable.entries[2].entry), "NULL B RETURN 1");
+  EXPECT_EQ(DumpPostfix(Model(), Model().functions.entries[2].entry), "NULL B RETURN 1");
   EXPECT_EQ(FindName("B"), 1);
 }
 
@@ -241,9 +245,9 @@ TEST(Statements, RepeatedCompilationLeavesTheHeapWhereItWas) {
   const std::string values = "M := 2\nDT := 0.01\nTAB := ARRAY[5](1, 2, 3, 4, 5)\nH1: X := 0";
   const std::string model = "IF X > 1 THEN\nY := 1\nELSE\nY := 2\nENDIF\nX, V := RK4(V, -X / M, T)\nz := )";
   Compile(values, model);
-  const std::size_t used = platform::HeapUsed();
+  const std::size_t used = platform::HeapUsed(Model().arena);
   for (int i = 0; i < 10000; ++i) Compile(values, model);
-  EXPECT_EQ(platform::HeapUsed(), used);
+  EXPECT_EQ(platform::HeapUsed(Model().arena), used);
 }
 
 }  // namespace

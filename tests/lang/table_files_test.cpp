@@ -10,10 +10,13 @@
 
 #include "compile_helpers.h"
 #include "platform/dos.h"
-#include "settings/settings_file.h"
 
 namespace vimra::lang {
 namespace {
+
+using testing::Model;
+using testing::FindName;
+using testing::KindOf;
 
 namespace fs = std::filesystem;
 using testing::Compile;
@@ -28,6 +31,8 @@ platform::TimeOfDay VirtualTime() {
   return {virtualNow / 360000, virtualNow / 6000 % 60, virtualNow / 100 % 60, virtualNow % 100};
 }
 void VirtualIdle() { ++virtualNow; }
+// The model's pause after an unreported failure, on that clock.
+void VirtualWait(std::uint16_t milliseconds) { virtualNow += milliseconds / 10; }
 
 std::string Bytes(const std::string& name) {
   std::string bytes;
@@ -43,19 +48,19 @@ std::string Records(std::initializer_list<double> values) {
 
 void Put(const std::string& name, const std::string& bytes) { ASSERT_TRUE(platform::WriteFileBytes(name, bytes)); }
 
-double Element(const char* table, int k) { return Tables[FindName(table)]->Element(k).ToDouble(); }
-int SizeOf(const char* table) { return Tables[FindName(table)]->size; }
+double Element(const char* table, int k) { return Model().tables[FindName(table)]->Element(k).ToDouble(); }
+int SizeOf(const char* table) { return Model().tables[FindName(table)]->size; }
 
 // What the engine does for one run of the compiled WRITE list: row r gives
 // variable i the value r * 10 + i.
 void RecordRun(int rows) {
-  ASSERT_TRUE(OpenTableOutput());
+  ASSERT_TRUE(OpenTableOutput(Model().output));
   std::array<Real6, MaxNames + 1> values{};
   for (int r = 1; r <= rows; ++r) {
-    for (int i = 1; i <= WriteCount; ++i) values[WriteVars[static_cast<std::size_t>(i)]] = Real6::FromInt(r * 10 + i);
-    ASSERT_TRUE(WriteTableRecord(values));
+    for (int i = 1; i <= Model().output.writeCount; ++i) values[Model().output.writeVars[static_cast<std::size_t>(i)]] = Real6::FromInt(r * 10 + i);
+    ASSERT_TRUE(WriteTableRecord(Model().output, values));
   }
-  FinishTableFile(rows);
+  FinishTableFile(Model().output, rows);
 }
 
 // Every case in a fresh directory of its own, with the default settings and
@@ -63,7 +68,8 @@ void RecordRun(int rows) {
 class TableFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    settings::SetDefaultSettings();
+    Model().options = Options{};
+    Model().options.wait = VirtualWait;
     home_ = fs::current_path();
     fs::remove_all("table_files");
     fs::create_directory("table_files");
@@ -87,22 +93,22 @@ class TableFiles : public ::testing::Test {
 TEST_F(TableFiles, WriteDeclaresTheListAndARunCompletesTheDefinitions) {
   EXPECT_EQ(Compile("Y := 0", "WRITE 'RUN1' : X, Y\nX := X + 1").modelErrors, Errors{});
   EXPECT_EQ(Bytes("RUN1.DEF"), "Variables X,Y");
-  ASSERT_EQ(WriteCount, 2);
-  EXPECT_EQ(WriteVars[1], FindName("X"));
-  EXPECT_EQ(WriteVars[2], FindName("Y"));
+  ASSERT_EQ(Model().output.writeCount, 2);
+  EXPECT_EQ(Model().output.writeVars[1], FindName("X"));
+  EXPECT_EQ(Model().output.writeVars[2], FindName("Y"));
   EXPECT_EQ(KindOf(FindName("X")), PlainVariable);
 
   // Two rows of X = 1, Y = -0.5 and X = 2, Y = 0, as 6-byte reals.
-  ASSERT_TRUE(OpenTableOutput());
+  ASSERT_TRUE(OpenTableOutput(Model().output));
   EXPECT_EQ(Bytes("RUN1.TAB"), "");
   std::array<Real6, MaxNames + 1> values{};
   values[FindName("X")] = Real6::FromInt(1);
   values[FindName("Y")] = Real6::FromDouble(-0.5);
-  ASSERT_TRUE(WriteTableRecord(values));
+  ASSERT_TRUE(WriteTableRecord(Model().output, values));
   values[FindName("X")] = Real6::FromInt(2);
   values[FindName("Y")] = Real6();
-  ASSERT_TRUE(WriteTableRecord(values));
-  FinishTableFile(2);
+  ASSERT_TRUE(WriteTableRecord(Model().output, values));
+  FinishTableFile(Model().output, 2);
   EXPECT_EQ(Bytes("RUN1.TAB"), std::string("\x81\0\0\0\0\0" "\x80\0\0\0\0\x80" "\x82\0\0\0\0\0" "\0\0\0\0\0\0", 24));
   EXPECT_EQ(Bytes("RUN1.DEF"), "Points 2\r\nVARIABLES X,Y\r\n");
 
@@ -115,15 +121,15 @@ TEST_F(TableFiles, WriteDeclaresTheListAndARunCompletesTheDefinitions) {
   EXPECT_EQ(data.substr(99 * 12), Records({1001, 1002}));
 
   // Only a run that opened the data file is finished.
-  FinishTableFile(7);
+  FinishTableFile(Model().output, 7);
   EXPECT_EQ(Bytes("RUN1.DEF"), "Points 100\r\nVARIABLES X,Y\r\n");
 }
 
 TEST_F(TableFiles, WithoutWriteNothingIsWrittenAndCompilingEmptiesTheList) {
   EXPECT_EQ(ModelErrors("WRITE 'A' : X"), Errors{});
-  EXPECT_EQ(WriteCount, 1);
+  EXPECT_EQ(Model().output.writeCount, 1);
   EXPECT_EQ(ModelErrors("X := 1"), Errors{});
-  EXPECT_EQ(WriteCount, 0);
+  EXPECT_EQ(Model().output.writeCount, 0);
   RecordRun(3);
   EXPECT_FALSE(fs::exists("VIMRAII.TAB"));
   EXPECT_EQ(Bytes("A.DEF"), "Variables X");
@@ -131,7 +137,7 @@ TEST_F(TableFiles, WithoutWriteNothingIsWrittenAndCompilingEmptiesTheList) {
 
 TEST_F(TableFiles, ACommaClosingTheWriteListPromisesNoExtraColumn) {
   EXPECT_EQ(ModelErrors("WRITE 'B' : X, Y,\nX := 1"), Errors{});
-  EXPECT_EQ(WriteCount, 2);
+  EXPECT_EQ(Model().output.writeCount, 2);
   EXPECT_EQ(Bytes("B.DEF"), "Variables X,Y");
 }
 
@@ -163,9 +169,9 @@ TEST_F(TableFiles, FileNamesFromTheStringAndTheSettings) {
   EXPECT_EQ(Bytes("VIMRAII.DEF"), "Variables X");
 
   Clean();
-  settings::TableFileName = "DATA";
-  settings::TableFileExt = "DTA";
-  settings::DefinitionsFileExt = "DFN";
+  Model().options.tableFileName = "DATA";
+  Model().options.tableFileExt = "DTA";
+  Model().options.definitionsFileExt = "DFN";
   EXPECT_EQ(ModelErrors("WRITE '' : X"), Errors{});
   RecordRun(1);
   EXPECT_EQ(Bytes("DATA.DFN"), "Points 1\r\nVARIABLES X\r\n");
@@ -285,7 +291,7 @@ TEST_F(TableFiles, NamesThatLeaveTheFolderAreRefused) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ModelErrors(std::string("WRITE ") + c.name + " : X"), c.inside ? Errors{} : Errors{leaves}) << c.name;
-    EXPECT_EQ(WriteCount, c.inside ? 1 : 0) << c.name;
+    EXPECT_EQ(Model().output.writeCount, c.inside ? 1 : 0) << c.name;
     const auto read = Compile("", std::string("READ ") + c.name + " : T, X");
     if (!c.inside) {
       EXPECT_EQ(read.modelErrors, Errors{readLeaves}) << c.name;
@@ -314,7 +320,7 @@ TEST_F(TableFiles, FilesThatAreNotRegularAreRefused) {
   EXPECT_EQ(ModelErrors("WRITE 'W' : X"), Errors{});
   EXPECT_TRUE(fs::is_fifo("W.DEF"));
   EXPECT_EQ(ModelErrors("WRITE 'W2' : X"), Errors{});
-  EXPECT_FALSE(OpenTableOutput());
+  EXPECT_FALSE(OpenTableOutput(Model().output));
   EXPECT_TRUE(fs::is_fifo("W2.TAB"));
 }
 
@@ -324,12 +330,12 @@ TEST_F(TableFiles, LinksInATableFilesPlaceAreNotWrittenThrough) {
   Put("precious", "keep me");
   fs::create_symlink("precious", "L1.DEF");
   EXPECT_EQ(ModelErrors("WRITE 'L1' : X"), Errors{});
-  EXPECT_FALSE(OpenTableOutput());
-  EXPECT_EQ(WriteCount, 0);
+  EXPECT_FALSE(OpenTableOutput(Model().output));
+  EXPECT_EQ(Model().output.writeCount, 0);
   fs::create_symlink("precious", "L2.TAB");
   EXPECT_EQ(ModelErrors("WRITE 'L2' : X"), Errors{});
   EXPECT_EQ(Bytes("L2.DEF"), "Variables X");
-  EXPECT_FALSE(OpenTableOutput());
+  EXPECT_FALSE(OpenTableOutput(Model().output));
   EXPECT_EQ(Bytes("precious"), "keep me");
   EXPECT_TRUE(fs::is_symlink("L1.DEF"));
   EXPECT_TRUE(fs::is_symlink("L2.TAB"));
@@ -376,10 +382,10 @@ TEST_F(TableFiles, ADataFileShorterThanItsDefinitionsIsAReadingError) {
 
 TEST_F(TableFiles, AtMostTenVariablesAndColumns) {
   EXPECT_EQ(ModelErrors("WRITE 'W' : A, B, C, D, E, F, G, H, I, J"), Errors{});
-  EXPECT_EQ(WriteCount, 10);
+  EXPECT_EQ(Model().output.writeCount, 10);
   EXPECT_EQ(ModelErrors("WRITE 'W' : A, B, C, D, E, F, G, H, I, J, K, L\nX := 1"),
             Errors{"1:43 Højst 10 variable i WRITE-sætning."});
-  EXPECT_EQ(WriteCount, 10);
+  EXPECT_EQ(Model().output.writeCount, 10);
   EXPECT_EQ(FindName("K"), 0);
   EXPECT_EQ(Bytes("W.DEF"), "Variables A,B,C,D,E,F,G,H,I,J");
   EXPECT_NE(FindName("X"), 0);
@@ -417,8 +423,8 @@ TEST_F(TableFiles, AnUnreportedFileErrorIsWaitedForAtTheNextFileNames) {
   // No directory NODIR: neither file of the pair can be made, and the run
   // does not start its output.
   EXPECT_EQ(ModelErrors("WRITE 'NODIR/R' : X"), Errors{});
-  EXPECT_FALSE(OpenTableOutput());
-  EXPECT_EQ(WriteCount, 0);
+  EXPECT_FALSE(OpenTableOutput(Model().output));
+  EXPECT_EQ(Model().output.writeCount, 0);
   before = virtualNow;
   EXPECT_EQ(ModelErrors("READ 'NONE' : T, X"),
             (Errors{"1:6 Fejl i definitions-fil : \"NONE.DEF\".", "1:18 Identifier mangler i fil."}));
@@ -429,9 +435,9 @@ TEST_F(TableFiles, AnUnreportedFileErrorIsWaitedForAtTheNextFileNames) {
   EXPECT_EQ(virtualNow, before);
 
   // A definitions file gone by the end of the run is not made again.
-  ASSERT_TRUE(OpenTableOutput());
+  ASSERT_TRUE(OpenTableOutput(Model().output));
   fs::remove("A.DEF");
-  FinishTableFile(0);
+  FinishTableFile(Model().output, 0);
   EXPECT_FALSE(fs::exists("A.DEF"));
   EXPECT_EQ(Bytes("A.TAB"), "");
   before = virtualNow;
@@ -441,8 +447,8 @@ TEST_F(TableFiles, AnUnreportedFileErrorIsWaitedForAtTheNextFileNames) {
 
 TEST_F(TableFiles, ARunStoppedBeforeItsFirstRowLeavesPointsZero) {
   EXPECT_EQ(ModelErrors("WRITE 'A' : X"), Errors{});
-  ASSERT_TRUE(OpenTableOutput());
-  FinishTableFile(-1);
+  ASSERT_TRUE(OpenTableOutput(Model().output));
+  FinishTableFile(Model().output, -1);
   EXPECT_EQ(Bytes("A.DEF"), "Points 0\r\nVARIABLES X\r\n");
 }
 

@@ -2,55 +2,56 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace vimra::platform {
 namespace {
 
-int failedRequests = 0;
-void CountFailure() { ++failedRequests; }
-
-class Heap : public ::testing::Test {
- protected:
-  void SetUp() override {
-    HeapInit(4096);
-    failedRequests = 0;
-    SetHeapErrorHook(CountFailure);
-  }
-  void TearDown() override {
-    SetHeapErrorHook(nullptr);
-    HeapInit();
-  }
-};
-
-TEST_F(Heap, ReleaseGoesBackToTheMark) {
-  void* first = HeapAlloc(10);
-  const HeapMark mark = HeapGetMark();
-  const std::size_t used = HeapUsed();
-  void* second = HeapAlloc(100);
+TEST(Heap, ReleaseGoesBackToTheMark) {
+  Arena arena(4096);
+  void* first = HeapAlloc(arena, 10);
+  const HeapMark mark = HeapGetMark(arena);
+  const std::size_t used = HeapUsed(arena);
+  void* second = HeapAlloc(arena, 100);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(first, second);
-  HeapRelease(mark);
-  EXPECT_EQ(HeapUsed(), used);
-  EXPECT_EQ(HeapAlloc(100), second);
+  HeapRelease(arena, mark);
+  EXPECT_EQ(HeapUsed(arena), used);
+  EXPECT_EQ(HeapAlloc(arena, 100), second);
 }
 
-TEST_F(Heap, BlocksAreZeroedAndAligned) {
-  auto* block = static_cast<unsigned char*>(HeapAlloc(64));
+TEST(Heap, BlocksAreZeroedAndAligned) {
+  Arena arena(4096);
+  auto* block = static_cast<unsigned char*>(HeapAlloc(arena, 64));
   for (int i = 0; i < 64; ++i) block[i] = 0xAB;
-  HeapRelease(HeapMark{0});
-  auto* again = static_cast<unsigned char*>(HeapAlloc(64));
+  HeapRelease(arena, HeapMark{0});
+  auto* again = static_cast<unsigned char*>(HeapAlloc(arena, 64));
   for (int i = 0; i < 64; ++i) EXPECT_EQ(again[i], 0);
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(HeapAlloc(3)) % alignof(std::max_align_t), 0u);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(HeapAlloc(arena, 3)) % alignof(std::max_align_t), 0u);
 }
 
-TEST_F(Heap, ARequestThatDoesNotFitGivesNilAndCallsTheHook) {
-  const std::size_t room = HeapMaxAvail();
-  EXPECT_EQ(HeapAlloc(room + 1), nullptr);
-  EXPECT_EQ(failedRequests, 1);
-  EXPECT_NE(HeapAlloc(room), nullptr);
-  EXPECT_EQ(HeapMaxAvail(), 0u);
-  EXPECT_EQ(HeapAlloc(1), nullptr);
-  EXPECT_EQ(HeapAlloc(static_cast<std::size_t>(-1)), nullptr);
-  EXPECT_EQ(failedRequests, 3);
+// The memory flag stays down from the refused request until it is asked.
+TEST(Heap, ARequestThatDoesNotFitGivesNilAndLowersTheFlagUntilAsked) {
+  Arena arena(4096);
+  const std::size_t room = HeapMaxAvail(arena);
+  EXPECT_TRUE(HeapOk(arena));
+  EXPECT_EQ(HeapAlloc(arena, room + 1), nullptr);
+  EXPECT_NE(HeapAlloc(arena, room), nullptr);
+  EXPECT_FALSE(HeapOk(arena));
+  EXPECT_TRUE(HeapOk(arena));
+  EXPECT_EQ(HeapMaxAvail(arena), 0u);
+  EXPECT_EQ(HeapAlloc(arena, 1), nullptr);
+  EXPECT_EQ(HeapAlloc(arena, static_cast<std::size_t>(-1)), nullptr);
+  EXPECT_FALSE(HeapOk(arena));
+}
+
+TEST(Heap, TwoArenasAreIndependent) {
+  Arena full(64);
+  Arena other(4096);
+  ASSERT_EQ(HeapAlloc(full, 128), nullptr);
+  EXPECT_NE(HeapAlloc(other, 128), nullptr);
+  EXPECT_TRUE(HeapOk(other));
+  EXPECT_FALSE(HeapOk(full));
 }
 
 }  // namespace

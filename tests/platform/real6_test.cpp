@@ -523,12 +523,12 @@ TEST_F(Real6Test, FunctionFaults) {
 // --- random numbers ---------------------------------------------------------
 
 TEST_F(Real6Test, RandomIsUniformOnTheUnitInterval) {
-  SetRandomSeed(12345);
+  std::uint32_t state = 12345;
   constexpr int kDraws = 100000;
   int buckets[10] = {};
   double sum = 0;
   for (int n = 0; n < kDraws; ++n) {
-    const double r = Random().ToDouble();
+    const double r = Random(state).ToDouble();
     ASSERT_GE(r, 0.0);
     ASSERT_LT(r, 1.0);
     ++buckets[static_cast<int>(r * 10)];
@@ -537,11 +537,11 @@ TEST_F(Real6Test, RandomIsUniformOnTheUnitInterval) {
   EXPECT_NEAR(sum / kDraws, 0.5, 0.01);
   for (int count : buckets) EXPECT_NEAR(count, kDraws / 10, kDraws / 100);
   // Consecutive draws must not follow each other: the correlation of pairs.
-  SetRandomSeed(1);
+  state = 1;
   double sxy = 0, sx = 0, sxx = 0;
-  double previous = Random().ToDouble();
+  double previous = Random(state).ToDouble();
   for (int n = 0; n < kDraws; ++n) {
-    const double r = Random().ToDouble();
+    const double r = Random(state).ToDouble();
     sxy += previous * r;
     sx += r;
     sxx += r * r;
@@ -552,23 +552,19 @@ TEST_F(Real6Test, RandomIsUniformOnTheUnitInterval) {
 }
 
 TEST_F(Real6Test, RandomSequencesFollowTheSeed) {
-  auto draw = [](int count) {
+  auto draw = [](std::uint32_t seed, int count) {
     std::vector<Real6> values;
-    for (int n = 0; n < count; ++n) values.push_back(Random());
+    for (int n = 0; n < count; ++n) values.push_back(Random(seed));
     return values;
   };
-  SetRandomSeed(42);
-  const auto first = draw(20);
-  SetRandomSeed(42);
-  EXPECT_EQ(draw(20), first);
-  SetRandomSeed(43);
-  EXPECT_NE(draw(20), first);
-  SetRandomSeed(0);
-  const auto zero = draw(20);
+  const auto first = draw(42, 20);
+  EXPECT_EQ(draw(42, 20), first);
+  EXPECT_NE(draw(43, 20), first);
+  const auto zero = draw(0, 20);
   EXPECT_NE(zero[0], zero[1]);  // seed 0 is an ordinary seed
 }
 
-TEST_F(Real6Test, RandomizeSeedsFromTheClock) {
+TEST_F(Real6Test, ClockSeedsFollowTheTimeOfDay) {
   static TimeOfDay now;
   SetTimeSource([] { return now; });
   struct HostClockAgain {
@@ -576,9 +572,9 @@ TEST_F(Real6Test, RandomizeSeedsFromTheClock) {
   } restore;
   auto sequenceAt = [](TimeOfDay time) {
     now = time;
-    Randomize();
+    std::uint32_t state = ClockSeed();
     std::vector<Real6> values;
-    for (int n = 0; n < 5; ++n) values.push_back(Random());
+    for (int n = 0; n < 5; ++n) values.push_back(Random(state));
     return values;
   };
   const auto morning = sequenceAt({9, 30, 15, 42});

@@ -4,7 +4,6 @@
 #include "platform/dos.h"
 #include "platform/heap.h"
 #include "screen/clock.h"
-#include "screen/danish_case.h"
 #include "screen/keyboard.h"
 #include "screen/low_level.h"
 #include "screen/memory.h"
@@ -98,22 +97,6 @@ TEST_F(Clock, DelayWaitsUntilTheClockHasPassedItsDeadline) {
   EXPECT_EQ(fakeNow.hundredths, 1);
   DelayMs(250);
   EXPECT_EQ(fakeNow.hundredths, 27);
-}
-
-TEST(Memory, HeapOkIsFalseOnceAfterAFailedRequest) {
-  InstallHeapErrorHandler();
-  EXPECT_TRUE(HeapOk());
-  EXPECT_EQ(platform::HeapAlloc(platform::HeapMaxAvail() + 1), nullptr);
-  EXPECT_FALSE(HeapOk());
-  EXPECT_TRUE(HeapOk());
-}
-
-TEST(DanishCase, UpperCasesAsciiAndTheDanishLettersOnly) {
-  EXPECT_EQ(UpCaseDanish(std::uint8_t{155}), 157);  // ø
-  EXPECT_EQ(UpCaseDanish(std::uint8_t{145}), 146);  // æ
-  EXPECT_EQ(UpCaseDanish(std::uint8_t{134}), 143);  // å
-  EXPECT_EQ(UpCaseDanish(std::uint8_t{130}), 130);  // é stays
-  EXPECT_EQ(UpCaseDanish(std::string_view("abz{")), "ABZ{");
 }
 
 TEST(Machine, APcUnlessToldToActAsAnRcMachine) {

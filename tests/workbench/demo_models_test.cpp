@@ -13,16 +13,16 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/faults.h"
-#include "engine/step_driver.h"
+#include "engine/model_run.h"
 #include "lang/names.h"
 #include "lang/statements.h"
 #include "platform/codepage.h"
-#include "screen/memory.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
 #include "workbench/model_files.h"
@@ -64,9 +64,13 @@ void ExpectHalfWindowText(const std::string& bytes) {
   }
 }
 
+// The run of the demonstration model compiled last.
+std::unique_ptr<engine::ModelRun> demo = std::make_unique<engine::ModelRun>();
+engine::ModelRun& Demo() { return *demo; }
+
 // A name of the compiled model, written here in UTF-8.
 std::uint8_t Number(std::string_view name) {
-  const std::uint8_t n = lang::FindName(platform::Utf8ToCp865(name));
+  const std::uint8_t n = engine::FindVariable(Demo(), platform::Utf8ToCp865(name));
   EXPECT_NE(n, 0) << name;
   return n;
 }
@@ -202,17 +206,17 @@ const DemoModel Models[] = {
        const double r = run.Value(run.Last(), "R");
        for (const Event& e : {Event{1, h, r / 2}, Event{2, h / 2, r}, Event{3, h, r + 20}, Event{4, hares, foxes}}) {
          engine::ErrorCode err = 0;
-         engine::ActivateEvent(e.number, err);
+         engine::ActivateEvent(Demo(), e.number, err);
          EXPECT_EQ(err, 0);
-         EXPECT_NEAR(engine::CurrentState.values[Number("H")].ToDouble(), e.h, 1e-3) << "H" << e.number;
-         EXPECT_NEAR(engine::CurrentState.values[Number("R")].ToDouble(), e.r, 1e-3) << "H" << e.number;
-         engine::ActivateEvent(0, err);
+         EXPECT_NEAR(Demo().current.values[Number("H")].ToDouble(), e.h, 1e-3) << "H" << e.number;
+         EXPECT_NEAR(Demo().current.values[Number("R")].ToDouble(), e.r, 1e-3) << "H" << e.number;
+         engine::ActivateEvent(Demo(), 0, err);
        }
      }},
     {"VEJTID2", 121,
      [](const DemoRun& run) {
        // The 31 measurements of the table file, one a second.
-       const lang::TableDescriptor* distances = lang::Tables[Number("TS")];
+       const lang::TableDescriptor* distances = Demo().model.tables[Number("TS")];
        ASSERT_NE(distances, nullptr);
        ASSERT_EQ(distances->size, 31);
        for (int s = 1; s <= run.Last(); ++s) {
@@ -245,10 +249,10 @@ std::string FirstMessage(const lang::CompileError* list) {
 // Compiles the model as the demonstration loads it and runs the steps its
 // graph draws; the run stops early only when it ends by itself.
 DemoRun RunDemo(const DemoModel& model, bool checking) {
+  demo = std::make_unique<engine::ModelRun>();
   settings::SetDefaultSettings();
-  settings::ExtendedChecking = checking;
-  screen::InstallHeapErrorHandler();
-  engine::InstallFaultTrap();
+  Demo().model.options = settings::ModelOptions();
+  Demo().model.options.extendedChecking = checking;
   for (const char* name : TableFiles)
     std::filesystem::copy_file(DemoFolder + name, name, std::filesystem::copy_options::overwrite_existing);
   // The compiled model may point into its texts.
@@ -257,21 +261,21 @@ DemoRun RunDemo(const DemoModel& model, bool checking) {
   EXPECT_EQ(LoadModelText(DemoFolder + model.name + ".DVR", valuesText), TextLoad::Loaded);
   EXPECT_EQ(LoadModelText(DemoFolder + model.name + ".DMO", modelText), TextLoad::Loaded);
 
-  const lang::CompileErrors errors = engine::Compile(valuesText, modelText);
-  lang::CompileError* const valuesErrors = errors.values;
-  lang::CompileError* const modelErrors = errors.model;
+  const engine::CompileResult compiled = engine::CompileModel(Demo(), valuesText, modelText);
+  lang::CompileError* const valuesErrors = compiled.lists.values;
+  lang::CompileError* const modelErrors = compiled.lists.model;
   for (const char* name : TableFiles) std::filesystem::remove(name);
   DemoRun run;
-  EXPECT_NE(screen::MemoryFlag, 0);
+  EXPECT_FALSE(compiled.memoryShort);
   EXPECT_TRUE(lang::NoErrors(valuesErrors)) << "VÆRDIER " << FirstMessage(valuesErrors);
   EXPECT_TRUE(lang::NoErrors(modelErrors)) << "MODEL " << FirstMessage(modelErrors);
   if (!lang::NoErrors(valuesErrors) || !lang::NoErrors(modelErrors)) return run;
 
-  engine::Step(true, run.err);
-  while (engine::CurrentState.RunState() != engine::Stopped) {
-    run.steps.push_back(engine::CurrentState);
+  engine::Step(Demo(), true, run.err);
+  while (Demo().current.RunState() != engine::Stopped) {
+    run.steps.push_back(Demo().current);
     if (run.Last() == 1 + DrawnSteps) break;
-    engine::Step(false, run.err);
+    engine::Step(Demo(), false, run.err);
   }
   return run;
 }
@@ -301,7 +305,7 @@ TEST(DemoModels, ViewSettingsChooseTheModelsVariablesWithRangesThatFitTheRun) {
     ASSERT_FALSE(run.steps.empty());
 
     // x: the run stays inside the axis and uses most of it.
-    const std::uint8_t x = lang::FindName(view.xName.View());
+    const std::uint8_t x = engine::FindVariable(Demo(), view.xName.View());
     ASSERT_NE(x, 0) << platform::Cp865ToUtf8(view.xName.View());
     const double xMin = view.xMin.ToDouble();
     const double xMax = view.xMax.ToDouble();
@@ -322,7 +326,7 @@ TEST(DemoModels, ViewSettingsChooseTheModelsVariablesWithRangesThatFitTheRun) {
       if (view.yNames[i].Empty()) continue;
       ++curves;
       const std::string name = platform::Cp865ToUtf8(view.yNames[i].View());
-      const std::uint8_t y = lang::FindName(view.yNames[i].View());
+      const std::uint8_t y = engine::FindVariable(Demo(), view.yNames[i].View());
       ASSERT_NE(y, 0) << name;
       const double yMin = view.yMin[i].ToDouble();
       const double yMax = view.yMax[i].ToDouble();

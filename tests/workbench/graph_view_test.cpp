@@ -298,9 +298,9 @@ TEST_F(Graph, OnlySpaceStopsADrawingAndOnlyADrawingSpaceStoppedResumes) {
     EXPECT_EQ(CanResume, c.canResume) << c.keys;
     if (c.toTheEnd) {
       EXPECT_TRUE(RunStopped()) << c.keys;
-      EXPECT_LT(engine::CurrentState.values[lang::FindName("Y")], R(0)) << c.keys;
+      EXPECT_LT(workbench::TheRun().current.values[engine::FindVariable(workbench::TheRun(), "Y")], R(0)) << c.keys;
     } else {
-      EXPECT_EQ(engine::StepNumber, c.step) << c.keys;
+      EXPECT_EQ(workbench::TheRun().stepNumber, c.step) << c.keys;
       EXPECT_TRUE(StripShows(c.canResume ? GraphStatus::ResumeHint : GraphStatus::NoHint)) << c.keys;
     }
   }
@@ -423,8 +423,8 @@ TEST_F(Graph, HAndADigitFireAnEventAndTheDrawingGoesOn) {
   for (const Case& c : cases) {
     EXPECT_TRUE(Play(std::string("\"g\" <F1> ") + c.keys)) << c.keys;
     EXPECT_TRUE(RunStopped()) << c.keys;
-    const auto& values = engine::CurrentState.values;
-    EXPECT_EQ((values[lang::FindName("X")] - values[lang::FindName("T")]).ToDouble(), c.xMinusT) << c.keys;
+    const auto& values = workbench::TheRun().current.values;
+    EXPECT_EQ((values[engine::FindVariable(workbench::TheRun(), "X")] - values[engine::FindVariable(workbench::TheRun(), "T")]).ToDouble(), c.xMinusT) << c.keys;
     EXPECT_EQ(workbench::Model.ModelStatus, 0) << c.keys;
   }
 }
@@ -438,7 +438,7 @@ TEST_F(Graph, F1WithoutAnXVariableSaysSo) {
   EXPECT_TRUE(Play("\"g\" <F1>"));
   EXPECT_TRUE(Help.HelpShown);
   EXPECT_EQ(Help.HelpLines[1], " Der er ikke valgt nogen abscisse.");
-  EXPECT_EQ(engine::StepNumber, 0);
+  EXPECT_EQ(workbench::TheRun().stepNumber, 0);
 }
 
 TEST_F(Graph, ARunTimeFaultShowsItsMessageAndThenThatTheCalculationsStopped) {
@@ -453,7 +453,7 @@ TEST_F(Graph, ARunTimeFaultShowsItsMessageAndThenThatTheCalculationsStopped) {
   EXPECT_FALSE(Help.HelpShown);
   EXPECT_EQ(workbench::Model.ModelStatus, 0);
   EXPECT_FALSE(CanResume);
-  EXPECT_EQ(engine::StepNumber, 3);
+  EXPECT_EQ(workbench::TheRun().stepNumber, 3);
   EXPECT_TRUE(StripShows(GraphStatus::Stopped));
   // F1 starts the run again.
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.01 <Space> <F1>"));
@@ -464,7 +464,7 @@ TEST_F(Graph, AStartThatFailsShowsTheFaultAtOnce) {
   Model("X := 1 / 0", "X := X + 1");
   View("X", 0, 10, {{"X", 0, 10}});
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.01 <Space>"));
-  EXPECT_EQ(engine::StepNumber, 0);
+  EXPECT_EQ(workbench::TheRun().stepNumber, 0);
   EXPECT_FALSE(CanResume);
   EXPECT_TRUE(StripShows(GraphStatus::Stopped));
 }
@@ -552,7 +552,7 @@ TEST_F(Graph, F2F3AndF4KeepTheDrawingOnlyWhenNothingChanged) {
     FallingBody();
     EXPECT_TRUE(Play(std::string("\"g\" <F1> <Space> ") + c.keys + " <Space>")) << c.keys;
     EXPECT_EQ(RunStopped(), c.resumes) << c.keys;
-    EXPECT_EQ(engine::StepNumber == 2, !c.resumes) << c.keys;
+    EXPECT_EQ(workbench::TheRun().stepNumber == 2, !c.resumes) << c.keys;
     if (!c.resumes) {
       EXPECT_TRUE(StripShows(GraphStatus::KeyLines)) << c.keys;
     }
@@ -671,7 +671,7 @@ TEST_F(Graph, SpaceStopsAPacedRunInTimeAndTheResumedPictureIsTheOneDrawnInOneGo)
   const std::vector<std::uint8_t> inOneGo = Pixels(window);
   settings::Pace = 100;
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.5 <Space>"));
-  EXPECT_NEAR(engine::StepNumber, 51, 1);
+  EXPECT_NEAR(workbench::TheRun().stepNumber, 51, 1);
   EXPECT_TRUE(CanResume);
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.5 <Space> wait 1 <Space> wait 10"));
   EXPECT_TRUE(RunStopped());
@@ -721,7 +721,7 @@ TEST_F(Graph, TheDemonstrationDrawsOneHundredAndFiftyStepsWithoutKeys) {
   View("T", 0, 200, {{"T", 0, 200}});
   Keys("");
   EXPECT_FALSE(RunsOut([] { GraphView(true); }));
-  EXPECT_EQ(engine::StepNumber, 152);  // the start, its first step, 150 more
+  EXPECT_EQ(workbench::TheRun().stepNumber, 152);  // the start, its first step, 150 more
   EXPECT_GT(CountColour(CurveArea(), settings::GraphColour(1)), 100);
 }
 
@@ -739,7 +739,7 @@ TEST_F(Graph, TheDemonstrationDrawsAtThePaceAndTakesOnlyPlusAndMinus) {
   const std::int64_t again = platform::SteadyMilliseconds();
   EXPECT_FALSE(RunsOut([] { GraphView(true); }));
   EXPECT_EQ(platform::SteadyMilliseconds(), again);
-  EXPECT_EQ(engine::StepNumber, 152);
+  EXPECT_EQ(workbench::TheRun().stepNumber, 152);
   EXPECT_EQ(settings::Pace, 200);
   EXPECT_EQ(Key.LastChar, 32);
   EXPECT_EQ(screen::PeekKey(), 'x');

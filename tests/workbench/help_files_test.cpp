@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lang/compile_context.h"
+#include "lang/compiled_model.h"
 #include "lang/lexer.h"
 #include "platform/heap.h"
 #include "workbench/help_window.h"
@@ -162,8 +163,10 @@ TEST(HelpFiles, OperatorListNamesEveryOperatorAndFunction) {
   for (const std::string& line : section) text += line + "\r\n";
   text += '\x1a';
 
+  lang::CompiledModel model;
   lang::CompileContext ctx;
-  ctx.currentError = platform::HeapNew<lang::CompileError>();
+  ctx.model = &model;
+  ctx.currentError = platform::HeapNew<lang::CompileError>(model.arena);
   ASSERT_NE(ctx.currentError, nullptr);
   lang::StartScan(ctx, text);
   std::set<int> tokens;

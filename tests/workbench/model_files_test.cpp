@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "screen/danish_case.h"
+#include "platform/danish_case.h"
 #include "settings/settings_file.h"
 
 namespace vimra::workbench {
@@ -79,7 +79,7 @@ TEST(ModelFiles, DanishLettersAreSpelledInTheCaseOfTheRestOfTheName) {
   for (const Case& c : cases) {
     EXPECT_EQ(AsciiFileName(c.name), c.file) << c.file;
     // However the name is typed, its upper case names the same file.
-    EXPECT_EQ(screen::UpCaseDanish(AsciiFileName(screen::UpCaseDanish(c.name))), screen::UpCaseDanish(c.file));
+    EXPECT_EQ(platform::UpCaseDanish(AsciiFileName(platform::UpCaseDanish(c.name))), platform::UpCaseDanish(c.file));
   }
 }
 

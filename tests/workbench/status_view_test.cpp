@@ -287,16 +287,16 @@ TEST_F(StatusPage, NamesTheMethodTheModelsIntegrationUses) {
     SetText(Model.ModelText, c.model);
     CompileModel();
     ASSERT_TRUE(Model.Compiled) << c.model;
-    engine::CurrentState.flags = c.flags;
+    workbench::TheRun().current.flags = c.flags;
     EXPECT_EQ(IntegrationShown(), c.shown) << c.model;
   }
   // A model with errors has no integration to go by.
   SetText(Model.ModelText, "X, V := RK4(V, -X, T)\r\nT := \r\n\x1a");
   Model.Compiled = false;  // as an edit leaves it
   CompileModel();
-  engine::CurrentState.flags = 0x10;
+  workbench::TheRun().current.flags = 0x10;
   EXPECT_EQ(IntegrationShown(), "RK2");
-  engine::CurrentState.flags = 0;
+  workbench::TheRun().current.flags = 0;
 }
 
 TEST_F(StatusPage, ShowsThePaceOfTheNextRunAndPlusAndMinusChangeIt) {
@@ -322,7 +322,7 @@ TEST_F(StatusPage, OverTheWholeWidthTheCurvesShowTheirColourNames) {
   CompileModel();
   ASSERT_TRUE(Model.Compiled);
   Model.ModelName = "FALD";
-  engine::CurrentState.flags = 0x20;
+  workbench::TheRun().current.flags = 0x20;
   ViewSettings.xName.Assign("T");
   ViewSettings.yNames[0].Assign("X");
   ViewSettings.yNames[1].Assign("Hastighed");
@@ -335,7 +335,7 @@ TEST_F(StatusPage, OverTheWholeWidthTheCurvesShowTheirColourNames) {
   Keys("\"s\" <F12> <F1> <Right>");
   EXPECT_TRUE(RunsOut([] { ModelSystemLoop(false); }));
   EXPECT_TRUE(MatchesFixture("status-colours.png"));
-  engine::CurrentState.flags = 0;
+  workbench::TheRun().current.flags = 0;
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST_F(TableViewSection, TheFirstPageShowsTheStartStateAnEmptyRowAndThenOneStepA
     EXPECT_TRUE(CellHolds(1, row, row - 4, 1)) << row;
   }
   // The step after the last row waits for the next page.
-  EXPECT_EQ(engine::StepNumber, last - 2);
+  EXPECT_EQ(workbench::TheRun().stepNumber, last - 2);
   EXPECT_TRUE(MessageReads("Tryk MELLEMRUM for n\x91ste side."));
   EXPECT_TRUE(MatchesFixture("table-first-page.png"));
 }
@@ -177,7 +177,7 @@ TEST_F(TableViewSection, SpaceGoesOnWithTheNextStepsOnlyWhileAPageIsShown) {
   const int last = LastRow();
   // Every row of a later page is a step, from where the first page ended.
   for (int row = FirstTableRow; row <= last; ++row) EXPECT_TRUE(CellHolds(0, row, last - 3 + row - 3, 0)) << row;
-  EXPECT_EQ(engine::StepNumber, 2 * (last - 2));
+  EXPECT_EQ(workbench::TheRun().stepNumber, 2 * (last - 2));
   EXPECT_TRUE(TableShown);
 
   // Any other key ends the page's turn: SPACE then does nothing until F1.
@@ -191,14 +191,14 @@ TEST_F(TableViewSection, SpaceGoesOnWithTheNextStepsOnlyWhileAPageIsShown) {
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(Play(c.keys)) << c.keys;
-    EXPECT_EQ(engine::StepNumber, last - 2) << c.keys;
+    EXPECT_EQ(workbench::TheRun().stepNumber, last - 2) << c.keys;
     EXPECT_FALSE(TableShown) << c.keys;
     EXPECT_EQ(CellHolds(0, 5, 1, 0), c.rowsLeft) << c.keys;
     EXPECT_EQ(CellEmpty(0, last), !c.rowsLeft) << c.keys;
   }
   // Entering the section shows no page, so SPACE has none to go on with.
   EXPECT_TRUE(Play("<Space>"));
-  EXPECT_EQ(engine::StepNumber, last - 2);
+  EXPECT_EQ(workbench::TheRun().stepNumber, last - 2);
 }
 
 TEST_F(TableViewSection, AnEventOnARowIsFiredAgainThereWhenThePageIsShownForAnotherCurve) {
@@ -212,8 +212,8 @@ TEST_F(TableViewSection, AnEventOnARowIsFiredAgainThereWhenThePageIsShownForAnot
   EXPECT_TRUE(CellHolds(1, 8, 4, 1));
   EXPECT_TRUE(CellHolds(1, 9, 5, 1));
   EXPECT_TRUE(CellHolds(1, 10, 105, 1));
-  const std::int32_t pageEnd = engine::StepNumber;
-  const double xAtPageEnd = engine::CurrentState.values[lang::FindName("X")].ToDouble();
+  const std::int32_t pageEnd = workbench::TheRun().stepNumber;
+  const double xAtPageEnd = workbench::TheRun().current.values[engine::FindVariable(workbench::TheRun(), "X")].ToDouble();
 
   // The same page for V, the event fired again at row 8; then back to X.
   EXPECT_TRUE(Play(eventOnRow8 + " wait 0.01 <Ctrl-Right> shot table-event-redrawn.png <Ctrl-Left>"));
@@ -222,8 +222,8 @@ TEST_F(TableViewSection, AnEventOnARowIsFiredAgainThereWhenThePageIsShownForAnot
   EXPECT_EQ(EventMarks[8], 3);
   EXPECT_EQ(MarksSet(), 1);
   EXPECT_TRUE(TableShown);
-  EXPECT_EQ(engine::StepNumber, pageEnd);
-  EXPECT_EQ(engine::CurrentState.values[lang::FindName("X")].ToDouble(), xAtPageEnd);
+  EXPECT_EQ(workbench::TheRun().stepNumber, pageEnd);
+  EXPECT_EQ(workbench::TheRun().current.values[engine::FindVariable(workbench::TheRun(), "X")].ToDouble(), xAtPageEnd);
   EXPECT_TRUE(HeadReads(1, "X", 1));
   EXPECT_TRUE(CellHolds(1, 9, 5, 1));
   EXPECT_TRUE(CellHolds(1, 10, 105, 1));
@@ -245,7 +245,7 @@ TEST_F(TableViewSection, KeysOtherThanHTypedWhileAPageFillsAreDropped) {
   EXPECT_EQ(Sections.CurrentSection, TableSection);
   EXPECT_EQ(Sections.CurrentCurve, 1);
   EXPECT_EQ(MarksSet(), 0);
-  EXPECT_EQ(engine::StepNumber, 2 * (LastRow() - 2));
+  EXPECT_EQ(workbench::TheRun().stepNumber, 2 * (LastRow() - 2));
   EXPECT_TRUE(CellHolds(1, FirstTableRow, LastRow() - 3, 1));
 }
 
@@ -310,7 +310,7 @@ TEST_F(TableViewSection, OverTheWholeWidthAllThreeCurvesStandBesideX) {
   // Ctrl-Left has no other curve to show, and the page still goes on.
   EXPECT_TRUE(Play("<F1> wait 0.01 <Ctrl-Left> <Space>"));
   EXPECT_EQ(Sections.CurrentCurve, 1);
-  EXPECT_EQ(engine::StepNumber, 2 * (LastRow() - 2));
+  EXPECT_EQ(workbench::TheRun().stepNumber, 2 * (LastRow() - 2));
   EXPECT_TRUE(HeadReads(1, "X", 1));
 }
 
@@ -371,7 +371,7 @@ TEST_F(TableViewSection, F2NamesTheNewColumnHeads) {
   EXPECT_TRUE(HeadReads(1, "V", 1));
   // The page shown belongs to the old choice: SPACE does not go on with it.
   EXPECT_FALSE(TableShown);
-  EXPECT_EQ(engine::StepNumber, LastRow() - 2);
+  EXPECT_EQ(workbench::TheRun().stepNumber, LastRow() - 2);
 }
 
 TEST_F(TableViewSection, AModelWithErrorsOpensTheFaultyTextInstead) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace vimra::screen {
+namespace vimra::platform {
 
 // a-z to A-Z and the cp865 letters æ ø å to Æ Ø Å; every other byte unchanged.
 constexpr std::uint8_t UpCaseDanish(std::uint8_t c) {
@@ -23,4 +23,4 @@ inline char UpCaseDanish(char c) {
 
 std::string UpCaseDanish(std::string_view text);
 
-}  // namespace vimra::screen
+}  // namespace vimra::platform

@@ -1,6 +1,6 @@
-#include "screen/danish_case.h"
+#include "platform/danish_case.h"
 
-namespace vimra::screen {
+namespace vimra::platform {
 
 std::string UpCaseDanish(std::string_view text) {
   std::string out(text);
@@ -8,4 +8,4 @@ std::string UpCaseDanish(std::string_view text) {
   return out;
 }
 
-}  // namespace vimra::screen
+}  // namespace vimra::platform
