@@ -41,6 +41,7 @@
 #include "lang/statements.h"
 #include "lang/table_files.h"
 #include "platform/codepage.h"
+#include "platform/display/display.h"
 #include "platform/dos.h"
 #include "platform/danish_case.h"
 #include "screen/low_level.h"
@@ -541,10 +542,9 @@ void FitRanges(const Options& options, const std::array<bool, 4>& fit) {
 // the graph window. Answers the exit status.
 int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
             const std::optional<workbench::ViewSettingsRecord>& parameters) {
-  // Only the picture is wanted: no window, whatever the environment says.
-  setenv("VIMRA_DISPLAY", "headless", 1);
-  unsetenv("VIMRA_KEYS");
-  settings::OpenScreen();
+  // Only the picture is wanted: no window and no key script, whatever the
+  // environment says.
+  settings::OpenScreen(platform::display::DisplayKind::Headless);
   workbench::ViewSettingsRecord& view = workbench::ViewSettings;
   if (!options.vars.empty()) {
     const lang::NameTableRecord& names = workbench::TheRun().model.names;

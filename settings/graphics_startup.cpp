@@ -129,7 +129,7 @@ void PrepareGraphicsDrivers() {
   platform::bgi::RegisterBGIdriver("RC60HZ");
 }
 
-void OpenScreen() {
+void OpenScreen(std::optional<platform::display::DisplayKind> display) {
   namespace bgi = platform::bgi;
   if (RcFlag && !rcGlyphsExchanged) {
     ExchangeRcGlyphs();
@@ -143,7 +143,7 @@ void OpenScreen() {
   }
   // The graphics screen is shown by a window, or headless; a display that
   // cannot be had is a graphics error like any other.
-  if (!platform::display::StartDisplay()) {
+  if (!(display ? platform::display::StartDisplay(*display) : platform::display::StartDisplay())) {
     bgi::CloseGraph();
     platform::WriteStderrUtf8Line("Fejl i grafik : \"" + platform::display::DisplayError() + "\".");
     platform::Halt(1);

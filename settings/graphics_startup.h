@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "platform/display/display.h"
 #include "screen/windows.h"
 
 namespace vimra::settings {
@@ -26,8 +28,10 @@ void ComputeLayoutMargins();
 // Opens the graphics screen once at start-up: the graphics library in the
 // chosen driver and mode (a failure ends the program with its message), the
 // colours clamped to the mode, the Danish letters in the font, the five
-// windows as the whole screen, and CloseScreen in the exit chain.
-void OpenScreen();
+// windows as the whole screen, and CloseScreen in the exit chain. The
+// display is the one VIMRA_DISPLAY chooses (with VIMRA_KEYS's key script),
+// unless the program names one itself.
+void OpenScreen(std::optional<platform::display::DisplayKind> display = std::nullopt);
 // Back to text mode and the character table of before; also run by the exit
 // chain and by FatalStop.
 void CloseScreen();
