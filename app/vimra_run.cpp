@@ -47,6 +47,7 @@
 #include "screen/low_level.h"
 #include "screen/memory.h"
 #include "screen/number_format.h"
+#include "screen/screen_state.h"
 #include "settings/settings_file.h"
 #include "platform/bgi/graphics.h"
 #include "platform/png.h"
@@ -588,7 +589,7 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
       workbench::Model.ModelStatus == workbench::NoMessage)
     workbench::Model.ModelStatus = engine::TableFileWriteError << 8;
   screen::SelectWindow(1, true);
-  if (!platform::WritePng(*options.png, WindowPicture(screen::WindowTable[1]))) {
+  if (!platform::WritePng(*options.png, WindowPicture(screen::Screen().windowTable[1]))) {
     const std::string message = workbench::ErrorMessageText(workbench::WriteFailed).first;
     PrintError(*options.png, std::string_view(message).substr(1));
     return 2;

@@ -13,6 +13,7 @@
 #include "screen/line_input.h"
 #include "screen/low_level.h"
 #include "screen/rc_video.h"
+#include "screen/screen_state.h"
 #include "screen/text_screen.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
@@ -119,8 +120,8 @@ int DetectRc60Hz() { return screen::MachineKind == screen::Rc60Hz ? 0 : platform
 void PrepareGraphicsDrivers() {
   platform::bgi::SetGraphBufSize(GraphBufferSize);
   RcFlag = screen::MachineKind != screen::IbmPc ? 1 : 0;
-  CellHeight = 9 + RcFlag;
-  CellWidth = 8 - RcFlag;
+  screen::Screen().cellHeight = 9 + RcFlag;
+  screen::Screen().cellWidth = 8 - RcFlag;
   // A failure here only means the RC drivers are not there; detection then
   // falls through to the PC's adapters, which is what a PC wants anyway.
   platform::bgi::InstallUserDriver("RC50HZ", DetectRc50Hz);
@@ -179,9 +180,9 @@ void OpenScreen(std::optional<platform::display::DisplayKind> display) {
   screen::SelectWindow(1, false);
   screen::SelectGraphRange(1);
   screen::ResetTextStyle();
-  screen::AxesMarginWidth = 6 * CellWidth + 2;
-  screen::AxesMarginHeight = CellHeight + 4;
-  screen::ScrollPosition = 1;
+  screen::Screen().axesMarginWidth = 6 * screen::Screen().cellWidth + 2;
+  screen::Screen().axesMarginHeight = screen::Screen().cellHeight + 4;
+  screen::Screen().scrollPosition = 1;
 
   savedExitHandler = platform::ExitProc;
   platform::ExitProc = CloseScreen;

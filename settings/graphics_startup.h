@@ -11,8 +11,6 @@
 namespace vimra::settings {
 
 // The text cell belongs to the window system; it is decided here.
-using screen::CellWidth;
-using screen::CellHeight;
 extern std::uint8_t RcFlag;
 extern int LayoutTopMargin;
 extern int LayoutBottomMargin1;

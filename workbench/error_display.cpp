@@ -7,6 +7,7 @@
 #include "engine/faults.h"
 #include "lang/table_files.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "workbench/help_window.h"
 #include "workbench/messages.h"
@@ -179,8 +180,8 @@ std::vector<ErrorRow> ErrorListRows(const TextBuffer& text, const lang::CompileE
 }
 
 void ShowErrorList(int& row, const TextBuffer& text, const lang::CompileError* list) {
-  const std::vector<ErrorRow> rows = ErrorListRows(text, list, screen::WindowWidth() / screen::CellWidth, row,
-                                                   screen::WindowHeight() / screen::CellHeight);
+  const std::vector<ErrorRow> rows = ErrorListRows(text, list, screen::WindowWidth() / screen::Screen().cellWidth, row,
+                                                   screen::WindowHeight() / screen::Screen().cellHeight);
   for (const ErrorRow& written : rows) screen::WriteAt(written.column, row++, written.text, false, false);
 }
 

@@ -11,6 +11,7 @@
 #include "screen/axes.h"
 #include "screen/keyboard.h"
 #include "screen/pace.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/error_display.h"
@@ -54,7 +55,7 @@ void UsePattern(int curve) {
 // its next segment starts from.
 void LoadCurveRange(int curve) {
   const std::size_t i = static_cast<std::size_t>(curve - 1);
-  screen::SelectGraphRange(screen::CurrentRangeNo);
+  screen::SelectGraphRange(screen::Screen().currentRangeNo);
   screen::SetGraphRange(curve, ViewSettings.xMin, ViewSettings.xMax, ViewSettings.yMin[i], ViewSettings.yMax[i]);
   screen::SelectGraphRange(-curve);
 }
@@ -114,13 +115,13 @@ void ShowDrawingHelp(bool keep) {
 // The picture kept when the section was left, put back. With one window
 // over the whole width it was kept as the two halves of the two windows.
 void RestorePicture() {
-  const screen::WindowRecord entered = screen::CurrentWindow;
+  const screen::WindowRecord entered = screen::Screen().currentWindow;
   const int current = screen::CurrentWindowNumber();
   screen::RestoreWindowArea(current);
   if (Sections.WindowMode == 2) screen::RestoreWindowArea(3 - current);
   // The images bring back the pixels; the window is the one the section
   // opened in, with the axes margin the picture was drawn with.
-  screen::CurrentWindow = entered;
+  screen::Screen().currentWindow = entered;
   if (Sections.ScaledAxes) screen::ApplyAxesMargin();
   screen::UseWindowViewport();
 }
@@ -130,7 +131,7 @@ void KeepPicture() {
   bool saved = false;
   if (Sections.WindowMode == 2) {
     const int other = 3 - current;
-    const screen::WindowRecord whole = screen::CurrentWindow;
+    const screen::WindowRecord whole = screen::Screen().currentWindow;
     SplitLayout();
     screen::SelectWindow(current, false);
     bool half = false;
@@ -143,7 +144,7 @@ void KeepPicture() {
     // Back over the whole width, the window as the picture left it.
     SingleLayout();
     screen::SelectWindow(current, false);
-    screen::CurrentWindow = whole;
+    screen::Screen().currentWindow = whole;
     screen::SelectWindow(current, true);
     saved = half && otherHalf;
   } else {
@@ -386,7 +387,7 @@ void RedrawAxes(bool full) {
 
 void ShowAxisLabels() {
   UseTextStyle();
-  const int cell = screen::CellWidth;
+  const int cell = screen::Screen().cellWidth;
   int labelRow = screen::WindowHeight() - 2;
   int legendX = 4;
   if (!Sections.ScaledAxes) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "workbench/model_services.h"
@@ -83,7 +84,7 @@ void ShowHelp(std::string_view name, bool keep) {
   if (n > 0) {
     const int x0 = screen::CurrentWindowNumber() == 2 && Sections.WindowMode == 1 ? 0 : (screen::ScreenMaxX() + 1) / 2;
     screen::DefineWindow(4, x0, x0 + screen::ScreenMaxX() / 2, settings::LayoutTopMargin,
-                         settings::LayoutTopMargin + n * screen::CellHeight + 13);
+                         settings::LayoutTopMargin + n * screen::Screen().cellHeight + 13);
     screen::ShowPopup(4, static_cast<int>(HelpLineLength), n, Help.HelpLines.data());
     Help.HelpShown = true;
     if (keep) {

@@ -9,6 +9,7 @@
 #include "platform/danish_case.h"
 #include "screen/line_input.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
@@ -135,14 +136,14 @@ void LoadNamed(bool quiet, const std::string& name) {
 // --- the catalogue -----------------------------------------------------------
 
 int CatalogueColumns() {
-  int columns = screen::WindowWidth() / (CellColumns * screen::CellWidth);
+  int columns = screen::WindowWidth() / (CellColumns * screen::Screen().cellWidth);
   // Over the whole width an open help window covers the right half.
   if (Sections.WindowMode == 2 && Help.HelpShown) columns /= 2;
   return std::max(columns, 1);
 }
 
 // Rows 2 and on of the window, as far as whole rows fit.
-int ShownRows() { return std::max(screen::WindowHeight() / screen::CellHeight - 1, 1); }
+int ShownRows() { return std::max(screen::WindowHeight() / screen::Screen().cellHeight - 1, 1); }
 
 int RowCount() {
   const int count = static_cast<int>(Catalogue.names.size());
@@ -295,13 +296,13 @@ void ShowModel(std::string_view name) {
   }
   const int hintY = screen::WindowHeight() - 10;
   screen::WriteTextAt(8, hintY, EscHint);
-  screen::WriteTextAt(8, hintY + screen::CellHeight, SpaceHint);
+  screen::WriteTextAt(8, hintY + screen::Screen().cellHeight, SpaceHint);
   do {
     ReadCommandKey();
   } while (Key.LastChar != KeyEsc && Key.LastChar != KeySpace);
   if (Key.LastChar == KeyEsc) Key.LastChar = RedrawCatalogue;
   screen::WriteTextAt(8, hintY, screen::Blanks(static_cast<int>(EscHint.size())));
-  screen::WriteTextAt(8, hintY + screen::CellHeight, screen::Blanks(static_cast<int>(SpaceHint.size())));
+  screen::WriteTextAt(8, hintY + screen::Screen().cellHeight, screen::Blanks(static_cast<int>(SpaceHint.size())));
 }
 
 void ModelFileAction(FileAction action) {

@@ -10,6 +10,7 @@
 #include "screen/clock.h"
 #include "screen/fatal_stop.h"
 #include "screen/keyboard.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
@@ -84,7 +85,7 @@ void ShowTitleScreen() {
   ShowTitleText(1, "Udgivet af Vimra II-projektet.", 0, w / 64, n + 10);
   ShowTitleText(1, "Udviklet af Vimra II-projektets udviklere.", 0, w / 64, 2 * n + 18);
   ShowTitleText(1, "Fri til brug i fysikundervisningen.", 0, w / 64, 3 * n + 26);
-  ShowTitleText(1, "Ver 2.0", 0, w - w / 64 - 7 * screen::CellWidth, n + 10);
+  ShowTitleText(1, "Ver 2.0", 0, w - w / 64 - 7 * screen::Screen().cellWidth, n + 10);
   ShowTitleText(2, "et dansk dynamisk model system.", 1, w / 2, h * 17 / 20);
   ShowTitleText(1, "Program: Vimra II-projektets udviklere", 1, w / 2, h * 19 / 20);
 
@@ -115,9 +116,9 @@ void StartWorkbench(bool showTitle) {
   Startup.HomeDirectory = platform::CurrentDirectory();
   if (Startup.HomeDirectory.empty() || Startup.HomeDirectory.back() != '/') Startup.HomeDirectory += '/';
   CompleteInterruptedWrites();
-  if (screen::ScreenMaxY() < (Startup.HelpWindowLines + 1) * screen::CellHeight + 13)
-    Startup.HelpWindowLines = (screen::ScreenMaxY() - 13) / screen::CellHeight - 1;
-  screen::DefineWindow(4, 0, screen::ScreenMaxX() / 2, 0, (Startup.HelpWindowLines + 1) * screen::CellHeight + 13);
+  if (screen::ScreenMaxY() < (Startup.HelpWindowLines + 1) * screen::Screen().cellHeight + 13)
+    Startup.HelpWindowLines = (screen::ScreenMaxY() - 13) / screen::Screen().cellHeight - 1;
+  screen::DefineWindow(4, 0, screen::ScreenMaxX() / 2, 0, (Startup.HelpWindowLines + 1) * screen::Screen().cellHeight + 13);
   screen::ReserveWindowArea(4);
   if (!platform::HeapOk(TheRun().model.arena)) screen::FatalStop("For lidt lager.");
 
@@ -139,8 +140,8 @@ void MainMenu() {
   while (!Key.QuitRequested) {
     screen::SelectWindow(5, false);
     screen::ClearWindow(3);
-    const int c = (screen::WindowWidth() / screen::CellWidth) / 2 - 11;
-    const int r = (screen::WindowHeight() / screen::CellHeight) / 2 - 8;
+    const int c = (screen::WindowWidth() / screen::Screen().cellWidth) / 2 - 11;
+    const int r = (screen::WindowHeight() / screen::Screen().cellHeight) / 2 - 8;
     screen::WriteAt(c, r, "I", false, true);
     screen::WriteAt(c + 2, r, ": Information om Vimra II.", false, false);
     screen::WriteAt(c, r + 3, "M", false, true);

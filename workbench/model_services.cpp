@@ -5,6 +5,7 @@
 #include "lang/table_files.h"
 #include "screen/keyboard.h"
 #include "screen/line_input.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
@@ -56,7 +57,7 @@ const KeyLine KeyLines[SectionCount][2] = {
 };
 
 int WorkAreaBottom() {
-  return screen::ScreenMaxY() - 5 * screen::CellHeight - settings::LayoutBottomMargin1 -
+  return screen::ScreenMaxY() - 5 * screen::Screen().cellHeight - settings::LayoutBottomMargin1 -
          settings::LayoutBottomMargin2;
 }
 

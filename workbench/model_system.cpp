@@ -9,6 +9,7 @@
 #include "platform/danish_case.h"
 #include "screen/keyboard.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/graph_view.h"
@@ -142,7 +143,7 @@ void EnterModelSystem(SystemPurpose purpose) {
   if (purpose == SystemPurpose::Building) platform::ChangeDirectory(settings::ModelLibrary);
   ResetModelSystemState();
   SplitLayout();
-  screen::DefineWindow(3, 0, screen::ScreenMaxX(), screen::ScreenMaxY() - 5 * screen::CellHeight + 1,
+  screen::DefineWindow(3, 0, screen::ScreenMaxX(), screen::ScreenMaxY() - 5 * screen::Screen().cellHeight + 1,
                        screen::ScreenMaxY());
   for (int n = 1; n <= 3; ++n)
     screen::SetGraphRange(n, platform::Real6::FromInt(0), platform::Real6::FromInt(10), platform::Real6::FromInt(0),

@@ -15,6 +15,7 @@
 #include "screen/fatal_stop.h"
 #include "screen/keyboard.h"
 #include "screen/memory.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
@@ -173,13 +174,13 @@ struct ScreenUnderQuestion {
   std::vector<std::uint8_t> strip;
 };
 
-int StripTop() { return screen::ScreenMaxY() - 5 * screen::CellHeight + 1; }
+int StripTop() { return screen::ScreenMaxY() - 5 * screen::Screen().cellHeight + 1; }
 
 void SaveScreen(ScreenUnderQuestion& saved) {
   namespace bgi = platform::bgi;
-  saved.windows = screen::WindowTable;
-  saved.current = screen::CurrentWindow;
-  saved.currentNumber = screen::CurrentWindowNo;
+  saved.windows = screen::Screen().windowTable;
+  saved.current = screen::Screen().currentWindow;
+  saved.currentNumber = screen::Screen().currentWindowNo;
   const bgi::GraphicsState& state = bgi::State();
   saved.drawing.viewport = state.viewport;
   saved.drawing.colour = state.colour;
@@ -198,9 +199,9 @@ void RestoreScreen(const ScreenUnderQuestion& saved) {
   namespace bgi = platform::bgi;
   screen::UseFullScreenViewport();
   if (!saved.strip.empty()) bgi::PutImage(0, StripTop(), saved.strip.data(), bgi::CopyPut);
-  screen::WindowTable = saved.windows;
-  screen::CurrentWindow = saved.current;
-  screen::CurrentWindowNo = saved.currentNumber;
+  screen::Screen().windowTable = saved.windows;
+  screen::Screen().currentWindow = saved.current;
+  screen::Screen().currentWindowNo = saved.currentNumber;
   const bgi::GraphicsState& d = saved.drawing;
   bgi::SetViewPort(d.viewport.x1, d.viewport.y1, d.viewport.x2, d.viewport.y2, d.viewport.clip);
   bgi::SetColor(d.colour);

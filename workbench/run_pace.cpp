@@ -5,6 +5,7 @@
 #include "platform/bgi/graphics.h"
 #include "screen/keyboard.h"
 #include "screen/pace.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/workbench_state.h"
@@ -29,7 +30,7 @@ void WriteAtStripEnd(const std::string& text, int width = PaceWidth) {
   bgi::SetTextStyle(bgi::DefaultFont, bgi::HorizDir, 1);
   const int previous = screen::CurrentWindowNumber();
   screen::SelectWindow(3, true);
-  const int lastColumn = (screen::WindowWidth() + 1) / screen::CellWidth - 1;
+  const int lastColumn = (screen::WindowWidth() + 1) / screen::Screen().cellWidth - 1;
   const std::string field = screen::Blanks(width - static_cast<int>(text.size())) + text;
   screen::WriteAt(lastColumn - width + 1, StripRow, field, false, false);
   screen::SelectWindow(previous, false);

@@ -7,6 +7,7 @@
 #include "engine/integration.h"
 #include "lang/integration_method.h"
 #include "lang/nodes.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
@@ -104,7 +105,7 @@ void StatusView(bool drawOnly) {
 
 void ShowModelInfo() {
   const int t = InfoRow();
-  screen::FillBox(0, (t - 2) * screen::CellHeight, screen::WindowWidth(), (t + 2) * screen::CellHeight);
+  screen::FillBox(0, (t - 2) * screen::Screen().cellHeight, screen::WindowWidth(), (t + 2) * screen::Screen().cellHeight);
   screen::WriteAt(4, t, "Model : " + Model.ModelName, false, false);
   screen::WriteAt(4, t + 1, "Integration : " + std::string(IntegrationShown()), false, false);
 }

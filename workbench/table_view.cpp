@@ -14,6 +14,7 @@
 #include "screen/low_level.h"
 #include "screen/number_format.h"
 #include "screen/pace.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/error_display.h"
@@ -83,7 +84,7 @@ ShownRows shown;
 // The length of the note F8 left on the key strip, blanked at the next key.
 int stripNoteLength = 0;
 
-int LastRow() { return LastTableRow(screen::WindowHeight(), screen::CellHeight); }
+int LastRow() { return LastTableRow(screen::WindowHeight(), screen::Screen().cellHeight); }
 
 void UseTextColour() { screen::SetForeground(settings::TextColour()); }
 
@@ -94,13 +95,13 @@ void WriteMessage(std::string_view text) {
 
 void DrawRules() {
   UseTextColour();
-  const int half = 8 * screen::CellWidth * layout.columns;
+  const int half = 8 * screen::Screen().cellWidth * layout.columns;
   screen::DrawLine(layout.centre - half, RuleRow, layout.centre + half, RuleRow);
-  for (int x : DividerColumns(layout, screen::CellWidth)) screen::DrawLine(x, 1, x, screen::WindowHeight() - 16);
+  for (int x : DividerColumns(layout, screen::Screen().cellWidth)) screen::DrawLine(x, 1, x, screen::WindowHeight() - 16);
 }
 
 void BlankRow(int row) {
-  const int y = RowPixel(row, screen::CellHeight);
+  const int y = RowPixel(row, screen::Screen().cellHeight);
   for (int column = 0; column < layout.columns; ++column) WriteCell(column, y, screen::Blanks(ValueWidth));
 }
 
@@ -122,7 +123,7 @@ void KeepShownRow() {
 
 void WriteRow(int row) {
   KeepShownRow();
-  const int y = RowPixel(row, screen::CellHeight);
+  const int y = RowPixel(row, screen::Screen().cellHeight);
   UseTextColour();
   WriteCell(0, y, screen::FormatReal(TheRun().current.values[XNumber], ValueWidth, 3));
   if (layout.columns == 2) {
@@ -327,7 +328,7 @@ void ClearTableRows(int firstRow) {
 }
 
 void WriteCell(int column, int y, std::string_view text) {
-  screen::WriteTextAt(ColumnCentre(layout, column, screen::CellWidth), y, text);
+  screen::WriteTextAt(ColumnCentre(layout, column, screen::Screen().cellWidth), y, text);
 }
 
 void ShowEmptyTable() {

@@ -7,6 +7,7 @@
 #include "platform/display/display.h"
 #include "screen/line_input.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/clipboard_text.h"
@@ -110,7 +111,7 @@ int LineLimit(const EditorState& s) {
   return static_cast<int>(s.lineText.size()) > MaxLineLength ? TextSize : MaxLineLength;
 }
 
-int FullColumns() { return screen::WindowWidth() / screen::CellWidth; }
+int FullColumns() { return screen::WindowWidth() / screen::Screen().cellWidth; }
 
 void SetColumns(EditorState& s) {
   s.columns = FullColumns();
@@ -484,8 +485,8 @@ void ShowText(EditorState& s, int n) {
   }
   if (n < s.top) s.top = n;
   const int firstRow = n - s.top + 1;
-  screen::FillBox(screen::CellWidth, (firstRow - 1) * screen::CellHeight, (s.columns + 1) * screen::CellWidth,
-                  s.rows * screen::CellHeight);
+  screen::FillBox(screen::Screen().cellWidth, (firstRow - 1) * screen::Screen().cellHeight, (s.columns + 1) * screen::Screen().cellWidth,
+                  s.rows * screen::Screen().cellHeight);
   const std::size_t shown = static_cast<std::size_t>(std::max(s.columns, 0));
   for (int row = firstRow; row <= s.rows; ++row) {
     const int start = FindLine(s.text, s.top + row - 1);
@@ -497,7 +498,7 @@ void ShowText(EditorState& s, int n) {
 void TextEditor(TextBuffer& text, bool drawOnly) {
   if (Model.ShowErrorsOnEntry) ErrorMessage(Model.ModelStatus);
   EditorState s{text};
-  s.rows = std::max((screen::WindowHeight() - 12) / screen::CellHeight, 1);
+  s.rows = std::max((screen::WindowHeight() - 12) / screen::Screen().cellHeight, 1);
   SetColumns(s);
   screen::SetForeground(settings::TextColour());
   ShowText(s, 1);

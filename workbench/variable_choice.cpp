@@ -5,6 +5,7 @@
 #include "engine/model_run.h"
 #include "screen/line_input.h"
 #include "screen/number_format.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/error_display.h"
@@ -144,7 +145,7 @@ void EditRangeTable() {
   exitCharacters.set(KeyEsc);
   screen::KeySet exitScanCodes;
   for (const std::uint8_t scan : {ScanUp, ScanDown, ScanCtrlLeft, ScanCtrlRight}) exitScanCodes.set(scan);
-  const int firstRow = screen::WindowHeight() / screen::CellHeight - 3;
+  const int firstRow = screen::WindowHeight() / screen::Screen().cellHeight - 3;
   int row = 0;
   int column = 0;
   for (;;) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "screen/number_format.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
@@ -23,7 +24,7 @@ void WriteLimits(int row, platform::Real6 minimum, platform::Real6 maximum) {
 
 }  // namespace
 
-int VariableTableRow() { return screen::WindowHeight() / screen::CellHeight - 5; }
+int VariableTableRow() { return screen::WindowHeight() / screen::Screen().cellHeight - 5; }
 
 void ShowVariableTable(int n, bool highlight) {
   if (n != 0) {
@@ -31,7 +32,7 @@ void ShowVariableTable(int n, bool highlight) {
     return;
   }
   const int t = VariableTableRow();
-  screen::FillBox(0, (t - 2) * screen::CellHeight, screen::WindowWidth(), screen::WindowHeight());
+  screen::FillBox(0, (t - 2) * screen::Screen().cellHeight, screen::WindowWidth(), screen::WindowHeight());
   screen::WriteAt(4, t, "Variable :    Minimum :   Maximum :", false, false);
   screen::SetForeground(settings::TextColour());
   const std::string_view xName = ViewSettings.xName.View();

@@ -10,6 +10,7 @@
 #include "platform/display/display.h"
 #include "screen/keyboard.h"
 #include "screen/line_input.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "tests/hardcopy/hardcopy_fixture.h"
 
@@ -309,7 +310,7 @@ class PrintKeys : public HardcopyTest {
     platform::ExitProc = NoExit;
     screen::PrintScreenRoutine = nullptr;
     platform::ClearBiosKeys();
-    screen::ResetKeyboardState();
+    screen::Screen().pendingScanCode = 0;
   }
   void TearDown() override {
     RunExitChain();

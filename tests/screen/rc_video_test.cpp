@@ -6,6 +6,7 @@
 
 #include "platform/bgi/graphics.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
 

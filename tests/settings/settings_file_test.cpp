@@ -1,3 +1,4 @@
+#include "screen/screen_state.h"
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
@@ -384,8 +385,8 @@ TEST_F(SettingsFileTest, AnRcMachineIgnoresTheGraphicsLine) {
     expected.text() = 14;
     EXPECT_EQ(LoadFrom("GRAFIK:VGA\r\nSKRIFT:GUL\r\n"), expected);
     EXPECT_EQ(RcFlag, 1);
-    EXPECT_EQ(CellWidth, 7);
-    EXPECT_EQ(CellHeight, 10);
+    EXPECT_EQ(screen::Screen().cellWidth, 7);
+    EXPECT_EQ(screen::Screen().cellHeight, 10);
   }
 }
 
@@ -395,8 +396,8 @@ TEST_F(SettingsFileTest, APcHasTheWiderCell) {
   screen::MachineKind = screen::IbmPc;
   LoadSettings();
   EXPECT_EQ(RcFlag, 0);
-  EXPECT_EQ(CellWidth, 8);
-  EXPECT_EQ(CellHeight, 9);
+  EXPECT_EQ(screen::Screen().cellWidth, 8);
+  EXPECT_EQ(screen::Screen().cellHeight, 9);
 }
 
 TEST_F(SettingsFileTest, TheRcDriversAnswerOnlyOnTheirOwnMachine) {

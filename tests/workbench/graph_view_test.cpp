@@ -1,3 +1,4 @@
+#include "screen/screen_state.h"
 #include "workbench/graph_view.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +102,7 @@ Box OuterBox(const screen::WindowRecord& w) { return {w.outerX, w.outerY, w.oute
 // The plot area of the current window below the legend, whose names are
 // written in the curves' colours.
 Box CurveArea() {
-  const screen::WindowRecord& w = screen::CurrentWindow;
+  const screen::WindowRecord& w = screen::Screen().currentWindow;
   return {w.innerX + 1, w.innerY + 14, w.innerWidth - 1, w.innerHeight - 14};
 }
 
@@ -206,7 +207,7 @@ class Graph : public WorkbenchTest {
     return RunsOut([] { ModelSystemLoop(false); });
   }
 
-  static Box StripBox() { return OuterBox(screen::WindowTable[3]); }
+  static Box StripBox() { return OuterBox(screen::Screen().windowTable[3]); }
 
   // Whether the key strip shows what GraphStatusLine shows in that mode.
   static bool StripShows(GraphStatus mode) {
@@ -244,7 +245,7 @@ TEST_F(Graph, PicturesOfRuns) {
     settings::GraphPatterns = c.patterns;
     EXPECT_TRUE(Play(c.keys)) << c.picture;
     EXPECT_TRUE(RunStopped()) << c.picture;
-    const Box box = OuterBox(screen::CurrentWindow);
+    const Box box = OuterBox(screen::Screen().currentWindow);
     WritePicture(c.picture, box.width, box.height, Pixels(box));
     EXPECT_TRUE(MatchesFixture(c.picture, true)) << c.picture;
   }
@@ -309,7 +310,7 @@ TEST_F(Graph, OnlySpaceStopsADrawingAndOnlyADrawingSpaceStoppedResumes) {
 TEST_F(Graph, ADrawingStoppedAndResumedLooksLikeOneDrawnInOneGo) {
   FallingBody();
   ASSERT_TRUE(Play("\"g\" <F1>"));
-  const Box window = OuterBox(screen::CurrentWindow);
+  const Box window = OuterBox(screen::Screen().currentWindow);
   const std::vector<std::uint8_t> inOneGo = Pixels(window);
   EXPECT_GT(CountColour(CurveArea(), settings::GraphColour(1)), 100);
   EXPECT_GT(CountColour(CurveArea(), settings::GraphColour(2)), 100);
@@ -369,7 +370,7 @@ TEST_F(Graph, AClearScreenEmptiesThePlotAreaAndTheCurveStartsAgainWithoutALine) 
           std::string("T := T + 1\nY := T\n") + (clear ? "IF T = 5 THEN CLEARSCREEN\n" : "") + "IF T > 8 THEN STOP");
     EXPECT_TRUE(Play("\"g\" <F1>"));
     screen::SelectGraphRange(1);
-    const screen::WindowRecord& w = screen::CurrentWindow;
+    const screen::WindowRecord& w = screen::Screen().currentWindow;
     const int x5 = w.innerX + screen::WorldToPixelX(R(5));
     const int y5 = w.innerY + screen::WorldToPixelY(R(5));
     const Box area = CurveArea();
@@ -390,7 +391,7 @@ TEST_F(Graph, EachPassOfTheLoopOverRunsStartsItsCurveAfresh) {
   EXPECT_TRUE(Play("\"g\" <F1>"));
   EXPECT_TRUE(RunStopped());
   screen::SelectGraphRange(1);
-  const screen::WindowRecord& w = screen::CurrentWindow;
+  const screen::WindowRecord& w = screen::Screen().currentWindow;
   const Box area = CurveArea();
   int onTheLines = 0;
   for (int k = 1; k <= 3; ++k) {
@@ -562,7 +563,7 @@ TEST_F(Graph, F2F3AndF4KeepTheDrawingOnlyWhenNothingChanged) {
     EXPECT_EQ(CountColour(CurveArea(), settings::GraphColour(1)) > 0, c.keepsCurves) << c.keys;
   }
   EXPECT_EQ(ViewSettings.yMin[0], R(10));
-  EXPECT_EQ(screen::GraphRanges[1].yMin, R(10));
+  EXPECT_EQ(screen::Screen().graphRanges[1].yMin, R(10));
 }
 
 TEST_F(Graph, RemovingACurvesNameRemovesItFromTheLegend) {
@@ -597,7 +598,7 @@ TEST_F(Graph, LeavingAndComingBackShowsTheSamePicture) {
         << what;
     EXPECT_EQ(Sections.CurrentSection, GraphSection) << what;
     EXPECT_EQ(Sections.SavedGraphMode, Sections.WindowMode) << what;
-    const Box window = OuterBox(screen::CurrentWindow);
+    const Box window = OuterBox(screen::Screen().currentWindow);
     EXPECT_EQ(window.width, *c.windows ? screen::ScreenMaxX() + 1 : screen::ScreenMaxX() / 2 + 1) << what;
     if (c.overdrawn) {
       EXPECT_FALSE(PngBox("away.png", window) == PngBox("drawn.png", window)) << what;
@@ -667,7 +668,7 @@ TEST_F(Graph, APacedRunMeetsAScriptsKeysAtTheStepsItsWaitsSay) {
 TEST_F(Graph, SpaceStopsAPacedRunInTimeAndTheResumedPictureIsTheOneDrawnInOneGo) {
   FallingBody();
   ASSERT_TRUE(Play("\"g\" <F1>"));
-  const Box window = OuterBox(screen::CurrentWindow);
+  const Box window = OuterBox(screen::Screen().currentWindow);
   const std::vector<std::uint8_t> inOneGo = Pixels(window);
   settings::Pace = 100;
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.5 <Space>"));

@@ -1,3 +1,4 @@
+#include "screen/screen_state.h"
 #include "workbench/library_view.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,7 @@ class Library : public testing::WorkbenchTest {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgb;
     if (!platform::ReadPng(picture, width, height, rgb)) return {};
-    const screen::WindowRecord& w = screen::WindowTable[4];
+    const screen::WindowRecord& w = screen::Screen().windowTable[4];
     std::vector<std::uint8_t> pixels;
     for (int y = w.outerY; y < w.outerY + w.outerHeight && y < height; ++y)
       for (int x = w.outerX; x < w.outerX + w.outerWidth && x < width; ++x)
@@ -122,12 +123,12 @@ class Library : public testing::WorkbenchTest {
   // Whether the picture a script's "shot message.png" took shows the
   // message of code, as ErrorMessage shows it over the same window.
   static bool ShowedMessage(std::uint16_t code) {
-    const screen::WindowRecord shown = screen::WindowTable[4];
+    const screen::WindowRecord shown = screen::Screen().windowTable[4];
     const std::vector<std::uint8_t> actual = MessagePixels("message.png");
     fs::remove("message.png");
     Keys("shot expected-message.png <Space>");
     ErrorMessage(code);
-    const screen::WindowRecord& expected = screen::WindowTable[4];
+    const screen::WindowRecord& expected = screen::Screen().windowTable[4];
     return !actual.empty() && shown.outerX == expected.outerX && shown.outerY == expected.outerY &&
            shown.outerHeight == expected.outerHeight && actual == MessagePixels("expected-message.png");
   }
@@ -142,8 +143,8 @@ class Library : public testing::WorkbenchTest {
 
   // The same in the cells of a text row, as WriteAt fills them.
   static int InkInCells(int column, int row, int columns, int colour) {
-    return InkIn(column * screen::CellWidth, (row - 1) * screen::CellHeight,
-                 (column + columns) * screen::CellWidth - 1, row * screen::CellHeight - 1, colour);
+    return InkIn(column * screen::Screen().cellWidth, (row - 1) * screen::Screen().cellHeight,
+                 (column + columns) * screen::Screen().cellWidth - 1, row * screen::Screen().cellHeight - 1, colour);
   }
 
   fs::path home_;
@@ -186,7 +187,7 @@ TEST_F(Library, SavingAndLoadingKeepTheThreeFilesByteForByte) {
   EXPECT_EQ(Model.ModelStatus, 0);
   EXPECT_EQ(Sections.CurrentSection, ModelSection);
   EXPECT_EQ(screen::CurrentWindowNumber(), 1);
-  EXPECT_EQ(screen::CurrentWindow.title, "MODEL");
+  EXPECT_EQ(screen::Screen().currentWindow.title, "MODEL");
 }
 
 TEST_F(Library, ADanishLetterIsSpelledInTheCaseOfTheNameAndTheOldSpellingStillLoads) {
@@ -468,7 +469,7 @@ TEST_F(Library, DeletingRemovesTheFilesTheModelHas) {
 
 TEST_F(Library, ShowingWritesTheModelTextUntilEscOrSpace) {
   Put("fald.mod", "X := X + V * DT\r\nV := V - G * DT\r\n");
-  const int fg = screen::CurrentWindow.foreground;
+  const int fg = screen::Screen().currentWindow.foreground;
   const int right = screen::WindowWidth();
   for (const char* keys : {"<Space>", "\"x\" <Enter> <Space>"}) {
     Keys(keys);
@@ -596,9 +597,9 @@ TEST_F(Library, AChoiceAmongMoreModelsThanFitScrollsToIt) {
   // The highlighted name is on the screen: after the wrap to the last row
   // it stands in the last row shown, with an arrow for the rows above.
   EXPECT_TRUE(Disk("<F9> <Up>"));
-  const int fg = screen::CurrentWindow.foreground;
-  const int lastShown = screen::WindowHeight() / screen::CellHeight;
-  const int box = 4 * screen::CellWidth * screen::CellHeight;
+  const int fg = screen::Screen().currentWindow.foreground;
+  const int lastShown = screen::WindowHeight() / screen::Screen().cellHeight;
+  const int box = 4 * screen::Screen().cellWidth * screen::Screen().cellHeight;
   EXPECT_GT(InkInCells(2, lastShown, 4, fg), box / 2);
   EXPECT_LT(InkInCells(2, 2, 4, fg), box / 2);
   EXPECT_GT(InkInCells(1, 2, 1, fg), 0);

@@ -1,3 +1,4 @@
+#include "screen/screen_state.h"
 #include "workbench/model_system.h"
 
 #include <gtest/gtest.h>
@@ -73,18 +74,18 @@ TEST_F(ModelSystem, LeftAndRightSwapTheWindowsAndTheirSections) {
 }
 
 TEST_F(ModelSystem, WindowModeTogglesBetweenHalvesAndTheWholeWidth) {
-  const int halfWidth = screen::WindowTable[1].outerWidth;
+  const int halfWidth = screen::Screen().windowTable[1].outerWidth;
   EXPECT_TRUE(Play("<F12>"));
   EXPECT_EQ(Sections.WindowMode, 2);
-  EXPECT_EQ(screen::CurrentWindow.outerWidth, screen::ScreenMaxX());
+  EXPECT_EQ(screen::Screen().currentWindow.outerWidth, screen::ScreenMaxX());
   EXPECT_TRUE(Play("<Ctrl-F2>"));
   EXPECT_EQ(Sections.WindowMode, 1);
-  EXPECT_EQ(screen::CurrentWindow.outerWidth, halfWidth);
+  EXPECT_EQ(screen::Screen().currentWindow.outerWidth, halfWidth);
 }
 
 // The pixels of a work window, its frame and title included.
 std::vector<int> WindowPixels(int n) {
-  const screen::WindowRecord& w = screen::WindowTable[static_cast<std::size_t>(n)];
+  const screen::WindowRecord& w = screen::Screen().windowTable[static_cast<std::size_t>(n)];
   screen::UseFullScreenViewport();
   std::vector<int> pixels;
   for (int y = w.outerY; y <= w.outerY + w.outerHeight; ++y)
@@ -144,9 +145,9 @@ TEST_F(ModelSystem, SectionHelpClosesAtTheNextKeyUnlessItWasAskedToStay) {
 
 TEST_F(ModelSystem, HelpOpensOverTheHalfTheUserIsNotWorkingIn) {
   EXPECT_TRUE(Play("<Alt-F7>"));
-  EXPECT_EQ(screen::WindowTable[4].outerX, (screen::ScreenMaxX() + 1) / 2);
+  EXPECT_EQ(screen::Screen().windowTable[4].outerX, (screen::ScreenMaxX() + 1) / 2);
   EXPECT_TRUE(Play("<Right> <Alt-F7>"));
-  EXPECT_EQ(screen::WindowTable[4].outerX, 0);
+  EXPECT_EQ(screen::Screen().windowTable[4].outerX, 0);
 }
 
 TEST_F(ModelSystem, EscapeAsksBeforeLeavingAndWarnsAboutAnUnsavedModel) {

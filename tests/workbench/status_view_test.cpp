@@ -1,3 +1,4 @@
+#include "screen/screen_state.h"
 #include "workbench/status_view.h"
 
 #include <gtest/gtest.h>
@@ -188,7 +189,7 @@ TEST_F(StatusPage, AMessageWaitsForOneKeyAndClearsTheStatusItReports) {
     EXPECT_EQ(Model.ModelStatus, c.statusAfter) << std::hex << c.code;
     EXPECT_FALSE(Help.HelpShown) << std::hex << c.code;
     EXPECT_FALSE(Key.KeyPending) << std::hex << c.code;
-    EXPECT_EQ(screen::WindowTable[4].outerHeight, c.lines * screen::CellHeight + 13) << std::hex << c.code;
+    EXPECT_EQ(screen::Screen().windowTable[4].outerHeight, c.lines * screen::Screen().cellHeight + 13) << std::hex << c.code;
   }
   // Code 0 reads no key and shows nothing.
   Model.ModelStatus = 0;
@@ -209,7 +210,7 @@ TEST_F(StatusPage, AMessageIsShownOverAHelpWindowThatStaysOpen) {
   Keys("<Space>");
   EXPECT_FALSE(RunsOut([] { ErrorMessage(0x0500); }));
   EXPECT_FALSE(Help.HelpShown);
-  EXPECT_EQ(screen::WindowTable[4].outerHeight, 5 * screen::CellHeight + 13);
+  EXPECT_EQ(screen::Screen().windowTable[4].outerHeight, 5 * screen::Screen().cellHeight + 13);
 }
 
 TEST_F(StatusPage, AfterARunTimeFaultIsShownThePageHasNoMessage) {

@@ -1,3 +1,4 @@
+#include "screen/screen_state.h"
 #include "workbench/table_view.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,7 @@ class TableViewSection : public WorkbenchTest {
     return RunsOut([] { ModelSystemLoop(false); });
   }
 
-  static int LastRow() { return LastTableRow(screen::WindowHeight(), screen::CellHeight); }
+  static int LastRow() { return LastTableRow(screen::WindowHeight(), screen::Screen().cellHeight); }
   static TableLayout Layout() { return TableLayoutFor(screen::WindowWidth(), Sections.WindowMode, Help.HelpShown); }
 
   // Whether the text stands centred at that pixel of the current window in
@@ -129,7 +130,7 @@ class TableViewSection : public WorkbenchTest {
   // curve 0: the x column's text colour.
   static int ColourOf(int curve) { return curve == 0 ? settings::TextColour() : settings::GraphColour(curve); }
   static bool CellReads(int column, int row, std::string_view text, int curve) {
-    return Reads(ColumnCentre(Layout(), column, screen::CellWidth), RowPixel(row, screen::CellHeight), text,
+    return Reads(ColumnCentre(Layout(), column, screen::Screen().cellWidth), RowPixel(row, screen::Screen().cellHeight), text,
                  ColourOf(curve));
   }
   static bool CellHolds(int column, int row, double value, int curve) {
@@ -137,7 +138,7 @@ class TableViewSection : public WorkbenchTest {
   }
   static bool CellEmpty(int column, int row) { return CellReads(column, row, screen::Blanks(10), 0); }
   static bool HeadReads(int column, std::string_view name, int curve) {
-    return Reads(ColumnCentre(Layout(), column, screen::CellWidth), 7, name, ColourOf(curve));
+    return Reads(ColumnCentre(Layout(), column, screen::Screen().cellWidth), 7, name, ColourOf(curve));
   }
   static bool MessageReads(std::string_view text) {
     return Reads(Layout().centre, screen::WindowHeight() - 6, text, settings::TextColour());

@@ -1,3 +1,4 @@
+#include "screen/screen_state.h"
 #include "workbench/text_editor.h"
 
 #include <gtest/gtest.h>
@@ -393,7 +394,7 @@ class TextEditorTest : public testing::WorkbenchTest {
   // Pixels of the colour in a text row of the current window.
   static int InkInRow(int row, int colour) {
     int ink = 0;
-    for (int y = (row - 1) * screen::CellHeight; y < row * screen::CellHeight; ++y)
+    for (int y = (row - 1) * screen::Screen().cellHeight; y < row * screen::Screen().cellHeight; ++y)
       for (int x = 0; x < screen::WindowWidth(); ++x) ink += platform::bgi::GetPixel(x, y) == colour;
     return ink;
   }
@@ -481,7 +482,7 @@ TEST_F(TextEditorTest, ALineLongerThanATypedOneIsHeldWholeAndScrolledSideways) {
   // scrolled to show the line's end.
   EXPECT_TRUE(Edit("\"r\" <Down> \"S\" <Down> <Left> <Left> \"E\" <Esc>"));
   EXPECT_EQ(Text(Model.ModelText), "x\r\nS" + longLine + "E\r\ny\r\n");
-  EXPECT_GT(screen::ScrollPosition, 402 - screen::WindowWidth() / screen::CellWidth);
+  EXPECT_GT(screen::Screen().scrollPosition, 402 - screen::WindowWidth() / screen::Screen().cellWidth);
 
   // Joined with neither neighbour (messages 13 and 12); typed over and
   // deleted in as any line.
@@ -683,10 +684,10 @@ TEST_F(TextEditorTest, TheEditingHelpStaysOpenWithAltF9UntilAskedAgain) {
   EXPECT_TRUE(Edit("\"r\" <Alt-F9> <Alt-F9>"));
   Startup.HelpWindowLines = helpLines;
   ASSERT_TRUE(Help.HelpShown);
-  const screen::WindowRecord& help = screen::WindowTable[4];
+  const screen::WindowRecord& help = screen::Screen().windowTable[4];
   screen::UseFullScreenViewport();
   int ink = 0;
-  for (int y = help.innerY + 19 * screen::CellHeight; y < help.innerY + 20 * screen::CellHeight; ++y)
+  for (int y = help.innerY + 19 * screen::Screen().cellHeight; y < help.innerY + 20 * screen::Screen().cellHeight; ++y)
     for (int x = help.innerX; x < help.innerX + help.innerWidth; ++x) ink += platform::bgi::GetPixel(x, y) != 0;
   screen::UseWindowViewport();
   EXPECT_GT(ink, 0);
@@ -814,7 +815,7 @@ TEST_F(TextEditorTest, BesideAHelpThatStaysAWholeWidthWindowShowsHalfLines) {
   Sections.WindowMode = 2;
   screen::SelectWindow(1, false);
   screen::FrameWindow();
-  const int columns = screen::WindowWidth() / screen::CellWidth;
+  const int columns = screen::WindowWidth() / screen::Screen().cellWidth;
   // Lines of the whole width, as many as the buffer holds; the last of
   // them is below the help window, which covers only the top of the right
   // half.
@@ -822,8 +823,8 @@ TEST_F(TextEditorTest, BesideAHelpThatStaysAWholeWidthWindowShowsHalfLines) {
   SetText(Model.ModelText, Repeat(Chars(columns, 'w') + "\r\n", row) + "\x1a");
   auto ink = [&](bool rightHalf) {
     int n = 0;
-    const int half = (columns / 2 + 1) * screen::CellWidth;
-    for (int y = (row - 1) * screen::CellHeight; y < row * screen::CellHeight; ++y)
+    const int half = (columns / 2 + 1) * screen::Screen().cellWidth;
+    for (int y = (row - 1) * screen::Screen().cellHeight; y < row * screen::Screen().cellHeight; ++y)
       for (int x = rightHalf ? half : 0; x < (rightHalf ? screen::WindowWidth() : half); ++x)
         n += platform::bgi::GetPixel(x, y) == settings::EditColour();
     return n;
@@ -831,8 +832,8 @@ TEST_F(TextEditorTest, BesideAHelpThatStaysAWholeWidthWindowShowsHalfLines) {
 
   EXPECT_TRUE(Edit("\"r\" <Alt-F9>"));
   ASSERT_TRUE(Help.HelpShown);
-  const screen::WindowRecord& help = screen::WindowTable[4];
-  ASSERT_LT(help.outerY + help.outerHeight, screen::CurrentWindow.innerY + (row - 1) * screen::CellHeight);
+  const screen::WindowRecord& help = screen::Screen().windowTable[4];
+  ASSERT_LT(help.outerY + help.outerHeight, screen::Screen().currentWindow.innerY + (row - 1) * screen::Screen().cellHeight);
   EXPECT_GT(ink(false), 0);
   EXPECT_EQ(ink(true), 0);
   // Drawn again while the help is open (scrolled to the end and back), the

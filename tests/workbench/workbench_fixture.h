@@ -17,6 +17,7 @@
 #include "platform/png.h"
 #include "screen/keyboard.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
@@ -55,7 +56,7 @@ class WorkbenchTest : public ::testing::Test {
     // cases about the pace set one of their own.
     settings::Pace = 0;
     ResetWorkbenchState();
-    screen::ResetKeyboardState();
+    screen::Screen().pendingScanCode = 0;
     ASSERT_TRUE(platform::display::LoadKeyScript(""));
     // No picture of an earlier case may stand in for one of this case.
     for (const auto& entry : std::filesystem::directory_iterator("."))
