@@ -21,9 +21,6 @@
 namespace vimra::settings {
 
 std::uint8_t RcFlag = 0;
-int LayoutTopMargin = 0;
-int LayoutBottomMargin1 = 0;
-int LayoutBottomMargin2 = 0;
 
 namespace {
 
@@ -136,7 +133,7 @@ void OpenScreen(std::optional<platform::display::DisplayKind> display) {
     ExchangeRcGlyphs();
     rcGlyphsExchanged = true;
   }
-  bgi::InitGraph(GraphDriver, GraphMode, "");
+  bgi::InitGraph(Settings().graphDriver, Settings().graphMode, "");
   const int result = bgi::GraphResult();
   if (result != bgi::grOk) {
     platform::WriteStderrLine("Fejl i grafik : \"" + bgi::GraphErrorMsg(result) + "\".");
@@ -151,7 +148,7 @@ void OpenScreen(std::optional<platform::display::DisplayKind> display) {
   }
   const int maxColour = bgi::GetMaxColor();
   MaxColourSource = bgi::GetMaxColor;
-  for (std::uint16_t& colour : Colours) ClampColour(colour, maxColour);
+  for (std::uint16_t& colour : Settings().colours) ClampColour(colour, maxColour);
 
   // On a PC the library draws characters 128-255 from a table that the
   // program may replace; the RC's letters were put right in its generator.
@@ -206,10 +203,10 @@ void CloseScreen() {
 }
 
 void ComputeLayoutMargins() {
-  const bool vgaHigh = GraphDriver == platform::bgi::VGA && GraphMode == VgaHighMode;
-  LayoutTopMargin = vgaHigh ? 10 : 0;
-  LayoutBottomMargin1 = vgaHigh ? 10 : 0;
-  LayoutBottomMargin2 = vgaHigh ? 15 : 0;
+  const bool vgaHigh = Settings().graphDriver == platform::bgi::VGA && Settings().graphMode == VgaHighMode;
+  Settings().layoutTopMargin = vgaHigh ? 10 : 0;
+  Settings().layoutBottomMargin1 = vgaHigh ? 10 : 0;
+  Settings().layoutBottomMargin2 = vgaHigh ? 15 : 0;
 }
 
 }  // namespace vimra::settings

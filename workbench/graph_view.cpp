@@ -323,7 +323,7 @@ void DrawStep() {
     const std::uint8_t y = YNumbers[static_cast<std::size_t>(curve - 1)];
     if (!state.present[y]) continue;
     screen::SetForeground(settings::GraphColour(curve));
-    if (settings::GraphPatterns) UsePattern(curve);
+    if (settings::Settings().graphPatterns) UsePattern(curve);
     screen::SelectGraphRange(curve);
     if (pointOnly) screen::PlotPoint(x, state.values[y]);
     else screen::PlotLineTo(x, state.values[y]);
@@ -414,7 +414,7 @@ void ShowAxisLabels() {
     const int x = legendX + piece.column * cell;
     screen::SetForeground(piece.curve == 0 ? settings::TextColour() : settings::GraphColour(piece.curve));
     WriteText(x, LegendRow, piece.text);
-    if (piece.curve != 0 && settings::GraphPatterns) {
+    if (piece.curve != 0 && settings::Settings().graphPatterns) {
       UsePattern(piece.curve);
       const int end = x + static_cast<int>(piece.text.size()) * cell - 1;
       screen::DrawLine(x, LegendRow + PatternDrop, end, LegendRow + PatternDrop);

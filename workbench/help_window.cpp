@@ -8,6 +8,7 @@
 #include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
+#include "settings/settings_file.h"
 #include "workbench/model_services.h"
 #include "workbench/workbench_state.h"
 
@@ -83,8 +84,8 @@ void ShowHelp(std::string_view name, bool keep) {
   n = std::min({n, HelpLineCount, Startup.HelpWindowLines + 1});
   if (n > 0) {
     const int x0 = screen::CurrentWindowNumber() == 2 && Sections.WindowMode == 1 ? 0 : (screen::ScreenMaxX() + 1) / 2;
-    screen::DefineWindow(4, x0, x0 + screen::ScreenMaxX() / 2, settings::LayoutTopMargin,
-                         settings::LayoutTopMargin + n * screen::Screen().cellHeight + 13);
+    screen::DefineWindow(4, x0, x0 + screen::ScreenMaxX() / 2, settings::Settings().layoutTopMargin,
+                         settings::Settings().layoutTopMargin + n * screen::Screen().cellHeight + 13);
     screen::ShowPopup(4, static_cast<int>(HelpLineLength), n, Help.HelpLines.data());
     Help.HelpShown = true;
     if (keep) {

@@ -57,22 +57,22 @@ const KeyLine KeyLines[SectionCount][2] = {
 };
 
 int WorkAreaBottom() {
-  return screen::ScreenMaxY() - 5 * screen::Screen().cellHeight - settings::LayoutBottomMargin1 -
-         settings::LayoutBottomMargin2;
+  return screen::ScreenMaxY() - 5 * screen::Screen().cellHeight - settings::Settings().layoutBottomMargin1 -
+         settings::Settings().layoutBottomMargin2;
 }
 
 }  // namespace
 
 void SplitLayout() {
   const int maxX = screen::ScreenMaxX();
-  screen::DefineWindow(1, 0, maxX / 2, settings::LayoutTopMargin, WorkAreaBottom());
-  screen::DefineWindow(2, maxX / 2 + 1, maxX, settings::LayoutTopMargin, WorkAreaBottom());
+  screen::DefineWindow(1, 0, maxX / 2, settings::Settings().layoutTopMargin, WorkAreaBottom());
+  screen::DefineWindow(2, maxX / 2 + 1, maxX, settings::Settings().layoutTopMargin, WorkAreaBottom());
 }
 
 void SingleLayout() {
   const int maxX = screen::ScreenMaxX();
-  screen::DefineWindow(1, 0, maxX, settings::LayoutTopMargin, WorkAreaBottom());
-  screen::DefineWindow(2, 0, maxX, settings::LayoutTopMargin, WorkAreaBottom());
+  screen::DefineWindow(1, 0, maxX, settings::Settings().layoutTopMargin, WorkAreaBottom());
+  screen::DefineWindow(2, 0, maxX, settings::Settings().layoutTopMargin, WorkAreaBottom());
 }
 
 void ResetViewSettings() {

@@ -140,7 +140,7 @@ bool LeaveWanted() {
 }  // namespace
 
 void EnterModelSystem(SystemPurpose purpose) {
-  if (purpose == SystemPurpose::Building) platform::ChangeDirectory(settings::ModelLibrary);
+  if (purpose == SystemPurpose::Building) platform::ChangeDirectory(settings::Settings().modelLibrary);
   ResetModelSystemState();
   SplitLayout();
   screen::DefineWindow(3, 0, screen::ScreenMaxX(), screen::ScreenMaxY() - 5 * screen::Screen().cellHeight + 1,

@@ -94,7 +94,7 @@ std::pair<std::string, std::string> SplitKeptName(const std::string& kept) {
 }  // namespace
 
 std::string LibraryDirectory() {
-  const std::string& library = settings::ModelLibrary;
+  const std::string& library = settings::Settings().modelLibrary;
   if (library.empty()) return Startup.HomeDirectory;
   if (library.front() == '/' || library.front() == '\\') return library + "/";
   return Startup.HomeDirectory + library + "/";

@@ -39,8 +39,8 @@ void WriteAtStripEnd(const std::string& text, int width = PaceWidth) {
 }
 
 bool ChangePace(std::uint8_t character) {
-  if (character == '+') settings::Pace = screen::FasterPace(settings::Pace);
-  else if (character == '-') settings::Pace = screen::SlowerPace(settings::Pace);
+  if (character == '+') settings::Settings().pace = screen::FasterPace(settings::Settings().pace);
+  else if (character == '-') settings::Settings().pace = screen::SlowerPace(settings::Settings().pace);
   else return false;
   return true;
 }
@@ -48,7 +48,7 @@ bool ChangePace(std::uint8_t character) {
 }  // namespace
 
 void StartWatchedPace(std::int32_t shown) {
-  screen::StartPace(settings::Pace, shown);
+  screen::StartPace(settings::Settings().pace, shown);
   ShowPace();
 }
 
@@ -64,16 +64,16 @@ bool TakeIdlePaceKey(std::uint8_t character) {
   return true;
 }
 
-void ResumeWatchedPace() { screen::ResumePace(settings::Pace); }
+void ResumeWatchedPace() { screen::ResumePace(settings::Settings().pace); }
 
 void ShowPace() {
-  WriteAtStripEnd(settings::Pace == screen::Unpaced ? "Tempo maks" : "Tempo " + std::to_string(settings::Pace));
+  WriteAtStripEnd(settings::Settings().pace == screen::Unpaced ? "Tempo maks" : "Tempo " + std::to_string(settings::Settings().pace));
 }
 
 void HidePace() { WriteAtStripEnd(""); }
 
 void ShowPaceHint() {
-  const std::string pace = settings::Pace == screen::Unpaced ? "maks" : std::to_string(settings::Pace) + " skridt/s";
+  const std::string pace = settings::Settings().pace == screen::Unpaced ? "maks" : std::to_string(settings::Settings().pace) + " skridt/s";
   WriteAtStripEnd("Tempo: " + pace + ", + og - \x91ndrer", HintWidth);
 }
 

@@ -84,8 +84,8 @@ TEST(RcCharacterGenerator, OpeningTheScreenExchangesGlyphsAndClosingPutsThemBack
   MachineKind = Rc50Hz;
   bgi::ResetUserDrivers();
   settings::PrepareGraphicsDrivers();
-  settings::GraphDriver = bgi::Detect;
-  settings::GraphMode = 0;
+  settings::Settings().graphDriver = bgi::Detect;
+  settings::Settings().graphMode = 0;
   const bgi::RcCharacterGeneratorMemory own = bgi::RcCharacterGenerator();
   auto glyph = [](const bgi::RcCharacterGeneratorMemory& memory, int code) {
     return std::vector<std::uint8_t>(memory.begin() + code * bgi::RcGlyphBytes,

@@ -242,7 +242,7 @@ TEST_F(Graph, PicturesOfRuns) {
   };
   for (const Case& c : cases) {
     c.model();
-    settings::GraphPatterns = c.patterns;
+    settings::Settings().graphPatterns = c.patterns;
     EXPECT_TRUE(Play(c.keys)) << c.picture;
     EXPECT_TRUE(RunStopped()) << c.picture;
     const Box box = OuterBox(screen::Screen().currentWindow);
@@ -657,11 +657,11 @@ TEST_F(Graph, APacedRunMeetsAScriptsKeysAtTheStepsItsWaitsSay) {
   };
   for (const Case& c : cases) {
     platform::DeleteFile("SKUB.TAB");
-    settings::Pace = 100;
+    settings::Settings().pace = 100;
     EXPECT_TRUE(Play(c.keys)) << c.keys;
     EXPECT_TRUE(RunStopped()) << c.keys;
     EXPECT_NEAR(PushedStep(), c.pushedAt, 1) << c.keys;
-    EXPECT_EQ(settings::Pace, c.paceAfter) << c.keys;
+    EXPECT_EQ(settings::Settings().pace, c.paceAfter) << c.keys;
   }
 }
 
@@ -670,7 +670,7 @@ TEST_F(Graph, SpaceStopsAPacedRunInTimeAndTheResumedPictureIsTheOneDrawnInOneGo)
   ASSERT_TRUE(Play("\"g\" <F1>"));
   const Box window = OuterBox(screen::Screen().currentWindow);
   const std::vector<std::uint8_t> inOneGo = Pixels(window);
-  settings::Pace = 100;
+  settings::Settings().pace = 100;
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.5 <Space>"));
   EXPECT_NEAR(workbench::TheRun().stepNumber, 51, 1);
   EXPECT_TRUE(CanResume);
@@ -681,11 +681,11 @@ TEST_F(Graph, SpaceStopsAPacedRunInTimeAndTheResumedPictureIsTheOneDrawnInOneGo)
 
 TEST_F(Graph, TheStripShowsThePaceWhileARunIsDrawn) {
   Oscillator();
-  settings::Pace = 100;
+  settings::Settings().pace = 100;
   // The script ends while the run is being drawn.
   EXPECT_TRUE(Play("\"g\" <F1> \"+\" \"+\" \"-\" wait 0.2"));
   EXPECT_FALSE(RunStopped());
-  EXPECT_EQ(settings::Pace, 200);
+  EXPECT_EQ(settings::Settings().pace, 200);
   const std::vector<std::uint8_t> strip = Pixels(StripBox());
   ShowPace();
   EXPECT_TRUE(Pixels(StripBox()) == strip) << "Tempo 200";
@@ -708,9 +708,9 @@ TEST_F(Graph, TheStripShowsThePaceOfTheNextRunWhereTheRowIsFree) {
       {"\"g\" <F1> wait 0.2 <Space> <F7> \"-\"", 50, GraphStatus::KeyLines},
   };
   for (const Case& c : cases) {
-    settings::Pace = 100;
+    settings::Settings().pace = 100;
     EXPECT_TRUE(Play(c.keys)) << c.keys;
-    EXPECT_EQ(settings::Pace, c.paceAfter) << c.keys;
+    EXPECT_EQ(settings::Settings().pace, c.paceAfter) << c.keys;
     EXPECT_TRUE(StripShows(c.strip)) << c.keys;
   }
 }
@@ -729,7 +729,7 @@ TEST_F(Graph, TheDemonstrationDrawsOneHundredAndFiftyStepsWithoutKeys) {
 TEST_F(Graph, TheDemonstrationDrawsAtThePaceAndTakesOnlyPlusAndMinus) {
   Model("T := 0", "T := T + 1");
   View("T", 0, 200, {{"T", 0, 200}});
-  settings::Pace = 100;
+  settings::Settings().pace = 100;
   Keys("wait 5");
   const std::int64_t start = platform::SteadyMilliseconds();
   EXPECT_FALSE(RunsOut([] { GraphView(true); }));
@@ -741,7 +741,7 @@ TEST_F(Graph, TheDemonstrationDrawsAtThePaceAndTakesOnlyPlusAndMinus) {
   EXPECT_FALSE(RunsOut([] { GraphView(true); }));
   EXPECT_EQ(platform::SteadyMilliseconds(), again);
   EXPECT_EQ(workbench::TheRun().stepNumber, 152);
-  EXPECT_EQ(settings::Pace, 200);
+  EXPECT_EQ(settings::Settings().pace, 200);
   EXPECT_EQ(Key.LastChar, 32);
   EXPECT_EQ(screen::PeekKey(), 'x');
 }

@@ -44,7 +44,7 @@ class Library : public testing::WorkbenchTest {
     home_ = fs::current_path();
     fs::remove_all("bibliotek");
     fs::create_directory("bibliotek");
-    settings::ModelLibrary = "bibliotek";
+    settings::Settings().modelLibrary = "bibliotek";
     EnterModelSystem(SystemPurpose::Building);
     ASSERT_EQ(fs::current_path(), home_ / "bibliotek");
   }
@@ -245,10 +245,10 @@ TEST_F(Library, TextsAreSavedInUtf8WhenTheSettingsSaySo) {
   SetTexts(ValuesTextBytes, ModelTextBytes);
   ChooseView();
   const Bytes view = ViewSettingsToBytes(ViewSettings);
-  settings::TextFilesInUtf8 = true;
+  settings::Settings().textFilesInUtf8 = true;
   Model.Unsaved = true;
   EXPECT_TRUE(Disk("<F8> \"utf\" <Enter>"));
-  settings::TextFilesInUtf8 = false;
+  settings::Settings().textFilesInUtf8 = false;
   EXPECT_EQ(Contents("UTF.MOD"), "X, V := INTEGRATE(V, -X, EULER)\r\n\r\nY := X * 2 \xc3\xa6\xc3\xb8\xc3\xa5\r\n");
   EXPECT_EQ(Contents("UTF.VRD"), ValuesTextBytes.substr(0, ValuesTextBytes.size() - 1));
   const std::string parameters = Contents("UTF.PAR");

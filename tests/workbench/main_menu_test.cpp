@@ -164,7 +164,7 @@ TEST_F(WorkbenchTest, ARecoveryNeverReplacesAnOlderOne) {
 TEST_F(WorkbenchTest, ALibraryThatTakesNoRecoveryGivesWayToTheHomeDirectory) {
   ForgetRecoveries();
   ASSERT_TRUE(platform::WriteFileBytes("ikke-en-mappe", "x"));
-  settings::ModelLibrary = "ikke-en-mappe";
+  settings::Settings().modelLibrary = "ikke-en-mappe";
   KeepModel("X := 4\r\n\x1a");
   ::testing::internal::CaptureStderr();
   ASSERT_TRUE(KeepUnsavedModel());

@@ -306,13 +306,13 @@ TEST_F(StatusPage, ShowsThePaceOfTheNextRunAndPlusAndMinusChangeIt) {
   Model.ModelName = "SVING";
   ViewSettings.xName.Assign("T");
   ViewSettings.yNames[0].Assign("X");
-  settings::Pace = 100;
+  settings::Settings().pace = 100;
   ClearScreen();
   EnterModelSystem(SystemPurpose::Demonstration);
   Keys("\"s\" shot status-pace.png \"+\" \"+\" <F2> <Esc> <Esc> <Esc> <Esc> \"-\"");
   EXPECT_TRUE(RunsOut([] { ModelSystemLoop(false); }));
   EXPECT_TRUE(MatchesFixture("status-pace.png", true));
-  EXPECT_EQ(settings::Pace, 200);
+  EXPECT_EQ(settings::Settings().pace, 200);
   // After the variable choice has written the key lines again.
   const std::vector<std::uint8_t> before = platform::bgi::Screen().pixels;
   ShowPaceHint();

@@ -251,7 +251,7 @@ TEST_F(TableViewSection, KeysOtherThanHTypedWhileAPageFillsAreDropped) {
 }
 
 TEST_F(TableViewSection, AtItsPaceAnEventTypedAfterAWaitLandsOnTheRowOfThatStep) {
-  settings::Pace = 100;
+  settings::Settings().pace = 100;
   // A tenth of a second: ten rows after the start, on row 13 (step 10),
   // whose step 11 the event changes.
   EXPECT_TRUE(Play("\"t\" <F1> wait 0.1 \"h\" \"3\" wait 10"));
@@ -281,9 +281,9 @@ TEST_F(TableViewSection, TheStripShowsThePaceOfTheNextPageAndPlusAndMinusChangeI
       {"\"t\" <F1> wait 10 \"+\"", 200, true},
   };
   for (const Case& c : cases) {
-    settings::Pace = 100;
+    settings::Settings().pace = 100;
     EXPECT_TRUE(Play(c.keys)) << c.keys;
-    EXPECT_EQ(settings::Pace, c.paceAfter) << c.keys;
+    EXPECT_EQ(settings::Settings().pace, c.paceAfter) << c.keys;
     EXPECT_TRUE(stripShowsHint()) << c.keys;
     EXPECT_EQ(TableShown, c.pageWaits) << c.keys;
     if (c.pageWaits) {

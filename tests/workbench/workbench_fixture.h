@@ -54,7 +54,7 @@ class WorkbenchTest : public ::testing::Test {
     settings::SetDefaultSettings();
     // The reviewed pictures were drawn as fast as the machine goes; the
     // cases about the pace set one of their own.
-    settings::Pace = 0;
+    settings::Settings().pace = 0;
     ResetWorkbenchState();
     screen::Screen().pendingScanCode = 0;
     ASSERT_TRUE(platform::display::LoadKeyScript(""));
