@@ -68,6 +68,8 @@ constexpr HeldGlyph MakeHeldGlyph(std::uint8_t code, std::array<std::uint8_t, 9>
   }
   return glyph;
 }
+// Per process: swapped with the generator's glyphs and back, so it holds
+// whichever half the generator does not.
 std::array<HeldGlyph, 4> rcHeldGlyphs{{
     MakeHeldGlyph(195, {0x80, 0x90, 0xB0, 0xF0, 0xFE, 0xF0, 0xB0, 0x90, 0x80}),
     MakeHeldGlyph(180, {0x02, 0x12, 0x1A, 0x1E, 0xFE, 0x1E, 0x1A, 0x12, 0x02}),
@@ -98,6 +100,8 @@ void RestoreRcGlyphs() {
   SwapHeldGlyphs();
 }
 
+// Per process, as the graphics library and the exit chain they change: what
+// the opening of the screen put into them, for the closing to take back.
 bool rcGlyphsExchanged = false;
 
 const platform::bgi::CharacterTable* savedCharacterTable = nullptr;
