@@ -19,6 +19,7 @@
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/run_pace.h"
+#include "workbench/session.h"
 #include "workbench/variable_choice.h"
 #include "workbench/workbench_state.h"
 
@@ -56,13 +57,13 @@ void UsePattern(int curve) {
 void LoadCurveRange(int curve) {
   const std::size_t i = static_cast<std::size_t>(curve - 1);
   screen::SelectGraphRange(screen::Screen().currentRangeNo);
-  screen::SetGraphRange(curve, ViewSettings.xMin, ViewSettings.xMax, ViewSettings.yMin[i], ViewSettings.yMax[i]);
+  screen::SetGraphRange(curve, Session().viewSettings.xMin, Session().viewSettings.xMax, Session().viewSettings.yMin[i], Session().viewSettings.yMax[i]);
   screen::SelectGraphRange(-curve);
 }
 
 // Unscaled axes are the lines x = 0 and y = 0 of the current curve's range.
 void DrawZeroLines() {
-  screen::SelectGraphRange(Sections.CurrentCurve);
+  screen::SelectGraphRange(Session().sections.CurrentCurve);
   const int x = screen::WorldToPixelX(Real6());
   const int y = screen::WorldToPixelY(Real6());
   screen::DrawLine(x, 0, x, screen::WindowHeight());
@@ -96,8 +97,8 @@ void ChooseEvent() {
   GraphStatusLine(GraphStatus::EventChoice);
   do {
     ReadCommandKey();
-  } while (!(Key.LastChar >= '0' && Key.LastChar <= '9') && Key.LastChar != KeyEsc);
-  if (Key.LastChar != KeyEsc) engine::ActivateEvent(TheRun(), Key.LastChar - '0', Model.ModelStatus);
+  } while (!(Session().key.LastChar >= '0' && Session().key.LastChar <= '9') && Session().key.LastChar != KeyEsc);
+  if (Session().key.LastChar != KeyEsc) engine::ActivateEvent(TheRun(), Session().key.LastChar - '0', Session().model.ModelStatus);
   GraphStatusLine(GraphStatus::Drawing);
   ShowPace();
 }
@@ -105,10 +106,10 @@ void ChooseEvent() {
 void ShowDrawingHelp(bool keep) {
   ClearHelpLines();
   SetHelpLine(1, " F5 Skift mellem punkt- og linie-");
-  SetHelpLine(2, std::string("    tegning  (aktuelt: ") + (Sections.PlotPoints ? "punkter)." : "linjer)."));
+  SetHelpLine(2, std::string("    tegning  (aktuelt: ") + (Session().sections.PlotPoints ? "punkter)." : "linjer)."));
   SetHelpLine(4, " F6 Skift mellem skalerede og");
   SetHelpLine(5, "    uskalerede akser");
-  SetHelpLine(6, std::string("             (aktuelt: ") + (Sections.ScaledAxes ? "skaleret)." : "uskaleret)."));
+  SetHelpLine(6, std::string("             (aktuelt: ") + (Session().sections.ScaledAxes ? "skaleret)." : "uskaleret)."));
   ShowHelp("8", keep);
 }
 
@@ -118,18 +119,18 @@ void RestorePicture() {
   const screen::WindowRecord entered = screen::Screen().currentWindow;
   const int current = screen::CurrentWindowNumber();
   screen::RestoreWindowArea(current);
-  if (Sections.WindowMode == 2) screen::RestoreWindowArea(3 - current);
+  if (Session().sections.WindowMode == 2) screen::RestoreWindowArea(3 - current);
   // The images bring back the pixels; the window is the one the section
   // opened in, with the axes margin the picture was drawn with.
   screen::Screen().currentWindow = entered;
-  if (Sections.ScaledAxes) screen::ApplyAxesMargin();
+  if (Session().sections.ScaledAxes) screen::ApplyAxesMargin();
   screen::UseWindowViewport();
 }
 
 void KeepPicture() {
   const int current = screen::CurrentWindowNumber();
   bool saved = false;
-  if (Sections.WindowMode == 2) {
+  if (Session().sections.WindowMode == 2) {
     const int other = 3 - current;
     const screen::WindowRecord whole = screen::Screen().currentWindow;
     SplitLayout();
@@ -137,7 +138,7 @@ void KeepPicture() {
     bool half = false;
     screen::SaveWindowArea(current, half);
     // The other window's image slot now holds a half of this picture.
-    Sections.OtherSavedGraphMode = 0;
+    Session().sections.OtherSavedGraphMode = 0;
     bool otherHalf = false;
     screen::SelectWindow(other, false);
     screen::SaveWindowArea(other, otherHalf);
@@ -151,7 +152,7 @@ void KeepPicture() {
     screen::SaveWindowArea(current, saved);
   }
   const bool memory = platform::HeapOk(TheRun().model.arena);
-  Sections.SavedGraphMode = saved && memory ? Sections.WindowMode : 0;
+  Session().sections.SavedGraphMode = saved && memory ? Session().sections.WindowMode : 0;
 }
 
 void Act(std::uint8_t character, std::uint8_t scan) {
@@ -171,7 +172,7 @@ void Act(std::uint8_t character, std::uint8_t scan) {
       ShowDrawingHelp(scan == ScanAltF8);
       break;
     case ScanF1:
-      if (ViewSettings.xName.Empty()) {
+      if (Session().viewSettings.xName.Empty()) {
         ErrorMessage(NoAbscissa);
       } else {
         StartDrawing();
@@ -179,13 +180,13 @@ void Act(std::uint8_t character, std::uint8_t scan) {
       }
       break;
     case ScanF2:
-      InputChanged = false;
+      Session().input.changed = false;
       ChooseVariables("koordinat");
       ShowAxisLabels();
-      if (InputChanged) CanResume = false;
+      if (Session().input.changed) CanResume = false;
       break;
     case ScanF3:
-      if (EditRange(ViewSettings.xMin, ViewSettings.xMax, ViewSettings.xName.View())) {
+      if (EditRange(Session().viewSettings.xMin, Session().viewSettings.xMax, Session().viewSettings.xName.View())) {
         CanResume = false;
         RedrawAxes(true);
       }
@@ -193,18 +194,18 @@ void Act(std::uint8_t character, std::uint8_t scan) {
     case ScanF4:
       for (int curve = 1; curve <= 3; ++curve) {
         const std::size_t i = static_cast<std::size_t>(curve - 1);
-        if (ViewSettings.yNames[i].Empty()) continue;
-        if (EditRange(ViewSettings.yMin[i], ViewSettings.yMax[i], ViewSettings.yNames[i].View())) {
+        if (Session().viewSettings.yNames[i].Empty()) continue;
+        if (EditRange(Session().viewSettings.yMin[i], Session().viewSettings.yMax[i], Session().viewSettings.yNames[i].View())) {
           CanResume = false;
-          if (curve == Sections.CurrentCurve) RedrawAxes(true);
+          if (curve == Session().sections.CurrentCurve) RedrawAxes(true);
         }
       }
       break;
     case ScanF5:
-      Sections.PlotPoints = !Sections.PlotPoints;
+      Session().sections.PlotPoints = !Session().sections.PlotPoints;
       break;
     case ScanF6:
-      Sections.ScaledAxes = !Sections.ScaledAxes;
+      Session().sections.ScaledAxes = !Session().sections.ScaledAxes;
       RedrawAxes(true);
       break;
     case ScanF7:
@@ -212,7 +213,7 @@ void Act(std::uint8_t character, std::uint8_t scan) {
       CanResume = false;
       break;
     case ScanCtrlLeft: case ScanCtrlRight:
-      Sections.CurrentCurve = NextCurve(Sections.CurrentCurve, scan == ScanCtrlRight);
+      Session().sections.CurrentCurve = NextCurve(Session().sections.CurrentCurve, scan == ScanCtrlRight);
       RedrawAxes(false);
       break;
     default:
@@ -227,7 +228,7 @@ void UpdateStatusLine(std::uint8_t character, std::uint8_t scan) {
   if (IsKey(character, scan, ScanF2) || IsKey(character, scan, ScanF3) || IsKey(character, scan, ScanF4)) {
     GraphStatusLine(CanResume ? GraphStatus::ResumeHint : GraphStatus::KeyLines);
   } else if (IsKey(character, scan, ScanCtrlF2) || IsKey(character, scan, ScanF12) ||
-             (!CanResume && Key.LastChar != ' ')) {
+             (!CanResume && Session().key.LastChar != ' ')) {
     GraphStatusLine(GraphStatus::NoHint);
   }
 }
@@ -236,12 +237,12 @@ void GraphKeys() {
   for (;;) {
     NextSectionKey();
     // The actions read keys of their own; the key of this pass is kept.
-    const std::uint8_t character = Key.LastChar;
-    const std::uint8_t scan = Key.LastScan;
+    const std::uint8_t character = Session().key.LastChar;
+    const std::uint8_t scan = Session().key.LastScan;
     const bool drawsOverAll = character == ' ' || IsKey(character, scan, ScanF1) || IsKey(character, scan, ScanF6) ||
                               IsKey(character, scan, ScanF7);
     // The help covers the right half of a window over the whole width.
-    if (drawsOverAll && Help.HelpShown && Sections.WindowMode == 2) CloseHelp();
+    if (drawsOverAll && Session().help.HelpShown && Session().sections.WindowMode == 2) CloseHelp();
     const bool leave = LeavesGraph(character, scan);
     if (!leave) Act(character, scan);
     UpdateStatusLine(character, scan);
@@ -252,7 +253,7 @@ void GraphKeys() {
 void DrawDemonstration() {
   RedrawAxes(true);
   CompileModel();
-  if (Model.Compiled) {
+  if (Session().model.Compiled) {
     StartDrawing();
     StartWatchedPace(1);
     for (int step = 0; step < DemonstrationSteps && !RunStopped(); ++step) {
@@ -286,16 +287,16 @@ std::uint8_t NextCurve(std::uint8_t curve, bool forward) {
 bool RunStopped() { return TheRun().current.RunState() == engine::Stopped; }
 
 void StartRun() {
-  XNumber = engine::FindVariable(TheRun(), ViewSettings.xName.View());
-  for (std::size_t i = 0; i < YNumbers.size(); ++i) YNumbers[i] = engine::FindVariable(TheRun(), ViewSettings.yNames[i].View());
-  engine::Step(TheRun(), true, Model.ModelStatus);
+  XNumber = engine::FindVariable(TheRun(), Session().viewSettings.xName.View());
+  for (std::size_t i = 0; i < YNumbers.size(); ++i) YNumbers[i] = engine::FindVariable(TheRun(), Session().viewSettings.yNames[i].View());
+  engine::Step(TheRun(), true, Session().model.ModelStatus);
 }
 
 void StartDrawing() {
   StartRun();
   const engine::StepState& state = TheRun().current;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
-  if (!RunStopped()) engine::Step(TheRun(), false, Model.ModelStatus);
+  if (!RunStopped()) engine::Step(TheRun(), false, Session().model.ModelStatus);
   if (RunStopped()) return;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   for (int curve = 1; curve <= 3; ++curve) {
@@ -310,14 +311,14 @@ void StartDrawing() {
 }
 
 void DrawStep() {
-  engine::Step(TheRun(), false, Model.ModelStatus);
+  engine::Step(TheRun(), false, Session().model.ModelStatus);
   const engine::StepState& state = TheRun().current;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   const std::uint8_t runState = state.RunState();
   if (runState == engine::Stopped) return;
   // A point alone, or a segment from the last one (which, drawn from a point
   // to itself, would be that point again).
-  const bool pointOnly = Sections.PlotPoints || runState == engine::CurveBreak;
+  const bool pointOnly = Session().sections.PlotPoints || runState == engine::CurveBreak;
   const Real6 x = state.values[XNumber];
   for (int curve = 1; curve <= 3; ++curve) {
     const std::uint8_t y = YNumbers[static_cast<std::size_t>(curve - 1)];
@@ -340,39 +341,39 @@ void DrawingLoop(std::int32_t shown) {
     // A run that has just stopped may still take an event and go on.
     const bool keyRead = screen::KeyWaiting();
     if (keyRead) ReadCommandKey();
-    if (keyRead && platform::UpCaseDanish(Key.LastChar) == 'H') ChooseEvent();
-    else if (keyRead) TakePaceKey(Key.LastChar);
-    if ((keyRead && Key.LastChar == ' ') || RunStopped()) break;
+    if (keyRead && platform::UpCaseDanish(Session().key.LastChar) == 'H') ChooseEvent();
+    else if (keyRead) TakePaceKey(Session().key.LastChar);
+    if ((keyRead && Session().key.LastChar == ' ') || RunStopped()) break;
     if (keyRead) ResumeWatchedPace();
   }
   if (RunStopped()) {
-    ErrorMessage(Model.ModelStatus);
+    ErrorMessage(Session().model.ModelStatus);
     GraphStatusLine(GraphStatus::Stopped);
     CanResume = false;
   } else {
     GraphStatusLine(GraphStatus::ResumeHint);
   }
-  Key.LastChar = KeySpace;
-  Key.KeyPending = false;
+  Session().key.LastChar = KeySpace;
+  Session().key.KeyPending = false;
 }
 
 void ClearGraph() {
   // The step that asked for it may have left a curve's colour and pattern.
   UseTextStyle();
   screen::ClearWindow(0);
-  if (!Sections.ScaledAxes) DrawZeroLines();
+  if (!Session().sections.ScaledAxes) DrawZeroLines();
   ShowAxisLabels();
 }
 
 void RedrawAxes(bool full) {
   UseTextStyle();
-  if (!full && !Sections.ScaledAxes) {
+  if (!full && !Session().sections.ScaledAxes) {
     const int x = screen::WorldToPixelX(Real6());
     screen::EraseLine(x, 0, x, screen::WindowHeight());
   }
-  LoadCurveRange(Sections.CurrentCurve);
-  if (Sections.ScaledAxes) {
-    screen::DrawAxes(3 * Sections.WindowMode, 4, false, full);
+  LoadCurveRange(Session().sections.CurrentCurve);
+  if (Session().sections.ScaledAxes) {
+    screen::DrawAxes(3 * Session().sections.WindowMode, 4, false, full);
   } else {
     if (full) screen::FrameWindow();
     DrawZeroLines();
@@ -390,8 +391,8 @@ void ShowAxisLabels() {
   const int cell = screen::Screen().cellWidth;
   int labelRow = screen::WindowHeight() - 2;
   int legendX = 4;
-  if (!Sections.ScaledAxes) {
-    screen::SelectGraphRange(Sections.CurrentCurve);
+  if (!Session().sections.ScaledAxes) {
+    screen::SelectGraphRange(Session().sections.CurrentCurve);
     labelRow = screen::WorldToPixelY(Real6()) - 2;
     legendX = screen::WorldToPixelX(Real6()) + 2;
   }
@@ -402,13 +403,13 @@ void ShowAxisLabels() {
   if (LastLegendLength > 0)
     screen::EraseLine(legendX, LegendRow + PatternDrop, legendX + LastLegendLength * cell - 1, LegendRow + PatternDrop);
 
-  const std::string_view xName = ViewSettings.xName.View();
+  const std::string_view xName = Session().viewSettings.xName.View();
   WriteText(labelEnd - static_cast<int>(xName.size()) * cell, labelRow, xName);
   LastXLabelLength = static_cast<int>(xName.size());
 
   const Legend legend = LayOutLegend(
-      Sections.CurrentCurve,
-      {ViewSettings.yNames[0].View(), ViewSettings.yNames[1].View(), ViewSettings.yNames[2].View()});
+      Session().sections.CurrentCurve,
+      {Session().viewSettings.yNames[0].View(), Session().viewSettings.yNames[1].View(), Session().viewSettings.yNames[2].View()});
   for (int p = 0; p < legend.count; ++p) {
     const LegendPiece& piece = legend.pieces[static_cast<std::size_t>(p)];
     const int x = legendX + piece.column * cell;
@@ -461,7 +462,7 @@ void GraphStatusLine(GraphStatus mode) {
 }
 
 void ShowGraphWindow() {
-  const bool restore = Sections.SavedGraphMode == Sections.WindowMode;
+  const bool restore = Session().sections.SavedGraphMode == Session().sections.WindowMode;
   if (restore) RestorePicture();
   RedrawAxes(!restore);
 }

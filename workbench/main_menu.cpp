@@ -20,6 +20,7 @@
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
 #include "workbench/recovery.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
@@ -40,7 +41,7 @@ void ShowTitleText(int size, std::string_view text, int justification, int x, in
 // The home directory as a name to change back to: without its final slash,
 // unless it is the root.
 std::string HomeWithoutSlash() {
-  std::string home = Startup.HomeDirectory;
+  std::string home = Session().startup.HomeDirectory;
   if (home.size() > 1 && (home.back() == '/' || home.back() == '\\')) home.pop_back();
   return home;
 }
@@ -94,31 +95,19 @@ void ShowTitleScreen() {
   while (!screen::TimeoutPassed(deadline) && !screen::KeyWaiting()) screen::WaitForKey(10);
   if (screen::KeyWaiting()) {
     ReadCommandKey();
-    Key.KeyPending = false;
+    Session().key.KeyPending = false;
   }
 }
 
-void ResetWorkbenchState() {
-  Model = {};
-  ResetViewSettings(ViewSettings);
-  Model.ViewSettingsBackup = ViewSettings;
-  ResetModelSystemState();
-  Startup = {};
-  InputLastChar = InputLastScan = 0;
-  InputChanged = false;
-  InsertMode = true;
-  InputCursor = 0;
-  WorkString.clear();
-}
-
 void StartWorkbench(bool showTitle) {
-  ResetWorkbenchState();
-  Startup.HomeDirectory = platform::CurrentDirectory();
-  if (Startup.HomeDirectory.empty() || Startup.HomeDirectory.back() != '/') Startup.HomeDirectory += '/';
+  StartupRecord& startup = Session().startup;
+  const int cellHeight = screen::Screen().cellHeight;
+  startup.HomeDirectory = platform::CurrentDirectory();
+  if (startup.HomeDirectory.empty() || startup.HomeDirectory.back() != '/') startup.HomeDirectory += '/';
   CompleteInterruptedWrites();
-  if (screen::ScreenMaxY() < (Startup.HelpWindowLines + 1) * screen::Screen().cellHeight + 13)
-    Startup.HelpWindowLines = (screen::ScreenMaxY() - 13) / screen::Screen().cellHeight - 1;
-  screen::DefineWindow(4, 0, screen::ScreenMaxX() / 2, 0, (Startup.HelpWindowLines + 1) * screen::Screen().cellHeight + 13);
+  if (screen::ScreenMaxY() < (startup.HelpWindowLines + 1) * cellHeight + 13)
+    startup.HelpWindowLines = (screen::ScreenMaxY() - 13) / cellHeight - 1;
+  screen::DefineWindow(4, 0, screen::ScreenMaxX() / 2, 0, (startup.HelpWindowLines + 1) * cellHeight + 13);
   screen::ReserveWindowArea(4);
   if (!platform::HeapOk(TheRun().model.arena)) screen::FatalStop("For lidt lager.");
 
@@ -137,7 +126,7 @@ void StartWorkbench(bool showTitle) {
 }
 
 void MainMenu() {
-  while (!Key.QuitRequested) {
+  while (!Session().key.QuitRequested) {
     screen::SelectWindow(5, false);
     screen::ClearWindow(3);
     const int c = (screen::WindowWidth() / screen::Screen().cellWidth) / 2 - 11;
@@ -152,7 +141,7 @@ void MainMenu() {
     char choice = 0;
     do {
       ReadCommandKey();
-      choice = platform::UpCaseDanish(static_cast<char>(Key.LastChar));
+      choice = platform::UpCaseDanish(static_cast<char>(Session().key.LastChar));
     } while (choice != 'I' && choice != 'M' && choice != 'F');
     screen::ClearWindow(3);
     if (choice == 'I') {
@@ -163,7 +152,7 @@ void MainMenu() {
     } else if (choice == 'F') {
       screen::WriteAt(c - 5, r - 1, "Skal Vimra II forlades ? (j/n)", false, false);
       ReadCommandKey();
-      if (platform::UpCaseDanish(static_cast<char>(Key.LastChar)) == 'J') Key.QuitRequested = true;
+      if (platform::UpCaseDanish(static_cast<char>(Session().key.LastChar)) == 'J') Session().key.QuitRequested = true;
     }
     platform::ChangeDirectory(HomeWithoutSlash());
   }

@@ -22,6 +22,7 @@
 #include "workbench/library_view.h"
 #include "workbench/model_files.h"
 #include "workbench/model_state.h"
+#include "workbench/session.h"
 #include "workbench/text_editor.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
@@ -52,13 +53,13 @@ bool AnyFileOf(const ModelFileNamesRecord& files) {
 
 // The library first; then the places the user finds without it.
 std::vector<std::string> RecoveryDirectories() {
-  std::vector<std::string> directories = {LibraryDirectory(), Startup.HomeDirectory};
+  std::vector<std::string> directories = {LibraryDirectory(), Session().startup.HomeDirectory};
   if (const std::string data = platform::UserDataDirectory(); !data.empty()) directories.push_back(data);
   return directories;
 }
 
 std::vector<std::string> NoticeFiles() {
-  std::vector<std::string> notices = {Startup.HomeDirectory + std::string(NoticeFile)};
+  std::vector<std::string> notices = {Session().startup.HomeDirectory + std::string(NoticeFile)};
   if (const std::string data = platform::UserDataDirectory(); !data.empty())
     notices.push_back(data + std::string(NoticeFile));
   return notices;
@@ -95,9 +96,9 @@ std::pair<std::string, std::string> SplitKeptName(const std::string& kept) {
 
 std::string LibraryDirectory() {
   const std::string& library = settings::Settings().modelLibrary;
-  if (library.empty()) return Startup.HomeDirectory;
+  if (library.empty()) return Session().startup.HomeDirectory;
   if (library.front() == '/' || library.front() == '\\') return library + "/";
-  return Startup.HomeDirectory + library + "/";
+  return Session().startup.HomeDirectory + library + "/";
 }
 
 namespace {
@@ -146,8 +147,8 @@ bool KeepUnsavedModel() { return !KeepUnsaved().empty(); }
 
 bool HasUnsavedWork() {
   // A line being typed is in the editor, not yet in its buffer.
-  if (StoreEditedLine()) Model.Unsaved = true;
-  return Model.Unsaved && HasModel();
+  if (StoreEditedLine()) Session().model.Unsaved = true;
+  return Session().model.Unsaved && HasModel();
 }
 
 void CompleteInterruptedWrites() {

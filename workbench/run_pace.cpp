@@ -8,6 +8,7 @@
 #include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
@@ -86,13 +87,13 @@ void AwaitUnwatchedStep() {
     if (key != '+' && key != '-') return;
     // The demonstration's own keys come after the drawing; this one is not
     // one of them.
-    const std::uint8_t lastChar = Key.LastChar, lastScan = Key.LastScan;
-    const bool pending = Key.KeyPending;
+    const std::uint8_t lastChar = Session().key.LastChar, lastScan = Session().key.LastScan;
+    const bool pending = Session().key.KeyPending;
     ReadCommandKey();
-    TakePaceKey(Key.LastChar);
-    Key.LastChar = lastChar;
-    Key.LastScan = lastScan;
-    Key.KeyPending = pending;
+    TakePaceKey(Session().key.LastChar);
+    Session().key.LastChar = lastChar;
+    Session().key.LastScan = lastScan;
+    Session().key.KeyPending = pending;
     ResumeWatchedPace();
   }
 }

@@ -24,6 +24,7 @@
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/run_pace.h"
+#include "workbench/session.h"
 #include "workbench/variable_choice.h"
 #include "workbench/workbench_state.h"
 
@@ -127,7 +128,7 @@ void WriteRow(int row) {
   UseTextColour();
   WriteCell(0, y, screen::FormatReal(TheRun().current.values[XNumber], ValueWidth, 3));
   if (layout.columns == 2) {
-    WriteCurveValue(1, Sections.CurrentCurve, y);
+    WriteCurveValue(1, Session().sections.CurrentCurve, y);
   } else {
     for (int curve = 1; curve <= 3; ++curve) WriteCurveValue(curve, curve, y);
   }
@@ -139,21 +140,21 @@ void WriteRow(int row) {
 // nothing typed ahead acts on the finished page.
 void TakeKeyAt(int row) {
   ReadCommandKey();
-  if (platform::UpCaseDanish(static_cast<char>(Key.LastChar)) == 'H') {
+  if (platform::UpCaseDanish(static_cast<char>(Session().key.LastChar)) == 'H') {
     WriteMessage("H\x91ndelse : ( 0 - 9 / ESC )");
     do ReadCommandKey();
-    while (!(Key.LastChar >= '0' && Key.LastChar <= '9') && Key.LastChar != KeyEsc);
-    if (Key.LastChar != KeyEsc) {
-      const int event = Key.LastChar - '0';
-      engine::ActivateEvent(TheRun(), event, Model.ModelStatus);
+    while (!(Session().key.LastChar >= '0' && Session().key.LastChar <= '9') && Session().key.LastChar != KeyEsc);
+    if (Session().key.LastChar != KeyEsc) {
+      const int event = Session().key.LastChar - '0';
+      engine::ActivateEvent(TheRun(), event, Session().model.ModelStatus);
       EventMarks[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(event);
     }
     WriteMessage("  H : Aktiver h\x91ndelse.   ");
   } else {
-    TakePaceKey(Key.LastChar);
+    TakePaceKey(Session().key.LastChar);
   }
-  Key.KeyPending = false;
-  Key.LastChar = KeySpace;
+  Session().key.KeyPending = false;
+  Session().key.LastChar = KeySpace;
 }
 
 // The next row's time at the pace; keys typed meanwhile act at this row.
@@ -170,11 +171,11 @@ void AwaitRow(int row) {
 
 void ForgetShownRows() {
   shown = {};
-  shown.names.emplace_back(ViewSettings.xName.View());
+  shown.names.emplace_back(Session().viewSettings.xName.View());
   shown.variables.push_back(XNumber);
   for (std::size_t curve = 0; curve < YNumbers.size(); ++curve) {
     if (YNumbers[curve] == 0) continue;
-    shown.names.emplace_back(ViewSettings.yNames[curve].View());
+    shown.names.emplace_back(Session().viewSettings.yNames[curve].View());
     shown.variables.push_back(YNumbers[curve]);
   }
 }
@@ -214,7 +215,7 @@ void SaveShownRows() {
     screen::Bell();
     return;
   }
-  std::string base = ModelFileNames(Model.ModelName.empty() ? "TABEL" : Model.ModelName).model;
+  std::string base = ModelFileNames(Session().model.ModelName.empty() ? "TABEL" : Session().model.ModelName).model;
   base.erase(base.rfind('.'));
   base.erase(0, base.find_last_of("/\\") + 1);
   std::string name;
@@ -240,7 +241,7 @@ void StartTable(bool drawOnly) {
     screen::SetTextSize(1, 1);
     WriteMessage("Beregningerne er standset.");
     screen::ResetTextStyle();
-    ErrorMessage(Model.ModelStatus);
+    ErrorMessage(Session().model.ModelStatus);
     return;
   }
   TableShown = true;
@@ -262,14 +263,14 @@ void ShowTableHeader() {
   screen::SetTextSize(1, 1);
   UseTextColour();
   for (int column = 0; column < layout.columns; ++column) WriteCell(column, HeadRow, screen::Blanks(15));
-  WriteCell(0, HeadRow, ViewSettings.xName.View());
+  WriteCell(0, HeadRow, Session().viewSettings.xName.View());
   if (layout.columns == 2) {
-    screen::SetForeground(settings::GraphColour(Sections.CurrentCurve));
-    WriteCell(1, HeadRow, ViewSettings.yNames[static_cast<std::size_t>(Sections.CurrentCurve - 1)].View());
+    screen::SetForeground(settings::GraphColour(Session().sections.CurrentCurve));
+    WriteCell(1, HeadRow, Session().viewSettings.yNames[static_cast<std::size_t>(Session().sections.CurrentCurve - 1)].View());
   } else {
     for (int curve = 1; curve <= 3; ++curve) {
       screen::SetForeground(settings::GraphColour(curve));
-      WriteCell(curve, HeadRow, ViewSettings.yNames[static_cast<std::size_t>(curve - 1)].View());
+      WriteCell(curve, HeadRow, Session().viewSettings.yNames[static_cast<std::size_t>(curve - 1)].View());
     }
   }
   UseTextColour();
@@ -298,19 +299,19 @@ void ShowTablePage(const TablePage& page) {
       continue;
     }
     WriteRow(row);
-    engine::Step(TheRun(), false, Model.ModelStatus);
+    engine::Step(TheRun(), false, Session().model.ModelStatus);
     if (TheRun().current.RunState() == engine::Stopped) {
       TableShown = false;
       WriteMessage("Beregningerne er standset.");
       ClearTableRows(row + 1);
       EndPagePace(page);
       // The normal end of a run has code 0 and shows nothing.
-      ErrorMessage(Model.ModelStatus);
+      ErrorMessage(Session().model.ModelStatus);
       return;
     }
     std::uint8_t& mark = EventMarks[static_cast<std::size_t>(row)];
     if (mark != NoEvent) {
-      if (page.redraw) engine::ActivateEvent(TheRun(), mark, Model.ModelStatus);
+      if (page.redraw) engine::ActivateEvent(TheRun(), mark, Session().model.ModelStatus);
       else mark = NoEvent;
     }
     if (page.drawOnly) AwaitUnwatchedStep();
@@ -332,7 +333,7 @@ void WriteCell(int column, int y, std::string_view text) {
 }
 
 void ShowEmptyTable() {
-  layout = TableLayoutFor(screen::WindowWidth(), Sections.WindowMode, Help.HelpShown);
+  layout = TableLayoutFor(screen::WindowWidth(), Session().sections.WindowMode, Session().help.HelpShown);
   DrawRules();
   ShowTableHeader();
 }
@@ -343,8 +344,8 @@ void TableView(bool drawOnly) {
     layout = {screen::WindowWidth() / 2, 2};
     DrawRules();
     ShowTableHeader();
-    if (!Model.Compiled) CompileModel();
-    if (Model.Compiled) StartTable(true);
+    if (!Session().model.Compiled) CompileModel();
+    if (Session().model.Compiled) StartTable(true);
     return;
   }
   if (!CompileForView()) return;
@@ -357,8 +358,8 @@ void TableView(bool drawOnly) {
   for (;;) {
     NextSectionKey();
     // The actions read keys of their own; the key of this pass is kept.
-    const std::uint8_t character = Key.LastChar;
-    const std::uint8_t scan = Key.LastScan;
+    const std::uint8_t character = Session().key.LastChar;
+    const std::uint8_t scan = Session().key.LastScan;
     screen::SetTextSize(1, 1);
     WriteMessage(screen::Blanks(30));
     screen::ResetTextStyle();
@@ -389,7 +390,7 @@ void TableView(bool drawOnly) {
         screen::ResetTextStyle();
       }
     } else if ((ctrlLeft || ctrlRight) && layout.columns == 2) {
-      Sections.CurrentCurve = NextCurve(Sections.CurrentCurve, ctrlRight);
+      Session().sections.CurrentCurve = NextCurve(Session().sections.CurrentCurve, ctrlRight);
       ShowTableHeader();
       if (TableShown) {
         engine::RestoreViewPosition(TheRun());

@@ -17,6 +17,7 @@
 #include "workbench/messages.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
@@ -116,7 +117,7 @@ int FullColumns() { return screen::WindowWidth() / screen::Screen().cellWidth; }
 void SetColumns(EditorState& s) {
   s.columns = FullColumns();
   // In one window over the whole width the help window covers its right half.
-  if (Help.HelpShown && Sections.WindowMode == 2) s.columns /= 2;
+  if (Session().help.HelpShown && Session().sections.WindowMode == 2) s.columns /= 2;
 }
 
 void WriteStateLine(std::string_view text) { screen::WriteTextAt(12, screen::WindowHeight() - 2, text); }
@@ -146,10 +147,10 @@ void BlankRightHalf(const EditorState& s) {
 // colour: the text's colour in the state the key came from.
 void ShowEditorHelp(EditorState& s, std::uint8_t scan, int colour) {
   const bool keep = scan == ScanAltF7 || scan == ScanAltF9 || scan == ScanAltF10;
-  if (keep && Sections.WindowMode == 2 && !Help.HelpShown) BlankRightHalf(s);
+  if (keep && Session().sections.WindowMode == 2 && !Session().help.HelpShown) BlankRightHalf(s);
   switch (scan) {
     case ScanAltF1: case ScanAltF7:
-      ShowHelp(&s.text == &Model.ValuesText ? "hjaelp.2" : "hjaelp.1", keep);
+      ShowHelp(&s.text == &Session().model.ValuesText ? "hjaelp.2" : "hjaelp.1", keep);
       break;
     case ScanAltF3: case ScanAltF9:
     {
@@ -157,7 +158,7 @@ void ShowEditorHelp(EditorState& s, std::uint8_t scan, int colour) {
       // A screen too low for the grid's empty lines gets the clipboard's
       // keys on the lines in between.
       const int last = 2 * static_cast<int>(EditingKeyLines.size()) - 2;
-      const int pitch = Startup.HelpWindowLines + 1 >= last + 6 ? 2 : 1;
+      const int pitch = Session().startup.HelpWindowLines + 1 >= last + 6 ? 2 : 1;
       const int copy = last + 2 * pitch;
       SetHelpLine(last + pitch, PasteKeyLine);
       SetHelpLine(copy, CopyKeyLines[0]);
@@ -172,7 +173,7 @@ void ShowEditorHelp(EditorState& s, std::uint8_t scan, int colour) {
       return;
   }
   screen::SetForeground(colour);
-  if (Sections.WindowMode == 2 && !Help.HelpShown) {
+  if (Session().sections.WindowMode == 2 && !Session().help.HelpShown) {
     SetColumns(s);
     ShowText(s, s.top);
   }
@@ -180,9 +181,9 @@ void ShowEditorHelp(EditorState& s, std::uint8_t scan, int colour) {
 
 bool EndsViewing() {
   // Ctrl-Z starts the editing with what it undoes.
-  if (Key.LastChar == KeyEsc || Key.LastChar == 'R' || Key.LastChar == 'r' || Key.LastChar == KeyCtrlZ) return true;
-  if (Key.LastChar != 0) return false;
-  switch (Key.LastScan) {
+  if (Session().key.LastChar == KeyEsc || Session().key.LastChar == 'R' || Session().key.LastChar == 'r' || Session().key.LastChar == KeyCtrlZ) return true;
+  if (Session().key.LastChar != 0) return false;
+  switch (Session().key.LastScan) {
     case ScanF7: case ScanF8: case ScanF9: case ScanHome: case ScanUp: case ScanLeft: case ScanRight: case ScanDown:
     case ScanCtrlF2: case ScanF12:
       return true;
@@ -196,19 +197,19 @@ bool EndsViewing() {
 // open is still pending, and counts as typed here.
 void WaitForCommand(EditorState& s, bool entering) {
   for (;;) {
-    if (Model.ShowErrorsOnEntry) {
-      Key.LastChar = 'R';
-      Key.LastScan = 0;
-      Model.ShowErrorsOnEntry = false;
-    } else if (!(entering && Key.KeyPending)) {
+    if (Session().model.ShowErrorsOnEntry) {
+      Session().key.LastChar = 'R';
+      Session().key.LastScan = 0;
+      Session().model.ShowErrorsOnEntry = false;
+    } else if (!(entering && Session().key.KeyPending)) {
       ReadCommandKey();
     }
     entering = false;
-    Key.KeyPending = false;
-    if (Key.LastChar == 0 && IsHelpTableKey(Key.LastScan)) {
+    Session().key.KeyPending = false;
+    if (Session().key.LastChar == 0 && IsHelpTableKey(Session().key.LastScan)) {
       // A help that closes at the next key leaves that key in LastChar,
       // and it is not to be acted on.
-      ShowEditorHelp(s, Key.LastScan, settings::TextColour());
+      ShowEditorHelp(s, Session().key.LastScan, settings::TextColour());
       continue;
     }
     if (EndsViewing()) return;
@@ -217,26 +218,26 @@ void WaitForCommand(EditorState& s, bool entering) {
 
 void DeleteOrRecall(EditorState& s) {
   if (HasModel()) {
-    Model.ViewSettingsBackup = ViewSettings;
+    Session().model.ViewSettingsBackup = Session().viewSettings;
     ResetViewSettings();
-    std::copy_n(Model.ModelText.begin(), Model.SavedModelHead.size(), Model.SavedModelHead.begin());
-    std::copy_n(Model.ValuesText.begin(), Model.SavedValuesHead.size(), Model.SavedValuesHead.begin());
+    std::copy_n(Session().model.ModelText.begin(), Session().model.SavedModelHead.size(), Session().model.SavedModelHead.begin());
+    std::copy_n(Session().model.ValuesText.begin(), Session().model.SavedValuesHead.size(), Session().model.SavedValuesHead.begin());
     // Only the heads are overwritten: the rest of both texts stays behind
     // the end mark, for the recall.
-    std::copy(EmptyText.begin(), EmptyText.end(), Model.ModelText.begin());
-    std::copy(EmptyText.begin(), EmptyText.end(), Model.ValuesText.begin());
-    Model.ModelStatus = NoModel;
+    std::copy(EmptyText.begin(), EmptyText.end(), Session().model.ModelText.begin());
+    std::copy(EmptyText.begin(), EmptyText.end(), Session().model.ValuesText.begin());
+    Session().model.ModelStatus = NoModel;
   } else {
-    ViewSettings = Model.ViewSettingsBackup;
-    std::copy(Model.SavedModelHead.begin(), Model.SavedModelHead.end(), Model.ModelText.begin());
-    std::copy(Model.SavedValuesHead.begin(), Model.SavedValuesHead.end(), Model.ValuesText.begin());
+    Session().viewSettings = Session().model.ViewSettingsBackup;
+    std::copy(Session().model.SavedModelHead.begin(), Session().model.SavedModelHead.end(), Session().model.ModelText.begin());
+    std::copy(Session().model.SavedValuesHead.begin(), Session().model.SavedValuesHead.end(), Session().model.ValuesText.begin());
   }
   s.line = 1;
   s.lineStart = 1;
   s.cursor = 0;
   ForgetLine(s);
   s.changed = true;
-  Model.ModelName.clear();
+  Session().model.ModelName.clear();
   ShowText(s, 1);
 }
 
@@ -286,8 +287,8 @@ void Copy(EditorState& s) {
 
 // A text saved or loaded is no longer a changed one.
 void AfterSaveOrLoad(EditorState& s) {
-  if (!Model.Unsaved && s.changed) {
-    Model.Compiled = false;
+  if (!Session().model.Unsaved && s.changed) {
+    Session().model.Compiled = false;
     s.changed = false;
   }
 }
@@ -315,7 +316,7 @@ bool ActOnKey(EditorState& s) {
     return false;
   }
   if (c == KeyEnter) {
-    if (InsertMode) {
+    if (Session().input.insertMode) {
       SplitLine(s);
       ShowText(s, s.line);
     }
@@ -355,12 +356,12 @@ bool ActOnKey(EditorState& s) {
       StartUndoHistory(s);
       return false;
     case ScanF8:
-      Model.Unsaved = Model.Unsaved || s.changed;
+      Session().model.Unsaved = Session().model.Unsaved || s.changed;
       SaveModelAskingName();
       AfterSaveOrLoad(s);
       return false;
     case ScanF9:
-      Model.Unsaved = Model.Unsaved || s.changed;
+      Session().model.Unsaved = Session().model.Unsaved || s.changed;
       ForgetLine(s);
       LoadModelInteractively();
       s.top = 1;
@@ -411,8 +412,8 @@ void EditingPhase(EditorState& s) {
   s.lineStart = 1;
   s.cursor = 0;
   ForgetLine(s);
-  s.keyChar = Key.LastChar;
-  s.keyScan = Key.LastScan;
+  s.keyChar = Session().key.LastChar;
+  s.keyScan = Session().key.LastScan;
   if (!IsKey(s, ScanF8) && !IsKey(s, ScanF9)) {
     WriteStateLine("ESC : Forlad redigeringen.");
     screen::SetForeground(settings::EditColour());
@@ -434,7 +435,7 @@ void EditingPhase(EditorState& s) {
       SetColumns(s);
       screen::LineField field{.text = s.lineText,
                               .cursor = s.cursor,
-                              .insertMode = InsertMode,
+                              .insertMode = Session().input.insertMode,
                               .changed = s.changed,
                               .row = s.line - s.top + 1,
                               .maxLength = LineLimit(s),
@@ -447,9 +448,9 @@ void EditingPhase(EditorState& s) {
       activeField = nullptr;
       TakeLine(s, field);
       RecordEdit(s);
-      InsertMode = field.insertMode;
-      s.keyChar = Key.LastChar = key.character;
-      s.keyScan = Key.LastScan = key.scanCode;
+      Session().input.insertMode = field.insertMode;
+      s.keyChar = Session().key.LastChar = key.character;
+      s.keyScan = Session().key.LastScan = key.scanCode;
       if (IsLineExit(s.keyChar, s.keyScan) || s.keyChar == KeyCtrlE || IsKey(s, ScanEnd)) StoreLine(s);
       sameField = ActOnKey(s);
     } while (!IsLineExit(s.keyChar, s.keyScan));
@@ -496,7 +497,7 @@ void ShowText(EditorState& s, int n) {
 }
 
 void TextEditor(TextBuffer& text, bool drawOnly) {
-  if (Model.ShowErrorsOnEntry) ErrorMessage(Model.ModelStatus);
+  if (Session().model.ShowErrorsOnEntry) ErrorMessage(Session().model.ModelStatus);
   EditorState s{text};
   s.rows = std::max((screen::WindowHeight() - 12) / screen::Screen().cellHeight, 1);
   SetColumns(s);
@@ -509,10 +510,10 @@ void TextEditor(TextBuffer& text, bool drawOnly) {
   while (!IsNavigationKey()) {
     EditingPhase(s);
     if (s.changed) {
-      Model.Unsaved = true;
-      Model.Compiled = false;
+      Session().model.Unsaved = true;
+      Session().model.Compiled = false;
     }
-    Model.ModelStatus = HasModel() ? NoMessage : NoModel;
+    Session().model.ModelStatus = HasModel() ? NoMessage : NoModel;
     screen::SetForeground(settings::TextColour());
     WriteStateLine("R : Genoptag redigering.  ");
     SetColumns(s);

@@ -26,6 +26,7 @@
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
 #include "workbench/run_pace.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
 
@@ -163,21 +164,21 @@ class Graph : public WorkbenchTest {
   }
 
   static void Model(std::string_view values, std::string_view model) {
-    SetText(workbench::Model.ValuesText, EditorText(values));
-    SetText(workbench::Model.ModelText, EditorText(model));
-    workbench::Model.Compiled = false;
+    SetText(workbench::Session().model.ValuesText, EditorText(values));
+    SetText(workbench::Session().model.ModelText, EditorText(model));
+    workbench::Session().model.Compiled = false;
   }
 
   static void View(const char* x, double xMin, double xMax, std::initializer_list<Curve> curves) {
     ResetViewSettings();
-    ViewSettings.xName.Assign(x);
-    ViewSettings.xMin = R(xMin);
-    ViewSettings.xMax = R(xMax);
+    Session().viewSettings.xName.Assign(x);
+    Session().viewSettings.xMin = R(xMin);
+    Session().viewSettings.xMax = R(xMax);
     std::size_t i = 0;
     for (const Curve& curve : curves) {
-      ViewSettings.yNames[i].Assign(curve.name);
-      ViewSettings.yMin[i] = R(curve.minimum);
-      ViewSettings.yMax[i] = R(curve.maximum);
+      Session().viewSettings.yNames[i].Assign(curve.name);
+      Session().viewSettings.yMin[i] = R(curve.minimum);
+      Session().viewSettings.yMax[i] = R(curve.maximum);
       ++i;
     }
   }
@@ -252,7 +253,7 @@ TEST_F(Graph, PicturesOfRuns) {
 }
 
 TEST_F(Graph, TheKeyStripShowsTheDrawingState) {
-  Sections.CurrentSection = GraphSection;
+  Session().sections.CurrentSection = GraphSection;
   // Each mode on top of the one before, as the section writes them: the
   // hint removed from the resume line, the key lines back after a drawing.
   const GraphStatus modes[] = {GraphStatus::Drawing, GraphStatus::EventChoice, GraphStatus::ResumeHint,
@@ -294,8 +295,8 @@ TEST_F(Graph, OnlySpaceStopsADrawingAndOnlyADrawingSpaceStoppedResumes) {
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(Play(c.keys)) << c.keys;
-    EXPECT_EQ(Sections.CurrentSection, GraphSection) << c.keys;
-    EXPECT_EQ(Sections.SavedGraphMode, 0) << c.keys << ": the section was left";
+    EXPECT_EQ(Session().sections.CurrentSection, GraphSection) << c.keys;
+    EXPECT_EQ(Session().sections.SavedGraphMode, 0) << c.keys << ": the section was left";
     EXPECT_EQ(CanResume, c.canResume) << c.keys;
     if (c.toTheEnd) {
       EXPECT_TRUE(RunStopped()) << c.keys;
@@ -327,7 +328,7 @@ TEST_F(Graph, ADrawingStoppedAndResumedLooksLikeOneDrawnInOneGo) {
 TEST_F(Graph, F6TwiceGivesBackTheEmptyScaledAxes) {
   FallingBody();
   EXPECT_TRUE(Play("\"g\" shot entered.png <F1> <Space> <F6> shot unscaled.png <F6>"));
-  EXPECT_TRUE(Sections.ScaledAxes);
+  EXPECT_TRUE(Session().sections.ScaledAxes);
   EXPECT_FALSE(CanResume);
   const Box screen{0, 0, screen::ScreenMaxX() + 1, screen::ScreenMaxY() + 1};
   EXPECT_TRUE(ScreenBox(screen) == PngBox("entered.png", screen));
@@ -336,18 +337,18 @@ TEST_F(Graph, F6TwiceGivesBackTheEmptyScaledAxes) {
 
 TEST_F(Graph, WithF5EveryStepPlotsOnePoint) {
   EXPECT_TRUE(Play("\"g\" <F5>"));
-  EXPECT_TRUE(Sections.PlotPoints);
+  EXPECT_TRUE(Session().sections.PlotPoints);
   EXPECT_TRUE(Play("\"g\" <F5> <F5>"));
-  EXPECT_FALSE(Sections.PlotPoints);
+  EXPECT_FALSE(Session().sections.PlotPoints);
 
   // Drawn without the section's keys: a step that draws a line changes
   // several pixels, one that plots its point only that point.
   Model("T := 0", "T := T + 1\nY := T\nIF T > 60 THEN STOP");
   View("T", 0, 100, {{"Y", 0, 100}});
   CompileModel();
-  ASSERT_TRUE(workbench::Model.Compiled);
+  ASSERT_TRUE(workbench::Session().model.Compiled);
   for (const bool points : {true, false}) {
-    Sections.PlotPoints = points;
+    Session().sections.PlotPoints = points;
     RedrawAxes(true);
     StartDrawing();
     int steps = 0, single = 0;
@@ -426,7 +427,7 @@ TEST_F(Graph, HAndADigitFireAnEventAndTheDrawingGoesOn) {
     EXPECT_TRUE(RunStopped()) << c.keys;
     const auto& values = workbench::TheRun().current.values;
     EXPECT_EQ((values[engine::FindVariable(workbench::TheRun(), "X")] - values[engine::FindVariable(workbench::TheRun(), "T")]).ToDouble(), c.xMinusT) << c.keys;
-    EXPECT_EQ(workbench::Model.ModelStatus, 0) << c.keys;
+    EXPECT_EQ(workbench::Session().model.ModelStatus, 0) << c.keys;
   }
 }
 
@@ -434,11 +435,11 @@ TEST_F(Graph, HAndADigitFireAnEventAndTheDrawingGoesOn) {
 
 TEST_F(Graph, F1WithoutAnXVariableSaysSo) {
   FallingBody();
-  ViewSettings.xName.Assign("");
+  Session().viewSettings.xName.Assign("");
   // The message waits for its key.
   EXPECT_TRUE(Play("\"g\" <F1>"));
-  EXPECT_TRUE(Help.HelpShown);
-  EXPECT_EQ(Help.HelpLines[1], " Der er ikke valgt nogen abscisse.");
+  EXPECT_TRUE(Session().help.HelpShown);
+  EXPECT_EQ(Session().help.HelpLines[1], " Der er ikke valgt nogen abscisse.");
   EXPECT_EQ(workbench::TheRun().stepNumber, 0);
 }
 
@@ -446,19 +447,19 @@ TEST_F(Graph, ARunTimeFaultShowsItsMessageAndThenThatTheCalculationsStopped) {
   Model("X := 3\nT := 0", "T := T + 1\nX := X - 1\nY := 1 / X");
   View("T", 0, 10, {{"Y", -5, 5}});
   EXPECT_TRUE(Play("\"g\" <F1>"));
-  EXPECT_TRUE(Help.HelpShown);
-  EXPECT_EQ(Help.HelpLines[1], " Division med 0.");
-  EXPECT_EQ(workbench::Model.ModelStatus, 0x0500);
+  EXPECT_TRUE(Session().help.HelpShown);
+  EXPECT_EQ(Session().help.HelpLines[1], " Division med 0.");
+  EXPECT_EQ(workbench::Session().model.ModelStatus, 0x0500);
 
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.01 <Space>"));
-  EXPECT_FALSE(Help.HelpShown);
-  EXPECT_EQ(workbench::Model.ModelStatus, 0);
+  EXPECT_FALSE(Session().help.HelpShown);
+  EXPECT_EQ(workbench::Session().model.ModelStatus, 0);
   EXPECT_FALSE(CanResume);
   EXPECT_EQ(workbench::TheRun().stepNumber, 3);
   EXPECT_TRUE(StripShows(GraphStatus::Stopped));
   // F1 starts the run again.
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.01 <Space> <F1>"));
-  EXPECT_TRUE(Help.HelpShown);
+  EXPECT_TRUE(Session().help.HelpShown);
 }
 
 TEST_F(Graph, AStartThatFailsShowsTheFaultAtOnce) {
@@ -473,8 +474,8 @@ TEST_F(Graph, AStartThatFailsShowsTheFaultAtOnce) {
 TEST_F(Graph, CompileErrorsLeadToTheEditorInstead) {
   Model("X := 1", "X := (X +");
   EXPECT_TRUE(Play("\"g\""));
-  EXPECT_EQ(Sections.CurrentSection, ModelSection);
-  EXPECT_EQ(Sections.SavedGraphMode, 0);
+  EXPECT_EQ(Session().sections.CurrentSection, ModelSection);
+  EXPECT_EQ(Session().sections.SavedGraphMode, 0);
 }
 
 // --- help -------------------------------------------------------------------------
@@ -492,11 +493,11 @@ TEST_F(Graph, AltF2ExplainsF5AndF6WithTheirPresentChoice) {
   for (const Case& c : cases) {
     // The help waits for its key.
     EXPECT_TRUE(Play(c.keys)) << c.keys;
-    EXPECT_TRUE(Help.HelpShown);
+    EXPECT_TRUE(Session().help.HelpShown);
     const std::vector<std::string> expected = {
         "", " F5 Skift mellem punkt- og linie-", c.drawing, "", " F6 Skift mellem skalerede og",
         "    uskalerede akser", c.axes, ""};
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Help.HelpLines[i], expected[i]) << c.keys << i;
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Session().help.HelpLines[i], expected[i]) << c.keys << i;
   }
 }
 
@@ -521,15 +522,15 @@ TEST_F(Graph, HelpThatStaysOpenIsClosedByKeysThatDrawOverTheWholeWidth) {
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(Play(c.keys)) << c.keys;
-    EXPECT_EQ(Help.HelpShown, c.helpShown) << c.keys;
-    EXPECT_EQ(Help.HelpKey, c.helpKey) << c.keys;
-    EXPECT_EQ(Sections.CurrentSection, GraphSection) << c.keys;
+    EXPECT_EQ(Session().help.HelpShown, c.helpShown) << c.keys;
+    EXPECT_EQ(Session().help.HelpKey, c.helpKey) << c.keys;
+    EXPECT_EQ(Session().sections.CurrentSection, GraphSection) << c.keys;
   }
   // Alt-F1 and Alt-F7 do not leave the section, which would keep the picture.
   EXPECT_TRUE(Play("\"g\" <Alt-F7> <Alt-F1> \"x\" <Alt-F1>"));
-  EXPECT_EQ(Sections.SavedGraphMode, 0);
-  EXPECT_TRUE(Help.HelpShown);
-  EXPECT_EQ(Help.HelpLines[0], " Hj\x91lp til GRAF.");
+  EXPECT_EQ(Session().sections.SavedGraphMode, 0);
+  EXPECT_TRUE(Session().help.HelpShown);
+  EXPECT_EQ(Session().help.HelpLines[0], " Hj\x91lp til GRAF.");
 }
 
 // --- variables and ranges --------------------------------------------------------
@@ -562,7 +563,7 @@ TEST_F(Graph, F2F3AndF4KeepTheDrawingOnlyWhenNothingChanged) {
     EXPECT_TRUE(Play(std::string("\"g\" <F1> wait 0.01 ") + c.keys)) << c.keys;
     EXPECT_EQ(CountColour(CurveArea(), settings::GraphColour(1)) > 0, c.keepsCurves) << c.keys;
   }
-  EXPECT_EQ(ViewSettings.yMin[0], R(10));
+  EXPECT_EQ(Session().viewSettings.yMin[0], R(10));
   EXPECT_EQ(screen::Screen().graphRanges[1].yMin, R(10));
 }
 
@@ -570,7 +571,7 @@ TEST_F(Graph, RemovingACurvesNameRemovesItFromTheLegend) {
   FallingBody();
   // The third answer is curve 2's name.
   EXPECT_TRUE(Play("\"g\" <F2> <Enter> <Enter> <Del> <Enter> <Enter>"));
-  EXPECT_TRUE(ViewSettings.yNames[1].Empty());
+  EXPECT_TRUE(Session().viewSettings.yNames[1].Empty());
   EXPECT_EQ(LastLegendLength, 1);
 }
 
@@ -596,8 +597,8 @@ TEST_F(Graph, LeavingAndComingBackShowsTheSamePicture) {
     EXPECT_TRUE(Play(std::string("\"g\" ") + c.windows + " <F1> shot drawn.png " + c.away +
                      " <Ctrl-Right> <Ctrl-Left>"))
         << what;
-    EXPECT_EQ(Sections.CurrentSection, GraphSection) << what;
-    EXPECT_EQ(Sections.SavedGraphMode, Sections.WindowMode) << what;
+    EXPECT_EQ(Session().sections.CurrentSection, GraphSection) << what;
+    EXPECT_EQ(Session().sections.SavedGraphMode, Session().sections.WindowMode) << what;
     const Box window = OuterBox(screen::Screen().currentWindow);
     EXPECT_EQ(window.width, *c.windows ? screen::ScreenMaxX() + 1 : screen::ScreenMaxX() / 2 + 1) << what;
     if (c.overdrawn) {
@@ -736,13 +737,13 @@ TEST_F(Graph, TheDemonstrationDrawsAtThePaceAndTakesOnlyPlusAndMinus) {
   EXPECT_NEAR(static_cast<double>(platform::SteadyMilliseconds() - start), 1500, 20);
   // Another key is left for what follows, and the rest is drawn at once.
   Keys("\"+\" \"x\" wait 5");
-  Key.LastChar = 32;
+  Session().key.LastChar = 32;
   const std::int64_t again = platform::SteadyMilliseconds();
   EXPECT_FALSE(RunsOut([] { GraphView(true); }));
   EXPECT_EQ(platform::SteadyMilliseconds(), again);
   EXPECT_EQ(workbench::TheRun().stepNumber, 152);
   EXPECT_EQ(settings::Settings().pace, 200);
-  EXPECT_EQ(Key.LastChar, 32);
+  EXPECT_EQ(Session().key.LastChar, 32);
   EXPECT_EQ(screen::PeekKey(), 'x');
 }
 

@@ -1,4 +1,5 @@
 #include "screen/screen_state.h"
+#include "workbench/session.h"
 #include "workbench/table_view.h"
 
 #include <gtest/gtest.h>
@@ -82,12 +83,12 @@ class TableViewSection : public WorkbenchTest {
   void SetUp() override {
     WorkbenchTest::SetUp();
     platform::WriteTextLines("hjaelp.hlp", {"//4", " Hj\x91lp til TABEL.", "//"});
-    SetText(Model.ValuesText, "T := 0\r\nX := 0\r\nV := 1\r\nD := ARRAY(10, 20, 30)\r\nH3: V := V + 99\r\n\x1a");
-    SetText(Model.ModelText, "T := T + 1\r\nX := X + V\r\n\x1a");
-    ViewSettings.xName.Assign("T");
-    ViewSettings.yNames[0].Assign("X");
-    ViewSettings.yNames[1].Assign("V");
-    ViewSettings.yNames[2].Assign("D");
+    SetText(Session().model.ValuesText, "T := 0\r\nX := 0\r\nV := 1\r\nD := ARRAY(10, 20, 30)\r\nH3: V := V + 99\r\n\x1a");
+    SetText(Session().model.ModelText, "T := T + 1\r\nX := X + V\r\n\x1a");
+    Session().viewSettings.xName.Assign("T");
+    Session().viewSettings.yNames[0].Assign("X");
+    Session().viewSettings.yNames[1].Assign("V");
+    Session().viewSettings.yNames[2].Assign("D");
     // Nothing an earlier case drew may show through in a picture.
     screen::SelectWindow(5, false);
     screen::ClearWindow(3);
@@ -107,13 +108,13 @@ class TableViewSection : public WorkbenchTest {
   // section the last keys left open, until they run out.
   static bool Play(std::string_view keys) {
     Keys(keys);
-    Key.LastChar = 32;
-    Key.LastScan = 0;
+    Session().key.LastChar = 32;
+    Session().key.LastScan = 0;
     return RunsOut([] { ModelSystemLoop(false); });
   }
 
   static int LastRow() { return LastTableRow(screen::WindowHeight(), screen::Screen().cellHeight); }
-  static TableLayout Layout() { return TableLayoutFor(screen::WindowWidth(), Sections.WindowMode, Help.HelpShown); }
+  static TableLayout Layout() { return TableLayoutFor(screen::WindowWidth(), Session().sections.WindowMode, Session().help.HelpShown); }
 
   // Whether the text stands centred at that pixel of the current window in
   // that colour: writing it there once more changes no pixel.
@@ -153,7 +154,7 @@ class TableViewSection : public WorkbenchTest {
 
 TEST_F(TableViewSection, TheFirstPageShowsTheStartStateAnEmptyRowAndThenOneStepARow) {
   EXPECT_TRUE(Play("\"t\" <F1>"));
-  ASSERT_EQ(Sections.CurrentSection, TableSection);
+  ASSERT_EQ(Session().sections.CurrentSection, TableSection);
   EXPECT_TRUE(TableShown);
   const int last = LastRow();
   EXPECT_TRUE(HeadReads(0, "T", 0));
@@ -219,7 +220,7 @@ TEST_F(TableViewSection, AnEventOnARowIsFiredAgainThereWhenThePageIsShownForAnot
   // The same page for V, the event fired again at row 8; then back to X.
   EXPECT_TRUE(Play(eventOnRow8 + " wait 0.01 <Ctrl-Right> shot table-event-redrawn.png <Ctrl-Left>"));
   EXPECT_TRUE(MatchesFixture("table-event-redrawn.png", true)) << "V from 1 to 100 after row 8";
-  EXPECT_EQ(Sections.CurrentCurve, 1);
+  EXPECT_EQ(Session().sections.CurrentCurve, 1);
   EXPECT_EQ(EventMarks[8], 3);
   EXPECT_EQ(MarksSet(), 1);
   EXPECT_TRUE(TableShown);
@@ -243,8 +244,8 @@ TEST_F(TableViewSection, KeysOtherThanHTypedWhileAPageFillsAreDropped) {
   // ESC would leave the section, F7 blank the rows, Ctrl-Right change the
   // curve; ESC after H gives up the event.
   EXPECT_TRUE(Play("\"t\" <F1> <Esc> <F7> <Ctrl-Right> \"H\" <Esc> wait 0.01 <Space>"));
-  EXPECT_EQ(Sections.CurrentSection, TableSection);
-  EXPECT_EQ(Sections.CurrentCurve, 1);
+  EXPECT_EQ(Session().sections.CurrentSection, TableSection);
+  EXPECT_EQ(Session().sections.CurrentCurve, 1);
   EXPECT_EQ(MarksSet(), 0);
   EXPECT_EQ(workbench::TheRun().stepNumber, 2 * (LastRow() - 2));
   EXPECT_TRUE(CellHolds(1, FirstTableRow, LastRow() - 3, 1));
@@ -310,14 +311,14 @@ TEST_F(TableViewSection, OverTheWholeWidthAllThreeCurvesStandBesideX) {
 
   // Ctrl-Left has no other curve to show, and the page still goes on.
   EXPECT_TRUE(Play("<F1> wait 0.01 <Ctrl-Left> <Space>"));
-  EXPECT_EQ(Sections.CurrentCurve, 1);
+  EXPECT_EQ(Session().sections.CurrentCurve, 1);
   EXPECT_EQ(workbench::TheRun().stepNumber, 2 * (LastRow() - 2));
   EXPECT_TRUE(HeadReads(1, "X", 1));
 }
 
 TEST_F(TableViewSection, BesideAHelpWindowTheTableKeepsTwoColumnsInTheLeftHalf) {
   EXPECT_TRUE(Play("<F12> \"t\" <Alt-F7> <F1>"));
-  ASSERT_TRUE(Help.HelpShown);
+  ASSERT_TRUE(Session().help.HelpShown);
   const TableLayout layout = Layout();
   EXPECT_EQ(layout.columns, 2);
   EXPECT_EQ(layout.centre, screen::WindowWidth() / 4);
@@ -343,16 +344,16 @@ TEST_F(TableViewSection, ARunThatStopsBlanksTheRestOfThePageAndShowsWhy) {
        nullptr},
   };
   for (const Case& c : cases) {
-    SetText(Model.ValuesText, c.values ? c.values : "T := 0\r\nX := 0\r\nV := 1\r\n\x1a");
-    SetText(Model.ModelText, c.model ? c.model : "T := T + 1\r\n\x1a");
+    SetText(Session().model.ValuesText, c.values ? c.values : "T := 0\r\nX := 0\r\nV := 1\r\n\x1a");
+    SetText(Session().model.ModelText, c.model ? c.model : "T := T + 1\r\n\x1a");
     Enter();
     EXPECT_TRUE(Play(c.keys)) << c.what;
     if (c.fixture) {
       EXPECT_TRUE(MatchesFixture(c.fixture, true)) << c.what << ": its message over the page";
     }
-    EXPECT_EQ(Model.ModelStatus, 0) << c.what << ": the message was shown";
+    EXPECT_EQ(Session().model.ModelStatus, 0) << c.what << ": the message was shown";
     EXPECT_FALSE(TableShown) << c.what;
-    EXPECT_FALSE(Help.HelpShown) << c.what;
+    EXPECT_FALSE(Session().help.HelpShown) << c.what;
     EXPECT_TRUE(MessageReads("Beregningerne er standset.")) << c.what;
     if (c.lastFilledRow > 0) {
       EXPECT_TRUE(CellHolds(0, c.lastFilledRow, c.lastFilledRow - 4, 0)) << c.what;
@@ -367,7 +368,7 @@ TEST_F(TableViewSection, ARunThatStopsBlanksTheRestOfThePageAndShowsWhy) {
 TEST_F(TableViewSection, F2NamesTheNewColumnHeads) {
   // The first answer keeps T; "V" replaces X.
   EXPECT_TRUE(Play("\"t\" <F1> wait 0.01 <F2> <Enter> \"V\" <Enter> <Enter> <Enter> <Space>"));
-  EXPECT_EQ(ViewSettings.yNames[0].View(), "V");
+  EXPECT_EQ(Session().viewSettings.yNames[0].View(), "V");
   EXPECT_TRUE(HeadReads(0, "T", 0));
   EXPECT_TRUE(HeadReads(1, "V", 1));
   // The page shown belongs to the old choice: SPACE does not go on with it.
@@ -376,14 +377,14 @@ TEST_F(TableViewSection, F2NamesTheNewColumnHeads) {
 }
 
 TEST_F(TableViewSection, AModelWithErrorsOpensTheFaultyTextInstead) {
-  SetText(Model.ModelText, "X := (X + \r\n\x1a");
+  SetText(Session().model.ModelText, "X := (X + \r\n\x1a");
   EXPECT_TRUE(Play("\"t\""));
-  EXPECT_EQ(Sections.CurrentSection, ModelSection);
-  EXPECT_FALSE(Model.Compiled);
+  EXPECT_EQ(Session().sections.CurrentSection, ModelSection);
+  EXPECT_FALSE(Session().model.Compiled);
 }
 
 TEST_F(TableViewSection, LeavingCompletesTheTableFileWithEveryRowWrittenOnce) {
-  SetText(Model.ModelText, "WRITE 'UD' : T, X\r\nT := T + 1\r\nX := X + V\r\n\x1a");
+  SetText(Session().model.ModelText, "WRITE 'UD' : T, X\r\nT := T + 1\r\nX := X + V\r\n\x1a");
   // A redraw goes over steps already written.
   EXPECT_TRUE(Play("\"t\" <F1> wait 0.01 <Ctrl-Right> <Space> wait 0.01 <Home>"));
   const int rows = 2 * (LastRow() - 2) - 1;
@@ -411,8 +412,8 @@ std::string FileText(const std::string& name) {
 // the page waiting for SPACE still goes on.
 TEST_F(TableViewSection, F8SavesTheRowsShownSoFarForASpreadsheet) {
   for (const char* name : {"FJEDER01.CSV", "FJEDER02.CSV", "FJEDER03.CSV"}) std::filesystem::remove(name);
-  Model.ModelName = "FJEDER";
-  SetText(Model.ModelText, "T := T + 1\r\nX := X + V / 4\r\n\x1a");
+  Session().model.ModelName = "FJEDER";
+  SetText(Session().model.ModelText, "T := T + 1\r\nX := X + V / 4\r\n\x1a");
   Enter();
   // Before a run there is nothing to save.
   EXPECT_TRUE(Play("\"t\" <F8>"));
@@ -454,31 +455,31 @@ TEST_F(TableViewSection, F8SavesTheRowsShownSoFarForASpreadsheet) {
 // A table file that could not be finished is not left in silence: the
 // message stands until a key, and then the key that left goes on.
 TEST_F(TableViewSection, ATableFileThatCannotBeFinishedIsSaidOnLeaving) {
-  SetText(Model.ModelText, "WRITE 'UD' : T, X\r\nT := T + 1\r\nX := X + V\r\n\x1a");
+  SetText(Session().model.ModelText, "WRITE 'UD' : T, X\r\nT := T + 1\r\nX := X + V\r\n\x1a");
   EXPECT_TRUE(Play("\"t\" <F1> wait 0.01"));
   // The definitions file the run would complete is gone.
   std::filesystem::remove("UD.DEF");
   EXPECT_TRUE(Play("<Home> shot table-file-failed.png"));
-  EXPECT_TRUE(Help.HelpShown);
-  EXPECT_EQ(Help.HelpLines[1], " Fejl ved skrivning af tabel-fil.");
-  EXPECT_EQ(Sections.CurrentSection, TableSection);
+  EXPECT_TRUE(Session().help.HelpShown);
+  EXPECT_EQ(Session().help.HelpLines[1], " Fejl ved skrivning af tabel-fil.");
+  EXPECT_EQ(Session().sections.CurrentSection, TableSection);
   EXPECT_TRUE(MatchesFixture("table-file-failed.png", true));
   EXPECT_TRUE(Play("<F1> wait 0.01"));
   std::filesystem::remove("UD.DEF");
   EXPECT_TRUE(Play("<Home> \"x\""));
-  EXPECT_FALSE(Help.HelpShown);
-  EXPECT_EQ(Sections.CurrentSection, ChoiceSection);
+  EXPECT_FALSE(Session().help.HelpShown);
+  EXPECT_EQ(Session().sections.CurrentSection, ChoiceSection);
 }
 
 TEST_F(TableViewSection, TheDemonstrationDrawsOnePageAndReadsNoKey) {
   // Another model compiled before, and the texts changed since.
-  const TextBuffer values = Model.ValuesText;
-  SetText(Model.ValuesText, "T := 0\r\nX := 7\r\nV := 1\r\n\x1a");
+  const TextBuffer values = Session().model.ValuesText;
+  SetText(Session().model.ValuesText, "T := 0\r\nX := 7\r\nV := 1\r\n\x1a");
   CompileModel();
-  ASSERT_TRUE(Model.Compiled);
-  Model.ValuesText = values;
-  Model.Compiled = false;
-  Sections.CurrentSection = TableSection;
+  ASSERT_TRUE(Session().model.Compiled);
+  Session().model.ValuesText = values;
+  Session().model.Compiled = false;
+  Session().sections.CurrentSection = TableSection;
   Keys("\"h\" \"3\"");
   EXPECT_FALSE(RunsOut([] { ModelSystemLoop(true); }));
   EXPECT_EQ(MarksSet(), 0);
