@@ -1,4 +1,3 @@
-#include "screen/screen_state.h"
 #include "screen/windows.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 
 #include "platform/bgi/graphics.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 
 namespace vimra::screen {
 namespace {

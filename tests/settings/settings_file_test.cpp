@@ -1,4 +1,3 @@
-#include "screen/screen_state.h"
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include "platform/bgi/graphics.h"
 #include "platform/dos.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 #include "settings/graphics_startup.h"
 
 namespace vimra::settings {

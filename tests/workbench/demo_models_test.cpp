@@ -363,13 +363,6 @@ TEST(DemoModels, ExplanationsHaveASectionForTheIntroductionAndEachSectionShown) 
   ExpectHalfWindowText(bytes);
   const std::vector<std::string> lines = SplitCrLfLines(bytes);
 
-  struct HomeGuard {
-    std::string home = Session().startup.HomeDirectory;
-    ~HomeGuard() {
-      Session().startup.HomeDirectory = home;
-      ClearHelpLines();
-    }
-  } guard;
   Session().startup.HomeDirectory = DataFolder;
   for (const char c : std::string("0123456")) {
     const std::string sectionLine = std::string("//") + c;

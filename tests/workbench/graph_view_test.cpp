@@ -1,4 +1,3 @@
-#include "screen/screen_state.h"
 #include "workbench/graph_view.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 #include "platform/real6.h"
 #include "screen/axes.h"
 #include "screen/keyboard.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"

@@ -117,16 +117,9 @@ TEST(HelpFiles, AreCodePage865TextWithCrLfLines) {
 }
 
 TEST(HelpFiles, HelpWindowReadsTheSectionsAsWritten) {
+  // The help window reads from the home directory, which this case's own
+  // session names.
   const testing::OwnSession session;
-  // The help window reads from the home directory; it is put back however
-  // the test ends.
-  struct HomeGuard {
-    std::string home = Session().startup.HomeDirectory;
-    ~HomeGuard() {
-      Session().startup.HomeDirectory = home;
-      ClearHelpLines();
-    }
-  } guard;
   Session().startup.HomeDirectory = DataFolder;
   for (const HelpFile& file : Files) {
     const std::vector<std::string> lines = SplitCrLfLines(ReadDataFile(file.name));

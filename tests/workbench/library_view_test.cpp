@@ -1,4 +1,3 @@
-#include "screen/screen_state.h"
 #include "workbench/library_view.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include "platform/png.h"
 #include "platform/real6.h"
 #include "platform/safe_files.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/error_display.h"

@@ -1,4 +1,3 @@
-#include "screen/screen_state.h"
 #include "workbench/model_system.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 
 #include "platform/bgi/graphics.h"
 #include "platform/dos.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "workbench/help_window.h"
 #include "workbench/model_services.h"

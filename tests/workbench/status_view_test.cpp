@@ -1,5 +1,3 @@
-#include "screen/screen_state.h"
-#include "workbench/session.h"
 #include "workbench/status_view.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +9,7 @@
 #include "engine/step_driver.h"
 #include "platform/bgi/graphics.h"
 #include "platform/png.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
@@ -20,6 +19,7 @@
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
 #include "workbench/run_pace.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
 

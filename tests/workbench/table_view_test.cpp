@@ -1,5 +1,3 @@
-#include "screen/screen_state.h"
-#include "workbench/session.h"
 #include "workbench/table_view.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/real6.h"
 #include "screen/number_format.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
@@ -21,6 +20,7 @@
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
 #include "workbench/run_pace.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
 

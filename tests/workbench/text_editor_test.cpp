@@ -1,5 +1,3 @@
-#include "screen/screen_state.h"
-#include "workbench/session.h"
 #include "workbench/text_editor.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +9,13 @@
 
 #include "platform/bgi/graphics.h"
 #include "screen/line_input.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/session.h"
 #include "workbench/text_buffer.h"
 #include "workbench/workbench_state.h"
 #include "workbench_fixture.h"

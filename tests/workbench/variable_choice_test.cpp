@@ -1,4 +1,3 @@
-#include "workbench/session.h"
 #include "workbench/variable_choice.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
+#include "workbench/session.h"
 #include "workbench_fixture.h"
 
 namespace vimra::workbench {
