@@ -50,6 +50,32 @@ TEST_F(WorkbenchTest, TheMainMenuTakesLowerCaseAndQuitsOnlyOnJ) {
   EXPECT_FALSE(Session().key.QuitRequested);
 }
 
+TEST_F(WorkbenchTest, ASecondSessionInTheProcessStartsAsTheFirstDid) {
+  // The first session: a model typed into MODEL, the pace doubled on
+  // STATUS, and STATUS the section it stops in.
+  settings::Settings().pace = 100;
+  Keys("\"m\" \"m\" \"r\" \"X := 1\" <Esc> <Home> \"s\" \"+\"");
+  EXPECT_TRUE(RunsOut(MainMenu));
+  ASSERT_EQ(Text(Session().model.ModelText).substr(0, 6), "X := 1");
+  ASSERT_TRUE(Session().model.Unsaved);
+  ASSERT_EQ(settings::Settings().pace, 200);
+  ASSERT_EQ(Session().sections.CurrentSection, StatusSection);
+
+  StartNewSession();
+  const SessionRecord first;
+  EXPECT_EQ(Text(Session().model.ModelText), Text(first.model.ModelText));
+  EXPECT_FALSE(Session().model.Unsaved);
+  EXPECT_EQ(settings::Settings().pace, 0);  // as every case's session starts
+  EXPECT_EQ(Session().sections.CurrentSection, first.sections.CurrentSection);
+  EXPECT_EQ(Session().sections.OtherSection, first.sections.OtherSection);
+  Keys("\"m\"");
+  ShowTitleScreen();
+  EXPECT_TRUE(MatchesFixture("title.png"));
+  Keys("\"x\" \"F\" \"n\" shot menu.png \"f\" \"J\"");
+  EXPECT_FALSE(RunsOut(MainMenu));
+  EXPECT_TRUE(MatchesFixture("menu.png", true));
+}
+
 TEST_F(WorkbenchTest, TheHomeDirectoryIsCurrentAgainAfterTheModelSystem) {
   const std::string home = platform::CurrentDirectory();
   ASSERT_TRUE(platform::MakeDirectory("MODELLER"));
