@@ -48,6 +48,7 @@ std::string HomeWithoutSlash() {
 
 // In the home directory while a workbench works there.
 constexpr std::string_view LockFile = "VIMRAII.LCK";
+// Per process, as the exit chain it goes back into.
 platform::ExitHandler exitBeforeLock = nullptr;
 
 void ReleaseWorkspace() {

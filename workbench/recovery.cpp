@@ -103,7 +103,8 @@ std::string LibraryDirectory() {
 
 namespace {
 
-// A recovery kept when the browser's page was hidden (directory and name).
+// A recovery kept when the browser's page was hidden (directory and name);
+// per process, as the page.
 std::string keptWhileHidden;
 
 // The kept model's name, empty when none was kept.

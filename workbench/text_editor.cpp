@@ -54,30 +54,26 @@ constexpr std::array<std::string_view, 2> CopyKeyLines = {
     "          kopi\x82r hele teksten",
 };
 
-const screen::KeySet& LineExitCharacters() {
-  static const screen::KeySet set = [] {
-    screen::KeySet keys;
-    for (std::uint8_t c : {KeyCtrlE, KeyBackspace, KeyEnter, KeyCtrlS, KeyCtrlV, KeyCtrlZ, KeyEsc}) keys.set(c);
-    return keys;
-  }();
-  return set;
+screen::KeySet LineExitCharacters() {
+  screen::KeySet keys;
+  for (std::uint8_t c : {KeyCtrlE, KeyBackspace, KeyEnter, KeyCtrlS, KeyCtrlV, KeyCtrlZ, KeyEsc}) keys.set(c);
+  return keys;
 }
 
 // All extended keys from F1 to F12, the cursor keys among them: those the
 // line editor does not use itself (an arrow at the edge of the line, Del at
 // its end) come back here; and Ctrl-Ins.
-const screen::KeySet& LineExitScanCodes() {
-  static const screen::KeySet set = [] {
-    screen::KeySet keys;
-    for (std::size_t scan = ScanF1; scan <= ScanF12; ++scan) keys.set(scan);
-    keys.set(ScanCtrlIns);
-    return keys;
-  }();
-  return set;
+screen::KeySet LineExitScanCodes() {
+  screen::KeySet keys;
+  for (std::size_t scan = ScanF1; scan <= ScanF12; ++scan) keys.set(scan);
+  keys.set(ScanCtrlIns);
+  return keys;
 }
 
 // The editing phase running, if any; its line may not be in the buffer yet,
-// and while EditLine edits it, it is in that line field.
+// and while EditLine edits it, it is in that line field. Per process, as the
+// exit and page hooks that take its line in: both point into the frame of
+// the editor that runs.
 EditorState* activeEditor = nullptr;
 const screen::LineField* activeField = nullptr;
 
