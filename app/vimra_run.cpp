@@ -488,8 +488,8 @@ void ForEachPoint(F f) {
   const engine::StepState& state = workbench::TheRun().current;
   if (state.RunState() == engine::Stopped) return;
   for (std::size_t row = 1; row <= 3; ++row) {
-    const std::uint8_t y = workbench::YNumbers[row - 1];
-    if (y != 0 && state.present[y]) f(row, state.values[workbench::XNumber], state.values[y]);
+    const std::uint8_t y = workbench::Session().graph.yNumbers[row - 1];
+    if (y != 0 && state.present[y]) f(row, state.values[workbench::Session().graph.xNumber], state.values[y]);
   }
 }
 

@@ -28,11 +28,6 @@ namespace vimra::workbench {
 namespace bgi = platform::bgi;
 using platform::Real6;
 
-std::uint8_t XNumber = 0;
-std::array<std::uint8_t, 3> YNumbers{};
-bool CanResume = false;
-int LastXLabelLength = 0;
-int LastLegendLength = 0;
 
 namespace {
 
@@ -157,12 +152,12 @@ void KeepPicture() {
 
 void Act(std::uint8_t character, std::uint8_t scan) {
   if (character == ' ') {
-    if (CanResume) DrawingLoop();
+    if (Session().graph.canResume) DrawingLoop();
     return;
   }
   // The resume hint leaves no room for the pace: the keys act where it is
   // shown.
-  if (!CanResume && TakeIdlePaceKey(character)) return;
+  if (!Session().graph.canResume && TakeIdlePaceKey(character)) return;
   if (character != 0) return;
   switch (scan) {
     case ScanAltF1: case ScanAltF7:
@@ -183,11 +178,11 @@ void Act(std::uint8_t character, std::uint8_t scan) {
       Session().input.changed = false;
       ChooseVariables("koordinat");
       ShowAxisLabels();
-      if (Session().input.changed) CanResume = false;
+      if (Session().input.changed) Session().graph.canResume = false;
       break;
     case ScanF3:
       if (EditRange(Session().viewSettings.xMin, Session().viewSettings.xMax, Session().viewSettings.xName.View())) {
-        CanResume = false;
+        Session().graph.canResume = false;
         RedrawAxes(true);
       }
       break;
@@ -196,7 +191,7 @@ void Act(std::uint8_t character, std::uint8_t scan) {
         const std::size_t i = static_cast<std::size_t>(curve - 1);
         if (Session().viewSettings.yNames[i].Empty()) continue;
         if (EditRange(Session().viewSettings.yMin[i], Session().viewSettings.yMax[i], Session().viewSettings.yNames[i].View())) {
-          CanResume = false;
+          Session().graph.canResume = false;
           if (curve == Session().sections.CurrentCurve) RedrawAxes(true);
         }
       }
@@ -210,7 +205,7 @@ void Act(std::uint8_t character, std::uint8_t scan) {
       break;
     case ScanF7:
       ClearGraph();
-      CanResume = false;
+      Session().graph.canResume = false;
       break;
     case ScanCtrlLeft: case ScanCtrlRight:
       Session().sections.CurrentCurve = NextCurve(Session().sections.CurrentCurve, scan == ScanCtrlRight);
@@ -226,9 +221,9 @@ void Act(std::uint8_t character, std::uint8_t scan) {
 // SPACE, so that the line it ended with stays.
 void UpdateStatusLine(std::uint8_t character, std::uint8_t scan) {
   if (IsKey(character, scan, ScanF2) || IsKey(character, scan, ScanF3) || IsKey(character, scan, ScanF4)) {
-    GraphStatusLine(CanResume ? GraphStatus::ResumeHint : GraphStatus::KeyLines);
+    GraphStatusLine(Session().graph.canResume ? GraphStatus::ResumeHint : GraphStatus::KeyLines);
   } else if (IsKey(character, scan, ScanCtrlF2) || IsKey(character, scan, ScanF12) ||
-             (!CanResume && Session().key.LastChar != ' ')) {
+             (!Session().graph.canResume && Session().key.LastChar != ' ')) {
     GraphStatusLine(GraphStatus::NoHint);
   }
 }
@@ -287,8 +282,8 @@ std::uint8_t NextCurve(std::uint8_t curve, bool forward) {
 bool RunStopped() { return TheRun().current.RunState() == engine::Stopped; }
 
 void StartRun() {
-  XNumber = engine::FindVariable(TheRun(), Session().viewSettings.xName.View());
-  for (std::size_t i = 0; i < YNumbers.size(); ++i) YNumbers[i] = engine::FindVariable(TheRun(), Session().viewSettings.yNames[i].View());
+  Session().graph.xNumber = engine::FindVariable(TheRun(), Session().viewSettings.xName.View());
+  for (std::size_t i = 0; i < Session().graph.yNumbers.size(); ++i) Session().graph.yNumbers[i] = engine::FindVariable(TheRun(), Session().viewSettings.yNames[i].View());
   engine::Step(TheRun(), true, Session().model.ModelStatus);
 }
 
@@ -300,14 +295,14 @@ void StartDrawing() {
   if (RunStopped()) return;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   for (int curve = 1; curve <= 3; ++curve) {
-    const std::uint8_t y = YNumbers[static_cast<std::size_t>(curve - 1)];
+    const std::uint8_t y = Session().graph.yNumbers[static_cast<std::size_t>(curve - 1)];
     if (!state.present[y]) continue;
     screen::SetForeground(settings::GraphColour(curve));
     LoadCurveRange(curve);
-    screen::PlotPoint(state.values[XNumber], state.values[y]);
+    screen::PlotPoint(state.values[Session().graph.xNumber], state.values[y]);
   }
   UseTextStyle();
-  CanResume = true;
+  Session().graph.canResume = true;
 }
 
 void DrawStep() {
@@ -319,9 +314,9 @@ void DrawStep() {
   // A point alone, or a segment from the last one (which, drawn from a point
   // to itself, would be that point again).
   const bool pointOnly = Session().sections.PlotPoints || runState == engine::CurveBreak;
-  const Real6 x = state.values[XNumber];
+  const Real6 x = state.values[Session().graph.xNumber];
   for (int curve = 1; curve <= 3; ++curve) {
-    const std::uint8_t y = YNumbers[static_cast<std::size_t>(curve - 1)];
+    const std::uint8_t y = Session().graph.yNumbers[static_cast<std::size_t>(curve - 1)];
     if (!state.present[y]) continue;
     screen::SetForeground(settings::GraphColour(curve));
     if (settings::Settings().graphPatterns) UsePattern(curve);
@@ -349,7 +344,7 @@ void DrawingLoop(std::int32_t shown) {
   if (RunStopped()) {
     ErrorMessage(Session().model.ModelStatus);
     GraphStatusLine(GraphStatus::Stopped);
-    CanResume = false;
+    Session().graph.canResume = false;
   } else {
     GraphStatusLine(GraphStatus::ResumeHint);
   }
@@ -381,7 +376,7 @@ void RedrawAxes(bool full) {
   if (full) {
     // Framing draws the title bar plain; this is the window the user works in.
     screen::DrawTitleBar(true);
-    CanResume = false;
+    Session().graph.canResume = false;
   }
   ShowAxisLabels();
 }
@@ -398,14 +393,14 @@ void ShowAxisLabels() {
   }
   // The x name ends one cell before the right edge.
   const int labelEnd = screen::WindowWidth() - cell;
-  WriteText(labelEnd - LastXLabelLength * cell, labelRow, screen::Blanks(LastXLabelLength));
-  WriteText(legendX, LegendRow, screen::Blanks(LastLegendLength));
-  if (LastLegendLength > 0)
-    screen::EraseLine(legendX, LegendRow + PatternDrop, legendX + LastLegendLength * cell - 1, LegendRow + PatternDrop);
+  WriteText(labelEnd - Session().graph.lastXLabelLength * cell, labelRow, screen::Blanks(Session().graph.lastXLabelLength));
+  WriteText(legendX, LegendRow, screen::Blanks(Session().graph.lastLegendLength));
+  if (Session().graph.lastLegendLength > 0)
+    screen::EraseLine(legendX, LegendRow + PatternDrop, legendX + Session().graph.lastLegendLength * cell - 1, LegendRow + PatternDrop);
 
   const std::string_view xName = Session().viewSettings.xName.View();
   WriteText(labelEnd - static_cast<int>(xName.size()) * cell, labelRow, xName);
-  LastXLabelLength = static_cast<int>(xName.size());
+  Session().graph.lastXLabelLength = static_cast<int>(xName.size());
 
   const Legend legend = LayOutLegend(
       Session().sections.CurrentCurve,
@@ -421,7 +416,7 @@ void ShowAxisLabels() {
       screen::DrawLine(x, LegendRow + PatternDrop, end, LegendRow + PatternDrop);
     }
   }
-  LastLegendLength = legend.length;
+  Session().graph.lastLegendLength = legend.length;
   UseTextStyle();
 }
 
@@ -473,7 +468,7 @@ void GraphView(bool drawOnly) {
     return;
   }
   if (!CompileForView()) return;
-  CanResume = false;
+  Session().graph.canResume = false;
   ShowGraphWindow();
   ShowPaceHint();
   screen::SelectWindow(screen::CurrentWindowNumber(), true);

@@ -168,7 +168,7 @@ void ResetModelSystemState() {
   Session().sections = {};
   Session().help = {};
   Session().key = {};
-  LastXLabelLength = LastLegendLength = 0;
+  Session().graph.lastXLabelLength = Session().graph.lastLegendLength = 0;
 }
 
 void ModelSystemLoop(bool drawOnly) {

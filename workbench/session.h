@@ -7,10 +7,12 @@
 
 #include "screen/screen_state.h"
 #include "settings/settings_file.h"
+#include "workbench/graph_view.h"
 #include "workbench/help_window.h"
 #include "workbench/library_view.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/table_view.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
 
@@ -28,6 +30,8 @@ struct SessionRecord {
   HelpRecord help;
   CatalogueRecord catalogue;
   std::string searchPattern = "*";  // at most 9 characters; "*" whenever DISK is entered
+  GraphRecord graph;
+  TableRecord table;
 };
 
 // The session every section works in.

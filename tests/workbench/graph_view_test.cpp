@@ -297,7 +297,7 @@ TEST_F(Graph, OnlySpaceStopsADrawingAndOnlyADrawingSpaceStoppedResumes) {
     EXPECT_TRUE(Play(c.keys)) << c.keys;
     EXPECT_EQ(Session().sections.CurrentSection, GraphSection) << c.keys;
     EXPECT_EQ(Session().sections.SavedGraphMode, 0) << c.keys << ": the section was left";
-    EXPECT_EQ(CanResume, c.canResume) << c.keys;
+    EXPECT_EQ(Session().graph.canResume, c.canResume) << c.keys;
     if (c.toTheEnd) {
       EXPECT_TRUE(RunStopped()) << c.keys;
       EXPECT_LT(workbench::TheRun().current.values[engine::FindVariable(workbench::TheRun(), "Y")], R(0)) << c.keys;
@@ -329,7 +329,7 @@ TEST_F(Graph, F6TwiceGivesBackTheEmptyScaledAxes) {
   FallingBody();
   EXPECT_TRUE(Play("\"g\" shot entered.png <F1> <Space> <F6> shot unscaled.png <F6>"));
   EXPECT_TRUE(Session().sections.ScaledAxes);
-  EXPECT_FALSE(CanResume);
+  EXPECT_FALSE(Session().graph.canResume);
   const Box screen{0, 0, screen::ScreenMaxX() + 1, screen::ScreenMaxY() + 1};
   EXPECT_TRUE(ScreenBox(screen) == PngBox("entered.png", screen));
   EXPECT_FALSE(PngBox("unscaled.png", screen) == PngBox("entered.png", screen));
@@ -379,8 +379,8 @@ TEST_F(Graph, AClearScreenEmptiesThePlotAreaAndTheCurveStartsAgainWithoutALine) 
     EXPECT_EQ(CountColour(leftOf5, settings::GraphColour(1)) == 0, clear) << clear;
     EXPECT_EQ(PixelAt(x5, y5), settings::GraphColour(1)) << clear;
     // The labels are back after the clearing.
-    EXPECT_EQ(LastXLabelLength, 1);
-    EXPECT_EQ(LastLegendLength, 1);
+    EXPECT_EQ(Session().graph.lastXLabelLength, 1);
+    EXPECT_EQ(Session().graph.lastLegendLength, 1);
   }
 }
 
@@ -454,7 +454,7 @@ TEST_F(Graph, ARunTimeFaultShowsItsMessageAndThenThatTheCalculationsStopped) {
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.01 <Space>"));
   EXPECT_FALSE(Session().help.HelpShown);
   EXPECT_EQ(workbench::Session().model.ModelStatus, 0);
-  EXPECT_FALSE(CanResume);
+  EXPECT_FALSE(Session().graph.canResume);
   EXPECT_EQ(workbench::TheRun().stepNumber, 3);
   EXPECT_TRUE(StripShows(GraphStatus::Stopped));
   // F1 starts the run again.
@@ -467,7 +467,7 @@ TEST_F(Graph, AStartThatFailsShowsTheFaultAtOnce) {
   View("X", 0, 10, {{"X", 0, 10}});
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.01 <Space>"));
   EXPECT_EQ(workbench::TheRun().stepNumber, 0);
-  EXPECT_FALSE(CanResume);
+  EXPECT_FALSE(Session().graph.canResume);
   EXPECT_TRUE(StripShows(GraphStatus::Stopped));
 }
 
@@ -572,7 +572,7 @@ TEST_F(Graph, RemovingACurvesNameRemovesItFromTheLegend) {
   // The third answer is curve 2's name.
   EXPECT_TRUE(Play("\"g\" <F2> <Enter> <Enter> <Del> <Enter> <Enter>"));
   EXPECT_TRUE(Session().viewSettings.yNames[1].Empty());
-  EXPECT_EQ(LastLegendLength, 1);
+  EXPECT_EQ(Session().graph.lastLegendLength, 1);
 }
 
 // --- leaving and coming back --------------------------------------------------------
@@ -674,7 +674,7 @@ TEST_F(Graph, SpaceStopsAPacedRunInTimeAndTheResumedPictureIsTheOneDrawnInOneGo)
   settings::Settings().pace = 100;
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.5 <Space>"));
   EXPECT_NEAR(workbench::TheRun().stepNumber, 51, 1);
-  EXPECT_TRUE(CanResume);
+  EXPECT_TRUE(Session().graph.canResume);
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.5 <Space> wait 1 <Space> wait 10"));
   EXPECT_TRUE(RunStopped());
   EXPECT_TRUE(Pixels(window) == inOneGo);

@@ -147,7 +147,7 @@ class TableViewSection : public WorkbenchTest {
 
   static int MarksSet() {
     int n = 0;
-    for (std::uint8_t mark : EventMarks) n += mark != NoEvent;
+    for (std::uint8_t mark : Session().table.eventMarks) n += mark != NoEvent;
     return n;
   }
 };
@@ -155,7 +155,7 @@ class TableViewSection : public WorkbenchTest {
 TEST_F(TableViewSection, TheFirstPageShowsTheStartStateAnEmptyRowAndThenOneStepARow) {
   EXPECT_TRUE(Play("\"t\" <F1>"));
   ASSERT_EQ(Session().sections.CurrentSection, TableSection);
-  EXPECT_TRUE(TableShown);
+  EXPECT_TRUE(Session().table.pageShown);
   const int last = LastRow();
   EXPECT_TRUE(HeadReads(0, "T", 0));
   EXPECT_TRUE(HeadReads(1, "X", 1));
@@ -180,7 +180,7 @@ TEST_F(TableViewSection, SpaceGoesOnWithTheNextStepsOnlyWhileAPageIsShown) {
   // Every row of a later page is a step, from where the first page ended.
   for (int row = FirstTableRow; row <= last; ++row) EXPECT_TRUE(CellHolds(0, row, last - 3 + row - 3, 0)) << row;
   EXPECT_EQ(workbench::TheRun().stepNumber, 2 * (last - 2));
-  EXPECT_TRUE(TableShown);
+  EXPECT_TRUE(Session().table.pageShown);
 
   // Any other key ends the page's turn: SPACE then does nothing until F1.
   struct Case {
@@ -194,7 +194,7 @@ TEST_F(TableViewSection, SpaceGoesOnWithTheNextStepsOnlyWhileAPageIsShown) {
   for (const Case& c : cases) {
     EXPECT_TRUE(Play(c.keys)) << c.keys;
     EXPECT_EQ(workbench::TheRun().stepNumber, last - 2) << c.keys;
-    EXPECT_FALSE(TableShown) << c.keys;
+    EXPECT_FALSE(Session().table.pageShown) << c.keys;
     EXPECT_EQ(CellHolds(0, 5, 1, 0), c.rowsLeft) << c.keys;
     EXPECT_EQ(CellEmpty(0, last), !c.rowsLeft) << c.keys;
   }
@@ -207,7 +207,7 @@ TEST_F(TableViewSection, AnEventOnARowIsFiredAgainThereWhenThePageIsShownForAnot
   // Rows 3, 5, 6 and 7 each take one of the keys typed ahead; row 8 takes H.
   const std::string eventOnRow8 = "<F1> \"x\" \"x\" \"x\" \"x\" \"h\" \"3\"";
   EXPECT_TRUE(Play("\"t\" " + eventOnRow8));
-  EXPECT_EQ(EventMarks[8], 3);
+  EXPECT_EQ(Session().table.eventMarks[8], 3);
   EXPECT_EQ(MarksSet(), 1);
   // Row 8 shows step 5; the event changes step 6 (row 9), and X grows by
   // 100 from step 7 on.
@@ -221,9 +221,9 @@ TEST_F(TableViewSection, AnEventOnARowIsFiredAgainThereWhenThePageIsShownForAnot
   EXPECT_TRUE(Play(eventOnRow8 + " wait 0.01 <Ctrl-Right> shot table-event-redrawn.png <Ctrl-Left>"));
   EXPECT_TRUE(MatchesFixture("table-event-redrawn.png", true)) << "V from 1 to 100 after row 8";
   EXPECT_EQ(Session().sections.CurrentCurve, 1);
-  EXPECT_EQ(EventMarks[8], 3);
+  EXPECT_EQ(Session().table.eventMarks[8], 3);
   EXPECT_EQ(MarksSet(), 1);
-  EXPECT_TRUE(TableShown);
+  EXPECT_TRUE(Session().table.pageShown);
   EXPECT_EQ(workbench::TheRun().stepNumber, pageEnd);
   EXPECT_EQ(workbench::TheRun().current.values[engine::FindVariable(workbench::TheRun(), "X")].ToDouble(), xAtPageEnd);
   EXPECT_TRUE(HeadReads(1, "X", 1));
@@ -256,7 +256,7 @@ TEST_F(TableViewSection, AtItsPaceAnEventTypedAfterAWaitLandsOnTheRowOfThatStep)
   // A tenth of a second: ten rows after the start, on row 13 (step 10),
   // whose step 11 the event changes.
   EXPECT_TRUE(Play("\"t\" <F1> wait 0.1 \"h\" \"3\" wait 10"));
-  EXPECT_EQ(EventMarks[13], 3);
+  EXPECT_EQ(Session().table.eventMarks[13], 3);
   EXPECT_EQ(MarksSet(), 1);
   EXPECT_TRUE(CellHolds(1, 13, 9, 1));
   EXPECT_TRUE(CellHolds(1, 14, 10, 1));
@@ -286,7 +286,7 @@ TEST_F(TableViewSection, TheStripShowsThePaceOfTheNextPageAndPlusAndMinusChangeI
     EXPECT_TRUE(Play(c.keys)) << c.keys;
     EXPECT_EQ(settings::Settings().pace, c.paceAfter) << c.keys;
     EXPECT_TRUE(stripShowsHint()) << c.keys;
-    EXPECT_EQ(TableShown, c.pageWaits) << c.keys;
+    EXPECT_EQ(Session().table.pageShown, c.pageWaits) << c.keys;
     if (c.pageWaits) {
       EXPECT_TRUE(MessageReads("Tryk MELLEMRUM for n\x91ste side.")) << c.keys;
     }
@@ -352,7 +352,7 @@ TEST_F(TableViewSection, ARunThatStopsBlanksTheRestOfThePageAndShowsWhy) {
       EXPECT_TRUE(MatchesFixture(c.fixture, true)) << c.what << ": its message over the page";
     }
     EXPECT_EQ(Session().model.ModelStatus, 0) << c.what << ": the message was shown";
-    EXPECT_FALSE(TableShown) << c.what;
+    EXPECT_FALSE(Session().table.pageShown) << c.what;
     EXPECT_FALSE(Session().help.HelpShown) << c.what;
     EXPECT_TRUE(MessageReads("Beregningerne er standset.")) << c.what;
     if (c.lastFilledRow > 0) {
@@ -372,7 +372,7 @@ TEST_F(TableViewSection, F2NamesTheNewColumnHeads) {
   EXPECT_TRUE(HeadReads(0, "T", 0));
   EXPECT_TRUE(HeadReads(1, "V", 1));
   // The page shown belongs to the old choice: SPACE does not go on with it.
-  EXPECT_FALSE(TableShown);
+  EXPECT_FALSE(Session().table.pageShown);
   EXPECT_EQ(workbench::TheRun().stepNumber, LastRow() - 2);
 }
 
@@ -435,7 +435,7 @@ TEST_F(TableViewSection, F8SavesTheRowsShownSoFarForASpreadsheet) {
   EXPECT_TRUE(MatchesFixture("table-rows-saved.png", true)) << "the file's name on the strip";
   EXPECT_EQ(FileText("FJEDER01.CSV"), rows(page));
   EXPECT_TRUE(FileText("FJEDER01.CSV").starts_with("\xEF\xBB\xBFT;X;V;D\r\n0;0;1;\r\n1;0,25;1;10\r\n2;0,5;1;20\r\n"));
-  EXPECT_TRUE(TableShown);
+  EXPECT_TRUE(Session().table.pageShown);
 
   // SPACE goes on, and the note is gone at the next key; a second F8 takes
   // the next number and every row so far.
