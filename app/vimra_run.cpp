@@ -501,7 +501,8 @@ void MakeRun(const Options& options, void (*start)(), void (*step)(), F f) {
   f();
   for (long n = 1; n <= options.steps && !workbench::RunStopped(); ++n) {
     for (const Event& event : options.events)
-      if (event.step == n) engine::ActivateEvent(workbench::TheRun(), event.number, workbench::Session().model.ModelStatus);
+      if (event.step == n)
+        engine::ActivateEvent(workbench::TheRun(), event.number, workbench::Session().model.ModelStatus);
     step();
     f();
   }

@@ -157,7 +157,8 @@ void PlotPoint(Real6 x, Real6 y) {
 }
 
 void PlotLineTo(Real6 x, Real6 y) {
-  bgi::Line(WorldToPixelX(Screen().currentRange.lastX), WorldToPixelY(Screen().currentRange.lastY), WorldToPixelX(x), WorldToPixelY(y));
+  bgi::Line(WorldToPixelX(Screen().currentRange.lastX), WorldToPixelY(Screen().currentRange.lastY), WorldToPixelX(x),
+            WorldToPixelY(y));
   Screen().currentRange.lastX = x;
   Screen().currentRange.lastY = y;
 }
@@ -174,7 +175,8 @@ AxisLayout LayOutYAxis(int divisions, int h) {
   AxisLayout layout;
   const int y0 = h - Screen().axesMarginHeight;
   const int ye = Screen().cellHeight;
-  layout.exponent = AxisExponent(Screen().currentRange.yMin, Screen().currentRange.ySpan, y0 - ye - Screen().cellHeight, y0);
+  layout.exponent =
+      AxisExponent(Screen().currentRange.yMin, Screen().currentRange.ySpan, y0 - ye - Screen().cellHeight, y0);
   Scale s = ScaleOf(Screen().currentRange.yMin, Screen().currentRange.ySpan, layout.exponent, y0);
   // A span of 0 or below, or an axis without length, has no ticks: the walk
   // along the axis would never end.

@@ -37,7 +37,8 @@ void ShowAndWait(const LineField& f, bool& redraw, bool replace) {
   }
   const std::string shown = Piece(f.text, s, f.width);
   if (redraw) {
-    FillBox(f.column * Screen().cellWidth, f.row * Screen().cellHeight, (f.column + f.width) * Screen().cellWidth - 1, (f.row - 1) * Screen().cellHeight);
+    FillBox(f.column * Screen().cellWidth, f.row * Screen().cellHeight, (f.column + f.width) * Screen().cellWidth - 1,
+            (f.row - 1) * Screen().cellHeight);
     WriteAt(f.column, f.row, shown, false, replace);
   } else {
     OutTextAt(f.column * Screen().cellWidth, f.row * Screen().cellHeight, shown);

@@ -201,7 +201,7 @@ void ApplyIntegrationMethod(std::string_view value) {
   const int method = EntryNumber(value, std::string_view(MethodNames.data(), MethodNames.size()));
   if (method < 0) return;
   Settings().flags = static_cast<std::uint8_t>((Settings().flags & ~lang::MethodFlagBits) |
-                                            lang::Methods[static_cast<std::size_t>(method)].flags);
+                                               lang::Methods[static_cast<std::size_t>(method)].flags);
 }
 
 void ApplyGraphics(std::string_view value) {
@@ -214,7 +214,8 @@ void ApplyGraphics(std::string_view value) {
       comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1, ModeWordLength);
 
   Settings().graphDriver = (Pos(driverWord, DriverNames) + 3) / 5;
-  if (Settings().graphDriver == platform::bgi::Detect) platform::bgi::DetectGraph(Settings().graphDriver, Settings().graphMode);
+  if (Settings().graphDriver == platform::bgi::Detect)
+    platform::bgi::DetectGraph(Settings().graphDriver, Settings().graphMode);
   // A failed detection or a user driver keeps the mode detection gave it;
   // the table knows only the library's own adapters.
   if (Settings().graphDriver < platform::bgi::CGA || Settings().graphDriver > platform::bgi::PC3270) return;

@@ -26,12 +26,12 @@ struct SettingsRecord {
   std::string definitionsFileExt = "DEF";  // at most 3
   int graphDriver = 0;                     // library numbering; 0 detect
   int graphMode = 0;
-  std::string modelLibrary = "MODELLER";   // at most 255
+  std::string modelLibrary = "MODELLER";  // at most 255
   bool graphPatterns = false;
   bool extendedChecking = true;
-  std::uint8_t printerKind = 0;            // 0 no printer, 1..11 the printers, 12 and 13 picture files
+  std::uint8_t printerKind = 0;  // 0 no printer, 1..11 the printers, 12 and 13 picture files
   std::int32_t pace = DefaultPace;
-  bool textFilesInUtf8 = false;            // false: model texts are saved in cp865 (TEGNSÆT:CP865)
+  bool textFilesInUtf8 = false;  // false: model texts are saved in cp865 (TEGNSÆT:CP865)
   // Not from the file: the margins of the layout, which the graphics mode
   // decides (ComputeLayoutMargins).
   int layoutTopMargin = 0;

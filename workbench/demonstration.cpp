@@ -46,7 +46,8 @@ bool ChooseModel() {
     WriteInStrip(1, 5, "F4 : Radioaktivt henfald 2.   F5 : Rovdyr - byttedyr 2.   F6 : Data-import 2.", false);
     do {
       ReadCommandKey();
-    } while (Session().key.LastChar != KeyEsc && !(Session().key.LastChar == 0 && Session().key.LastScan >= ScanF1 && Session().key.LastScan <= ScanF6));
+    } while (Session().key.LastChar != KeyEsc &&
+             !(Session().key.LastChar == 0 && Session().key.LastScan >= ScanF1 && Session().key.LastScan <= ScanF6));
     if (Session().key.LastChar == KeyEsc) return false;
     const std::string_view name = DemonstrationModels[static_cast<std::size_t>(Session().key.LastScan - ScanF1)];
     Session().input.workString = Session().startup.HomeDirectory + std::string(name) + ".d";
@@ -73,7 +74,9 @@ void Demonstration() {
   for (;;) {
     ModelSystemLoop(true);
     Session().key.LastChar = KeySpace;
-    if (!Explain(static_cast<char>('0' + Session().sections.CurrentSection)) || Session().sections.CurrentSection == DiskSection) return;
+    if (!Explain(static_cast<char>('0' + Session().sections.CurrentSection)) ||
+        Session().sections.CurrentSection == DiskSection)
+      return;
     ++Session().sections.CurrentSection;
   }
 }

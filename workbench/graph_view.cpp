@@ -28,7 +28,6 @@ namespace vimra::workbench {
 namespace bgi = platform::bgi;
 using platform::Real6;
 
-
 namespace {
 
 constexpr int LegendRow = 10;
@@ -52,7 +51,8 @@ void UsePattern(int curve) {
 void LoadCurveRange(int curve) {
   const std::size_t i = static_cast<std::size_t>(curve - 1);
   screen::SelectGraphRange(screen::Screen().currentRangeNo);
-  screen::SetGraphRange(curve, Session().viewSettings.xMin, Session().viewSettings.xMax, Session().viewSettings.yMin[i], Session().viewSettings.yMax[i]);
+  screen::SetGraphRange(curve, Session().viewSettings.xMin, Session().viewSettings.xMax, Session().viewSettings.yMin[i],
+                        Session().viewSettings.yMax[i]);
   screen::SelectGraphRange(-curve);
 }
 
@@ -93,7 +93,8 @@ void ChooseEvent() {
   do {
     ReadCommandKey();
   } while (!(Session().key.LastChar >= '0' && Session().key.LastChar <= '9') && Session().key.LastChar != KeyEsc);
-  if (Session().key.LastChar != KeyEsc) engine::ActivateEvent(TheRun(), Session().key.LastChar - '0', Session().model.ModelStatus);
+  if (Session().key.LastChar != KeyEsc)
+    engine::ActivateEvent(TheRun(), Session().key.LastChar - '0', Session().model.ModelStatus);
   GraphStatusLine(GraphStatus::Drawing);
   ShowPace();
 }
@@ -104,7 +105,8 @@ void ShowDrawingHelp(bool keep) {
   SetHelpLine(2, std::string("    tegning  (aktuelt: ") + (Session().sections.PlotPoints ? "punkter)." : "linjer)."));
   SetHelpLine(4, " F6 Skift mellem skalerede og");
   SetHelpLine(5, "    uskalerede akser");
-  SetHelpLine(6, std::string("             (aktuelt: ") + (Session().sections.ScaledAxes ? "skaleret)." : "uskaleret)."));
+  SetHelpLine(6,
+              std::string("             (aktuelt: ") + (Session().sections.ScaledAxes ? "skaleret)." : "uskaleret)."));
   ShowHelp("8", keep);
 }
 
@@ -190,15 +192,14 @@ void Act(std::uint8_t character, std::uint8_t scan) {
       for (int curve = 1; curve <= 3; ++curve) {
         const std::size_t i = static_cast<std::size_t>(curve - 1);
         if (Session().viewSettings.yNames[i].Empty()) continue;
-        if (EditRange(Session().viewSettings.yMin[i], Session().viewSettings.yMax[i], Session().viewSettings.yNames[i].View())) {
+        if (EditRange(Session().viewSettings.yMin[i], Session().viewSettings.yMax[i],
+                      Session().viewSettings.yNames[i].View())) {
           Session().graph.canResume = false;
           if (curve == Session().sections.CurrentCurve) RedrawAxes(true);
         }
       }
       break;
-    case ScanF5:
-      Session().sections.PlotPoints = !Session().sections.PlotPoints;
-      break;
+    case ScanF5: Session().sections.PlotPoints = !Session().sections.PlotPoints; break;
     case ScanF6:
       Session().sections.ScaledAxes = !Session().sections.ScaledAxes;
       RedrawAxes(true);
@@ -283,7 +284,8 @@ bool RunStopped() { return TheRun().current.RunState() == engine::Stopped; }
 
 void StartRun() {
   Session().graph.xNumber = engine::FindVariable(TheRun(), Session().viewSettings.xName.View());
-  for (std::size_t i = 0; i < Session().graph.yNumbers.size(); ++i) Session().graph.yNumbers[i] = engine::FindVariable(TheRun(), Session().viewSettings.yNames[i].View());
+  for (std::size_t i = 0; i < Session().graph.yNumbers.size(); ++i)
+    Session().graph.yNumbers[i] = engine::FindVariable(TheRun(), Session().viewSettings.yNames[i].View());
   engine::Step(TheRun(), true, Session().model.ModelStatus);
 }
 
@@ -393,18 +395,20 @@ void ShowAxisLabels() {
   }
   // The x name ends one cell before the right edge.
   const int labelEnd = screen::WindowWidth() - cell;
-  WriteText(labelEnd - Session().graph.lastXLabelLength * cell, labelRow, screen::Blanks(Session().graph.lastXLabelLength));
+  WriteText(labelEnd - Session().graph.lastXLabelLength * cell, labelRow,
+            screen::Blanks(Session().graph.lastXLabelLength));
   WriteText(legendX, LegendRow, screen::Blanks(Session().graph.lastLegendLength));
   if (Session().graph.lastLegendLength > 0)
-    screen::EraseLine(legendX, LegendRow + PatternDrop, legendX + Session().graph.lastLegendLength * cell - 1, LegendRow + PatternDrop);
+    screen::EraseLine(legendX, LegendRow + PatternDrop, legendX + Session().graph.lastLegendLength * cell - 1,
+                      LegendRow + PatternDrop);
 
   const std::string_view xName = Session().viewSettings.xName.View();
   WriteText(labelEnd - static_cast<int>(xName.size()) * cell, labelRow, xName);
   Session().graph.lastXLabelLength = static_cast<int>(xName.size());
 
-  const Legend legend = LayOutLegend(
-      Session().sections.CurrentCurve,
-      {Session().viewSettings.yNames[0].View(), Session().viewSettings.yNames[1].View(), Session().viewSettings.yNames[2].View()});
+  const Legend legend = LayOutLegend(Session().sections.CurrentCurve,
+                                     {Session().viewSettings.yNames[0].View(), Session().viewSettings.yNames[1].View(),
+                                      Session().viewSettings.yNames[2].View()});
   for (int p = 0; p < legend.count; ++p) {
     const LegendPiece& piece = legend.pieces[static_cast<std::size_t>(p)];
     const int x = legendX + piece.column * cell;

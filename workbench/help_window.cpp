@@ -15,7 +15,6 @@
 
 namespace vimra::workbench {
 
-
 void SetHelpLine(int i, std::string_view text) {
   if (i < 0 || i >= HelpLineCount) return;
   Session().help.HelpLines[static_cast<std::size_t>(i)] = std::string(text.substr(0, HelpLineLength));
@@ -69,7 +68,8 @@ void CloseHelp() {
 }
 
 void ShowHelp(std::string_view name, bool keep) {
-  if (Session().help.HelpShown && (Session().key.LastScan == Session().help.HelpKey || Session().key.LastScan + 6 == Session().help.HelpKey)) {
+  if (Session().help.HelpShown &&
+      (Session().key.LastScan == Session().help.HelpKey || Session().key.LastScan + 6 == Session().help.HelpKey)) {
     CloseHelp();
     return;
   }
@@ -83,13 +83,15 @@ void ShowHelp(std::string_view name, bool keep) {
   // lines; a longer window could not be saved, and the table ends at 23.
   n = std::min({n, HelpLineCount, Session().startup.HelpWindowLines + 1});
   if (n > 0) {
-    const int x0 = screen::CurrentWindowNumber() == 2 && Session().sections.WindowMode == 1 ? 0 : (screen::ScreenMaxX() + 1) / 2;
+    const int x0 =
+        screen::CurrentWindowNumber() == 2 && Session().sections.WindowMode == 1 ? 0 : (screen::ScreenMaxX() + 1) / 2;
     screen::DefineWindow(4, x0, x0 + screen::ScreenMaxX() / 2, settings::Settings().layoutTopMargin,
                          settings::Settings().layoutTopMargin + n * screen::Screen().cellHeight + 13);
     screen::ShowPopup(4, static_cast<int>(HelpLineLength), n, Session().help.HelpLines.data());
     Session().help.HelpShown = true;
     if (keep) {
-      Session().help.HelpKey = Session().key.LastScan >= ScanAltF1 && Session().key.LastScan <= ScanAltF10 ? Session().key.LastScan : 0;
+      Session().help.HelpKey =
+          Session().key.LastScan >= ScanAltF1 && Session().key.LastScan <= ScanAltF10 ? Session().key.LastScan : 0;
     } else {
       ReadCommandKey();
       Session().key.KeyPending = false;

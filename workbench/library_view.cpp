@@ -325,7 +325,8 @@ void BuildCatalogue(bool demonstration) {
   for (std::string_view extension : demonstration ? std::array<std::string_view, 2>{"DMO", "DVR"}
                                                   : std::array<std::string_view, 2>{"MOD", "VRD"}) {
     // The pattern is spelled as the model names it looks for are.
-    for (const std::string& found : platform::FindNames(AsciiFileName(Session().searchPattern) + "." + std::string(extension))) {
+    for (const std::string& found :
+         platform::FindNames(AsciiFileName(Session().searchPattern) + "." + std::string(extension))) {
       const std::string_view name = std::string_view(found).substr(0, found.find('.'));
       if (!name.empty()) InsertCatalogueName(CatalogueName(name));
     }
@@ -379,7 +380,8 @@ void ChooseFromCatalogue(bool choose) {
     }
   }
   WriteCell(r * columns + c, firstRow, true);
-  if (Session().key.LastChar == KeyEnter) Session().input.workString = Session().catalogue.names[static_cast<std::size_t>(r * columns + c)];
+  if (Session().key.LastChar == KeyEnter)
+    Session().input.workString = Session().catalogue.names[static_cast<std::size_t>(r * columns + c)];
   Session().key.LastChar = RedrawCatalogue;
 }
 
@@ -424,7 +426,8 @@ void LibraryView(LibraryMode mode) {
           screen::Bell();
         } else {
           ChooseFromCatalogue(true);
-          if (!Session().input.workString.empty() && (action != FileAction::Delete || DeletionConfirmed(Session().input.workString)))
+          if (!Session().input.workString.empty() &&
+              (action != FileAction::Delete || DeletionConfirmed(Session().input.workString)))
             ModelFileAction(*action);
           // Whatever a failed deletion's message leaves in LastChar, some
           // of the files may be gone.

@@ -83,7 +83,8 @@ void ShowKeyLines() {
   const int previous = screen::CurrentWindowNumber();
   screen::SelectWindow(3, true);
   screen::ClearWindow(0);
-  for (const KeyLine& line : KeyLines[Session().sections.CurrentSection]) screen::WriteTextAt(line.x, line.y, line.text);
+  for (const KeyLine& line : KeyLines[Session().sections.CurrentSection])
+    screen::WriteTextAt(line.x, line.y, line.text);
   screen::SelectWindow(previous, false);
 }
 
@@ -127,7 +128,8 @@ void CompileModel() {
   Session().model.ModelStatus = HasModel() ? NoMessage : NoModel;
   engine::ModelRun& run = TheRun();
   run.model.options = settings::ModelOptions();
-  const engine::CompileResult result = engine::CompileModel(run, TextView(Session().model.ValuesText), TextView(Session().model.ModelText));
+  const engine::CompileResult result =
+      engine::CompileModel(run, TextView(Session().model.ValuesText), TextView(Session().model.ModelText));
   Session().model.ValuesErrors = result.lists.values;
   Session().model.ModelErrors = result.lists.model;
   if (result.usable) Session().model.Compiled = true;

@@ -174,7 +174,8 @@ void ResetModelSystemState() {
 void ModelSystemLoop(bool drawOnly) {
   bool skipHelpClose = false;
   for (;;) {
-    const bool helpKey = Session().key.LastChar == 0 && (Session().key.LastScan == Session().help.HelpKey || Session().key.LastScan + 6 == Session().help.HelpKey);
+    const bool helpKey = Session().key.LastChar == 0 && (Session().key.LastScan == Session().help.HelpKey ||
+                                                         Session().key.LastScan + 6 == Session().help.HelpKey);
     if (!skipHelpClose && !helpKey) CloseHelp();
     skipHelpClose = false;
     Session().key.KeyPending = false;
@@ -203,8 +204,8 @@ void ModelSystemLoop(bool drawOnly) {
         Session().key.KeyPending = true;
       }
     }
-    const bool keepContents = Session().key.LastChar == KeyEsc || IsScan(ScanCtrlF1) || IsScan(ScanAltF1) || IsScan(ScanAltF7) ||
-                              IsScan(ScanF11);
+    const bool keepContents = Session().key.LastChar == KeyEsc || IsScan(ScanCtrlF1) || IsScan(ScanAltF1) ||
+                              IsScan(ScanAltF7) || IsScan(ScanF11);
     const int window = screen::CurrentWindowNumber();
     screen::SetWindowTitle(window, SectionNames[static_cast<std::size_t>(Session().sections.CurrentSection)]);
     screen::SelectWindow(window, false);
@@ -235,10 +236,12 @@ void SectionMenu(bool drawOnly) {
   static constexpr std::string_view Letters = "MVGTSD";
   do {
     NextSectionKey();
-    const std::size_t at =
-        Session().key.LastChar == 0 ? std::string_view::npos : Letters.find(platform::UpCaseDanish(static_cast<char>(Session().key.LastChar)));
+    const std::size_t at = Session().key.LastChar == 0
+                               ? std::string_view::npos
+                               : Letters.find(platform::UpCaseDanish(static_cast<char>(Session().key.LastChar)));
     // The letters name the sections after VALG, in order.
-    Session().sections.CurrentSection = at == std::string_view::npos ? ChoiceSection : static_cast<int>(at) + ModelSection;
+    Session().sections.CurrentSection =
+        at == std::string_view::npos ? ChoiceSection : static_cast<int>(at) + ModelSection;
   } while (!IsNavigationKey() && Session().sections.CurrentSection == ChoiceSection);
   if (Session().sections.CurrentSection != ChoiceSection) Session().key.LastChar = KeySpace;
 }

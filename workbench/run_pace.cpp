@@ -68,13 +68,15 @@ bool TakeIdlePaceKey(std::uint8_t character) {
 void ResumeWatchedPace() { screen::ResumePace(settings::Settings().pace); }
 
 void ShowPace() {
-  WriteAtStripEnd(settings::Settings().pace == screen::Unpaced ? "Tempo maks" : "Tempo " + std::to_string(settings::Settings().pace));
+  WriteAtStripEnd(settings::Settings().pace == screen::Unpaced ? "Tempo maks"
+                                                               : "Tempo " + std::to_string(settings::Settings().pace));
 }
 
 void HidePace() { WriteAtStripEnd(""); }
 
 void ShowPaceHint() {
-  const std::string pace = settings::Settings().pace == screen::Unpaced ? "maks" : std::to_string(settings::Settings().pace) + " skridt/s";
+  const std::string pace =
+      settings::Settings().pace == screen::Unpaced ? "maks" : std::to_string(settings::Settings().pace) + " skridt/s";
   WriteAtStripEnd("Tempo: " + pace + ", + og - \x91ndrer", HintWidth);
 }
 

@@ -49,7 +49,8 @@ const lang::StatementNode* FirstIntegration(const lang::StatementNode* start) {
 std::string_view IntegrationShown() {
   // An integration that names its method uses it whatever the settings say.
   const engine::ModelRun& run = TheRun();
-  const lang::StatementNode* integration = Session().model.Compiled ? FirstIntegration(run.model.roots.ModelProgram) : nullptr;
+  const lang::StatementNode* integration =
+      Session().model.Compiled ? FirstIntegration(run.model.roots.ModelProgram) : nullptr;
   const std::uint8_t flags = run.current.Method();
   return lang::EntryOf(integration ? engine::MethodOf(run, *integration, flags) : lang::MethodOfFlags(flags)).shown;
 }
@@ -106,7 +107,8 @@ void StatusView(bool drawOnly) {
 
 void ShowModelInfo() {
   const int t = InfoRow();
-  screen::FillBox(0, (t - 2) * screen::Screen().cellHeight, screen::WindowWidth(), (t + 2) * screen::Screen().cellHeight);
+  screen::FillBox(0, (t - 2) * screen::Screen().cellHeight, screen::WindowWidth(),
+                  (t + 2) * screen::Screen().cellHeight);
   screen::WriteAt(4, t, "Model : " + Session().model.ModelName, false, false);
   screen::WriteAt(4, t + 1, "Integration : " + std::string(IntegrationShown()), false, false);
 }

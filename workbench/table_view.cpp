@@ -76,7 +76,8 @@ void DrawRules() {
   UseTextColour();
   const int half = 8 * screen::Screen().cellWidth * Table().layout.columns;
   screen::DrawLine(Table().layout.centre - half, RuleRow, Table().layout.centre + half, RuleRow);
-  for (int x : DividerColumns(Table().layout, screen::Screen().cellWidth)) screen::DrawLine(x, 1, x, screen::WindowHeight() - 16);
+  for (int x : DividerColumns(Table().layout, screen::Screen().cellWidth))
+    screen::DrawLine(x, 1, x, screen::WindowHeight() - 16);
 }
 
 void BlankRow(int row) {
@@ -162,7 +163,8 @@ void ForgetShownRows() {
 // a decimal comma, UTF-8 marked as such, CR LF.
 std::string ShownRowsAsCsv() {
   std::string csv = "\xEF\xBB\xBF";
-  for (std::size_t i = 0; i < Table().shownRows.names.size(); ++i) csv += (i ? ";" : "") + platform::Cp865ToUtf8(Table().shownRows.names[i]);
+  for (std::size_t i = 0; i < Table().shownRows.names.size(); ++i)
+    csv += (i ? ";" : "") + platform::Cp865ToUtf8(Table().shownRows.names[i]);
   csv += "\r\n";
   for (const auto& row : Table().shownRows.rows) {
     for (std::size_t i = 0; i < row.size(); ++i) {
@@ -180,8 +182,8 @@ void WriteStripNote(const std::string& text) {
   constexpr int NoteColumn = 5, NoteRow = 5;
   const int previous = screen::CurrentWindowNumber();
   screen::SelectWindow(3, true);
-  screen::WriteAt(NoteColumn, NoteRow, text + screen::Blanks(Table().stripNoteLength - static_cast<int>(text.size())), false,
-                  false);
+  screen::WriteAt(NoteColumn, NoteRow, text + screen::Blanks(Table().stripNoteLength - static_cast<int>(text.size())),
+                  false, false);
   screen::SelectWindow(previous, false);
   Table().stripNoteLength = static_cast<int>(text.size());
 }
@@ -244,7 +246,8 @@ void ShowTableHeader() {
   WriteCell(0, HeadRow, Session().viewSettings.xName.View());
   if (Table().layout.columns == 2) {
     screen::SetForeground(settings::GraphColour(Session().sections.CurrentCurve));
-    WriteCell(1, HeadRow, Session().viewSettings.yNames[static_cast<std::size_t>(Session().sections.CurrentCurve - 1)].View());
+    WriteCell(1, HeadRow,
+              Session().viewSettings.yNames[static_cast<std::size_t>(Session().sections.CurrentCurve - 1)].View());
   } else {
     for (int curve = 1; curve <= 3; ++curve) {
       screen::SetForeground(settings::GraphColour(curve));

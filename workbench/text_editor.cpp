@@ -145,9 +145,8 @@ void ShowEditorHelp(EditorState& s, std::uint8_t scan, int colour) {
   const bool keep = scan == ScanAltF7 || scan == ScanAltF9 || scan == ScanAltF10;
   if (keep && Session().sections.WindowMode == 2 && !Session().help.HelpShown) BlankRightHalf(s);
   switch (scan) {
-    case ScanAltF1: case ScanAltF7:
-      ShowHelp(&s.text == &Session().model.ValuesText ? "hjaelp.2" : "hjaelp.1", keep);
-      break;
+    case ScanAltF1:
+    case ScanAltF7: ShowHelp(&s.text == &Session().model.ValuesText ? "hjaelp.2" : "hjaelp.1", keep); break;
     case ScanAltF3: case ScanAltF9:
     {
       for (std::size_t i = 0; i < EditingKeyLines.size(); ++i) SetHelpLine(static_cast<int>(2 * i), EditingKeyLines[i]);
@@ -177,7 +176,9 @@ void ShowEditorHelp(EditorState& s, std::uint8_t scan, int colour) {
 
 bool EndsViewing() {
   // Ctrl-Z starts the editing with what it undoes.
-  if (Session().key.LastChar == KeyEsc || Session().key.LastChar == 'R' || Session().key.LastChar == 'r' || Session().key.LastChar == KeyCtrlZ) return true;
+  if (Session().key.LastChar == KeyEsc || Session().key.LastChar == 'R' || Session().key.LastChar == 'r' ||
+      Session().key.LastChar == KeyCtrlZ)
+    return true;
   if (Session().key.LastChar != 0) return false;
   switch (Session().key.LastScan) {
     case ScanF7: case ScanF8: case ScanF9: case ScanHome: case ScanUp: case ScanLeft: case ScanRight: case ScanDown:
@@ -216,8 +217,10 @@ void DeleteOrRecall(EditorState& s) {
   if (HasModel()) {
     Session().model.ViewSettingsBackup = Session().viewSettings;
     ResetViewSettings();
-    std::copy_n(Session().model.ModelText.begin(), Session().model.SavedModelHead.size(), Session().model.SavedModelHead.begin());
-    std::copy_n(Session().model.ValuesText.begin(), Session().model.SavedValuesHead.size(), Session().model.SavedValuesHead.begin());
+    std::copy_n(Session().model.ModelText.begin(), Session().model.SavedModelHead.size(),
+                Session().model.SavedModelHead.begin());
+    std::copy_n(Session().model.ValuesText.begin(), Session().model.SavedValuesHead.size(),
+                Session().model.SavedValuesHead.begin());
     // Only the heads are overwritten: the rest of both texts stays behind
     // the end mark, for the recall.
     std::copy(EmptyText.begin(), EmptyText.end(), Session().model.ModelText.begin());
@@ -225,8 +228,10 @@ void DeleteOrRecall(EditorState& s) {
     Session().model.ModelStatus = NoModel;
   } else {
     Session().viewSettings = Session().model.ViewSettingsBackup;
-    std::copy(Session().model.SavedModelHead.begin(), Session().model.SavedModelHead.end(), Session().model.ModelText.begin());
-    std::copy(Session().model.SavedValuesHead.begin(), Session().model.SavedValuesHead.end(), Session().model.ValuesText.begin());
+    std::copy(Session().model.SavedModelHead.begin(), Session().model.SavedModelHead.end(),
+              Session().model.ModelText.begin());
+    std::copy(Session().model.SavedValuesHead.begin(), Session().model.SavedValuesHead.end(),
+              Session().model.ValuesText.begin());
   }
   s.line = 1;
   s.lineStart = 1;
@@ -482,8 +487,8 @@ void ShowText(EditorState& s, int n) {
   }
   if (n < s.top) s.top = n;
   const int firstRow = n - s.top + 1;
-  screen::FillBox(screen::Screen().cellWidth, (firstRow - 1) * screen::Screen().cellHeight, (s.columns + 1) * screen::Screen().cellWidth,
-                  s.rows * screen::Screen().cellHeight);
+  screen::FillBox(screen::Screen().cellWidth, (firstRow - 1) * screen::Screen().cellHeight,
+                  (s.columns + 1) * screen::Screen().cellWidth, s.rows * screen::Screen().cellHeight);
   const std::size_t shown = static_cast<std::size_t>(std::max(s.columns, 0));
   for (int row = firstRow; row <= s.rows; ++row) {
     const int start = FindLine(s.text, s.top + row - 1);

@@ -73,7 +73,8 @@ Real6& RangeLimit(int index) {
 
 void ChooseVariables(std::string_view word) {
   for (int i = 0; i <= 3; ++i) {
-    platform::ShortString<NameLength>& name = i == 0 ? Session().viewSettings.xName : Session().viewSettings.yNames[static_cast<std::size_t>(i - 1)];
+    platform::ShortString<NameLength>& name =
+        i == 0 ? Session().viewSettings.xName : Session().viewSettings.yNames[static_cast<std::size_t>(i - 1)];
     const int column = (i / 2) * 35 + 1;
     const int row = (i % 2) * 2 + 2;
     const std::string prompt = std::to_string(i + 1) + ". " + std::string(word) + " :";

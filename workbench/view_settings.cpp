@@ -6,7 +6,6 @@
 
 namespace vimra::workbench {
 
-
 namespace {
 
 constexpr std::size_t NameBytes = 16;

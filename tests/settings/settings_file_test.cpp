@@ -35,10 +35,23 @@ struct Snapshot {
   int top = 0, bottom1 = 0, bottom2 = 0;
 
   static Snapshot Current() {
-    return Snapshot{Settings().colours,      Settings().flags, Settings().editorName,       Settings().tableFileName,
-                    Settings().tableFileExt, Settings().definitionsFileExt, Settings().graphDriver, Settings().graphMode,
-                    Settings().modelLibrary, Settings().graphPatterns, Settings().extendedChecking, Settings().printerKind,
-                    Settings().pace,         Settings().textFilesInUtf8, Settings().layoutTopMargin, Settings().layoutBottomMargin1, Settings().layoutBottomMargin2};
+    return Snapshot{Settings().colours,
+                    Settings().flags,
+                    Settings().editorName,
+                    Settings().tableFileName,
+                    Settings().tableFileExt,
+                    Settings().definitionsFileExt,
+                    Settings().graphDriver,
+                    Settings().graphMode,
+                    Settings().modelLibrary,
+                    Settings().graphPatterns,
+                    Settings().extendedChecking,
+                    Settings().printerKind,
+                    Settings().pace,
+                    Settings().textFilesInUtf8,
+                    Settings().layoutTopMargin,
+                    Settings().layoutBottomMargin1,
+                    Settings().layoutBottomMargin2};
   }
   // The colours by their colour index, as the file addresses them.
   std::uint16_t& text() { return colours[0]; }

@@ -497,7 +497,8 @@ TEST_F(Graph, AltF2ExplainsF5AndF6WithTheirPresentChoice) {
     const std::vector<std::string> expected = {
         "", " F5 Skift mellem punkt- og linie-", c.drawing, "", " F6 Skift mellem skalerede og",
         "    uskalerede akser", c.axes, ""};
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Session().help.HelpLines[i], expected[i]) << c.keys << i;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(Session().help.HelpLines[i], expected[i]) << c.keys << i;
   }
 }
 

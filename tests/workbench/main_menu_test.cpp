@@ -126,7 +126,8 @@ std::string Contents(const std::string& name) {
 // A fresh start for the recoveries: none kept, no notice, the library of
 // the settings.
 void ForgetRecoveries() {
-  for (const std::string& directory : {LibraryDirectory(), Session().startup.HomeDirectory, platform::UserDataDirectory()}) {
+  for (const std::string& directory :
+       {LibraryDirectory(), Session().startup.HomeDirectory, platform::UserDataDirectory()}) {
     platform::DeleteFile(directory + "VIMRAII.GEN");
     for (int n = 1; n <= 3; ++n) {
       const std::string name = n == 1 ? "GENDANNET" : "GENDANNE" + std::to_string(n);
@@ -196,7 +197,8 @@ TEST_F(WorkbenchTest, ALibraryThatTakesNoRecoveryGivesWayToTheHomeDirectory) {
   ::testing::internal::CaptureStderr();
   ASSERT_TRUE(KeepUnsavedModel());
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said, "Vimra II: modellen er gemt som GENDANNET i " + platform::Cp865ToUtf8(Session().startup.HomeDirectory) + "\n");
+  EXPECT_EQ(said, "Vimra II: modellen er gemt som GENDANNET i " +
+                      platform::Cp865ToUtf8(Session().startup.HomeDirectory) + "\n");
   EXPECT_EQ(Contents(Session().startup.HomeDirectory + "GENDANNET.mod"), "X := 4\r\n");
   // The next start says where.
   Keys("");

@@ -70,7 +70,8 @@ TEST(ErrorMessageLines, AMessageStandsBetweenEmptyLinesAboveThePrompt) {
     for (int i = 0; i < HelpLineCount; ++i) SetHelpLine(i, "gammel");
     ASSERT_EQ(PrepareMessageLines(c.code), static_cast<int>(c.lines.size())) << std::hex << c.code;
     for (std::size_t i = 0; i < Session().help.HelpLines.size(); ++i)
-      EXPECT_EQ(Session().help.HelpLines[i], i < c.lines.size() ? c.lines[i] : "") << std::hex << c.code << ": line " << i;
+      EXPECT_EQ(Session().help.HelpLines[i], i < c.lines.size() ? c.lines[i] : "")
+          << std::hex << c.code << ": line " << i;
   }
 }
 
@@ -191,7 +192,8 @@ TEST_F(StatusPage, AMessageWaitsForOneKeyAndClearsTheStatusItReports) {
     EXPECT_EQ(Session().model.ModelStatus, c.statusAfter) << std::hex << c.code;
     EXPECT_FALSE(Session().help.HelpShown) << std::hex << c.code;
     EXPECT_FALSE(Session().key.KeyPending) << std::hex << c.code;
-    EXPECT_EQ(screen::Screen().windowTable[4].outerHeight, c.lines * screen::Screen().cellHeight + 13) << std::hex << c.code;
+    EXPECT_EQ(screen::Screen().windowTable[4].outerHeight, c.lines * screen::Screen().cellHeight + 13)
+        << std::hex << c.code;
   }
   // Code 0 reads no key and shows nothing.
   Session().model.ModelStatus = 0;

@@ -83,7 +83,8 @@ class TableViewSection : public WorkbenchTest {
   void SetUp() override {
     WorkbenchTest::SetUp();
     platform::WriteTextLines("hjaelp.hlp", {"//4", " Hj\x91lp til TABEL.", "//"});
-    SetText(Session().model.ValuesText, "T := 0\r\nX := 0\r\nV := 1\r\nD := ARRAY(10, 20, 30)\r\nH3: V := V + 99\r\n\x1a");
+    SetText(Session().model.ValuesText,
+            "T := 0\r\nX := 0\r\nV := 1\r\nD := ARRAY(10, 20, 30)\r\nH3: V := V + 99\r\n\x1a");
     SetText(Session().model.ModelText, "T := T + 1\r\nX := X + V\r\n\x1a");
     Session().viewSettings.xName.Assign("T");
     Session().viewSettings.yNames[0].Assign("X");
@@ -114,7 +115,9 @@ class TableViewSection : public WorkbenchTest {
   }
 
   static int LastRow() { return LastTableRow(screen::WindowHeight(), screen::Screen().cellHeight); }
-  static TableLayout Layout() { return TableLayoutFor(screen::WindowWidth(), Session().sections.WindowMode, Session().help.HelpShown); }
+  static TableLayout Layout() {
+    return TableLayoutFor(screen::WindowWidth(), Session().sections.WindowMode, Session().help.HelpShown);
+  }
 
   // Whether the text stands centred at that pixel of the current window in
   // that colour: writing it there once more changes no pixel.
@@ -131,8 +134,8 @@ class TableViewSection : public WorkbenchTest {
   // curve 0: the x column's text colour.
   static int ColourOf(int curve) { return curve == 0 ? settings::TextColour() : settings::GraphColour(curve); }
   static bool CellReads(int column, int row, std::string_view text, int curve) {
-    return Reads(ColumnCentre(Layout(), column, screen::Screen().cellWidth), RowPixel(row, screen::Screen().cellHeight), text,
-                 ColourOf(curve));
+    return Reads(ColumnCentre(Layout(), column, screen::Screen().cellWidth), RowPixel(row, screen::Screen().cellHeight),
+                 text, ColourOf(curve));
   }
   static bool CellHolds(int column, int row, double value, int curve) {
     return CellReads(column, row, screen::FormatReal(platform::Real6::FromDouble(value), 10, 3), curve);

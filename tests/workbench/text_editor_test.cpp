@@ -834,7 +834,8 @@ TEST_F(TextEditorTest, BesideAHelpThatStaysAWholeWidthWindowShowsHalfLines) {
   EXPECT_TRUE(Edit("\"r\" <Alt-F9>"));
   ASSERT_TRUE(Session().help.HelpShown);
   const screen::WindowRecord& help = screen::Screen().windowTable[4];
-  ASSERT_LT(help.outerY + help.outerHeight, screen::Screen().currentWindow.innerY + (row - 1) * screen::Screen().cellHeight);
+  ASSERT_LT(help.outerY + help.outerHeight,
+            screen::Screen().currentWindow.innerY + (row - 1) * screen::Screen().cellHeight);
   EXPECT_GT(ink(false), 0);
   EXPECT_EQ(ink(true), 0);
   // Drawn again while the help is open (scrolled to the end and back), the
