@@ -163,12 +163,13 @@ void EnterModelSystem(SystemPurpose purpose) {
 }
 
 void ResetModelSystemState() {
-  Session().model.SavedModelHead = Session().model.SavedValuesHead = EmptyText;
-  Session().model.Compiled = Session().model.ShowErrorsOnEntry = false;
-  Session().sections = {};
-  Session().help = {};
-  Session().key = {};
-  Session().graph.lastXLabelLength = Session().graph.lastLegendLength = 0;
+  SessionRecord& session = Session();
+  session.model.SavedModelHead = session.model.SavedValuesHead = EmptyText;
+  session.model.Compiled = session.model.ShowErrorsOnEntry = false;
+  session.sections = {};
+  session.help = {};
+  session.key = {};
+  session.graph.lastXLabelLength = session.graph.lastLegendLength = 0;
 }
 
 void ModelSystemLoop(bool drawOnly) {
