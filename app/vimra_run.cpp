@@ -59,6 +59,7 @@
 #include "screen/low_level.h"
 #include "screen/memory.h"
 #include "screen/number_format.h"
+#include "screen/screen_state.h"
 #include "settings/settings_file.h"
 #include "platform/bgi/graphics.h"
 #include "platform/png.h"
@@ -69,6 +70,7 @@
 #include "workbench/model_files.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/session.h"
 #include "workbench/variable_choice.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
@@ -601,8 +603,8 @@ void ForEachPoint(F f) {
   const engine::StepState& state = workbench::TheRun().current;
   if (state.RunState() == engine::Stopped) return;
   for (std::size_t row = 1; row <= 3; ++row) {
-    const std::uint8_t y = workbench::YNumbers[row - 1];
-    if (y != 0 && state.present[y]) f(row, state.values[workbench::XNumber], state.values[y]);
+    const std::uint8_t y = workbench::Session().graph.yNumbers[row - 1];
+    if (y != 0 && state.present[y]) f(row, state.values[workbench::Session().graph.xNumber], state.values[y]);
   }
 }
 
@@ -614,7 +616,8 @@ void MakeRun(const Options& options, void (*start)(), void (*step)(), F f) {
   f();
   for (long n = 1; n <= options.steps && !workbench::RunStopped(); ++n) {
     for (const Event& event : options.events)
-      if (event.step == n) engine::ActivateEvent(workbench::TheRun(), event.number, workbench::Model.ModelStatus);
+      if (event.step == n)
+        engine::ActivateEvent(workbench::TheRun(), event.number, workbench::Session().model.ModelStatus);
     step();
     f();
   }
@@ -622,10 +625,10 @@ void MakeRun(const Options& options, void (*start)(), void (*step)(), F f) {
 
 void StartUndrawn() {
   workbench::StartRun();
-  if (!workbench::RunStopped()) engine::Step(workbench::TheRun(), false, workbench::Model.ModelStatus);
+  if (!workbench::RunStopped()) engine::Step(workbench::TheRun(), false, workbench::Session().model.ModelStatus);
 }
 
-void StepUndrawn() { engine::Step(workbench::TheRun(), false, workbench::Model.ModelStatus); }
+void StepUndrawn() { engine::Step(workbench::TheRun(), false, workbench::Session().model.ModelStatus); }
 
 // The axes without a range of their own get the run's extremes: a run made
 // before the drawn one, as F1 pressed twice makes two. Equal extremes are
@@ -650,7 +653,7 @@ void FitRanges(const Options& options, const std::array<bool, 4>& fit) {
     workbench::RangeLimit(workbench::RangeIndex(r, 1)) = seen[row]->maximum;
     if (seen[row]->minimum == seen[row]->maximum) workbench::FixRange(r);
   }
-  workbench::Model.ModelStatus = workbench::NoMessage;
+  workbench::Session().model.ModelStatus = workbench::NoMessage;
 }
 
 // Draws the run as F1 in GRAF draws it, over the whole width, and writes
@@ -660,7 +663,7 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
   // Only the picture is wanted: no window and no key script, whatever the
   // environment says.
   settings::OpenScreen(platform::display::DisplayKind::Headless);
-  workbench::ViewSettingsRecord& view = workbench::ViewSettings;
+  workbench::ViewSettingsRecord& view = workbench::Session().viewSettings;
   if (!options.vars.empty()) {
     const lang::NameTableRecord& names = workbench::TheRun().model.names;
     view.xName.Assign(names.names[columns[0]]);
@@ -681,11 +684,11 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
       fit[row] = !parameters || AxisName(*parameters, row) != AxisName(view, row);
     }
   }
-  workbench::Model.ModelStatus = workbench::NoMessage;
+  workbench::Session().model.ModelStatus = workbench::NoMessage;
   if (fit != std::array<bool, 4>{}) FitRanges(options, fit);
   for (int n = 1; n <= screen::WindowCount; ++n)
     screen::SetWindowColours(n, settings::TextColour(), settings::BackgroundColour());
-  workbench::Sections.WindowMode = 2;
+  workbench::Session().sections.WindowMode = 2;
   workbench::SingleLayout();
   screen::SetWindowTitle(1, workbench::SectionNames[workbench::GraphSection]);
   screen::SelectWindow(1, false);
@@ -700,10 +703,10 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
   MakeRun(options, workbench::StartDrawing, workbench::DrawStep, [&] { ForEachPoint(inside); });
   screen::SetForeground(settings::TextColour());
   if (!engine::FinishTableFile(workbench::TheRun(), workbench::TheRun().stepNumber - 1) &&
-      workbench::Model.ModelStatus == workbench::NoMessage)
-    workbench::Model.ModelStatus = engine::TableFileWriteError << 8;
+      workbench::Session().model.ModelStatus == workbench::NoMessage)
+    workbench::Session().model.ModelStatus = engine::TableFileWriteError << 8;
   screen::SelectWindow(1, true);
-  if (!platform::WritePng(*options.png, WindowPicture(screen::WindowTable[1]))) {
+  if (!platform::WritePng(*options.png, WindowPicture(screen::Screen().windowTable[1]))) {
     const std::string message = workbench::ErrorMessageText(workbench::WriteFailed).first;
     PrintError(*options.png, std::string_view(message).substr(1));
     return 2;
@@ -711,8 +714,8 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
   if (!pointInside)
     PrintLine(stderr, "Advarsel: intet punkt af k\x9brslen ligger inden for akserne i " +
                           platform::Utf8ToCp865(*options.png) + ".");
-  if (workbench::Model.ModelStatus == workbench::NoMessage) return pointInside ? 0 : 3;
-  PrintRunError(workbench::Model.ModelStatus);
+  if (workbench::Session().model.ModelStatus == workbench::NoMessage) return pointInside ? 0 : 3;
+  PrintRunError(workbench::Session().model.ModelStatus);
   return 2;
 }
 
@@ -840,6 +843,8 @@ int main(int argc, char** argv) {
     programLine.push_back(options.settings->c_str());
   }
   platform::SetCommandLine(static_cast<int>(programLine.size()), programLine.data());
+  workbench::SessionRecord session;
+  workbench::UseSession(session);
   screen::StartLowLevelServices();
   settings::LoadSettings();
   separator = options.separator;
@@ -892,8 +897,8 @@ int main(int argc, char** argv) {
   }
   if (!options.fit.empty()) return FitModel(valuesText, modelText, options, *data);
   if (options.png) {
-    if (view) workbench::ViewSettings = *view;
-    else workbench::ResetViewSettings(workbench::ViewSettings);
+    if (view) workbench::Session().viewSettings = *view;
+    else workbench::ResetViewSettings(workbench::Session().viewSettings);
     return DrawRun(options, Columns(run, options, view), view);
   }
   const std::vector<std::uint8_t> columns = Columns(run, options, view);

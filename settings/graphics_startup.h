@@ -11,12 +11,8 @@
 namespace vimra::settings {
 
 // The text cell belongs to the window system; it is decided here.
-using screen::CellWidth;
-using screen::CellHeight;
+// Per process: 1 on an RC machine, whose kind the start finds once.
 extern std::uint8_t RcFlag;
-extern int LayoutTopMargin;
-extern int LayoutBottomMargin1;
-extern int LayoutBottomMargin2;
 
 // The graphics part of LoadSettings that runs before the defaults and the
 // file: buffer size, cell size, the two linked-in RC drivers.

@@ -54,7 +54,7 @@ TextLoad LoadModelText(std::string_view dosName, std::string& text) {
 }
 
 std::string ModelFileBytes(std::string_view text) {
-  return settings::TextFilesInUtf8 ? platform::Cp865ToUtf8(text) : std::string(text);
+  return settings::Settings().textFilesInUtf8 ? platform::Cp865ToUtf8(text) : std::string(text);
 }
 
 std::string AsciiFileName(std::string_view name) {
