@@ -1,15 +1,17 @@
 // vimra-run: compiles and runs a model from the shell.
 //
 //   vimra-run [--settings NAME] [--steps N] [--every K] [--vars A,B,...]
-//             [--csv] [--sep C] [--decimal C] [--event S:D]...
+//             [--csv] [--sep C] [--decimal C] [--digits N] [--event S:D]...
 //             [--png FILE [--x MIN:MAX] [--y MIN:MAX] [--y1 MIN:MAX] [--y2 MIN:MAX] [--y3 MIN:MAX]]
 //             (MODEL_NAME | VALUES_FILE MODEL_FILE)
-//   vimra-run [--settings NAME] [--sep C] [--decimal C] --csv-table NAME
+//   vimra-run [--settings NAME] [--sep C] [--decimal C] [--digits N] --csv-table NAME
+//   vimra-run --help
 //
 // --csv-table converts the table-file pair a WRITE left (NAME.TAB with its
 // .DEF, named as WRITE names them) to the same CSV, a row of names and one
-// row per record; --sep and --decimal choose the separator and the decimal
-// mark of both (';' and ',' for Danish spreadsheets).
+// row per step, the start row first; --sep and --decimal choose the
+// separator and the decimal mark of both (';' and ',' for Danish
+// spreadsheets), --digits rounds their numbers.
 // With --png the run is drawn instead, as the graph view draws it after F1
 // over the whole width, and the graph window is written as a PNG: the x
 // variable and up to three curves from --vars or the model's .par file.
@@ -19,12 +21,12 @@
 // Compile errors go to standard error as FILE:LINE:COLUMN: MESSAGE, the
 // VÆRDIER text's first, and end with exit status 1. A run prints one row per
 // step; a run-time fault prints every good step, then its message on
-// standard error, and ends with exit status 2, as a wrong command line does.
+// standard error, and ends with exit status 2, as a wrong command line does,
+// and as output does that cannot be written (standard output or a table file).
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -65,10 +67,32 @@ namespace bgi = platform::bgi;
 
 constexpr std::string_view Usage =
     "Brug: vimra-run [--settings NAVN] [--steps N] [--every K] [--vars A,B,...] [--csv]\n"
-    "                [--sep T] [--decimal T] [--event S:D]...\n"
+    "                [--sep T] [--decimal T] [--digits N] [--event S:D]...\n"
     "                [--png FIL [--x MIN:MAX] [--y MIN:MAX] [--y1 MIN:MAX] ...]\n"
     "                (MODELNAVN | V\x92RDIER-FIL MODEL-FIL)\n"
-    "      vimra-run [--settings NAVN] [--sep T] [--decimal T] --csv-table NAVN\n";
+    "      vimra-run [--settings NAVN] [--sep T] [--decimal T] [--digits N] --csv-table NAVN\n"
+    "      vimra-run --help\n";
+
+// --help: the usage, then a line for each option.
+constexpr std::string_view OptionLines =
+    "\n"
+    "  --settings NAVN   indstillingerne fra NAVN.SET (ellers VIMRAII.SET)\n"
+    "  --steps N         N skridt efter startv\x91rdierne (100)\n"
+    "  --every K         kun hvert K'te skridt, og det f\x9brste og det sidste\n"
+    "  --vars A,B,...    de variable, der skrives, i den orden\n"
+    "  --csv             tallene som CSV med 12 betydende cifre\n"
+    "  --sep T           skilletegnet i CSV (,)\n"
+    "  --decimal T       decimaltegnet i CSV (.)\n"
+    "  --digits N        tallene i CSV med h\x9bjst N betydende cifre (1-12)\n"
+    "  --event S:D       h\x91ndelse D (0-9) lige efter skridt S\n"
+    "  --png FIL         k\x9brslen tegnet som i GRAF, grafvinduet gemt som PNG\n"
+    "  --x MIN:MAX       x-aksens omr\x86" "de i PNG-billedet\n"
+    "  --y MIN:MAX       omr\x86" "det for hver kurve uden sit eget\n"
+    "  --y1 MIN:MAX      kurve 1's omr\x86" "de\n"
+    "  --y2 MIN:MAX      kurve 2's omr\x86" "de\n"
+    "  --y3 MIN:MAX      kurve 3's omr\x86" "de\n"
+    "  --csv-table NAVN  tabel-filerne NAVN.TAB og NAVN.DEF fra WRITE som CSV\n"
+    "  -h, --help        denne hj\x91lp\n";
 
 struct Event {
   long step = 0;
@@ -89,6 +113,7 @@ struct Options {
   std::optional<std::string> csvTable;
   char separator = ',';
   char decimal = '.';
+  int digits = screen::CsvDigits;
   std::vector<Event> events;
   std::optional<std::string> png;
   // The axes' ranges from the command line: 0 the x axis, 1..3 the curves.
@@ -105,6 +130,20 @@ void PrintLine(FILE* stream, std::string_view cp865) {
 // they were given.
 void PrintError(std::string_view file, std::string_view cp865Message) {
   std::fputs((std::string(file) + ": " + platform::Cp865ToUtf8(cp865Message) + "\n").c_str(), stderr);
+}
+
+// The output a user reads was lost (a full disk, a closed pipe): said, so
+// that the exit status is not 0 for rows that never arrived.
+bool StandardOutputFailed() {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return false;
+  std::string message = workbench::ErrorMessageText(workbench::WriteFailed).first;
+  PrintError("stdout", std::string_view(message).substr(1));
+  return true;
+}
+
+[[noreturn]] void Help() {
+  std::fputs(platform::Cp865ToUtf8(std::string(Usage) + std::string(OptionLines)).c_str(), stdout);
+  std::exit(StandardOutputFailed() ? 2 : 0);
 }
 
 [[noreturn]] void UsageError(std::string_view what = {}) {
@@ -155,12 +194,19 @@ Options ParseOptions(int argc, char** argv) {
       if (i + 1 >= argc) UsageError(std::string(arg) + " mangler en v\xc3\xa6rdi");
       return argv[++i];
     };
-    if (arg == "--settings") options.settings = value();
+    if (arg == "--help" || arg == "-h") Help();
+    else if (arg == "--settings") options.settings = value();
     else if (arg == "--steps") options.steps = Number(value(), 0);
     else if (arg == "--every") options.every = Number(value(), 1);
     else if (arg == "--vars") options.vars = SplitNames(value());
     else if (arg == "--csv") options.csv = true;
     else if (arg == "--csv-table") options.csvTable = value();
+    else if (arg == "--digits") {
+      const long digits = Number(value(), 1);
+      if (digits > screen::CsvDigits) UsageError("--digits tager et tal fra 1 til 12");
+      options.digits = static_cast<int>(digits);
+      marksGiven = true;
+    }
     else if (arg == "--sep" || arg == "--decimal") {
       const std::string_view mark = value();
       // A digit, a sign or an exponent letter would make the numbers
@@ -195,7 +241,8 @@ Options ParseOptions(int argc, char** argv) {
   } else if (options.files.empty() || options.files.size() > 2) {
     UsageError();
   }
-  if (marksGiven && !options.csv && !options.csvTable) UsageError("--sep og --decimal h\xc3\xb8rer til --csv og --csv-table");
+  if (marksGiven && !options.csv && !options.csvTable)
+    UsageError("--sep, --decimal og --digits h\xc3\xb8rer til --csv og --csv-table");
   if (options.separator == options.decimal) UsageError("skilletegn og decimaltegn skal v\xc3\xa6re forskellige");
   for (std::size_t curve = 1; curve <= 3; ++curve)
     if (!options.ranges[curve]) options.ranges[curve] = yAll;
@@ -207,6 +254,9 @@ bool LoadText(const std::string& shownName, const std::string& dosName, std::str
   switch (workbench::LoadModelText(dosName, text)) {
     case workbench::TextLoad::NotOpened:
       PrintError(shownName, "Fejl ved l\x91sning af fil.");
+      return false;
+    case workbench::TextLoad::TooLarge:
+      PrintError(shownName, "Filen er for stor til en modeltekst.");
       return false;
     case workbench::TextLoad::Cut:
       PrintError(shownName, "Teksten er for lang - noget er slettet.");
@@ -243,17 +293,12 @@ std::vector<std::uint8_t> Columns(const engine::ModelRun& run, const Options& op
   return columns;
 }
 
-// The separator and the decimal mark of the CSV rows.
+// The separator, the decimal mark and the digits of the CSV rows.
 char separator = ',';
 char decimal = '.';
+int digits = screen::CsvDigits;
 
-// As printf's %.12g, whatever the locale, with the chosen decimal mark.
-void AppendCsvNumber(std::string& out, platform::Real6 value) {
-  char text[40];
-  char* const end = std::to_chars(text, text + sizeof text, value.ToDouble(), std::chars_format::general, 12).ptr;
-  if (decimal != '.') std::replace(text, end, '.', decimal);
-  out.append(text, end);
-}
+void AppendCsvNumber(std::string& out, platform::Real6 value) { screen::AppendCsvNumber(out, value, decimal, digits); }
 
 std::string CsvSeparator(std::size_t column) { return column ? std::string(1, separator) : std::string(); }
 
@@ -318,9 +363,11 @@ class RowPrinter {
   }
 
   void Flush() {
-    std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
+    if (std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) failed_ = true;
     buffer_.clear();
   }
+  // Standard output took no more: the rest of the run would be lost too.
+  bool Failed() const { return failed_; }
 
  private:
   static constexpr std::size_t BlockSize = 64 * 1024;
@@ -329,7 +376,14 @@ class RowPrinter {
   std::string buffer_;
   std::vector<std::pair<bool, platform::Real6>> kept_;
   bool hasKept_ = false;
+  bool failed_ = false;
 };
+
+void PrintRunError(std::uint16_t code) {
+  std::string message = workbench::ErrorMessageText(code).first;
+  if (!message.empty() && message[0] == ' ') message.erase(0, 1);
+  PrintLine(stderr, message);
+}
 
 // Runs the compiled model and prints its rows: step 1, every K-th step after
 // it and the last one. Answers the exit status.
@@ -345,7 +399,7 @@ int RunModel(engine::ModelRun& run, const Options& options, const std::vector<st
       for (const Event& event : options.events)
         if (event.step == further) engine::ActivateEvent(run, event.number, err);
       engine::Step(run, false, err);
-      if (state.RunState() == engine::Stopped) break;
+      if (state.RunState() == engine::Stopped || rows.Failed()) break;
       if (further % options.every == 0 || further == options.steps) {
         rows.Print(state);
         rows.Forget();
@@ -356,12 +410,10 @@ int RunModel(engine::ModelRun& run, const Options& options, const std::vector<st
     rows.PrintKept();
   }
   rows.Flush();
-  std::fflush(stdout);
-  engine::FinishTableFile(run, run.stepNumber - 1);
-  if (err == 0) return 0;
-  std::string message = workbench::ErrorMessageText(err).first;
-  if (!message.empty() && message[0] == ' ') message.erase(0, 1);
-  PrintLine(stderr, message);
+  const bool outputLost = StandardOutputFailed();
+  if (!engine::FinishTableFile(run, run.stepNumber - 1) && err == 0) err = engine::TableFileWriteError << 8;
+  if (err == 0) return outputLost ? 2 : 0;
+  PrintRunError(err);
   return 2;
 }
 
@@ -376,29 +428,33 @@ int ConvertTable(const std::string& name) {
     return 2;
   }
   std::string header;
-  std::size_t column = 0;
-  for (std::size_t start = 0; start <= definitions.columns.size(); ++column) {
-    const std::size_t comma = std::min(definitions.columns.find(',', start), definitions.columns.size());
-    // The list follows VARIABLES after a blank; a name has none in it.
-    std::string_view columnName = std::string_view(definitions.columns).substr(start, comma - start);
-    while (!columnName.empty() && columnName.front() == ' ') columnName.remove_prefix(1);
-    while (!columnName.empty() && columnName.back() == ' ') columnName.remove_suffix(1);
-    header += CsvSeparator(column) + std::string(columnName);
-    start = comma + 1;
-  }
+  const std::vector<std::string> columnNames = definitions.ColumnNames();
+  for (std::size_t column = 0; column < columnNames.size(); ++column)
+    header += CsvSeparator(column) + columnNames[column];
   PrintLine(stdout, header);
   const int columns = definitions.ColumnCount();
-  const bool whole = lang::ReadTableRows(names.data, columns, definitions.rows, [&](std::span<const platform::Real6> row) {
-    if (static_cast<int>(row.size()) < columns) return;
+  auto print = [&](std::span<const platform::Real6> row) {
     std::string line;
     for (std::size_t i = 0; i < row.size(); ++i) {
       line += CsvSeparator(i);
       AppendCsvNumber(line, row[i]);
     }
     PrintLine(stdout, line);
+  };
+  // A run leaves its start row behind the rows it counts; a pair from
+  // elsewhere may have none.
+  std::int32_t wholeRows = 0;
+  std::vector<platform::Real6> startRow;
+  lang::ReadTableRows(names.data, columns, definitions.rows + 1, [&](std::span<const platform::Real6> row) {
+    if (static_cast<int>(row.size()) < columns) return;
+    if (++wholeRows > definitions.rows) startRow.assign(row.begin(), row.end());
   });
-  std::fflush(stdout);
-  if (whole) return 0;
+  if (!startRow.empty()) print(startRow);
+  const bool whole = lang::ReadTableRows(names.data, columns, definitions.rows, [&](std::span<const platform::Real6> row) {
+    if (static_cast<int>(row.size()) == columns) print(row);
+  });
+  const bool outputLost = StandardOutputFailed();
+  if (whole) return outputLost ? 2 : 0;
   PrintLine(stderr, "Fejl under l\x91sning af tabel-fil : \"" + names.data + "\".");
   return 2;
 }
@@ -528,19 +584,20 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
   };
   MakeRun(options, workbench::StartDrawing, workbench::DrawStep, [&] { ForEachPoint(inside); });
   screen::SetForeground(settings::TextColour());
-  engine::FinishTableFile(*workbench::Model.Run, workbench::Model.Run->stepNumber - 1);
+  if (!engine::FinishTableFile(*workbench::Model.Run, workbench::Model.Run->stepNumber - 1) &&
+      workbench::Model.ModelStatus == workbench::NoMessage)
+    workbench::Model.ModelStatus = engine::TableFileWriteError << 8;
   screen::SelectWindow(1, true);
   if (!platform::WritePng(*options.png, WindowPicture(screen::WindowTable[1]))) {
-    PrintLine(stderr, "Fejl ved skrivning af fil.");
+    const std::string message = workbench::ErrorMessageText(workbench::WriteFailed).first;
+    PrintError(*options.png, std::string_view(message).substr(1));
     return 2;
   }
   if (!pointInside)
     PrintLine(stderr, "Advarsel: intet punkt af k\x9brslen ligger inden for akserne i " +
                           platform::Utf8ToCp865(*options.png) + ".");
   if (workbench::Model.ModelStatus == workbench::NoMessage) return pointInside ? 0 : 3;
-  std::string message = workbench::ErrorMessageText(workbench::Model.ModelStatus).first;
-  if (!message.empty() && message[0] == ' ') message.erase(0, 1);
-  PrintLine(stderr, message);
+  PrintRunError(workbench::Model.ModelStatus);
   return 2;
 }
 
@@ -569,6 +626,7 @@ int main(int argc, char** argv) {
   settings::LoadSettings();
   separator = options.separator;
   decimal = options.decimal;
+  digits = options.digits;
   if (options.csvTable) return ConvertTable(*options.csvTable);
 
   std::string valuesText;

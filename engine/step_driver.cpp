@@ -101,6 +101,7 @@ void StartRun(ModelRun& run, ErrorCode& err) {
   if (!lang::OpenTableOutput(run.model.output)) err = TableFileWriteError;
   if (run.storedSteps != 0) {
     state = run.history[1];
+    lang::KeepStartRow(run.model.output, state.values);
     return;
   }
   for (int i = 1; i <= lang::MaxNames; ++i) {
@@ -117,6 +118,7 @@ void StartRun(ModelRun& run, ErrorCode& err) {
   }
   run.storedSteps = 1;
   run.history[1] = state;
+  lang::KeepStartRow(run.model.output, state.values);
 }
 
 // The next step: computed, or replayed from the history.
@@ -245,6 +247,6 @@ lang::CompileErrors Compile(ModelRun& run, std::string_view valuesText, std::str
   return lang::CompileTexts(run.model, valuesText, modelText);
 }
 
-void FinishTableFile(ModelRun& run, std::int32_t rows) { lang::FinishTableFile(run.model.output, rows); }
+bool FinishTableFile(ModelRun& run, std::int32_t rows) { return lang::FinishTableFile(run.model.output, rows); }
 
 }  // namespace vimra::engine

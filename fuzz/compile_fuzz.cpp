@@ -2,7 +2,7 @@
 // (cp865, or UTF-8 converted). The first two bytes say where the VÆRDIER
 // text ends; neither text need have an end mark. A model that
 // compiles is run for a bounded number of steps, with an event now and then.
-// Table files land in the working directory: run it in an empty one.
+// Table files land in a folder of the process's own.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/model_run.h"
+#include "fuzz/scratch_folder.h"
 #include "platform/codepage.h"
 #include "platform/dos.h"
 
@@ -58,8 +59,14 @@ void CheckList(const lang::CompileError* list) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::KeepPathsAbsolute(argc, argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool started = [] {
+    fuzz::EnterScratchFolder("compile_fuzz");
     // A step caught in an endless loop ends its run after this many nodes.
     Run().nodeBudget = 10000;
     // Waits pass in virtual time.

@@ -39,13 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 3) return 0;
   const std::string_view input(reinterpret_cast<const char*>(data) + 3, size - 3);
   const std::size_t split = std::min(input.size(), input.size() * (data[0] % 17) / 16);
-  // The text as the editor keeps it: lines ending in CR LF (a CR of its own
-  // is no line end the editor knows), none beyond its longest.
+  // A file's text, its lines ended by CR LF, LF or CR alone, none beyond the
+  // editor's longest.
   std::string file;
   std::size_t run = 0;
   for (const char c : input.substr(0, split)) {
-    if (c == '\r') continue;
-    run = c == '\n' ? 0 : run + 1;
+    run = c == '\n' || c == '\r' ? 0 : run + 1;
     if (run > MaxLineLength) {
       file += "\r\n";
       run = 1;

@@ -1,7 +1,6 @@
 // Arbitrary bytes as a table-file pair: the first two bytes say where the
 // definitions file ends and the data file begins. Both are read as
-// vimra-run --csv-table and READ read them, in the working directory: run it
-// in an empty one.
+// vimra-run --csv-table and READ read them, in a folder of the process's own.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,11 +8,19 @@
 #include <fstream>
 #include <string_view>
 
+#include "fuzz/scratch_folder.h"
 #include "lang/options.h"
 #include "lang/table_files.h"
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  vimra::fuzz::KeepPathsAbsolute(argc, argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vimra;
+  static const bool started = (fuzz::EnterScratchFolder("table_file_fuzz"), true);
+  (void)started;
   if (size < 2) return 0;
   const std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
   const std::size_t split = std::min<std::size_t>(input.size(), data[0] | data[1] << 8);

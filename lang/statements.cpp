@@ -371,6 +371,32 @@ void CompileIntegration(CompileContext& ctx, const std::string& target) {
   EnsureIntegrationCells(ctx, variables);
 }
 
+// A number written with a decimal comma, as in 9,82, stops its assignment
+// at the comma: the hint names the number as the language writes it, or is
+// empty when the comma does not stand between the digits of one number.
+std::string DecimalCommaHint(const ScanState& s) {
+  const std::string_view text = s.text;
+  if (s.token != TokComma || s.position < 3 || s.position - 2 >= text.size() || text[s.position - 2] != ',') return {};
+  const auto isDigit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+  std::size_t start = s.position - 2;
+  while (start > 0 && isDigit(start - 1)) --start;
+  std::size_t end = s.position - 1;
+  while (isDigit(end)) ++end;
+  if (start == s.position - 2 || end == s.position - 1) return {};
+  // A name that ends in digits, or a number that has its point already.
+  if (start > 0) {
+    const auto before = static_cast<std::uint8_t>(text[start - 1]);
+    if (before == '.' || before == '_' || before >= 128 || (before >= 'A' && before <= 'Z') ||
+        (before >= 'a' && before <= 'z'))
+      return {};
+  }
+  std::string number(text.substr(start, end - start));
+  number[s.position - 2 - start] = '.';
+  constexpr std::string_view Hint = "Brug punktum som decimaltegn";
+  if (Hint.size() + 2 + number.size() > MessageLength) return std::string(Hint) + ".";
+  return std::string(Hint) + ": " + number;
+}
+
 // An assignment, a table declaration or an integration statement; answers
 // the target's name (the loop variable, for FOR).
 std::string CompileAssignment(CompileContext& ctx) {
@@ -395,7 +421,14 @@ std::string CompileAssignment(CompileContext& ctx) {
     } else if (ctx.scan.token == TokIdentifier) {
       ReportError(ctx, "\";\" mangler.", false);
     } else {
-      SkipLine(ctx, "Fejl i udtryk , (hvilken ?)", false);
+      const std::string hint = DecimalCommaHint(ctx.scan);
+      if (hint.empty()) {
+        SkipLine(ctx, "Fejl i udtryk , (hvilken ?)", false);
+      } else {
+        // The error stays as it is, and the hint follows it at its place.
+        ReportError(ctx, "Fejl i udtryk , (hvilken ?)", false);
+        SkipLine(ctx, hint, false);
+      }
     }
   }
   return target;

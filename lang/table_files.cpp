@@ -108,7 +108,10 @@ TableDescriptor* Receiver(CompiledModel& model, TableDescriptor& reading, std::u
 
 }  // namespace
 
-void ResetTableOutput(TableOutput& output) { output.writeCount = 0; }
+void ResetTableOutput(TableOutput& output) {
+  output.writeCount = 0;
+  output.definitionsFailed = false;
+}
 
 void CompileWrite(CompileContext& ctx) {
   NextToken(ctx);
@@ -140,7 +143,8 @@ void CompileWrite(CompileContext& ctx) {
     output.writeCount = 0;
     return;
   }
-  if (!platform::WriteFileBytes(names.definitions, definitions)) output.ioErrorPending = true;
+  output.definitionsFailed = !platform::WriteFileBytes(names.definitions, definitions);
+  if (output.definitionsFailed) output.ioErrorPending = true;
   output.writeCount = count;
 }
 
@@ -205,8 +209,28 @@ TableFileNames TableFileNamesOf(const Options& options, std::string_view name) {
   return names;
 }
 
+bool HasTableFileExtension(const Options& options, std::string_view name) {
+  const std::size_t dot = name.find_last_of("./\\");
+  return dot != std::string_view::npos && name[dot] == '.' &&
+         platform::UpCaseDanish(name.substr(dot + 1)) == platform::UpCaseDanish(options.tableFileExt);
+}
+
 int TableDefinitions::ColumnCount() const {
   return 1 + static_cast<int>(std::count(columns.begin(), columns.end(), ','));
+}
+
+std::vector<std::string> TableDefinitions::ColumnNames() const {
+  std::vector<std::string> names;
+  for (std::size_t start = 0; start <= columns.size();) {
+    const std::size_t comma = std::min(columns.find(',', start), columns.size());
+    // The list follows VARIABLES after a blank; a name has none in it.
+    std::string_view name = std::string_view(columns).substr(start, comma - start);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    names.emplace_back(name);
+    start = comma + 1;
+  }
+  return names;
 }
 
 TableDefinitions ReadDefinitionsFile(std::string_view dosName) {
@@ -252,29 +276,46 @@ bool ReadTableFile(CompiledModel& model, TableDescriptor& table) {
 }
 
 bool OpenTableOutput(TableOutput& output) {
+  output.startRow.clear();
+  output.rowsWritten = 0;
   if (output.writeCount == 0) return true;
-  if (output.dataFile.Create(output.dataFileName, RecordSize)) return true;
+  if (!output.definitionsFailed && output.dataFile.Create(output.dataFileName, RecordSize)) return true;
   output.writeCount = 0;
   return false;
+}
+
+void KeepStartRow(TableOutput& output, const std::array<platform::Real6, MaxNames + 1>& values) {
+  output.startRow.clear();
+  for (int i = 1; i <= output.writeCount; ++i)
+    for (const std::uint8_t byte : values[output.writeVars[static_cast<std::size_t>(i)]].ToBytes())
+      output.startRow.push_back(byte);
 }
 
 bool WriteTableRecord(TableOutput& output, const std::array<platform::Real6, MaxNames + 1>& values) {
   for (int i = 1; i <= output.writeCount; ++i) {
     if (!output.dataFile.Write(values[output.writeVars[static_cast<std::size_t>(i)]].ToBytes())) return false;
   }
+  ++output.rowsWritten;
   return true;
 }
 
-void FinishTableFile(TableOutput& output, std::int32_t rows) {
-  if (output.writeCount == 0 || !output.dataFile.IsOpen()) return;
-  if (!output.dataFile.Close()) {
+bool FinishTableFile(TableOutput& output, std::int32_t rows) {
+  if (output.writeCount == 0 || !output.dataFile.IsOpen()) return true;
+  // Only behind exactly the rows the definitions promise can it be told
+  // from them.
+  bool written = true;
+  if (!output.startRow.empty() && output.rowsWritten == std::max(rows, 0))
+    for (std::size_t at = 0; written && at < output.startRow.size(); at += RecordSize)
+      written = output.dataFile.Write(std::span<const std::uint8_t>(output.startRow).subspan(at, RecordSize));
+  output.startRow.clear();
+  if (!output.dataFile.Close() || !written) {
     output.ioErrorPending = true;
-    return;
+    return false;
   }
   std::vector<std::string> lines;
   if (!platform::ReadTextLines(output.definitionsFileName, lines)) {
     output.ioErrorPending = true;
-    return;
+    return false;
   }
   // A file finished before already starts with its Points line; the names
   // line after it is the one to keep.
@@ -282,7 +323,9 @@ void FinishTableFile(TableOutput& output, std::int32_t rows) {
   if (kept.starts_with("POINTS")) kept = lines.size() > 1 ? platform::UpCaseDanish(lines[1]) : std::string();
   // A run stopped in VÆRDIER ends at step 0 and so hands over minus one.
   const std::string points = "Points " + std::to_string(std::max(rows, 0));
-  if (!platform::WriteTextLines(output.definitionsFileName, {points, kept})) output.ioErrorPending = true;
+  if (platform::WriteTextLines(output.definitionsFileName, {points, kept})) return true;
+  output.ioErrorPending = true;
+  return false;
 }
 
 }  // namespace vimra::lang

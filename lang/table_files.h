@@ -2,7 +2,8 @@
 // into tables right after compilation, and the output a run writes.
 //
 // A table file is a pair. The data file holds 6-byte reals with no header,
-// one record per column and row after row. The definitions file is two text
+// one record per column and row after row; a run's file has one row more
+// than its definitions count, its start row, after the others. The definitions file is two text
 // lines, "Points n" and "VARIABLES A,B,...", and until the first run of the
 // model that wrote it has been left, only "Variables A,B,..." with no line end.
 #pragma once
@@ -13,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lang/names.h"
 #include "platform/dos.h"
@@ -36,6 +38,14 @@ struct TableOutput {
   platform::RecordFile dataFile;
   // Set by a file operation whose failure nobody was told about.
   bool ioErrorPending = false;
+  // The last WRITE could not write its definitions file: a run of it would
+  // leave a data file nobody can read back, so it does not start its output.
+  bool definitionsFailed = false;
+  // The run's start row, which the rows proper leave out (their first is the
+  // second step, so that READ meets each row at the step that made it). It
+  // goes after them, where READ never looks, for whoever converts the pair.
+  std::vector<std::uint8_t> startRow;
+  std::int32_t rowsWritten = 0;
 };
 
 // Where the tables of one READ statement come from; hangs on the last of
@@ -74,6 +84,8 @@ struct TableFileNames {
   std::string definitions;
 };
 TableFileNames TableFileNamesOf(const Options& options, std::string_view name);
+// Whether a file's name ends in the table files' extension, whatever its case.
+bool HasTableFileExtension(const Options& options, std::string_view name);
 
 // A definitions file as READ reads it, its lines upper-cased: the number
 // after POINTS (0 when there is none, or it is no whole number), and the
@@ -85,6 +97,8 @@ struct TableDefinitions {
   std::string columns;
   // One more than the commas in the list.
   int ColumnCount() const;
+  // The list's names, without the blanks around them.
+  std::vector<std::string> ColumnNames() const;
 };
 TableDefinitions ReadDefinitionsFile(std::string_view dosName);
 
@@ -96,16 +110,22 @@ using TableRowReader = std::function<void(std::span<const platform::Real6> row)>
 bool ReadTableRows(std::string_view dosName, int columns, std::int32_t rows, const TableRowReader& row);
 
 // At the start of a run. With a WRITE list, creates or truncates its data
-// file; when that fails the list is emptied, so that the model writes nothing
-// until it is compiled again, and the answer is false.
+// file; when that fails, or the WRITE could not write its definitions file,
+// the list is emptied, so that the model writes nothing until it is compiled
+// again, and the answer is false.
 bool OpenTableOutput(TableOutput& output);
+
+// The run's first step, which has no row of its own: kept for the end of
+// the data file.
+void KeepStartRow(TableOutput& output, const std::array<platform::Real6, MaxNames + 1>& values);
 
 // One row: the value slot of each WRITE variable, in list order.
 bool WriteTableRecord(TableOutput& output, const std::array<platform::Real6, MaxNames + 1>& values);
 
-// When a run that wrote a data file is left: closes it and rewrites the
-// definitions file with the number of rows written. Failures are not
-// reported.
-void FinishTableFile(TableOutput& output, std::int32_t rows);
+// When a run that wrote a data file is left: puts the start row behind the
+// rows, closes the file and rewrites the definitions file with the number of
+// rows written (the start row not counted). false when any of that failed,
+// for the caller to say so; true also when there was nothing to finish.
+bool FinishTableFile(TableOutput& output, std::int32_t rows);
 
 }  // namespace vimra::lang

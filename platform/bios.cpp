@@ -4,16 +4,40 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos.h"
 
 namespace vimra::platform {
 
 namespace {
-std::deque<BiosKey> keyBuffer;
+
+// The keys typed and not yet read, from next on. A vector, which takes no
+// memory until the first key: a static that allocates would end the program
+// before main, where no "For lidt lager." can be said.
+struct KeyBuffer {
+  std::vector<BiosKey> keys;
+  std::size_t next = 0;
+
+  bool empty() const { return next == keys.size(); }
+  const BiosKey& front() const { return keys[next]; }
+  void push_back(BiosKey key) {
+    if (empty()) clear();
+    keys.push_back(key);
+  }
+  void pop_front() {
+    if (++next == keys.size()) clear();
+  }
+  void clear() {
+    keys.clear();
+    next = 0;
+  }
+};
+
+KeyBuffer keyBuffer;
 KeyboardHooks hooks;
+
 }  // namespace
 
 void PushBiosKey(BiosKey key) { keyBuffer.push_back(key); }

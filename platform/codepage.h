@@ -31,4 +31,21 @@ std::string Utf8ToCp865(std::string_view text);
 // cp865 already and stays as it is.
 std::string TextFileToCp865(std::string_view bytes);
 
+// Latin-1 (ISO 8859-1) text as cp865: each byte is the code point of its
+// character, so it goes through its UTF-8 form; one cp865 lacks becomes '?'.
+inline std::string Latin1ToCp865(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size() * 2);
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += static_cast<char>(0xC0 | code >> 6);
+      utf8 += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return Utf8ToCp865(utf8);
+}
+
 }  // namespace vimra::platform

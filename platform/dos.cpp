@@ -11,12 +11,14 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <thread>
 
 #include "platform/codepage.h"
@@ -127,9 +129,13 @@ namespace {
 // Opens a regular file and nothing else. Non-blocking, so that a FIFO in a
 // file's place fails at once instead of waiting in open for a reader or a
 // writer; the answer of fstat is the file actually opened, not a name that
-// may have changed since it was looked at. -1 on failure.
+// may have changed since it was looked at. A file opened to be written is
+// never reached through a symbolic link: a link planted under a table
+// file's name would have the run overwrite whatever it points at. -1 on
+// failure.
 int OpenRegularFile(const std::string& path, int flags) {
-  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  const int noLink = (flags & O_ACCMODE) == O_RDONLY ? 0 : O_NOFOLLOW;
+  const int fd = open(path.c_str(), flags | noLink | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   struct stat status {};
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -156,21 +162,34 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-bool ReadFileBytes(std::string_view dosName, std::string& bytes) {
+FileRead ReadFileUpTo(std::string_view dosName, std::size_t maxBytes, std::string& bytes) {
   const int fd = OpenRegularFile(HostPath(dosName), O_RDONLY);
-  if (fd < 0) return false;
   bytes.clear();
+  if (fd < 0) return FileRead::NotOpened;
+  struct stat status {};
+  const bool measured = fstat(fd, &status) == 0;
+  if (!measured || static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
+    close(fd);
+    return measured ? FileRead::TooLarge : FileRead::NotOpened;
+  }
   char block[65536];
-  bool ok = true;
-  for (;;) {
+  FileRead result = FileRead::Read;
+  // A file that grows while it is read is cut off where it passes the limit.
+  while (result == FileRead::Read) {
     const ssize_t n = read(fd, block, sizeof block);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
+    if (n < 0) result = FileRead::Failed;
     if (n <= 0) break;
     bytes.append(block, static_cast<std::size_t>(n));
+    if (bytes.size() > maxBytes) result = FileRead::TooLarge;
   }
   close(fd);
-  return ok;
+  if (result != FileRead::Read) bytes.clear();
+  return result;
+}
+
+bool ReadFileBytes(std::string_view dosName, std::string& bytes) {
+  return ReadFileUpTo(dosName, LargestWholeFile, bytes) == FileRead::Read;
 }
 
 bool WriteFileBytes(std::string_view dosName, std::string_view bytes) {
@@ -259,13 +278,10 @@ bool ReadTextLines(std::string_view dosName, std::vector<std::string>& lines) {
   bytes = TextFileToCp865(bytes);
   std::size_t start = 0;
   while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    const bool last = end == std::string::npos;
-    if (last) end = bytes.size();
-    std::size_t stop = end;
-    if (stop > start && bytes[stop - 1] == '\r') --stop;
-    lines.push_back(bytes.substr(start, stop - start));
-    start = end + 1;
+    std::size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
   return true;
 }

@@ -28,9 +28,19 @@ std::string ParamStr(int index);  // 1..ParamCount(); empty otherwise
 std::string HostPath(std::string_view dosName);
 
 bool FileExists(std::string_view dosName);
+enum class FileRead { Read, NotOpened, TooLarge, Failed };
+// The whole file when it holds at most maxBytes. A larger one is refused by
+// its size before a byte is read, and so is one that grows past it while it
+// is read; bytes is then empty.
+FileRead ReadFileUpTo(std::string_view dosName, std::size_t maxBytes, std::string& bytes);
+// Every file the program reads whole is a text or a record of a few
+// kilobytes; a file beyond this is none of its own and is not read.
+inline constexpr std::size_t LargestWholeFile = std::size_t{1} << 20;
+// ReadFileUpTo LargestWholeFile; false for a larger file too.
 bool ReadFileBytes(std::string_view dosName, std::string& bytes);
-// Creates or truncates the file (a regular one only). Not for a user's
-// work: that goes through ReplaceFileSet (platform/safe_files.h).
+// Creates or truncates the file (a regular one only, never through a
+// symbolic link). Not for a user's work: that goes through ReplaceFileSet
+// (platform/safe_files.h).
 bool WriteFileBytes(std::string_view dosName, std::string_view bytes);
 // All of the bytes to an open file, through short writes and signals.
 bool WriteAll(int fd, std::string_view bytes);
@@ -52,8 +62,8 @@ bool MakeDirectory(std::string_view dosName);
 // characters and "?" for any one character. In no particular order.
 std::vector<std::string> FindNames(std::string_view pattern);
 
-// A text file as lines without their line ends. CR LF and a bare LF both end
-// a line; a character 26 ends the text, as DOS editors leave it. A UTF-8
+// A text file as lines without their line ends. CR LF, LF and CR alone all
+// end a line; a character 26 ends the text, as DOS editors leave it. A UTF-8
 // text comes out in cp865 (TextFileToCp865).
 bool ReadTextLines(std::string_view dosName, std::vector<std::string>& lines);
 // Writes each line followed by CR LF.
@@ -69,8 +79,8 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  // Creates or truncates the file for writing; a file still open is closed
-  // first.
+  // Creates or truncates the file for writing (a regular one, never
+  // through a symbolic link); a file still open is closed first.
   bool Create(std::string_view dosName, std::size_t recordSize);
   // Opens an existing file for reading; a file still open is closed first.
   bool Open(std::string_view dosName, std::size_t recordSize);

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace vimra::platform {
 
@@ -47,10 +49,27 @@ bool WriteIndexed(const bgi::Framebuffer& framebuffer, Write write) {
 
 bool WritePng(const std::string& hostPath, const bgi::Framebuffer& framebuffer) {
   if (!Writable(framebuffer)) return false;
-  return WriteIndexed(framebuffer, [&](png_image& image, const png_byte* colourMap) {
-    return png_image_write_to_file(&image, hostPath.c_str(), 0, framebuffer.pixels.data(), framebuffer.width,
-                                   colourMap);
-  });
+  // Only a regular file is replaced: a device, a FIFO, a folder or a link
+  // under the name is left as it is, never written to, waited on or removed.
+  struct stat status {};
+  if (lstat(hostPath.c_str(), &status) == 0 ? !S_ISREG(status.st_mode) : errno != ENOENT) return false;
+  // The picture is made whole beside it and then takes its place, so that
+  // a failure leaves the old picture as it was.
+  const std::size_t slash = hostPath.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : hostPath.substr(0, slash + 1);
+  const std::string name = hostPath.substr(folder.size());
+  const std::string prefix = folder + "." + name + "." + std::to_string(getpid()) + "-";
+  for (int n = 0; n < 100; ++n) {
+    const std::string temporary = prefix + std::to_string(n) + ".tmp";
+    std::string error;
+    const NewPng written = WriteNewPng(temporary, framebuffer, error);
+    if (written == NewPng::NameTaken) continue;
+    if (written == NewPng::Failed) return false;
+    if (rename(temporary.c_str(), hostPath.c_str()) == 0) return true;
+    unlink(temporary.c_str());
+    return false;
+  }
+  return false;
 }
 
 NewPng WriteNewPng(const std::string& hostPath, const bgi::Framebuffer& framebuffer, std::string& error) {

@@ -10,8 +10,11 @@
 
 namespace vimra::platform {
 
-// An indexed PNG with the framebuffer's palette (maxColour + 1 entries);
-// false when the file cannot be written or the framebuffer is empty.
+// An indexed PNG with the framebuffer's palette (maxColour + 1 entries),
+// written whole under a new name beside the file and then renamed onto it;
+// false when the framebuffer is empty, the picture cannot be written (the
+// old file then stays as it was), or the name holds anything but a regular
+// file (a device, a FIFO, a folder or a link, which are left alone).
 bool WritePng(const std::string& hostPath, const bgi::Framebuffer& framebuffer);
 
 // The same, into a file of that name that does not exist yet: it is created

@@ -8,6 +8,10 @@
 #include <limits>
 #include <system_error>
 
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/compat.h"  // the decimal text of a double
+#endif
+
 #include "platform/dos.h"
 
 namespace vimra::platform {
@@ -181,13 +185,15 @@ bool Round(Real6 x, std::int32_t& out) {
 // Worked out in long double and rounded once to 40 bits, so the result is the
 // nearest 6-byte real to a value good to about 64 bits.
 
-Real6 Sin(Real6 x) { return SettleQuiet(Round40(std::sin(static_cast<long double>(x.ToDouble())))); }
+Real6 real6_wide::Sin(Real6 x) { return SettleQuiet(Round40(std::sin(static_cast<long double>(x.ToDouble())))); }
 
-Real6 Cos(Real6 x) { return SettleQuiet(Round40(std::cos(static_cast<long double>(x.ToDouble())))); }
+Real6 real6_wide::Cos(Real6 x) { return SettleQuiet(Round40(std::cos(static_cast<long double>(x.ToDouble())))); }
 
-Real6 ArcTan(Real6 x) { return SettleQuiet(Round40(std::atan(static_cast<long double>(x.ToDouble())))); }
+Real6 real6_wide::ArcTan(Real6 x) {
+  return SettleQuiet(Round40(std::atan(static_cast<long double>(x.ToDouble()))));
+}
 
-Real6 Ln(Real6 x) {
+Real6 real6_wide::Ln(Real6 x) {
   if (x.ToDouble() <= 0.0) {
     RealFaultCode = LogarithmFault;
     return Real6();
@@ -195,7 +201,7 @@ Real6 Ln(Real6 x) {
   return SettleQuiet(Round40(std::log(static_cast<long double>(x.ToDouble()))));
 }
 
-Real6 Exp(Real6 x) {
+Real6 real6_wide::Exp(Real6 x) {
   const double rounded = Round40(std::exp(static_cast<long double>(x.ToDouble())));
   if (rounded > kLargest) {
     RealFaultCode = ExpOverflowFault;
@@ -203,6 +209,71 @@ Real6 Exp(Real6 x) {
   }
   return SettleQuiet(rounded);
 }
+
+// The same results from the double functions, many times quicker (and more
+// so in the browser, where long double is done in software).
+//
+// We take the double value d and the long double value L each to be within 4
+// units of the double of the true value: the C libraries we build with
+// document their double functions within 1, and their long double ones
+// within a couple of their own, far smaller units, or within 1 of the
+// double's where they are the double functions underneath. Counted in units
+// of d, an error can count twice where the true value lies across a power of
+// two from d, so d and L are within 16 units of each other. When no 40-bit
+// halfway point lies within kTieWindow = 32 units of d, none lies between d
+// and L, and both round to the same 40-bit real; the dropped bits of d tell
+// this alone, as the nearest halfway point across a power of two lies 2048
+// units of d beyond it. The other values (65 of the 8192 patterns of the
+// dropped bits, every exact tie among them) take the long double path.
+//
+// So do results near an end of the range (and zero, infinity or NaN from the
+// double function): the long double path settles the overflow, the smallest
+// real and the faults, and the quick path never meets them. And so do sines
+// and cosines of arguments from 2^26 (6.7E7) on: reducing the argument is
+// the costly part of the double functions there too, so little is gained,
+// and it is where the libraries' bounds are least tried.
+
+namespace {
+
+constexpr std::uint64_t kTieWindow = 32;
+constexpr double kQuickTrigLimit = 0x1p26;
+
+[[gnu::always_inline]] inline bool NeedsWidePath(double value) {
+  const std::uint64_t dropped = real6_rounding::Bits(value) & real6_rounding::DroppedMask;
+  return (unsigned{dropped - (real6_rounding::Halfway - kTieWindow) <= 2 * kTieWindow} |
+          unsigned{real6_rounding::OutOfRange(value)}) != 0;
+}
+
+// value is the double function's result for x, wide its long double twin.
+[[gnu::always_inline]] inline Real6 SettleFunction(double value, Real6 (*wide)(Real6), Real6 x) {
+  if (NeedsWidePath(value)) [[unlikely]] return wide(x);
+  return Real6::FromDouble(value);
+}
+
+}  // namespace
+
+Real6 Sin(Real6 x) {
+  const double v = x.ToDouble();
+  if (std::fabs(v) >= kQuickTrigLimit) return real6_wide::Sin(x);
+  return SettleFunction(std::sin(v), real6_wide::Sin, x);
+}
+
+Real6 Cos(Real6 x) {
+  const double v = x.ToDouble();
+  if (std::fabs(v) >= kQuickTrigLimit) return real6_wide::Cos(x);
+  return SettleFunction(std::cos(v), real6_wide::Cos, x);
+}
+
+Real6 ArcTan(Real6 x) { return SettleFunction(std::atan(x.ToDouble()), real6_wide::ArcTan, x); }
+
+// Zero and negative arguments are the long double path's, with its fault.
+Real6 Ln(Real6 x) {
+  const double v = x.ToDouble();
+  if (v <= 0.0) return real6_wide::Ln(x);
+  return SettleFunction(std::log(v), real6_wide::Ln, x);
+}
+
+Real6 Exp(Real6 x) { return SettleFunction(std::exp(x.ToDouble()), real6_wide::Exp, x); }
 
 Real6 Sqrt(Real6 x) {
   const double v = x.ToDouble();

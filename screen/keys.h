@@ -17,6 +17,7 @@ enum KeyCharacter : std::uint8_t {
   KeyCtrlP = 16,
   KeyCtrlS = 19,
   KeyCtrlV = 22,
+  KeyCtrlZ = 26,
   KeyEsc = 27,
   KeySpace = 32,
 };

@@ -1,6 +1,7 @@
 #include "screen/number_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace vimra::screen {
@@ -34,6 +35,15 @@ std::string FormatReal(platform::Real6 value, int width, int decimals) {
   while (cut > 0 && (scientific[cut - 1] == '0' || scientific[cut - 1] == '.')) --cut;
   scientific.erase(cut, e - cut);
   return scientific;
+}
+
+void AppendCsvNumber(std::string& out, platform::Real6 value, char decimal, int digits) {
+  char text[40];
+  char* const end = std::to_chars(text, text + sizeof text, value.ToDouble(), std::chars_format::general,
+                                  std::clamp(digits, 1, CsvDigits))
+                        .ptr;
+  if (decimal != '.') std::replace(text, end, '.', decimal);
+  out.append(text, end);
 }
 
 }  // namespace vimra::screen

@@ -13,4 +13,12 @@ namespace vimra::screen {
 // form, scientific beyond width.
 std::string FormatReal(platform::Real6 value, int width, int decimals);
 
+// The most significant digits a number of a spreadsheet's row is given: as
+// many as a 6-byte real carries.
+inline constexpr int CsvDigits = 12;
+// A number for a spreadsheet's row, appended: at most digits significant
+// digits (1..CsvDigits), printf's %g form whatever the locale, with the
+// decimal mark given.
+void AppendCsvNumber(std::string& out, platform::Real6 value, char decimal, int digits = CsvDigits);
+
 }  // namespace vimra::screen

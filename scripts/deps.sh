@@ -18,12 +18,14 @@ VIMRA_PACKAGES_run=(
 VIMRA_PACKAGES_test=(
   xvfb xauth                  # the window tests on a machine without a display
   xdotool                     # typing into the window in the end-to-end test
+  openbox                     # a window manager's Alt-F4 and close in the window tests
   x11-apps                    # xwd: photographing the window in the end-to-end test
   libgtest-dev                # the tests
   ghostscript                 # rendering a PostScript print in the hardcopy tests
   libbenchmark-dev            # the benchmarks
   time                        # /usr/bin/time: the largest memory of vimra-run in its benchmark
   clang libclang-rt-dev       # the fuzz target (libFuzzer)
+  python3                     # the data files' generators, run by a test
 )
 
 # What the browser build, its tests and its benchmark add.

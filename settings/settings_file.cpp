@@ -29,6 +29,7 @@ bool GraphPatterns = false;
 bool ExtendedChecking = true;
 std::uint8_t PrinterKind = 0;
 std::int32_t Pace = DefaultPace;
+bool TextFilesInUtf8 = false;
 
 namespace {
 
@@ -53,7 +54,7 @@ constexpr std::string_view ColourNames =
 constexpr std::string_view KeyNames =
     "SKRIFT\xC4" "BAGGRUND\xC4" "INTEGRATI\xC4" "EDITOR\xC4" "GRAFFARVE\xC4" "TABELFIL\xC4"
     "TABFILEXT\xC4" "TABDEFEXT\xC4" "GRAFIK\xC4" "MODELBIBL\xC4" "GRAFM\x9D" "NST\xC4"
-    "UDVBERFEJ\xC4" "REDFARVE\xC4" "PRINTER\xC4" "TEMPO";
+    "UDVBERFEJ\xC4" "REDFARVE\xC4" "PRINTER\xC4" "TEMPO\xC4" "TEGNS\x92T";
 
 // In the order of KeyNames.
 enum class Key {
@@ -72,6 +73,7 @@ enum class Key {
   EditColour,
   Printer,
   Pace,
+  CharacterSet,
 };
 
 constexpr std::size_t KeyLength = 9;
@@ -222,6 +224,13 @@ void ApplyPrinter(std::string_view value) {
     if (entry.position == position) PrinterKind = entry.kind;
 }
 
+// The character set model texts are saved in; another name keeps the one in
+// force.
+void ApplyCharacterSet(std::string_view value) {
+  if (value == "UTF-8" || value == "UTF8") TextFilesInUtf8 = true;
+  else if (value == "CP865") TextFilesInUtf8 = false;
+}
+
 // Steps a second as a plain number within what "+" and "-" reach; anything
 // else keeps the pace in force.
 void ApplyPace(std::string_view value) {
@@ -264,6 +273,7 @@ void ApplyLine(std::string_view line) {
     case Key::ExtendedChecking: ExtendedChecking = value == "JA"; break;
     case Key::Printer: ApplyPrinter(value); break;
     case Key::Pace: ApplyPace(value); break;
+    case Key::CharacterSet: ApplyCharacterSet(value); break;
   }
 }
 
@@ -296,6 +306,7 @@ void SetDefaultSettings() {
   ExtendedChecking = true;
   PrinterKind = 0;
   Pace = DefaultPace;
+  TextFilesInUtf8 = false;
 }
 
 bool ReadSettingsFile(std::string_view dosName) {

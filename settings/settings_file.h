@@ -30,6 +30,7 @@ extern std::string ModelLibrary;     // at most 255, "MODELLER"
 extern bool GraphPatterns;           // false
 extern bool ExtendedChecking;        // true
 extern std::uint8_t PrinterKind;     // 0 no printer, 1..11 the printers, 12 and 13 picture files
+extern bool TextFilesInUtf8;         // false: model texts are saved in cp865 (TEGNSÆT:CP865)
 
 // The picture "printers": the screen as a PNG file in its colours, or black
 // on white as the paper printers print it.

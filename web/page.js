@@ -112,7 +112,7 @@
     FS.mkdir(Workspace);
     FS.mount(IDBFS, {}, Workspace);
     addRunDependency('vimra-workspace');
-    FS.syncfs(true, (error) => {
+    whenWorkspaceFree(() => FS.syncfs(true, (error) => {
       if (error) say('Browserens lager kunne ikke læses: ' + error);
       copyMissing(Seed, Workspace);
       FS.chdir(Workspace);
@@ -150,6 +150,22 @@
       FS.trackingDelegate.onMakeDirectory = changed;
       sync();
       removeRunDependency('vimra-workspace');
+    }));
+  }
+
+  // One tab of the site works in the browser's storage at a time, as one
+  // workbench in a home directory: a second one's copy of the workspace
+  // would be written over the first one's models. The lock goes with the
+  // page that holds it.
+  function whenWorkspaceFree(start) {
+    if (!navigator.locks) return start();
+    navigator.locks.request('vimra-workspace', {ifAvailable: true}, (lock) => {
+      if (!lock) {
+        say('Vimra II kører allerede i et andet faneblad.');
+        return undefined;
+      }
+      start();
+      return new Promise(() => {});
     });
   }
   Module.preRun = [].concat(Module.preRun || [], [startWorkspace]);

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/faults.h"
+#include "engine/step_driver.h"
 #include "screen/low_level.h"
 #include "screen/windows.h"
 #include "workbench/help_window.h"
@@ -116,6 +118,15 @@ void ErrorMessage(std::uint16_t code) {
   }
   ShowHelp(std::to_string(PrepareMessageLines(code)), false);
   if (code != NoModel) Model.ModelStatus = NoMessage;
+}
+
+void FinishTableOutput(std::int32_t rows) {
+  if (engine::FinishTableFile(*Model.Run, rows)) return;
+  // The message takes a key of its own; the one that left the section is
+  // still to be acted on.
+  const KeyRecord leaving = Key;
+  ErrorMessage(static_cast<std::uint16_t>(engine::TableFileWriteError << 8));
+  Key = leaving;
 }
 
 void ShowCompileErrors() {

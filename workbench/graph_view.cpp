@@ -4,7 +4,6 @@
 
 #include "engine/step_driver.h"
 #include "lang/names.h"
-#include "lang/table_files.h"
 #include "platform/bgi/graphics.h"
 #include "platform/danish_case.h"
 #include "platform/heap.h"
@@ -159,6 +158,9 @@ void Act(std::uint8_t character, std::uint8_t scan) {
     if (CanResume) DrawingLoop();
     return;
   }
+  // The resume hint leaves no room for the pace: the keys act where it is
+  // shown.
+  if (!CanResume && TakeIdlePaceKey(character)) return;
   if (character != 0) return;
   switch (scan) {
     case ScanAltF1: case ScanAltF7:
@@ -426,8 +428,11 @@ void GraphStatusLine(GraphStatus mode) {
     ShowKeyLines();
   const int previous = screen::CurrentWindowNumber();
   screen::SelectWindow(3, true);
+  // The pace of the next drawing stands at the row's end while the row has
+  // no text of a drawing's.
   switch (mode) {
     case GraphStatus::KeyLines:
+      ShowPaceHint();
       break;
     case GraphStatus::ResumeHint:
       WriteStatus(37, "MELLEMRUM", true);
@@ -435,6 +440,7 @@ void GraphStatusLine(GraphStatus mode) {
       break;
     case GraphStatus::NoHint:
       WriteStatus(37, screen::Blanks(33), false);
+      ShowPaceHint();
       break;
     case GraphStatus::Drawing:
       screen::ClearWindow(0);
@@ -453,6 +459,12 @@ void GraphStatusLine(GraphStatus mode) {
   screen::SelectWindow(previous, false);
 }
 
+void ShowGraphWindow() {
+  const bool restore = Sections.SavedGraphMode == Sections.WindowMode;
+  if (restore) RestorePicture();
+  RedrawAxes(!restore);
+}
+
 void GraphView(bool drawOnly) {
   if (drawOnly) {
     DrawDemonstration();
@@ -460,14 +472,13 @@ void GraphView(bool drawOnly) {
   }
   if (!CompileForView()) return;
   CanResume = false;
-  const bool restore = Sections.SavedGraphMode == Sections.WindowMode;
-  if (restore) RestorePicture();
-  RedrawAxes(!restore);
+  ShowGraphWindow();
+  ShowPaceHint();
   screen::SelectWindow(screen::CurrentWindowNumber(), true);
   GraphKeys();
   CloseHelp();
   KeepPicture();
-  engine::FinishTableFile(*Model.Run, Model.Run->stepNumber - 1);
+  FinishTableOutput(Model.Run->stepNumber - 1);
 }
 
 }  // namespace vimra::workbench

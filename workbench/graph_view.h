@@ -31,6 +31,10 @@ inline constexpr std::array<std::uint16_t, 3> CurvePatterns{0xFFFF, 0xE73E, 0xAA
 
 void GraphView(bool drawOnly);
 
+// The window as the section opens it, before any key: the picture kept for
+// this layout of the windows, else the axes alone.
+void ShowGraphWindow();
+
 // Finds the variable numbers and starts a new run; a fault goes into
 // ModelStatus.
 void StartRun();

@@ -53,7 +53,9 @@ bool GaveCharacters(TextLoad load) { return load == TextLoad::Loaded || load == 
 // The three files replace the old ones all together, a crash between the
 // renames included: a full disk, a name in the way or a power cut costs the
 // new files, never the old model, and never leaves a mixed one.
-bool WriteModelFiles(const ModelFileNamesRecord& files) { return platform::ReplaceFileSet(ModelFileSet(files)); }
+platform::FileSetResult WriteModelFiles(const ModelFileNamesRecord& files) {
+  return platform::WriteFileSet(ModelFileSet(files));
+}
 
 int MissingFiles(const ModelFileNamesRecord& files) {
   int missing = 0;
@@ -74,7 +76,7 @@ void SaveAskedName(bool askFirst) {
     return;
   }
   Model.ModelName = answer;
-  const ModelFileNamesRecord files = ModelFileNames(answer);
+  const ModelFileNamesRecord files = ExistingModelFiles(answer);
   // The model's own name, not retyped, is overwritten without a question.
   if (MissingFiles(files) < 3 && InputChanged) {
     screen::Bell();
@@ -82,8 +84,13 @@ void SaveAskedName(bool askFirst) {
     AskLine(overwrite, 1, 4, 4, "Filen eksisterer allerede. Skal den overskrives ?", true, true);
     if (!UpperIsJ(overwrite)) return;
   }
-  if (WriteModelFiles(files)) Model.Unsaved = false;
-  else ErrorMessage(WriteFailed);
+  // A set that waits for its renames is not in place yet: the model stays
+  // unsaved, so that a close keeps it and a new save replaces the set.
+  switch (WriteModelFiles(files)) {
+    case platform::FileSetResult::Replaced: Model.Unsaved = false; break;
+    case platform::FileSetResult::Pending: ErrorMessage(WriteDeferred); break;
+    case platform::FileSetResult::Failed: ErrorMessage(WriteFailed); break;
+  }
 }
 
 void LoadNamed(bool quiet, const std::string& name) {
@@ -95,11 +102,17 @@ void LoadNamed(bool quiet, const std::string& name) {
     ErrorMessage(IllegalName);
     return;
   }
-  const ModelFileNamesRecord files = ModelFileNames(name);
+  const ModelFileNamesRecord files = ExistingModelFiles(name);
   std::string model, values;
   const TextLoad modelLoad = LoadModelText(files.model, model);
   const TextLoad valuesLoad = LoadModelText(files.values, values);
   Model.ModelStatus = NoMessage;
+  // A file too large to be a text is refused, and the model in memory stays.
+  if (modelLoad == TextLoad::TooLarge || valuesLoad == TextLoad::TooLarge) {
+    ErrorMessage(FileTooLarge);
+    Key.LastChar = RedrawCatalogue;
+    return;
+  }
   if (!GaveCharacters(modelLoad) && !GaveCharacters(valuesLoad)) {
     ErrorMessage(ReadFailed);
     Key.LastChar = RedrawCatalogue;
@@ -165,6 +178,17 @@ void DrawCataloguePage(int firstRow) {
   screen::WriteAt(1, shown + 1, firstRow + shown < RowCount() ? "\x19" : " ", false, false);
 }
 
+// A file's name only spells a model's name (DÆMPFJ as DAEMPFJ), and AA, AE
+// and OE may be what the user typed: the model in memory, whose name is
+// known, is listed under it, every other one under its file's name.
+std::string CatalogueName(std::string_view fileName) {
+  const std::string& own = Model.ModelName;
+  if (own.empty() || !IsLegalModelName(own)) return std::string(fileName);
+  const bool same =
+      platform::UpCaseDanish(ModelFileNames(own).model) == platform::UpCaseDanish(ModelFileNames(fileName).model);
+  return same ? own : std::string(fileName);
+}
+
 bool IsChoiceKey() {
   if (Key.LastChar == KeyEnter || Key.LastChar == KeyEsc) return true;
   return IsScan(ScanUp) || IsScan(ScanDown) || IsScan(ScanLeft) || IsScan(ScanRight);
@@ -199,12 +223,20 @@ void AskSearchPattern() {
   ShowKeyLines();
 }
 
+// The catalogue's choice is one key away from a deletion that cannot be
+// undone: the name is asked about first.
+bool DeletionConfirmed(const std::string& name) {
+  std::string answer;
+  AskLine(answer, 1, 2, 1, "Slet " + name + "? (J/N)", true, true);
+  return UpperIsJ(answer);
+}
+
 }  // namespace
 
 std::array<platform::NewFile, 3> ModelFileSet(const ModelFileNamesRecord& files) {
   const auto view = ViewSettingsToBytes(ViewSettings);
-  return {platform::NewFile{files.model, std::string(FileText(Model.ModelText))},
-          platform::NewFile{files.values, std::string(FileText(Model.ValuesText))},
+  return {platform::NewFile{files.model, ModelFileBytes(FileText(Model.ModelText))},
+          platform::NewFile{files.values, ModelFileBytes(FileText(Model.ValuesText))},
           platform::NewFile{files.parameters, std::string(view.begin(), view.end())}};
 }
 
@@ -239,7 +271,7 @@ void LoadModel(bool quiet, std::string name) {
 }
 
 void DeleteModel(std::string_view name) {
-  const ModelFileNamesRecord files = ModelFileNames(name);
+  const ModelFileNamesRecord files = ExistingModelFiles(name);
   bool failed = false;
   // A file the model does not have is as good as deleted.
   for (const std::string* file : {&files.model, &files.values, &files.parameters})
@@ -249,7 +281,7 @@ void DeleteModel(std::string_view name) {
 
 void ShowModel(std::string_view name) {
   std::vector<std::string> lines;
-  if (!platform::ReadTextLines(ModelFileNames(name).model, lines)) {
+  if (!platform::ReadTextLines(ExistingModelFiles(name).model, lines)) {
     ErrorMessage(ReadFailed);
     return;
   }
@@ -293,9 +325,10 @@ void BuildCatalogue(bool demonstration) {
   Catalogue.names.clear();
   for (std::string_view extension : demonstration ? std::array<std::string_view, 2>{"DMO", "DVR"}
                                                   : std::array<std::string_view, 2>{"MOD", "VRD"}) {
-    for (const std::string& found : platform::FindNames(SearchPattern + "." + std::string(extension))) {
+    // The pattern is spelled as the model names it looks for are.
+    for (const std::string& found : platform::FindNames(AsciiFileName(SearchPattern) + "." + std::string(extension))) {
       const std::string_view name = std::string_view(found).substr(0, found.find('.'));
-      if (!name.empty()) InsertCatalogueName(name);
+      if (!name.empty()) InsertCatalogueName(CatalogueName(name));
     }
   }
   ChooseFromCatalogue(false);
@@ -392,7 +425,8 @@ void LibraryView(LibraryMode mode) {
           screen::Bell();
         } else {
           ChooseFromCatalogue(true);
-          if (!WorkString.empty()) ModelFileAction(*action);
+          if (!WorkString.empty() && (action != FileAction::Delete || DeletionConfirmed(WorkString)))
+            ModelFileAction(*action);
           // Whatever a failed deletion's message leaves in LastChar, some
           // of the files may be gone.
           if (action == FileAction::Delete) rebuild = true;

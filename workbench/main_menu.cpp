@@ -49,7 +49,7 @@ constexpr std::string_view LockFile = "VIMRAII.LCK";
 platform::ExitHandler exitBeforeLock = nullptr;
 
 void ReleaseWorkspace() {
-  platform::ReleaseLockFile(LockFile);
+  platform::ReleaseLockFile();
   platform::ExitProc = exitBeforeLock;
 }
 
@@ -58,8 +58,9 @@ void ReleaseWorkspace() {
 bool LockWorkspace() {
   long holder = 0;
   if (!platform::TakeLockFile(LockFile, holder)) {
-    platform::WriteStderrLine("Vimra II k\x9brer allerede i " + platform::CurrentDirectory() + " (proces " +
-                              std::to_string(holder) + ").");
+    // A holder that has just taken the lock may not have written its id yet.
+    const std::string process = holder > 0 ? " (proces " + std::to_string(holder) + ")" : "";
+    platform::WriteStderrLine("Vimra II k\x9brer allerede i " + platform::CurrentDirectory() + process + ".");
     return false;
   }
   exitBeforeLock = platform::ExitProc;

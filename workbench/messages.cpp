@@ -23,6 +23,8 @@ MessageText WorkbenchMessage(std::uint8_t code) {
     case JoinBelowTooLong: return {" Kan ikke sammens\x91tte linjerne -", " linjen under er for lang."};
     case JoinAboveTooLong: return {" Kan ikke sammens\x91tte linjerne -", " linjen over er for lang."};
     case DeleteFailed: return {" Fejl p\x86 disk(ett)en. Modellen slettet ?", ""};
+    case WriteDeferred: return {" Modellen kom ikke helt p\x86 plads -", " det sker ved n\x91ste start."};
+    case FileTooLarge: return {" Filen er for stor til en modeltekst.", ""};
     default: return {" Illegal fejl. Kontakt programm\x9bren.", ""};
   }
 }
@@ -31,7 +33,7 @@ MessageText WorkbenchMessage(std::uint8_t code) {
 
 MessageText ErrorMessageText(std::uint16_t code) {
   const auto low = static_cast<std::uint8_t>(code & 0xFF);
-  // The workbench's codes are whole words 1..14: a low byte beside a
+  // The workbench's codes are whole words 1..16: a low byte beside a
   // run-time number is neither kind, and 4 names nothing.
   if (low != 0) return WorkbenchMessage(code > 0xFF ? std::uint8_t{4} : low);
   engine::RunTimeText text = engine::RunTimeMessage(static_cast<std::uint8_t>(code >> 8));

@@ -8,7 +8,7 @@
 
 namespace vimra::workbench {
 
-// The workbench's own codes, whole words 1..14. 0 to 3 are also what
+// The workbench's own codes, whole words 1..15. 0 to 3 are also what
 // ModelStatus says of the model (fine, none, compile errors, memory short);
 // the engine's run-time codes come as a number times 256.
 enum MessageCode : std::uint16_t {
@@ -26,6 +26,10 @@ enum MessageCode : std::uint16_t {
   JoinBelowTooLong = 12,
   JoinAboveTooLong = 13,
   DeleteFailed = 14,
+  // A save whose new files are written but not all renamed into place.
+  WriteDeferred = 15,
+  // A model text file larger than any text the editor holds.
+  FileTooLarge = 16,
 };
 
 // The one or two lines of a message, each with its leading blank; the

@@ -3,22 +3,28 @@
 #include "platform/codepage.h"
 #include "platform/dos.h"
 #include "platform/danish_case.h"
+#include "settings/settings_file.h"
 
 namespace vimra::workbench {
 
 TextLoad TextFromFileContents(std::string_view fileContents, std::string& text) {
   const std::string decoded = platform::TextFileToCp865(fileContents.substr(0, fileContents.find('\x1a')));
   std::string_view contents = decoded;
-  // A file written on Linux ends its lines with LF alone; the buffer's lines
-  // end with CR LF, and the editor would take a bare LF for no line end.
-  std::string withCarriageReturns;
-  if (contents.find('\n') != std::string_view::npos) {
-    withCarriageReturns.reserve(contents.size() + contents.size() / 8);
+  // The buffer's lines end with CR LF, and the editor takes nothing else for
+  // a line end: a file written on Linux ends them with LF alone, one from an
+  // old Macintosh with CR alone.
+  std::string withLineEnds;
+  if (contents.find_first_of("\r\n") != std::string_view::npos) {
+    withLineEnds.reserve(contents.size() + contents.size() / 8);
     for (std::size_t i = 0; i < contents.size(); ++i) {
-      if (contents[i] == '\n' && (i == 0 || contents[i - 1] != '\r')) withCarriageReturns += '\r';
-      withCarriageReturns += contents[i];
+      if (contents[i] != '\r' && contents[i] != '\n') {
+        withLineEnds += contents[i];
+        continue;
+      }
+      if (contents[i] == '\r' && i + 1 < contents.size() && contents[i + 1] == '\n') ++i;
+      withLineEnds += "\r\n";
     }
-    contents = withCarriageReturns;
+    contents = withLineEnds;
   }
   TextLoad result = contents.empty() ? TextLoad::Empty : TextLoad::Loaded;
   const bool endsWithLineFeed = !contents.empty() && contents.back() == '\n';
@@ -38,28 +44,47 @@ TextLoad TextFromFileContents(std::string_view fileContents, std::string& text) 
 
 TextLoad LoadModelText(std::string_view dosName, std::string& text) {
   std::string contents;
-  if (!platform::ReadFileBytes(dosName, contents)) return TextLoad::NotOpened;
+  switch (platform::ReadFileUpTo(dosName, LargestModelFile, contents)) {
+    case platform::FileRead::NotOpened:
+    case platform::FileRead::Failed: return TextLoad::NotOpened;
+    case platform::FileRead::TooLarge: return TextLoad::TooLarge;
+    case platform::FileRead::Read: break;
+  }
   return TextFromFileContents(contents, text);
 }
 
+std::string ModelFileBytes(std::string_view text) {
+  return settings::TextFilesInUtf8 ? platform::Cp865ToUtf8(text) : std::string(text);
+}
+
 std::string AsciiFileName(std::string_view name) {
+  bool capitals = false, smallLetters = false;
+  for (const char c : name) {
+    capitals |= c >= 'A' && c <= 'Z';
+    smallLetters |= c >= 'a' && c <= 'z';
+  }
   std::string ascii;
-  for (char c : name) {
-    switch (static_cast<unsigned char>(platform::UpCaseDanish(c))) {
-      case 146: ascii += "ae"; break;  // Æ
-      case 157: ascii += "oe"; break;  // Ø
-      case 143: ascii += "aa"; break;  // Å
-      default: ascii += c; break;
+  for (const char c : name) {
+    const auto upper = static_cast<unsigned char>(platform::UpCaseDanish(c));
+    if (upper != 146 && upper != 157 && upper != 143) {
+      ascii += c;
+      continue;
     }
+    std::string pair = upper == 146 ? "ae" : upper == 157 ? "oe" : "aa";
+    const bool capital = static_cast<unsigned char>(c) == upper;
+    // Among small letters a capital is one only in its first letter.
+    if (!smallLetters && (capitals || capital)) pair = platform::UpCaseDanish(pair);
+    else if (capital) pair[0] = platform::UpCaseDanish(pair[0]);
+    ascii += pair;
   }
   return ascii;
 }
 
-ModelFileNamesRecord ModelFileNames(std::string_view name) {
-  std::string base = AsciiFileName(name);
-  // Only the file's own name counts, not the directories in front of it.
-  const std::size_t slash = base.find_last_of("/\\");
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+namespace {
+
+// The three files of a name whose own part, from nameStart on, is spelled as
+// it is to stand in the file names.
+ModelFileNamesRecord WithExtensions(std::string base, std::size_t nameStart) {
   const std::size_t dot = base.find('.', nameStart);
   if (dot == std::string::npos) base += '.';
   const std::size_t extensionStart = (dot == std::string::npos ? base.size() - 1 : dot) + 1;
@@ -67,6 +92,32 @@ ModelFileNamesRecord ModelFileNames(std::string_view name) {
     return (base + std::string(extension)).substr(0, extensionStart + 3);
   };
   return ModelFileNamesRecord{withExtension("mod"), withExtension("vrd"), withExtension("par")};
+}
+
+std::size_t NameStart(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+bool AnyExists(const ModelFileNamesRecord& files) {
+  return platform::NameExists(files.model) || platform::NameExists(files.values) ||
+         platform::NameExists(files.parameters);
+}
+
+}  // namespace
+
+ModelFileNamesRecord ModelFileNames(std::string_view name) {
+  // Only the model's own name becomes a file name; the directories in front
+  // of it are the user's, and stay as they are.
+  const std::size_t nameStart = NameStart(name);
+  return WithExtensions(std::string(name.substr(0, nameStart)) + AsciiFileName(name.substr(nameStart)), nameStart);
+}
+
+ModelFileNamesRecord ExistingModelFiles(std::string_view name) {
+  const ModelFileNamesRecord files = ModelFileNames(name);
+  if (AnyExists(files)) return files;
+  const ModelFileNamesRecord asTyped = WithExtensions(std::string(name), NameStart(name));
+  return AnyExists(asTyped) ? asTyped : files;
 }
 
 }  // namespace vimra::workbench

@@ -40,18 +40,37 @@ void RunSection(bool drawOnly) {
   }
 }
 
+// The section of the other window, and the graph's choices that travel
+// with it, become the current ones.
+void SwapSectionStates() {
+  std::swap(Sections.CurrentSection, Sections.OtherSection);
+  std::swap(Sections.SavedGraphMode, Sections.OtherSavedGraphMode);
+  std::swap(Sections.ScaledAxes, Sections.OtherScaledAxes);
+}
+
 void SwapWindows() {
   if (Sections.WindowMode == 1) screen::DrawTitleBar(false);
   const int other = 3 - screen::CurrentWindowNumber();
   screen::SelectWindow(other, true);
-  std::swap(Sections.CurrentSection, Sections.OtherSection);
+  SwapSectionStates();
   if (Sections.WindowMode == 2 && Sections.CurrentSection != GraphSection) {
     screen::FrameWindow();
     screen::SelectWindow(other, true);
   }
-  std::swap(Sections.SavedGraphMode, Sections.OtherSavedGraphMode);
-  std::swap(Sections.ScaledAxes, Sections.OtherScaledAxes);
   screen::DrawTitleBar(true);
+}
+
+// In the window selected, the other window's section as it opens, reading
+// no keys: GRAF and TABEL without a run, DISK with the library's catalogue.
+void ShowOtherSection() {
+  SwapSectionStates();
+  switch (Sections.CurrentSection) {
+    case GraphSection: ShowGraphWindow(); break;
+    case TableSection: ShowEmptyTable(); break;
+    case DiskSection: LibraryView(LibraryMode::Catalogue); break;
+    default: RunSection(true); break;
+  }
+  SwapSectionStates();
 }
 
 void ToggleWindowMode() {
@@ -65,12 +84,14 @@ void ToggleWindowMode() {
     Sections.WindowMode = 2;
   } else {
     SplitLayout();
+    Sections.WindowMode = 1;
     screen::SelectWindow(other, false);
     screen::FrameWindow();
+    // The other window was covered; it comes back with its section.
+    ShowOtherSection();
     screen::DrawTitleBar(false);
     screen::SelectWindow(current, true);
     screen::FrameWindow();
-    Sections.WindowMode = 1;
   }
   // The framing left the current window's title bar plain; it is the one
   // the user works in.

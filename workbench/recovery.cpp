@@ -1,15 +1,21 @@
 #include "workbench/recovery.h"
 
+#include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/bgi/graphics.h"
 #include "platform/display/display.h"
 #include "platform/dos.h"
 #include "platform/safe_files.h"
+#include "platform/danish_case.h"
 #include "screen/fatal_stop.h"
+#include "screen/keyboard.h"
 #include "screen/memory.h"
+#include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
 #include "workbench/library_view.h"
@@ -150,8 +156,80 @@ void KeepModelAndEnd() {
   platform::Halt(0);
 }
 
+namespace {
+
+// What the question in the strip draws over, put back when the answer is no:
+// the strip's pixels, the windows and the graphics library's drawing state,
+// since the question may come in the middle of any drawing.
+struct ScreenUnderQuestion {
+  std::array<screen::WindowRecord, screen::WindowCount + 1> windows;
+  screen::WindowRecord current;
+  int currentNumber = 0;
+  platform::bgi::GraphicsState drawing;
+  std::vector<std::uint8_t> strip;
+};
+
+int StripTop() { return screen::ScreenMaxY() - 5 * screen::CellHeight + 1; }
+
+void SaveScreen(ScreenUnderQuestion& saved) {
+  namespace bgi = platform::bgi;
+  saved.windows = screen::WindowTable;
+  saved.current = screen::CurrentWindow;
+  saved.currentNumber = screen::CurrentWindowNo;
+  const bgi::GraphicsState& state = bgi::State();
+  saved.drawing.viewport = state.viewport;
+  saved.drawing.colour = state.colour;
+  saved.drawing.bkColour = state.bkColour;
+  saved.drawing.fillPattern = state.fillPattern;
+  saved.drawing.fillColour = state.fillColour;
+  saved.drawing.linePattern = state.linePattern;
+  saved.drawing.lineThickness = state.lineThickness;
+  saved.drawing.text = state.text;
+  screen::UseFullScreenViewport();
+  saved.strip.resize(bgi::ImageSize(0, StripTop(), screen::ScreenMaxX(), screen::ScreenMaxY()));
+  if (!saved.strip.empty()) bgi::GetImage(0, StripTop(), screen::ScreenMaxX(), screen::ScreenMaxY(), saved.strip.data());
+}
+
+void RestoreScreen(const ScreenUnderQuestion& saved) {
+  namespace bgi = platform::bgi;
+  screen::UseFullScreenViewport();
+  if (!saved.strip.empty()) bgi::PutImage(0, StripTop(), saved.strip.data(), bgi::CopyPut);
+  screen::WindowTable = saved.windows;
+  screen::CurrentWindow = saved.current;
+  screen::CurrentWindowNo = saved.currentNumber;
+  const bgi::GraphicsState& d = saved.drawing;
+  bgi::SetViewPort(d.viewport.x1, d.viewport.y1, d.viewport.x2, d.viewport.y2, d.viewport.clip);
+  bgi::SetColor(d.colour);
+  bgi::SetBkColor(d.bkColour);
+  bgi::SetFillStyle(d.fillPattern, d.fillColour);
+  bgi::SetLineStyle(bgi::UserBitLn, d.linePattern, d.lineThickness);
+  bgi::SetTextJustify(d.text.horiz, d.text.vert);
+  bgi::SetTextStyle(d.text.font, d.text.direction, d.text.charSize);
+}
+
+}  // namespace
+
+void AskToEnd() {
+  ScreenUnderQuestion saved;
+  SaveScreen(saved);
+  // The strip's place whatever the screen shows: the main menu has none.
+  screen::DefineWindow(3, 0, screen::ScreenMaxX(), StripTop(), screen::ScreenMaxY());
+  screen::SetWindowColours(3, settings::TextColour(), settings::BackgroundColour());
+  screen::SelectWindow(3, false);
+  screen::ResetTextStyle();
+  screen::ClearWindow(0);
+  screen::WriteAt(3, 2, "Skal Vimra II forlades ? (j/n)", false, false);
+  const std::uint8_t answer = screen::GetKey();
+  // An extended key must not leave its scan code for the next reader.
+  if (answer == 0) screen::GetKey();
+  if (platform::UpCaseDanish(static_cast<char>(answer)) == 'J') KeepModelAndEnd();
+  RestoreScreen(saved);
+}
+
 void InstallRecovery() {
-  platform::display::SetCloseHook([] { KeepModelAndEnd(); });
+  platform::display::SetCloseHook(AskToEnd);
+  platform::display::SetEndHook(KeepModelAndEnd);
+  platform::display::CatchEndSignals();
   // A browser's tab may be closed without a chance to write anything: the
   // model is kept whenever the page is hidden, and taken back if the user
   // returns to it, when it is still in the program.

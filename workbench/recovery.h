@@ -1,6 +1,6 @@
-// Closing the window is a wish to leave, not a crash: a model that was not
-// saved is kept in the model library as GENDANNET, and the next start says
-// so.
+// Closing the window is a wish to leave, not a crash: after a yes, a model
+// that was not saved is kept in the model library as GENDANNET, and the next
+// start says so.
 #pragma once
 
 #include <string>
@@ -9,9 +9,14 @@ namespace vimra::workbench {
 
 inline constexpr const char* RecoveryModelName = "GENDANNET";
 
-// Makes KeepModelAndEnd the display's close routine; memory that runs out
+// Makes AskToEnd the display's close routine and KeepModelAndEnd its end
+// routine (the end of a key script, SIGTERM, SIGHUP); memory that runs out
 // outside the arena keeps the model too, then stops as FatalStop does.
 void InstallRecovery();
+// A close of the window (or Ctrl-C) asks in the key strip whether to end;
+// yes ends as KeepModelAndEnd, anything else puts back what the question
+// covered and the program goes on where it was.
+void AskToEnd();
 // Keeps an unsaved model (texts being edited included) and ends the
 // program as it always ends, with exit code 0.
 [[noreturn]] void KeepModelAndEnd();

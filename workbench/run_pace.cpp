@@ -14,11 +14,14 @@ namespace vimra::workbench {
 namespace {
 
 constexpr int StripRow = 5;
-// "Tempo 10000", the longest the pace is written.
+// "Tempo 10000", the longest the pace is written while a run goes.
 constexpr int PaceWidth = 11;
+// "Tempo: 10000 skridt/s, + og - \x91ndrer", the longest the pace of the
+// next run is written.
+constexpr int HintWidth = 36;
 
 // In the strip's own text style, whatever the section writes its own texts in.
-void WriteAtStripEnd(const std::string& text) {
+void WriteAtStripEnd(const std::string& text, int width = PaceWidth) {
   namespace bgi = platform::bgi;
   bgi::TextSettingsType style;
   bgi::GetTextSettings(style);
@@ -27,11 +30,18 @@ void WriteAtStripEnd(const std::string& text) {
   const int previous = screen::CurrentWindowNumber();
   screen::SelectWindow(3, true);
   const int lastColumn = (screen::WindowWidth() + 1) / screen::CellWidth - 1;
-  const std::string field = screen::Blanks(PaceWidth - static_cast<int>(text.size())) + text;
-  screen::WriteAt(lastColumn - PaceWidth + 1, StripRow, field, false, false);
+  const std::string field = screen::Blanks(width - static_cast<int>(text.size())) + text;
+  screen::WriteAt(lastColumn - width + 1, StripRow, field, false, false);
   screen::SelectWindow(previous, false);
   bgi::SetTextStyle(style.font, style.direction, style.charSize);
   bgi::SetTextJustify(style.horiz, style.vert);
+}
+
+bool ChangePace(std::uint8_t character) {
+  if (character == '+') settings::Pace = screen::FasterPace(settings::Pace);
+  else if (character == '-') settings::Pace = screen::SlowerPace(settings::Pace);
+  else return false;
+  return true;
 }
 
 }  // namespace
@@ -42,10 +52,14 @@ void StartWatchedPace(std::int32_t shown) {
 }
 
 bool TakePaceKey(std::uint8_t character) {
-  if (character == '+') settings::Pace = screen::FasterPace(settings::Pace);
-  else if (character == '-') settings::Pace = screen::SlowerPace(settings::Pace);
-  else return false;
+  if (!ChangePace(character)) return false;
   ShowPace();
+  return true;
+}
+
+bool TakeIdlePaceKey(std::uint8_t character) {
+  if (!ChangePace(character)) return false;
+  ShowPaceHint();
   return true;
 }
 
@@ -56,6 +70,13 @@ void ShowPace() {
 }
 
 void HidePace() { WriteAtStripEnd(""); }
+
+void ShowPaceHint() {
+  const std::string pace = settings::Pace == screen::Unpaced ? "maks" : std::to_string(settings::Pace) + " skridt/s";
+  WriteAtStripEnd("Tempo: " + pace + ", + og - \x91ndrer", HintWidth);
+}
+
+void HidePaceHint() { WriteAtStripEnd("", HintWidth); }
 
 void AwaitUnwatchedStep() {
   while (!screen::AwaitStep()) {

@@ -1,11 +1,16 @@
 #include "workbench/status_view.h"
 
+#include <set>
+#include <vector>
+
 #include "engine/step_driver.h"
+#include "lang/nodes.h"
 #include "screen/windows.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/run_pace.h"
 #include "workbench/variable_choice.h"
 #include "workbench/variable_table.h"
 #include "workbench/view_settings.h"
@@ -27,7 +32,35 @@ std::string_view MethodName(std::uint8_t method) {
   }
 }
 
+// The model's first integration in the order of its text, through its
+// branches, loops and the functions it calls; null for a model without one.
+const lang::StatementNode* FirstIntegration(const lang::StatementNode* start) {
+  std::vector<const lang::StatementNode*> pending{start};
+  std::set<const lang::StatementNode*> seen;
+  while (!pending.empty()) {
+    const lang::StatementNode* node = pending.back();
+    pending.pop_back();
+    if (!node || !seen.insert(node).second) continue;
+    if (node->op == lang::OpIntegrate) return node;
+    pending.push_back(node->alt);
+    pending.push_back(node->target);
+    pending.push_back(node->next);
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+std::string_view IntegrationShown() {
+  // An integration that names its method uses it whatever the settings say.
+  const lang::StatementNode* integration = Model.Compiled ? FirstIntegration(Model.Run->model.roots.ModelProgram) : nullptr;
+  switch (integration ? integration->method : 0) {
+    case lang::TokEuler: return "Euler";
+    case lang::TokRk2: return "RK2";
+    case lang::TokRk4: return "RK4";
+    default: return MethodName(Model.Run->current.Method());
+  }
+}
 
 std::string_view StatusMessage(std::uint16_t status) {
   switch (status) {
@@ -49,11 +82,15 @@ void StatusView(bool drawOnly) {
     ShowVariableTable(0, false);
   }
   if (drawOnly) return;
+  ShowPaceHint();
   for (;;) {
     // A key typed while the section was being chosen is meant for it.
     NextSectionKey();
     if (IsNavigationKey()) return;
-    if (Key.LastChar != 0) continue;
+    if (Key.LastChar != 0) {
+      TakeIdlePaceKey(Key.LastChar);
+      continue;
+    }
     switch (Key.LastScan) {
       case ScanF1:
         ChooseColours();
@@ -70,6 +107,8 @@ void StatusView(bool drawOnly) {
       default:
         break;
     }
+    // The choices write the strip's key lines again.
+    ShowPaceHint();
   }
 }
 
@@ -77,7 +116,7 @@ void ShowModelInfo() {
   const int t = InfoRow();
   screen::FillBox(0, (t - 2) * screen::CellHeight, screen::WindowWidth(), (t + 2) * screen::CellHeight);
   screen::WriteAt(4, t, "Model : " + Model.ModelName, false, false);
-  screen::WriteAt(4, t + 1, "Integration : " + std::string(MethodName(Model.Run->current.Method())), false, false);
+  screen::WriteAt(4, t + 1, "Integration : " + std::string(IntegrationShown()), false, false);
 }
 
 }  // namespace vimra::workbench

@@ -10,6 +10,9 @@ namespace vimra::workbench {
 
 void StatusView(bool drawOnly);
 void ShowModelInfo();
+// The method the page names: the one the model's integration names, else
+// the run's method as it stands.
+std::string_view IntegrationShown();
 
 // The line the status page shows for a ModelStatus; empty for
 // CompileErrorList, whose compile errors are shown instead.

@@ -50,6 +50,9 @@ extern bool TableShown;
 // drawOnly: the demonstration's one page in two columns, no keys read.
 void TableView(bool drawOnly);
 
+// The window as the section opens it: the columns' lines and heads.
+void ShowEmptyTable();
+
 // The column heads: the x name and the curve names in their colours.
 void ShowTableHeader();
 

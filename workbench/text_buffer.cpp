@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace vimra::workbench {
 
@@ -44,9 +45,7 @@ void MoveRest(TextBuffer& text, int from, int to) {
   }
 }
 
-int StoredLength(const EditorState& s) {
-  return std::min(static_cast<int>(s.lineText.size()), MaxLineLength);
-}
+int StoredLength(const EditorState& s) { return static_cast<int>(s.lineText.size()); }
 
 }  // namespace
 
@@ -107,7 +106,9 @@ void LoadLine(EditorState& s) {
   // what is left is the empty line after it.
   if (end < s.lineStart) s.lineStart = end + 2;
   s.nextStart = end + 2;
-  const int length = std::clamp(end - s.lineStart, 0, MaxLineLength);
+  // The line is taken whole: a part left behind would be lost when the line
+  // is stored again.
+  const int length = std::max(end - s.lineStart, 0);
   s.lineText.assign(reinterpret_cast<const char*>(s.text.data()) + (s.lineStart - 1), static_cast<std::size_t>(length));
 }
 
@@ -208,7 +209,7 @@ PasteOutcome PasteLines(EditorState& s, const std::vector<std::string>& lines, c
     std::string piece;
     int pieceColumn = column;
     for (const char c : lines[i]) {
-      if (pieceColumn == MaxLineLength) {
+      if (pieceColumn >= MaxLineLength) {
         piece += "\r\n";
         pieceColumn = 0;
       }
@@ -248,6 +249,80 @@ PasteOutcome PasteLines(EditorState& s, const std::vector<std::string>& lines, c
   LoadLine(s);
   s.cursor = cursorAt - s.lineStart;
   return outcome;
+}
+
+namespace {
+
+// The text as it would be with the line stored, the buffer untouched.
+TextBuffer WithLineStored(const EditorState& s) {
+  TextBuffer copy = s.text;
+  EditorState line{copy};
+  line.lineStart = s.lineStart;
+  line.nextStart = s.nextStart;
+  line.lineText = s.lineText;
+  StoreLine(line);
+  return copy;
+}
+
+}  // namespace
+
+void StartUndoHistory(EditorState& s) {
+  s.history.shown = WithLineStored(s);
+  s.history.steps.clear();
+  s.history.size = 0;
+}
+
+void RecordEdit(EditorState& s) {
+  UndoHistory& h = s.history;
+  const TextBuffer now = WithLineStored(s);
+  if (now == h.shown) return;
+  // Both texts fill the whole buffer, so what lies between the bytes they
+  // share at both ends has one length in each; behind the end mark too,
+  // where a deleted model waits for its recall.
+  std::size_t first = 0;
+  while (now[first] == h.shown[first]) ++first;
+  std::size_t last = now.size();
+  while (last > first && now[last - 1] == h.shown[last - 1]) --last;
+  h.steps.push_back({static_cast<int>(first),
+                     std::string(reinterpret_cast<const char*>(h.shown.data()) + first, last - first)});
+  h.size += last - first;
+  h.shown = now;
+  std::size_t dropped = 0;
+  while (h.size > UndoLimit && dropped + 1 < h.steps.size()) h.size -= h.steps[dropped++].bytes.size();
+  h.steps.erase(h.steps.begin(), h.steps.begin() + static_cast<std::ptrdiff_t>(dropped));
+}
+
+bool UndoEdit(EditorState& s) {
+  RecordEdit(s);
+  UndoHistory& h = s.history;
+  if (h.steps.empty()) return false;
+  int at = 1;
+  // A text that had lost its end got it back at the next look, before the
+  // user saw it: undoing goes on to one that stands as it is.
+  for (bool stands = false; !stands && !h.steps.empty();) {
+    UndoStep step = std::move(h.steps.back());
+    h.steps.pop_back();
+    h.size -= step.bytes.size();
+    std::copy(step.bytes.begin(), step.bytes.end(), h.shown.begin() + step.offset);
+    at = step.offset + 1;
+    TextBuffer probe = h.shown;
+    EditorState look{probe};
+    look.lineStart = LineStart(probe, at - 1);
+    LoadLine(look);
+    bool cut = false;
+    TextEnd(probe, cut);
+    stands = probe == h.shown;
+  }
+  s.text = h.shown;
+  s.lineStart = LineStart(s.text, at - 1);
+  s.line = CountLines(s);
+  LoadLine(s);
+  s.cursor = std::max(at - s.lineStart, 0);
+  s.changed = true;
+  // Only the oldest text can still have needed its end, and mending it is
+  // no edit of the user's.
+  h.shown = s.text;
+  return true;
 }
 
 int FindLine(const TextBuffer& text, int n) {

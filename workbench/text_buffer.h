@@ -17,10 +17,28 @@ inline constexpr int TextSize = static_cast<int>(TextBufferSize);
 inline constexpr std::uint8_t CarriageReturn = 13;
 inline constexpr std::uint8_t LineFeed = 10;
 inline constexpr std::uint8_t EndMark = 26;
-// EditLine holds a line of 255 characters, but two lines are joined only up
-// to 254.
+// A line is typed up to 255 characters, but two lines are joined only up to
+// 254. A longer line, from a file written elsewhere, is held whole as it is.
 inline constexpr int MaxLineLength = 255;
 inline constexpr int MaxJoinedLength = 254;
+
+// What undoing an edit puts back: the bytes it changed, from where the
+// change began.
+struct UndoStep {
+  int offset = 0;  // from 0
+  std::string bytes;
+};
+
+// The edits of one visit, oldest first. shown is the text as the last
+// recorded edit left it, the line being edited counted in.
+struct UndoHistory {
+  TextBuffer shown{};
+  std::vector<UndoStep> steps;
+  std::size_t size = 0;  // bytes held in steps
+};
+
+// The history keeps at most this many bytes; beyond it, the oldest edits go.
+inline constexpr std::size_t UndoLimit = std::size_t{1} << 20;
 
 // One visit of the editor to one text.
 struct EditorState {
@@ -31,11 +49,12 @@ struct EditorState {
   int line = 1;       // the current line's number
   int lineStart = 1;  // its first character
   int nextStart = 1;  // two after its CR; equal to lineStart on the empty line after the text
-  std::string lineText{};
+  std::string lineText{};  // the whole line, however long
   int cursor = 0;     // in lineText, 0 before the first character
   bool changed = false;
   std::uint8_t keyChar = 0;  // the key that ended the last line input
   std::uint8_t keyScan = 0;
+  UndoHistory history{};
 };
 
 // The position of the CR ending the line that holds the position. A text
@@ -86,11 +105,23 @@ struct PasteOutcome {
 // Lines (cp865, without line ends) go in at the cursor, the first joined to
 // the part of the line before it and the last to the part after it; the
 // cursor ends behind what went in. A line that would grow beyond
-// MaxLineLength goes on in a line of its own. Of lines that do not all fit
-// in the buffer, the whole ones that fit go in. The current line is stored
+// MaxLineLength goes on in a line of its own, and so does a paste beyond
+// that column of a line longer already. Of lines that do not all fit in
+// the buffer, the whole ones that fit go in. The current line is stored
 // first and loaded anew.
 PasteOutcome PasteLines(EditorState& s, const std::vector<std::string>& lines, const std::vector<int>& replaced,
                         bool endsWithLineEnd);
+
+// The text as it stands now is where undoing begins: the history is
+// emptied (a new visit, a model deleted, recalled or loaded).
+void StartUndoHistory(EditorState& s);
+// What changed since the last edit recorded, the line being edited counted
+// in, becomes one edit. Only where lineStart, nextStart and lineText
+// describe one line (after LoadLine, or after the line editor).
+void RecordEdit(EditorState& s);
+// The last edit is undone, after recording what was not yet; the cursor
+// goes to where it began, that line loaded. False when there is none.
+bool UndoEdit(EditorState& s);
 
 // For drawing: where line n begins, 0 when the text ends before it; and the
 // characters of a line up to its CR.

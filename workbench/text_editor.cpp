@@ -43,17 +43,19 @@ constexpr std::array<std::string_view, 9> EditingKeyLines = {
     "  CTRL S  slet resten af linie",
     "  INS     overskriv / inds\x91t",
 };
-// The clipboard's keys follow, close together, so that the list still fits
-// a help window of 20 lines.
-constexpr std::array<std::string_view, 2> ClipboardKeyLines = {
-    "  CTRL V  inds\x91t udklipsholderen",
-    "  CTRL INS kopi\x82r hele teksten",
+// The clipboard's keys follow on the same grid. CTRL INS fills the key
+// column, so its description goes on the line below, in the column of the
+// others.
+constexpr std::string_view PasteKeyLine = "  CTRL V  inds\x91t udklipsholderen";
+constexpr std::array<std::string_view, 2> CopyKeyLines = {
+    "  CTRL INS",
+    "          kopi\x82r hele teksten",
 };
 
 const screen::KeySet& LineExitCharacters() {
   static const screen::KeySet set = [] {
     screen::KeySet keys;
-    for (std::uint8_t c : {KeyCtrlE, KeyBackspace, KeyEnter, KeyCtrlS, KeyCtrlV, KeyEsc}) keys.set(c);
+    for (std::uint8_t c : {KeyCtrlE, KeyBackspace, KeyEnter, KeyCtrlS, KeyCtrlV, KeyCtrlZ, KeyEsc}) keys.set(c);
     return keys;
   }();
   return set;
@@ -100,6 +102,14 @@ void ForgetLine(EditorState& s) {
 
 bool IsKey(const EditorState& s, std::uint8_t scan) { return s.keyChar == 0 && s.keyScan == scan; }
 
+// A line is typed up to MaxLineLength characters. A longer one came from a
+// file and is edited whole: under any smaller limit EditLine would cut it,
+// and a full field would drop its last character for each one typed. The
+// buffer is its bound.
+int LineLimit(const EditorState& s) {
+  return static_cast<int>(s.lineText.size()) > MaxLineLength ? TextSize : MaxLineLength;
+}
+
 int FullColumns() { return screen::WindowWidth() / screen::CellWidth; }
 
 void SetColumns(EditorState& s) {
@@ -141,11 +151,19 @@ void ShowEditorHelp(EditorState& s, std::uint8_t scan, int colour) {
       ShowHelp(&s.text == &Model.ValuesText ? "hjaelp.2" : "hjaelp.1", keep);
       break;
     case ScanAltF3: case ScanAltF9:
+    {
       for (std::size_t i = 0; i < EditingKeyLines.size(); ++i) SetHelpLine(static_cast<int>(2 * i), EditingKeyLines[i]);
-      for (std::size_t i = 0; i < ClipboardKeyLines.size(); ++i)
-        SetHelpLine(static_cast<int>(2 * EditingKeyLines.size() + i), ClipboardKeyLines[i]);
-      ShowHelp("20", keep);
+      // A screen too low for the grid's empty lines gets the clipboard's
+      // keys on the lines in between.
+      const int last = 2 * static_cast<int>(EditingKeyLines.size()) - 2;
+      const int pitch = Startup.HelpWindowLines + 1 >= last + 6 ? 2 : 1;
+      const int copy = last + 2 * pitch;
+      SetHelpLine(last + pitch, PasteKeyLine);
+      SetHelpLine(copy, CopyKeyLines[0]);
+      SetHelpLine(copy + 1, CopyKeyLines[1]);
+      ShowHelp(std::to_string(copy + 2), keep);
       break;
+    }
     case ScanAltF4: case ScanAltF10:
       ShowHelp("operfunk.0", keep);
       break;
@@ -160,7 +178,8 @@ void ShowEditorHelp(EditorState& s, std::uint8_t scan, int colour) {
 }
 
 bool EndsViewing() {
-  if (Key.LastChar == KeyEsc || Key.LastChar == 'R' || Key.LastChar == 'r') return true;
+  // Ctrl-Z starts the editing with what it undoes.
+  if (Key.LastChar == KeyEsc || Key.LastChar == 'R' || Key.LastChar == 'r' || Key.LastChar == KeyCtrlZ) return true;
   if (Key.LastChar != 0) return false;
   switch (Key.LastScan) {
     case ScanF7: case ScanF8: case ScanF9: case ScanHome: case ScanUp: case ScanLeft: case ScanRight: case ScanDown:
@@ -251,6 +270,14 @@ void Paste(EditorState& s) {
   }
 }
 
+void Undo(EditorState& s) {
+  if (!UndoEdit(s)) {
+    screen::Bell();
+    return;
+  }
+  ShowText(s, s.line < s.top || s.line > s.top + s.rows - 1 ? s.line : s.top);
+}
+
 void Copy(EditorState& s) {
   StoreLine(s);
   if (!platform::display::SetClipboardText(ClipboardFromText(s.text))) screen::Bell();
@@ -305,6 +332,10 @@ bool ActOnKey(EditorState& s) {
     Paste(s);
     return false;
   }
+  if (c == KeyCtrlZ) {
+    Undo(s);
+    return false;
+  }
   if (c != 0) return true;
   switch (s.keyScan) {
     case ScanCtrlIns:
@@ -317,7 +348,10 @@ bool ActOnKey(EditorState& s) {
       if (s.top > 1) ShowText(s, 1);
       return false;
     case ScanF7:
+      // Deleting or recalling changes both texts and the variable choice;
+      // F7 again is its undoing.
       DeleteOrRecall(s);
+      StartUndoHistory(s);
       return false;
     case ScanF8:
       Model.Unsaved = Model.Unsaved || s.changed;
@@ -330,6 +364,8 @@ bool ActOnKey(EditorState& s) {
       LoadModelInteractively();
       s.top = 1;
       AfterSaveOrLoad(s);
+      // A model loaded is where undoing stops.
+      if (s.text != s.history.shown) StartUndoHistory(s);
       return false;
     default:
       if (IsHelpTableKey(s.keyScan)) ShowEditorHelp(s, s.keyScan, settings::EditColour());
@@ -352,7 +388,8 @@ void MoveAfterLine(EditorState& s) {
       s.lineStart = LineStart(s.text, s.lineStart - 3);
       if (s.line < s.top) ShowText(s, s.line);
     }
-    if (IsKey(s, ScanLeft)) s.cursor = MaxLineLength;
+    // EditLine puts the cursor back at the end of the line.
+    if (IsKey(s, ScanLeft)) s.cursor = TextSize;
   } else if (s.keyChar == KeyEnter || IsKey(s, ScanRight) || IsKey(s, ScanDown)) {
     // The empty line after the text is the last one there is: the cursor
     // stays on it rather than counting lines that the text does not have.
@@ -390,13 +427,16 @@ void EditingPhase(EditorState& s) {
     }
     bool sameField = false;
     do {
+      // What the key before did to the text is one edit, and so below is
+      // what was typed on the line.
+      RecordEdit(s);
       SetColumns(s);
       screen::LineField field{.text = s.lineText,
                               .cursor = s.cursor,
                               .insertMode = InsertMode,
                               .changed = s.changed,
                               .row = s.line - s.top + 1,
-                              .maxLength = MaxLineLength,
+                              .maxLength = LineLimit(s),
                               .width = s.columns,
                               .keepScroll = sameField,
                               .exitCharacters = LineExitCharacters(),
@@ -405,6 +445,7 @@ void EditingPhase(EditorState& s) {
       const screen::LineEditResult key = screen::EditLine(field);
       activeField = nullptr;
       TakeLine(s, field);
+      RecordEdit(s);
       InsertMode = field.insertMode;
       s.keyChar = Key.LastChar = key.character;
       s.keyScan = Key.LastScan = key.scanCode;
@@ -461,6 +502,7 @@ void TextEditor(TextBuffer& text, bool drawOnly) {
   screen::SetForeground(settings::TextColour());
   ShowText(s, 1);
   if (drawOnly) return;
+  StartUndoHistory(s);
   WriteStateLine("R : Rediger.");
   WaitForCommand(s, true);
   while (!IsNavigationKey()) {

@@ -7,6 +7,8 @@
 #include "screen/number_format.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
+#include "workbench/error_display.h"
+#include "workbench/messages.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/variable_table.h"
@@ -37,6 +39,20 @@ Real6 Widened(Real6 t) {
   const Real6 wider = t + Abs(t) * Real6::FromDouble(0.1);
   platform::RealFaultCode = fault;
   return wider;
+}
+
+// A number field holds one number, so a single comma between digits can
+// only be a decimal comma, as a Danish keyboard types it; a text with a
+// point already, or with two commas, stays as it is and fails.
+std::string WithDecimalPoint(std::string_view number) {
+  std::string text(number);
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos ||
+      text.find('.') != std::string::npos)
+    return text;
+  const auto isDigit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+  if (isDigit(comma + 1) || (comma > 0 && isDigit(comma - 1))) text[comma] = '.';
+  return text;
 }
 
 }  // namespace
@@ -76,7 +92,7 @@ bool ParseReal(std::string& text, Real6& value) {
     const std::size_t last = padded.find_last_not_of(' ');
     number = std::string_view(padded).substr(first, last - first + 1);
   }
-  if (platform::TextToReal(number, value)) return true;
+  if (platform::TextToReal(WithDecimalPoint(number), value)) return true;
   text.assign(1, '\0');
   return false;
 }
@@ -103,14 +119,13 @@ void EditLimit(std::string_view label, int which, Real6& value) {
 }
 
 bool EditRange(Real6& minimum, Real6& maximum, std::string_view label) {
-  bool changed = false;
-  do {
+  for (;;) {
     InputChanged = false;
     EditLimit(label, 1, minimum);
     EditLimit(label, 2, maximum);
-    changed = InputChanged;
-  } while (!(minimum < maximum));
-  return changed;
+    if (minimum < maximum) return InputChanged;
+    ShowMessageText({" Minimum skal v\x91re mindre end maksimum.", ""});
+  }
 }
 
 void FixRange(int row) {

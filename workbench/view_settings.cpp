@@ -70,10 +70,10 @@ ViewSettingsRecord ViewSettingsFromBytes(const std::array<std::uint8_t, ViewSett
 }
 
 bool ReadViewSettings(std::string_view dosName, ViewSettingsRecord& settings) {
-  std::string contents;
-  if (!platform::ReadFileBytes(dosName, contents) || contents.size() < ViewSettingsSize) return false;
+  // The record is the file's start; whatever follows it is not read.
+  platform::RecordFile file;
   std::array<std::uint8_t, ViewSettingsSize> bytes{};
-  std::copy_n(contents.begin(), ViewSettingsSize, bytes.begin());
+  if (!file.Open(dosName, ViewSettingsSize) || !file.Read(bytes)) return false;
   settings = ViewSettingsFromBytes(bytes);
   return true;
 }

@@ -18,8 +18,13 @@ namespace vimra::platform::display::internal {
 
 const bgi::Framebuffer& ShownFramebuffer();
 // The close hook, or Halt(0) without one. A close asked for while the hook
-// runs (its own questions may meet the end of a script) is not passed on.
+// runs is not passed on.
 void RequestClose();
+// The end hook (the close hook without one, as RequestClose).
+void RequestEnd();
+// Acts on a signal CatchEndSignals caught since the last look: each back
+// end's look at the keyboard calls it.
+void ActOnSignals();
 void RequestPrintScreen();
 // The page hooks: the browser's page was hidden (true) or shown again.
 void PageVisibility(bool hidden);
@@ -36,6 +41,9 @@ struct PictureRect {
   bool operator==(const PictureRect&) const = default;
 };
 PictureRect FitPicture(int outputWidth, int outputHeight, const bgi::Framebuffer& picture);
+// The largest whole number of times a width x height picture fits the room;
+// at least once.
+int WholeScale(int roomWidth, int roomHeight, int width, int height);
 
 // The keyboard service's pair for a key pressed in the window (its SDL key
 // code and modifier state). No value for keys that arrive as typed text or

@@ -1,5 +1,8 @@
 #include "platform/display/display.h"
 
+#include <signal.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,10 +22,28 @@ DisplayKind current = DisplayKind::None;
 std::string lastError;
 const bgi::Framebuffer* shownPicture = nullptr;
 DisplayHook closeHook = nullptr;
+DisplayHook endHook = nullptr;
 DisplayHook printScreenHook = nullptr;
 DisplayHook pageHiddenHook = nullptr;
 DisplayHook pageShownHook = nullptr;
 bool closing = false;
+bool ending = false;
+
+// Set by the signal handlers, read and cleared by the keyboard look.
+volatile std::sig_atomic_t interruptCaught = 0;
+volatile std::sig_atomic_t endCaught = 0;
+
+void CatchInterrupt(int) { interruptCaught = 1; }
+void CatchEnd(int) { endCaught = 1; }
+
+void Catch(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  // A wait for a key is woken all the same: poll is never restarted.
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
 
 std::string ownClipboard;
 bool ownClipboardHolds = false;
@@ -52,6 +73,18 @@ bool Fail(std::string why) {
   return false;
 }
 
+// The hook, unless it is running already.
+void RunOnce(bool& running, DisplayHook hook) {
+  if (running) return;
+  // The hook may leave by an exception (tests end a script that way).
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{running};
+  running = true;
+  hook();
+}
+
 }  // namespace
 
 namespace internal {
@@ -59,14 +92,24 @@ namespace internal {
 const bgi::Framebuffer& ShownFramebuffer() { return shownPicture ? *shownPicture : bgi::Screen(); }
 
 void RequestClose() {
-  if (closing) return;
   if (!closeHook) Halt(0);
-  // The hook may leave by an exception (tests end a script that way).
-  struct Reset {
-    ~Reset() { closing = false; }
-  } reset;
-  closing = true;
-  closeHook();
+  RunOnce(closing, closeHook);
+}
+
+void RequestEnd() {
+  if (endHook) RunOnce(ending, endHook);
+  else RequestClose();
+}
+
+void ActOnSignals() {
+  if (endCaught) {
+    endCaught = 0;
+    RequestEnd();
+  }
+  if (interruptCaught) {
+    interruptCaught = 0;
+    RequestClose();
+  }
 }
 
 void RequestPrintScreen() {
@@ -137,6 +180,15 @@ void ShowFramebuffer(const bgi::Framebuffer* picture) { shownPicture = picture; 
 
 void SetCloseHook(DisplayHook hook) { closeHook = hook; }
 
+void SetEndHook(DisplayHook hook) { endHook = hook; }
+
+void CatchEndSignals() {
+  Catch(SIGINT, CatchInterrupt);
+  Catch(SIGTERM, CatchEnd);
+  Catch(SIGHUP, CatchEnd);
+  Catch(SIGXFSZ, SIG_IGN);
+}
+
 void SetPrintScreenHook(DisplayHook hook) { printScreenHook = hook; }
 
 void SetClipboardRoutines(ClipboardRoutines routines) {
@@ -177,6 +229,9 @@ bool LoadKeyScript(std::string_view text) {
 bool LoadKeyScriptFile(const std::string& hostPath) {
   std::ifstream file(hostPath, std::ios::binary);
   if (!file) return Fail("tastescriptet " + hostPath + " kan ikke læses");
+  std::error_code ec;
+  if (std::filesystem::file_size(hostPath, ec) > LargestWholeFile && !ec)
+    return Fail("tastescriptet " + hostPath + " er for stort");
   const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   if (!LoadKeyScript(text)) return Fail(hostPath + ": " + lastError);
   return true;

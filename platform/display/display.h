@@ -38,13 +38,23 @@ const std::string& DisplayError();
 // must outlive its showing.
 void ShowFramebuffer(const bgi::Framebuffer* picture);
 
-// Closing the window is the user's wish to leave, and so is the end of a key
-// script. The hook is called then, from inside the keyboard look; it is
-// meant to keep the unsaved model and end the program. Without a hook the
-// program ends through Halt(0). When the hook returns, the window stays
-// open; at the end of a script the waiting program gets Ctrl-Break.
+// Closing the window (the window manager's close, the window's button, a
+// script's <Close>) is the user's wish to leave, and so is Ctrl-C in the
+// terminal: the close hook is called then, from inside the keyboard look; it
+// is meant to ask whether to end. A close that comes while Alt is held is
+// the window manager taking Alt-F4, and arrives as that key instead. The end
+// of a key script and SIGTERM or SIGHUP leave no one to ask: the end hook is
+// called, meant to keep the unsaved model and end the program. Without an
+// end hook the close hook stands in for it; without either the program ends
+// through Halt(0). When a hook returns, the window stays open; at the end of
+// a script the waiting program gets Ctrl-Break.
 using DisplayHook = void (*)();
 void SetCloseHook(DisplayHook hook);
+void SetEndHook(DisplayHook hook);
+// Makes SIGINT a close and SIGTERM and SIGHUP an end, each acted on at the
+// next look at the keyboard (a wait for a key wakes for it); a file grown
+// beyond ulimit -f fails its write instead of ending the program.
+void CatchEndSignals();
 // The Print Screen key (in a script <PrintScreen>); without a hook it is
 // ignored.
 void SetPrintScreenHook(DisplayHook hook);

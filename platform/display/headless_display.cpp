@@ -107,13 +107,19 @@ bool Advance(bool waiting, std::int64_t limit = INT64_MAX) {
         return true;
     }
   }
-  if (waiting) RequestClose();
+  if (waiting) RequestEnd();
   return false;
 }
 
-void Pump() { Advance(false); }
+void Pump() {
+  ActOnSignals();
+  Advance(false);
+}
 
-bool Wait(int milliseconds) { return Advance(true, milliseconds < 0 ? INT64_MAX : virtualClock + milliseconds); }
+bool Wait(int milliseconds) {
+  ActOnSignals();
+  return Advance(true, milliseconds < 0 ? INT64_MAX : virtualClock + milliseconds);
+}
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 
 #include "platform/display/backend.h"
 #include "platform/display/display.h"
+#include "platform/display/window_size.h"
 
 namespace vimra::platform::display::internal {
 
@@ -55,6 +56,15 @@ std::uint64_t frames = 0;
 // A key the keyboard mapping took may still send its character as typed
 // text (Alt with a letter does on some desktops); that text is not a key.
 bool swallowText = false;
+// The window's size as it opened and as the user last made it outside full
+// screen: only a size the user chose is remembered.
+WindowSize openedSize;
+WindowSize windowedSize;
+bool fullScreen = false;
+// Room the window manager's title bar and frame take beside the picture: a
+// window a pixel too large for the desktop is squeezed out of its scale.
+constexpr int FrameWidth = 16;
+constexpr int FrameHeight = 48;
 
 struct SdlKeyName {
   SDL_Keycode key;
@@ -179,11 +189,20 @@ bool Handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
+          // The window manager took Alt-F4 for itself; the user meant the key.
+          if ((SDL_GetModState() & KMOD_ALT) != 0) {
+            PushBiosKey(*NamedBiosKey("F4", KeyModifier::Alt));
+            return true;
+          }
           RequestClose();
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if ((SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) == 0)
+            windowedSize = {event.window.data1, event.window.data2};
+          mustRedraw = true;
           break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
           mustRedraw = true;
           break;
@@ -195,6 +214,14 @@ bool Handle(const SDL_Event& event) {
       if (event.key.keysym.sym == SDLK_PRINTSCREEN) {
         swallowText = true;
         RequestPrintScreen();
+        return false;
+      }
+      if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
+          (event.key.keysym.mod & KMOD_ALT) != 0) {
+        swallowText = true;
+        fullScreen = !fullScreen;
+        SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        mustRedraw = true;
         return false;
       }
       const std::optional<BiosKey> key = BiosKeyForSdlKey(event.key.keysym.sym, event.key.keysym.mod);
@@ -214,6 +241,7 @@ bool Handle(const SDL_Event& event) {
 }
 
 void Pump() {
+  ActOnSignals();
   const Clock::time_point now = Clock::now();
   if (now < nextLook) return;
   nextLook = now + LookInterval;
@@ -226,6 +254,7 @@ bool Wait(int milliseconds) {
   const Clock::time_point deadline =
       milliseconds < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
+    ActOnSignals();
     // The program shows nothing more while it waits, so what is new goes
     // on the screen as soon as the frame interval allows, also in the middle
     // of a wait; a wait that ends before then leaves it to the next look, so
@@ -248,8 +277,8 @@ bool Wait(int milliseconds) {
   }
 }
 
-// Whole multiples of the picture's size, as large as sits comfortably on the
-// desktop.
+// The size the user left the window at, when the desktop still holds it;
+// otherwise the largest whole multiple of the picture's size that fits.
 void InitialSize(int& width, int& height) {
   const bgi::Framebuffer& picture = ShownFramebuffer();
   width = PlainWidth;
@@ -260,11 +289,15 @@ void InitialSize(int& width, int& height) {
   }
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
-  const int times = std::min(usable.w * 9 / 10 / width, usable.h * 9 / 10 / height);
-  if (times > 1) {
-    width *= times;
-    height *= times;
+  if (const std::optional<WindowSize> kept = LoadWindowSize();
+      kept && kept->width <= usable.w && kept->height <= usable.h) {
+    width = kept->width;
+    height = kept->height;
+    return;
   }
+  const int times = WholeScale(usable.w - FrameWidth, usable.h - FrameHeight, width, height);
+  width *= times;
+  height *= times;
 }
 
 // A GL that rasters on the processor (Mesa's llvmpipe and softpipe, as
@@ -284,6 +317,11 @@ bool RastersOnTheProcessor() {
 }
 
 }  // namespace
+
+int WholeScale(int roomWidth, int roomHeight, int width, int height) {
+  if (width <= 0 || height <= 0) return 1;
+  return std::max(1, std::min(roomWidth / width, roomHeight / height));
+}
 
 PictureRect FitPicture(int outputWidth, int outputHeight, const bgi::Framebuffer& picture) {
   if (outputWidth <= 0 || outputHeight <= 0 || picture.width <= 0 || picture.height <= 0 || picture.pixelAspect <= 0)
@@ -369,6 +407,8 @@ bool StartWindow(std::string& error) {
     StopWindow();
     return false;
   }
+  openedSize = windowedSize = {width, height};
+  fullScreen = false;
   SDL_StartTextInput();
   SetClipboardRoutines({GetDesktopClipboard, SetDesktopClipboard});
   mustRedraw = true;
@@ -381,6 +421,7 @@ bool StartWindow(std::string& error) {
 }
 
 void StopWindow() {
+  if (window && windowedSize != openedSize) SaveWindowSize(windowedSize);
   SetKeyboardHooks({});
   SetClipboardRoutines({});
   if (texture) SDL_DestroyTexture(texture);

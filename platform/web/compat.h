@@ -1,6 +1,6 @@
 // What the browser toolchain's C++ library still lacks, given in its own
-// terms so that the sources compile unchanged. Included before every source
-// of the browser build (scripts/web), never in the desktop build.
+// terms so that the sources compile unchanged. Included by the sources that
+// use it, in the browser build only.
 #pragma once
 
 #include <cerrno>
@@ -19,10 +19,12 @@ constexpr To bit_cast(const From& from) noexcept {
 }
 #endif
 
-// Only the scientific form with a precision is used. The program never sets
-// a locale, so printf's and strtod's decimal point is the C one.
-inline to_chars_result to_chars(char* first, char* last, double value, chars_format, int precision) {
-  const int length = std::snprintf(first, static_cast<std::size_t>(last - first), "%.*e", precision, value);
+// Only the scientific and the general form with a precision are used,
+// which are printf's %e and %g. The program never sets a locale, so
+// printf's and strtod's decimal point is the C one.
+inline to_chars_result to_chars(char* first, char* last, double value, chars_format format, int precision) {
+  const char* const form = format == chars_format::general ? "%.*g" : "%.*e";
+  const int length = std::snprintf(first, static_cast<std::size_t>(last - first), form, precision, value);
   if (length < 0 || length >= last - first) return {last, errc::value_too_large};
   return {first + length, errc()};
 }

@@ -123,16 +123,50 @@ TEST(VimraRun, ASettingsFileNamedOnTheCommandLineMustBeThere) {
   EXPECT_EQ(run.out, "Y\n1\n1.105\n");
 }
 
+std::string FileBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TEST(VimraRun, AWriteModelLeavesBothTableFiles) {
-  WriteModelFile("w.vrd", "X := 0\nWRITE 'RUN1' : X");
+  WriteModelFile("w.vrd", "X := 7\nWRITE 'RUN1' : X");
   WriteModelFile("w.mod", "X := X + 1");
   const Output run = VimraRunOutput("--steps 5 w.vrd w.mod");
   EXPECT_EQ(run.status, 0);
-  std::ifstream definitions("RUN1.DEF", std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(definitions)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "Points 5\r\nVARIABLES X\r\n");
-  std::ifstream data("RUN1.TAB", std::ios::binary | std::ios::ate);
-  EXPECT_EQ(static_cast<long>(data.tellg()), 5 * 6);
+  EXPECT_EQ(FileBytes("RUN1.DEF"), "Points 5\r\nVARIABLES X\r\n");
+  // The five steps after the first, then the start row.
+  const std::string data = FileBytes("RUN1.TAB");
+  ASSERT_EQ(data.size(), 6u * 6);
+  EXPECT_EQ(data.substr(0, 6), std::string("\x84\0\0\0\0\0", 6));   // 8
+  EXPECT_EQ(data.substr(30), std::string("\x83\0\0\0\0\x60", 6));   // 7
+}
+
+// Output that never arrived is said, and the exit status is not 0.
+TEST(VimraRun, OutputThatCannotBeWrittenIsAnError) {
+  WriteModelFile("ud.vrd", "X := 0\nWRITE 'UD' : X");
+  WriteModelFile("ud.mod", "X := X + 1");
+  ASSERT_EQ(VimraRun("--steps 5 ud.vrd ud.mod").status, 0);
+  for (const char* arguments : {"ud.vrd ud.mod", "--csv ud.vrd ud.mod", "--csv-table ud", "--help"}) {
+    const RunResult run = VimraRun(arguments, "/dev/full");
+    EXPECT_EQ(run.status, 2) << arguments;
+    EXPECT_EQ(run.output, "stdout: Fejl ved skrivning af fil.\n") << arguments;
+  }
+  // A disk that takes no more (a limit of 1024 bytes on every file): the
+  // rows of a short run fail as the data file is closed, a long run's at
+  // the step that fills it, which ends the run.
+  auto limited = [](const std::string& arguments) {
+    const std::string command = "sh -c \"trap '' XFSZ; ulimit -f 2; exec " + std::string(VIMRA_RUN) + " " + arguments +
+                                " >/dev/null 2>stderr.txt\"";
+    const int raw = std::system(command.c_str());
+    std::ifstream in("stderr.txt", std::ios::binary);
+    return RunResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
+                     std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+  };
+  for (const char* steps : {"--steps 300", "--steps 2000"}) {
+    const RunResult run = limited(std::string(steps) + " ud.vrd ud.mod");
+    EXPECT_EQ(run.status, 2) << steps;
+    EXPECT_EQ(run.output, "Fejl ved skrivning af tabel-fil.\n") << steps;
+  }
 }
 
 TEST(VimraRun, ErrorsComeAsFileLineColumnMessageValuesFirst) {
@@ -174,6 +208,45 @@ TEST(VimraRun, WrongCommandLinesAndMissingFilesAreRefused) {
   EXPECT_EQ(run.output, "findes-ikke.vrd: Fejl ved læsning af fil.\n");
 }
 
+TEST(VimraRun, AFileTooLargeForAnyTextIsRefusedAtOnce) {
+  WriteModelFile("stor.vrd", "X := 0");
+  // Three gigabytes, as a sparse file: nothing of it on the disk.
+  std::ofstream("stor.mod", std::ios::binary) << "X := X + 1\n";
+  std::filesystem::resize_file("stor.mod", std::uintmax_t{3} << 30);
+  const RunResult run = VimraRun("stor.vrd stor.mod");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output, "stor.mod: Filen er for stor til en modeltekst.\n");
+  std::filesystem::remove("stor.mod");
+}
+
+// Lines ended by CR alone, as an old Macintosh wrote them.
+TEST(VimraRun, ACarriageReturnAloneEndsALine) {
+  std::ofstream("cr.vrd", std::ios::binary) << "Y := 1\rDT := 0.5\rZ := 0\r";
+  std::ofstream("cr.mod", std::ios::binary) << "Y := Y + DT\r\rZ := 2 * Y";
+  const Output run = VimraRunOutput("--steps 2 --csv --vars Y,Z cr.vrd cr.mod");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Y,Z\n1,0\n1.5,3\n2,4\n");
+}
+
+// Folders are the user's, Danish letters and all; only the model's own name
+// is spelled out (Bølge as Boelge).
+TEST(VimraRun, AModelInAFolderWithDanishLettersIsFound) {
+  const std::filesystem::path folder = std::filesystem::u8path("Øvelser");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  WriteModelFile("Øvelser/fjeder.vrd", "X := 1");
+  WriteModelFile("Øvelser/fjeder.mod", "X := X + 1");
+  WriteModelFile("Øvelser/Boelge.vrd", "X := 5");
+  WriteModelFile("Øvelser/Boelge.mod", "X := X * 2");
+  Output run = VimraRunOutput("--steps 1 --csv \"Øvelser/fjeder\"");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "X\n1\n2\n");
+  run = VimraRunOutput("--steps 1 --csv \"Øvelser/Bølge\"");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "X\n5\n10\n");
+  std::filesystem::remove_all(folder);
+}
+
 // Model files from an editor of today: UTF-8, LF line ends, perhaps a
 // byte-order mark. A character code page 865 lacks is an illegal character
 // at its own line and column.
@@ -200,7 +273,7 @@ std::string FirstRow(const std::string& csv) { return csv.substr(0, csv.find('\n
 
 TEST(VimraRunCsvTable, ATableFileIsTheRowsTheRunnerPrintsForTheSameRun) {
   // A damped spring given a push by an event after step 20; the table holds
-  // every step after the first.
+  // every step, the start row first.
   WriteModelFile("sving.vrd",
                  "WRITE 'Sving' : T, X, HØJDE\nM := 0.5\nK := 20\nX := 0.1\nV := 0\nDT := 0.02\nH1: V := 1.5");
   WriteModelFile("sving.mod", "X, V := RK4(V, -(K * X + 0.4 * V) / M, T)\nT := T + DT\nHØJDE := X * 100");
@@ -211,14 +284,24 @@ TEST(VimraRunCsvTable, ATableFileIsTheRowsTheRunnerPrintsForTheSameRun) {
     EXPECT_EQ(table.status, 0) << table.err;
     EXPECT_EQ(table.err, "");
     EXPECT_EQ(FirstRow(table.out), marks.empty() ? "T,X,HØJDE\n" : "T;X;HØJDE\n");
-    EXPECT_EQ(FirstRow(run.out), FirstRow(table.out));
-    EXPECT_EQ(RowsAfter(table.out, 1), RowsAfter(run.out, 2)) << marks;
-    EXPECT_NE(RowsAfter(table.out, 60), "");
-    EXPECT_EQ(RowsAfter(table.out, 61), "");
+    EXPECT_EQ(table.out, run.out) << marks;
+    EXPECT_NE(RowsAfter(table.out, 61), "");
+    EXPECT_EQ(RowsAfter(table.out, 62), "");
   }
-  // The Danish form: ; between the fields, a decimal comma, 12 digits.
-  const Output danish = VimraRunOutput("--sep ';' --decimal , --csv-table SVING");
-  EXPECT_EQ(RowsAfter(danish.out, 1).substr(0, 31), "0,02;0,0992053162666;9,92053162");
+  // The Danish form: ; between the fields, a decimal comma, 12 digits, or
+  // as few as asked for.
+  Output danish = VimraRunOutput("--sep ';' --decimal , --csv-table SVING");
+  EXPECT_EQ(FirstRow(RowsAfter(danish.out, 1)), "0;0,1;0\n");
+  EXPECT_EQ(RowsAfter(danish.out, 2).substr(0, 31), "0,02;0,0992053162666;9,92053162");
+  danish = VimraRunOutput("--sep ';' --decimal , --digits 3 --csv-table SVING");
+  EXPECT_EQ(RowsAfter(danish.out, 2).substr(0, 21), "0,02;0,0992;9,92\n0,04");
+  const Output rounded = VimraRunOutput("--csv --digits 4 --steps 3 --vars T,X sving");
+  EXPECT_EQ(rounded.out, "T,X\n0,0.1\n0.02,0.09921\n0.04,0.09685\n0.06,0.093\n");
+
+  // A pair from elsewhere has no start row behind its rows.
+  WriteModelFile("ANDEN.DEF", "Points 2\nVARIABLES A,B\n");
+  std::ofstream("ANDEN.TAB", std::ios::binary) << std::string("\x81\0\0\0\0\0", 6) << std::string(18, '\0');
+  EXPECT_EQ(VimraRunOutput("--csv-table anden").out, "A,B\n1,0\n0,0\n");
 }
 
 TEST(VimraRunCsvTable, WhatCannotBeReadIsSaidAndEndsWithStatus2) {
@@ -242,6 +325,27 @@ TEST(VimraRunCsvTable, WhatCannotBeReadIsSaidAndEndsWithStatus2) {
     EXPECT_EQ(VimraRunOutput(line).status, 2) << line;
 }
 
+// The usage and a line for each option the command line takes; --help
+// wins over whatever else the line holds.
+TEST(VimraRun, HelpPrintsTheUsageAndEveryOption) {
+  for (const char* line : {"--help", "-h", "--steps 5 --help findes-ikke"}) {
+    const Output help = VimraRunOutput(line);
+    EXPECT_EQ(help.status, 0) << line;
+    EXPECT_EQ(help.err, "") << line;
+    EXPECT_TRUE(help.out.starts_with("Brug: vimra-run")) << line;
+    for (const char* option : {"--settings", "--steps", "--every", "--vars", "--csv ", "--sep", "--decimal",
+                               "--digits", "--event", "--png", "--x ", "--y ", "--y1", "--y2", "--y3",
+                               "--csv-table", "-h, --help"})
+      EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
+  }
+  // --digits belongs to CSV and takes 1 to 12.
+  WriteModelFile("d.vrd", "X := 1");
+  WriteModelFile("d.mod", "X := X / 3");
+  for (const char* wrong : {"--digits 3 d.vrd d.mod", "--csv --digits 0 d.vrd d.mod", "--csv --digits 13 d.vrd d.mod"})
+    EXPECT_EQ(VimraRun(wrong).status, 2) << wrong;
+  EXPECT_EQ(VimraRunOutput("--csv --digits 1 --steps 1 d.vrd d.mod").out, "X\n1\n0.3\n");
+}
+
 TEST(VimraRun, FileNamesAreFoundWhateverTheirCase) {
   WriteModelFile("STORE.VRD", "Y := 1");
   WriteModelFile("Store.Mod", "Z := Y");
@@ -252,6 +356,50 @@ TEST(VimraRun, FileNamesAreFoundWhateverTheirCase) {
 
 // The graph of an example model, as F1 in GRAF draws it over the whole width:
 // the reviewed picture of its first 2000 steps.
+// The example models of the library compile and run; those that say when
+// their run stops end on the row of that time.
+TEST(VimraRun, TheExampleModelsRunToTheEndTheirCommentsName) {
+  const std::string models = std::string(VIMRA_FIXTURES) + "/../data/models/";
+  struct Case {
+    const char* name;
+    const char* lastRow;  // the time column of the last row, "" when the range is another variable's
+  } cases[] = {{"fald", ""}, {"fjeder", ""}, {"radon", "    20.000"}, {"tanke", "    10.000"}};
+  for (const Case& c : cases) {
+    for (const char* extension : {".vrd", ".mod", ".par"})
+      std::filesystem::copy_file(models + c.name + extension, std::string(c.name) + extension,
+                                 std::filesystem::copy_options::overwrite_existing);
+    const Output run = VimraRunOutput(std::string("--steps 100000 --vars T ") + c.name);
+    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(run.err, "") << c.name;
+    const std::string rows = run.out.substr(0, run.out.size() - 1);
+    if (*c.lastRow != 0) {
+      EXPECT_EQ(rows.substr(rows.rfind('\n') + 1), c.lastRow) << c.name;
+    }
+  }
+}
+
+// A helper quantity inside RK4, as the user's guide shows it: a function
+// without parameters is reckoned anew in each stage, as the expression
+// written in place is, where a variable is reckoned once a step; a call
+// with empty parentheses is an error.
+TEST(VimraRun, AParameterlessFunctionIsReckonedInEachStageOfRk4) {
+  const std::string values = "M := 0.5\nK := 20\nX := 0.1\nV := 0\nT := 0\nDT := 0.02";
+  const std::string step = "T := T + DT";
+  const std::string function = "FUNC ACC\n  RETURN -K / M * X\nENDFUNC\n";
+  auto rows = [&](const std::string& model) {
+    WriteModelFile("stage.vrd", values);
+    WriteModelFile("stage.mod", model + "\n" + step);
+    return VimraRunOutput("--steps 500 --every 100 --vars T,X,V stage.vrd stage.mod");
+  };
+  const Output direct = rows("X, V := RK4(V, -K / M * X, T)");
+  ASSERT_EQ(direct.status, 0);
+  EXPECT_EQ(rows(function + "X, V := RK4(V, ACC, T)").out, direct.out);
+  EXPECT_NE(rows("A := -K / M * X\nX, V := RK4(V, A, T)").out, direct.out);
+  const Output parentheses = rows(function + "X, V := RK4(V, ACC(), T)");
+  EXPECT_EQ(parentheses.status, 1);
+  EXPECT_EQ(parentheses.err.substr(0, parentheses.err.find('\n')), "stage.mod:4:19: \")\" forventet.");
+}
+
 TEST(VimraRunPng, DrawsTheRunAsTheGraphViewDoes) {
   const std::string models = std::string(VIMRA_FIXTURES) + "/../data/models/";
   for (const char* file : {"fjeder.vrd", "fjeder.mod", "fjeder.par"})
@@ -280,6 +428,32 @@ TEST(VimraRunPng, AFaultStillLeavesThePictureAndAMissingXIsRefused) {
   run = VimraRun("--png ingen.png brud.vrd brud.mod");
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.output.find("abscisse"), std::string::npos) << run.output;
+}
+
+// The picture takes the place of a regular file only when it is whole: a
+// FIFO is refused at once, and a write that fails leaves the old picture.
+TEST(VimraRunPng, ThePictureReplacesOnlyARegularFileAndOnlyWhole) {
+  WriteModelFile("p2.vrd", "T := 0\nY := 1");
+  WriteModelFile("p2.mod", "T := T + 1\nY := Y * 1.1");
+  std::filesystem::remove("p2.fifo");
+  ASSERT_EQ(std::system("mkfifo p2.fifo"), 0);
+  RunResult run = VimraRun("--vars T,Y --png p2.fifo p2.vrd p2.mod");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output, "p2.fifo: Fejl ved skrivning af fil.\n");
+  EXPECT_TRUE(std::filesystem::is_fifo("p2.fifo"));
+
+  std::ofstream("p2.png") << "the old picture";
+  run = VimraRun("--vars T,Y --png p2.png p2.vrd p2.mod");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string whole = FileBytes("p2.png");
+  std::ofstream("p2.png") << "the old picture";
+  const int raw = std::system(("sh -c \"trap '' XFSZ; ulimit -f 1; exec " + std::string(VIMRA_RUN) +
+                               " --vars T,Y --png p2.png p2.vrd p2.mod 2>/dev/null\"").c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+  EXPECT_EQ(FileBytes("p2.png"), "the old picture");
+  EXPECT_GT(whole.size(), 1024u);
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(entry.path().filename().string().find(".p2.png"), std::string::npos) << entry.path();
 }
 
 namespace {

@@ -26,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/png.h"
@@ -216,9 +217,35 @@ std::string ParseXwd(const std::string& bytes, Picture& picture) {
   return {};
 }
 
-// Empty when both are the same picture; otherwise what differs.
+// How many times the window shows the picture's size: the window opens at a
+// whole multiple of it. 0 when it is no whole multiple.
+int Scale(const Picture& shown, const Picture& picture) {
+  if (picture.width <= 0 || shown.width % picture.width != 0) return 0;
+  const int times = shown.width / picture.width;
+  return times > 0 && shown.height == picture.height * times ? times : 0;
+}
+
+// The window's picture at the size of the reference, one pixel of each
+// square of its whole scale.
+Picture AtSizeOf(const Picture& shown, const Picture& reference) {
+  const int times = Scale(shown, reference);
+  if (times <= 1) return shown;
+  Picture small{reference.width, reference.height, {}};
+  small.rgb.reserve(reference.rgb.size());
+  for (int y = 0; y < small.height; ++y)
+    for (int x = 0; x < small.width; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y * times) * shown.width + x * times) * 3;
+      small.rgb.insert(small.rgb.end(), shown.rgb.begin() + static_cast<std::ptrdiff_t>(at),
+                       shown.rgb.begin() + static_cast<std::ptrdiff_t>(at + 3));
+    }
+  return small;
+}
+
+// Empty when the window shows the picture, each of its pixels a square of
+// the window's whole scale; otherwise what differs.
 std::string Difference(const Picture& shown, const Picture& expected) {
-  if (shown.width != expected.width || shown.height != expected.height)
+  const int times = Scale(shown, expected);
+  if (times == 0)
     return "the window is " + std::to_string(shown.width) + " x " + std::to_string(shown.height) + ", the picture " +
            std::to_string(expected.width) + " x " + std::to_string(expected.height);
   std::size_t differing = 0;
@@ -226,14 +253,15 @@ std::string Difference(const Picture& shown, const Picture& expected) {
   for (int y = 0; y < shown.height; ++y) {
     for (int x = 0; x < shown.width; ++x) {
       const std::size_t at = (static_cast<std::size_t>(y) * shown.width + x) * 3;
-      if (shown.rgb[at] == expected.rgb[at] && shown.rgb[at + 1] == expected.rgb[at + 1] &&
-          shown.rgb[at + 2] == expected.rgb[at + 2])
+      const std::size_t from = (static_cast<std::size_t>(y / times) * expected.width + x / times) * 3;
+      if (shown.rgb[at] == expected.rgb[from] && shown.rgb[at + 1] == expected.rgb[from + 1] &&
+          shown.rgb[at + 2] == expected.rgb[from + 2])
         continue;
       if (differing++ == 0) {
         std::ostringstream s;
         s << "first at " << x << "," << y << ": window " << int{shown.rgb[at]} << "/" << int{shown.rgb[at + 1]} << "/"
-          << int{shown.rgb[at + 2]} << ", picture " << int{expected.rgb[at]} << "/" << int{expected.rgb[at + 1]}
-          << "/" << int{expected.rgb[at + 2]};
+          << int{shown.rgb[at + 2]} << ", picture " << int{expected.rgb[from]} << "/" << int{expected.rgb[from + 1]}
+          << "/" << int{expected.rgb[from + 2]};
         first = s.str();
       }
     }
@@ -319,10 +347,13 @@ class WindowSession : public ::testing::Test {
   }
 
   // The window of the child, once it is shown; 0 when it never came.
-  static unsigned long FindWindow(Child& child) {
+  // Under a window manager, which puts the window into a frame of its own,
+  // xdotool finds it by its name only.
+  static unsigned long FindWindow(Child& child, bool framed = false) {
     const auto until = Clock::now() + WindowDeadline;
-    const std::string search = "timeout 5 xdotool search --sync --all --onlyvisible --pid " +
-                               std::to_string(child.Pid()) + " --name '^Vimra II$' 2>/dev/null";
+    const std::string search = "timeout 5 xdotool search --sync --all --onlyvisible " +
+                               (framed ? std::string() : "--pid " + std::to_string(child.Pid())) +
+                               " --name '^Vimra II$' 2>/dev/null";
     while (Clock::now() < until && child.Running()) {
       if (const std::optional<std::string> found = Output(search)) {
         const unsigned long id = std::strtoul(found->c_str(), nullptr, 10);
@@ -403,8 +434,9 @@ TEST_F(WindowSession, TheWindowShowsWhatTheHeadlessSessionShows) {
   const unsigned long window = FindWindow(child);
   ASSERT_NE(window, 0UL) << "no window came; the program's output: " << ReadText(desktop / "output.txt");
 
-  // The window opens at the picture's size, 640 x 480, on a desktop too
-  // small for twice that: each photograph must match it pixel for pixel.
+  // The window opens at the largest whole multiple of the picture's size
+  // that fits the desktop (twice 640 x 480 on the 1600 x 1200 of
+  // scripts/test). Each photograph must match it pixel for pixel.
   std::size_t picture = 0;
   for (const SessionStep& step : Session()) {
     ASSERT_TRUE(Type(window, step.xdotool));
@@ -418,6 +450,229 @@ TEST_F(WindowSession, TheWindowShowsWhatTheHeadlessSessionShows) {
   ASSERT_TRUE(status) << "the program did not end after f j";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
       << "the program ended with " << DescribeStatus(*status) << ": " << ReadText(desktop / "output.txt");
+}
+
+// --- closing: the window manager and the signals -----------------------------------------
+
+// The session headless: each step's script, the shots taken where the
+// steps name one; the pictures in the steps' order.
+testing::AssertionResult HeadlessPictures(const std::filesystem::path& home, const std::vector<SessionStep>& steps,
+                                          std::vector<Picture>& pictures) {
+  std::string script;
+  for (const SessionStep& step : steps) {
+    script += step.script + (step.pause ? "\nwait 2\n" : "\n");
+    if (!step.shot.empty()) script += "shot \"" + (home / step.shot).string() + "\"\n";
+  }
+  std::ofstream(home / "session.keys") << script;
+  Child child;
+  if (!child.Start(VIMRA, home, {"VIMRA_DISPLAY=headless", "VIMRA_KEYS=session.keys"}, home / "output.txt"))
+    return testing::AssertionFailure() << "no headless start";
+  if (!child.Ended(HeadlessDeadline)) return testing::AssertionFailure() << "the headless session did not end";
+  for (const SessionStep& step : steps) {
+    if (step.shot.empty()) continue;
+    Picture picture;
+    if (!vimra::platform::ReadPng((home / step.shot).string(), picture.width, picture.height, picture.rgb))
+      return testing::AssertionFailure() << step.shot << " was not written";
+    pictures.push_back(std::move(picture));
+  }
+  return testing::AssertionSuccess();
+}
+
+// openbox on the desktop, once it manages windows. Alt-F4 is its close, as
+// on most desktops; Super-F4 closes too, without Alt.
+testing::AssertionResult StartWindowManager(Child& manager, const std::filesystem::path& directory) {
+  std::filesystem::create_directories(directory / "config/openbox");
+  std::ofstream(directory / "config/openbox/rc.xml")
+      << "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><keyboard>"
+         "<keybind key=\"A-F4\"><action name=\"Close\"/></keybind>"
+         "<keybind key=\"W-F4\"><action name=\"Close\"/></keybind>"
+         "</keyboard></openbox_config>\n";
+  if (!manager.Start("/usr/bin/openbox", directory, {"XDG_CONFIG_HOME=" + (directory / "config").string()},
+                     directory / "openbox.txt"))
+    return testing::AssertionFailure() << "openbox did not start";
+  const auto until = Clock::now() + WindowDeadline;
+  while (!Output("timeout 5 xdotool search --classname openbox 2>/dev/null") && Clock::now() < until)
+    std::this_thread::sleep_for(100ms);
+  if (!manager.Running()) return testing::AssertionFailure() << ReadText(directory / "openbox.txt");
+  return testing::AssertionSuccess();
+}
+
+// The window's size on the desktop, and the desktop's; nullopt when xdotool
+// cannot tell.
+std::optional<std::pair<int, int>> Geometry(const std::string& what) {
+  const std::optional<std::string> text = Output("timeout 5 xdotool " + what + " 2>/dev/null");
+  if (!text) return std::nullopt;
+  int width = 0, height = 0;
+  if (what.starts_with("getdisplaygeometry")) {
+    if (std::sscanf(text->c_str(), "%d %d", &width, &height) != 2) return std::nullopt;
+  } else {
+    const std::size_t w = text->find("WIDTH="), h = text->find("HEIGHT=");
+    if (w == std::string::npos || h == std::string::npos) return std::nullopt;
+    width = std::atoi(text->c_str() + w + 6);
+    height = std::atoi(text->c_str() + h + 7);
+  }
+  return std::pair{width, height};
+}
+
+// Until the window has the size, or the deadline passes.
+bool BecomesSize(unsigned long window, std::pair<int, int> size) {
+  const auto until = Clock::now() + PictureDeadline;
+  do {
+    if (Geometry("getwindowgeometry --shell " + std::to_string(window)) == size) return true;
+    std::this_thread::sleep_for(100ms);
+  } while (Clock::now() < until);
+  return false;
+}
+
+// Into MODEL, where the strip offers Alt-F4.
+const std::vector<SessionStep> IntoModel = {
+    {"<Space>", "key space", ""}, {"\"m\"", "key m", ""}, {"<Down>", "key Down", "", true}};
+
+TEST_F(WindowSession, UnderAWindowManagerAltF4OpensTheHelpAndAClosedWindowAsks) {
+  if (!HaveTool("openbox")) GTEST_SKIP() << "openbox is not installed";
+  const std::filesystem::path headless = std::filesystem::absolute("window-manager-headless");
+  const std::filesystem::path desktop = std::filesystem::absolute("window-manager-window");
+  ASSERT_TRUE(PrepareWorkspace(headless));
+  ASSERT_TRUE(PrepareWorkspace(desktop));
+  Child manager;
+  ASSERT_TRUE(StartWindowManager(manager, desktop));
+
+  // The user holds Alt a moment, as a hand does, while F4 is pressed.
+  std::vector<SessionStep> steps = IntoModel;
+  const std::vector<SessionStep> closing = {
+      {"<Alt-F4>", "keydown Alt_L sleep 0.3 key F4 sleep 0.5 keyup Alt_L", "help.png"},
+      {"\"x\"", "key x", ""},
+      {"<Close>", "key super+F4", "asking.png"},
+      {"\"n\"", "key n", "model.png"},
+      {"<Close>", "key super+F4", ""},
+      {"\"j\"", "key j", ""},
+  };
+  steps.insert(steps.end(), closing.begin(), closing.end());
+  std::vector<Picture> expected;
+  ASSERT_TRUE(HeadlessPictures(headless, steps, expected));
+
+  Child child;
+  ASSERT_TRUE(child.Start(VIMRA, desktop, {"VIMRA_DISPLAY=window", "VIMRA_KEYS=", "ASAN_OPTIONS=" + WithoutLeakCheck()},
+                          desktop / "output.txt"));
+  const unsigned long window = FindWindow(child, true);
+  ASSERT_NE(window, 0UL) << "no window came; the program's output: " << ReadText(desktop / "output.txt");
+  std::size_t picture = 0;
+  for (const SessionStep& step : steps) {
+    ASSERT_TRUE(Type(window, step.xdotool));
+    std::this_thread::sleep_for(step.pause ? 2s : KeyPause);
+    if (!step.shot.empty()) {
+      ASSERT_TRUE(ShowsPicture(child, window, step.shot, expected[picture++]));
+    }
+  }
+  const std::optional<int> status = child.Ended(ExitDeadline);
+  ASSERT_TRUE(status) << "the program did not end after the close and j";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status);
+}
+
+// The window opens at the largest whole multiple of the picture that fits
+// the desktop; Alt-Enter fills the screen and gives the window back; a size
+// the user gave it is the size of the next start, kept in the user's own
+// data directory.
+TEST_F(WindowSession, TheWindowOpensAtAWholeScaleAltEnterFillsTheScreenAndItsSizeIsKept) {
+  if (!HaveTool("openbox")) GTEST_SKIP() << "openbox is not installed";
+  const std::filesystem::path desktop = std::filesystem::absolute("window-size");
+  ASSERT_TRUE(PrepareWorkspace(desktop));
+  Child manager;
+  ASSERT_TRUE(StartWindowManager(manager, desktop));
+  const std::optional<std::pair<int, int>> screen = Geometry("getdisplaygeometry");
+  ASSERT_TRUE(screen);
+  const std::vector<std::string> environment = {"VIMRA_DISPLAY=window", "VIMRA_KEYS=",
+                                                "XDG_DATA_HOME=" + (desktop / "data").string(),
+                                                "ASAN_OPTIONS=" + WithoutLeakCheck()};
+  const std::filesystem::path kept = desktop / "data/vimra/vindue.txt";
+  {
+    Child child;
+    ASSERT_TRUE(child.Start(VIMRA, desktop, environment, desktop / "output.txt"));
+    const unsigned long window = FindWindow(child, true);
+    ASSERT_NE(window, 0UL) << ReadText(desktop / "output.txt");
+    const std::optional<std::pair<int, int>> opened = Geometry("getwindowgeometry --shell " + std::to_string(window));
+    ASSERT_TRUE(opened);
+    const int times = opened->first / 640;
+    EXPECT_EQ(*opened, std::pair(640 * times, 480 * times));
+    if (screen->first >= 1600 && screen->second >= 1200) {
+      EXPECT_GE(times, 2);
+    }
+    ASSERT_TRUE(Type(window, "key alt+Return"));
+    EXPECT_TRUE(BecomesSize(window, *screen));
+    ASSERT_TRUE(Type(window, "key alt+Return"));
+    EXPECT_TRUE(BecomesSize(window, *opened));
+    // A window nobody resized leaves no file.
+    for (const char* key : {"key space", "key f", "key j"}) {
+      ASSERT_TRUE(Type(window, key));
+      std::this_thread::sleep_for(KeyPause);
+    }
+    ASSERT_TRUE(child.Ended(ExitDeadline));
+    EXPECT_FALSE(std::filesystem::exists(kept));
+  }
+  {
+    Child child;
+    ASSERT_TRUE(child.Start(VIMRA, desktop, environment, desktop / "output.txt"));
+    const unsigned long window = FindWindow(child, true);
+    ASSERT_NE(window, 0UL) << ReadText(desktop / "output.txt");
+    ASSERT_EQ(std::system(("timeout 5 xdotool windowsize " + std::to_string(window) + " 800 600").c_str()), 0);
+    ASSERT_TRUE(BecomesSize(window, {800, 600}));
+    for (const char* key : {"key space", "key f", "key j"}) {
+      ASSERT_TRUE(Type(window, key));
+      std::this_thread::sleep_for(KeyPause);
+    }
+    ASSERT_TRUE(child.Ended(ExitDeadline));
+    EXPECT_EQ(ReadText(kept.string()), "VINDUE:800x600\r\n");
+  }
+  Child child;
+  ASSERT_TRUE(child.Start(VIMRA, desktop, environment, desktop / "output.txt"));
+  const unsigned long window = FindWindow(child, true);
+  ASSERT_NE(window, 0UL) << ReadText(desktop / "output.txt");
+  EXPECT_TRUE(BecomesSize(window, {800, 600}));
+}
+
+// Ctrl-C in the terminal asks as a closed window does; SIGTERM and SIGHUP
+// keep the unsaved model and release the lock, without asking.
+TEST_F(WindowSession, CtrlCAsksAndSigtermOrSighupKeepTheModelAndEnd) {
+  // A line typed in MODEL, the editing and the model system left.
+  std::vector<SessionStep> steps = IntoModel;
+  const std::vector<SessionStep> typed = {
+      {"\"r\"", "key r", ""},    {"\"X := 1\"", "type --delay 40 'X := 1'", ""},
+      {"<Esc>", "key Escape", ""}, {"<Esc>", "key Escape", ""},
+      {"\"j\"", "key j", "menu.png"},
+  };
+  steps.insert(steps.end(), typed.begin(), typed.end());
+  const std::filesystem::path headless = std::filesystem::absolute("window-signal-headless");
+  ASSERT_TRUE(PrepareWorkspace(headless));
+  std::vector<SessionStep> asking = steps;
+  asking.push_back({"<Close>", "", "asking.png"});
+  std::vector<Picture> expected;
+  ASSERT_TRUE(HeadlessPictures(headless, asking, expected));
+
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    const std::filesystem::path desktop = std::filesystem::absolute("window-signal-" + std::to_string(signal));
+    ASSERT_TRUE(PrepareWorkspace(desktop));
+    Child child;
+    ASSERT_TRUE(child.Start(VIMRA, desktop,
+                            {"VIMRA_DISPLAY=window", "VIMRA_KEYS=", "ASAN_OPTIONS=" + WithoutLeakCheck()},
+                            desktop / "output.txt"));
+    const unsigned long window = FindWindow(child);
+    ASSERT_NE(window, 0UL) << ReadText(desktop / "output.txt");
+    for (const SessionStep& step : steps) {
+      ASSERT_TRUE(Type(window, step.xdotool));
+      std::this_thread::sleep_for(step.pause ? 2s : KeyPause);
+    }
+    ASSERT_TRUE(ShowsPicture(child, window, "menu.png", expected[0]));
+    kill(child.Pid(), SIGINT);
+    ASSERT_TRUE(ShowsPicture(child, window, "asking.png", expected[1]));
+    ASSERT_TRUE(Type(window, "key n"));
+    ASSERT_TRUE(ShowsPicture(child, window, "menu.png", expected[0]));
+    kill(child.Pid(), signal);
+    const std::optional<int> status = child.Ended(ExitDeadline);
+    ASSERT_TRUE(status) << "signal " << signal << " did not end the program";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status);
+    EXPECT_EQ(ReadText(desktop / "MODELLER/GENDANNET.mod"), "X := 1\r\n") << signal;
+    EXPECT_FALSE(std::filesystem::exists(desktop / "VIMRAII.LCK")) << signal;
+  }
 }
 
 // --- a push while the model runs ------------------------------------------------------
@@ -534,7 +789,8 @@ TEST_F(WindowSession, HAnd1PressedASecondAfterF1PushTheSpringWhileItIsDrawn) {
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(child.Running()) << ReadText(desktop / "output.txt");
     Picture picture;
-    if (std::system(command.c_str()) == 0 && ParseXwd(ReadText(dump), picture).empty()) shown = FindCurve(picture);
+    if (std::system(command.c_str()) == 0 && ParseXwd(ReadText(dump), picture).empty())
+      shown = FindCurve(AtSizeOf(picture, reference));
   } while (shown.last < expected.last && Clock::now() < until);
   ASSERT_EQ(shown.first, expected.first) << Describe(shown);
   ASSERT_EQ(shown.last, expected.last) << Describe(shown) << " (" << dump << ")";

@@ -67,6 +67,14 @@ TEST(Statements, ErrorMessagesAndTheirPositions) {
       {"H0", {"1:1 Kun hændelserne H1 til H9 findes."}},
       {"H0: X := 1", {"1:1 Kun hændelserne H1 til H9 findes."}},
       {"H1 : X := 0", {"1:4 Dette er ikke en tilladt sætning."}},
+      // A decimal comma keeps its error, with the number as it is written
+      // beside it; a comma that is no decimal comma gets no hint.
+      {"G := 9,82", {"1:7 Fejl i udtryk , (hvilken ?)", "1:7 Brug punktum som decimaltegn: 9.82"}},
+      {"X := 2 * 10,5 + 1\nY := 1", {"1:12 Fejl i udtryk , (hvilken ?)", "1:12 Brug punktum som decimaltegn: 10.5"}},
+      {"G := 3,14159265358979", {"1:7 Fejl i udtryk , (hvilken ?)", "1:7 Brug punktum som decimaltegn."}},
+      {"G := A1,5", {"1:8 Fejl i udtryk , (hvilken ?)"}},
+      {"G := 1.5,3", {"1:9 Fejl i udtryk , (hvilken ?)"}},
+      {"G := 9, 82", {"1:7 Fejl i udtryk , (hvilken ?)"}},
   };
   for (const Case& c : cases) EXPECT_EQ(ModelErrors(c.model), c.errors) << c.model;
 }

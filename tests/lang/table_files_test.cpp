@@ -324,6 +324,30 @@ TEST_F(TableFiles, FilesThatAreNotRegularAreRefused) {
   EXPECT_TRUE(fs::is_fifo("W2.TAB"));
 }
 
+// A link planted under a table file's name is not written through: what it
+// points at stays as it was, and the run does not start its output.
+TEST_F(TableFiles, LinksInATableFilesPlaceAreNotWrittenThrough) {
+  Put("precious", "keep me");
+  fs::create_symlink("precious", "L1.DEF");
+  EXPECT_EQ(ModelErrors("WRITE 'L1' : X"), Errors{});
+  EXPECT_FALSE(OpenTableOutput(Model().output));
+  EXPECT_EQ(Model().output.writeCount, 0);
+  fs::create_symlink("precious", "L2.TAB");
+  EXPECT_EQ(ModelErrors("WRITE 'L2' : X"), Errors{});
+  EXPECT_EQ(Bytes("L2.DEF"), "Variables X");
+  EXPECT_FALSE(OpenTableOutput(Model().output));
+  EXPECT_EQ(Bytes("precious"), "keep me");
+  EXPECT_TRUE(fs::is_symlink("L1.DEF"));
+  EXPECT_TRUE(fs::is_symlink("L2.TAB"));
+  // Reading through a link is harmless and still works.
+  Put("real.DEF", "Points 1\r\nVARIABLES X\r\n");
+  Put("real.TAB", Records({4}));
+  fs::create_symlink("real.DEF", "R.DEF");
+  fs::create_symlink("real.TAB", "R.TAB");
+  EXPECT_EQ(Compile("", "READ 'R' : T, X").valuesErrors, Errors{});
+  EXPECT_EQ(Element("T", 1), 4);
+}
+
 TEST_F(TableFiles, ADataFileShorterThanItsDefinitionsIsAReadingError) {
   Put("P.DEF", "Points 3\r\nVARIABLES X,V\r\n");
   struct Case {

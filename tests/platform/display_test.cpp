@@ -1,11 +1,13 @@
 #include "platform/display/display.h"
 
 #include <SDL_clipboard.h>
+#include <SDL_keyboard.h>
 #include <SDL_keycode.h>
 #include <SDL_stdinc.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,7 @@
 
 #include "platform/display/backend.h"
 #include "platform/display/key_script.h"
+#include "platform/display/window_size.h"
 #include "platform/dos.h"
 #include "platform/png.h"
 
@@ -347,6 +350,34 @@ TEST(DisplayWindowPicture, FitsTheWindowWithThePixelAspect) {
   }
 }
 
+TEST(DisplayWindowSize, TheWindowOpensAtTheLargestWholeScaleThatFits) {
+  struct Case {
+    int roomWidth, roomHeight, width, height, times;
+  } cases[] = {
+      {1264, 1152, 640, 480, 1},  // 1280 x 1200 less a frame: the width holds it to once
+      {1584, 1152, 640, 480, 2},  // 1600 x 1200
+      {1904, 1032, 640, 480, 2},  // 1920 x 1080
+      {2544, 1392, 640, 480, 2},  // 2560 x 1440: the height holds it to twice
+      {3824, 2112, 640, 480, 4},  // 3840 x 2160
+      {1350, 700, 640, 480, 1},   // 1366 x 768
+      {600, 400, 640, 480, 1},    // smaller than the picture: still once
+      {1904, 1032, 640, 350, 2},  // EGA's 640 x 350
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(internal::WholeScale(c.roomWidth, c.roomHeight, c.width, c.height), c.times)
+        << c.roomWidth << " x " << c.roomHeight;
+}
+
+TEST(DisplayWindowSize, OnlyTheOneLineOfASizeIsRead) {
+  EXPECT_EQ(ParseWindowSize(WindowSizeText({1280, 960})), (WindowSize{1280, 960}));
+  EXPECT_EQ(ParseWindowSize("VINDUE:800x600"), (WindowSize{800, 600}));
+  EXPECT_EQ(ParseWindowSize("VINDUE:800x600\n"), (WindowSize{800, 600}));
+  for (const char* faulty : {"", "VINDUE:", "VINDUE:800", "VINDUE:800x", "VINDUE:x600", "VINDUE:0x600",
+                             "VINDUE:-800x600", "VINDUE:800x600x2", "VINDUE:99999x600", "vindue:800x600",
+                             "VINDUE:800x600\r\nmore", " VINDUE:800x600"})
+    EXPECT_FALSE(ParseWindowSize(faulty)) << faulty;
+}
+
 // --- headless ------------------------------------------------------------------------------
 
 class DisplayHeadless : public ::testing::Test {
@@ -416,6 +447,43 @@ TEST_F(DisplayHeadless, TheEndOfTheScriptIsAWishToLeave) {
   EXPECT_EQ(closes, 0);
   // The hook returned, so the waiting program gets Ctrl-Break.
   EXPECT_EQ(Show(BiosReadKey()), Show(Ext(0)));
+  EXPECT_EQ(closes, 1);
+}
+
+int ends = 0;
+void CountEnd() { ++ends; }
+
+// The signals are acted on at the next look at the keyboard, not inside the
+// handler: Ctrl-C as a close, SIGTERM and SIGHUP as an end; a file too large
+// for ulimit -f is only a failed write.
+TEST_F(DisplayHeadless, SignalsArriveAsCloseOrEndAtTheNextLook) {
+  ends = 0;
+  SetEndHook(CountEnd);
+  CatchEndSignals();
+  struct Restore {
+    ~Restore() {
+      for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) std::signal(s, SIG_DFL);
+      SetEndHook(nullptr);
+    }
+  } restore;
+  Script("<F1>");
+  std::raise(SIGINT);
+  EXPECT_EQ(closes, 0);
+  EXPECT_EQ(Show(BiosReadKey()), Show(Ext(59)));
+  EXPECT_EQ(closes, 1);
+  for (const int s : {SIGTERM, SIGHUP}) {
+    std::raise(s);
+    EXPECT_EQ(ends, 0);
+    BiosKeyAvailable();
+    EXPECT_EQ(ends, 1) << s;
+    ends = 0;
+  }
+  std::raise(SIGXFSZ);
+  BiosKeyAvailable();
+  EXPECT_EQ(closes + ends, 1);
+  // The end of a script is an end, not a close.
+  EXPECT_EQ(Show(BiosReadKey()), Show(Ext(0)));
+  EXPECT_EQ(ends, 1);
   EXPECT_EQ(closes, 1);
 }
 
@@ -603,6 +671,15 @@ TEST(DisplayChoice, AHeadlessDisplayTypesTheFileVimraKeysNames) {
     EXPECT_FALSE(StartDisplay());
     EXPECT_NE(DisplayError().find("no-such-keys.txt"), std::string::npos) << DisplayError();
   }
+  {
+    // Sparse: nothing of it on the disk, and nothing of it read.
+    std::ofstream("huge-keys.txt") << "<F5>\n";
+    std::filesystem::resize_file("huge-keys.txt", std::uintmax_t{3} << 30);
+    const ScopedEnvironment keys("VIMRA_KEYS", "huge-keys.txt");
+    EXPECT_FALSE(StartDisplay());
+    EXPECT_NE(DisplayError().find("huge-keys.txt er for stort"), std::string::npos) << DisplayError();
+    std::filesystem::remove("huge-keys.txt");
+  }
 }
 
 // --- the window, where there is a desktop ----------------------------------------------------
@@ -703,6 +780,12 @@ TEST_F(DisplayWindow, KeysAndCloseComeFromTheDesktop) {
   EXPECT_EQ(prints, 1);
   EXPECT_EQ(closes, 1);
   EXPECT_FALSE(BiosKeyAvailable());
+  // A close while Alt is held is the window manager's Alt-F4: the key.
+  SDL_SetModState(KMOD_LALT);
+  internal::PostWindowClose();
+  EXPECT_EQ(Show(BiosReadKey()), Show(Ext(107)));
+  SDL_SetModState(KMOD_NONE);
+  EXPECT_EQ(closes, 1);
 }
 
 TEST_F(DisplayWindow, FramesComeOnlyForAChangedPictureAndAtMostSixtyASecond) {

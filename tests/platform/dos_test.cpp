@@ -40,12 +40,29 @@ TEST_F(Dos, TextFilesAreLinesWithCrLf) {
   ASSERT_TRUE(ReadFileBytes("dos/a.txt", bytes));
   EXPECT_EQ(bytes, "Points 3\r\nVARIABLES X,V\r\n");
 
-  ASSERT_TRUE(WriteFileBytes("dos/b.txt", "one\r\ntwo\nthree\x1a" "after"));
+  // CR LF, LF and CR alone all end a line.
+  ASSERT_TRUE(WriteFileBytes("dos/b.txt", "one\r\ntwo\nthree\rfour\r\rsix\x1a" "after"));
   std::vector<std::string> lines;
   ASSERT_TRUE(ReadTextLines("dos/b.txt", lines));
-  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "four", "", "six"}));
   EXPECT_FALSE(ReadTextLines("dos/none.txt", lines));
   EXPECT_FALSE(ReadTextLines("dos\\modeller", lines));
+}
+
+TEST_F(Dos, AFileLargerThanTheReaderTakesIsNotRead) {
+  std::string bytes = "old";
+  EXPECT_EQ(ReadFileUpTo("dos/none", 10, bytes), FileRead::NotOpened);
+  ASSERT_TRUE(WriteFileBytes("dos/c.txt", "0123456789"));
+  EXPECT_EQ(ReadFileUpTo("dos/c.txt", 10, bytes), FileRead::Read);
+  EXPECT_EQ(bytes, "0123456789");
+  EXPECT_EQ(ReadFileUpTo("dos/c.txt", 9, bytes), FileRead::TooLarge);
+  EXPECT_EQ(bytes, "");
+  // Whatever reads a file whole takes no more than LargestWholeFile (a
+  // sparse file: nothing on the disk).
+  fs::resize_file("dos/c.txt", LargestWholeFile + 1);
+  EXPECT_FALSE(ReadFileBytes("dos/c.txt", bytes));
+  std::vector<std::string> lines;
+  EXPECT_FALSE(ReadTextLines("dos/c.txt", lines));
 }
 
 // Help files and table definitions from a UTF-8 editor arrive in cp865, and

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -924,6 +926,56 @@ TEST_F(Graphics, AComposedScreenLooksAsReviewed) {
   const std::string fixture = std::string(VIMRA_FIXTURES) + "/platform/fixtures/graphics_composed.png";
   ASSERT_TRUE(ReadPng(fixture, width, height, reviewed)) << fixture;
   EXPECT_TRUE(written == reviewed) << "the screen differs from " << fixture << "; see " << fs::absolute("composed.png");
+}
+
+std::string FileText(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A picture takes the place of a regular file only: whatever else stands
+// under its name is left as it was, and nothing is left beside it.
+TEST(Png, APictureReplacesOnlyARegularFile) {
+  Framebuffer picture;
+  picture.width = picture.height = 2;
+  picture.maxColour = 1;
+  picture.pixels = {0, 1, 1, 0};
+  fs::remove_all("png-targets");
+  fs::create_directory("png-targets");
+  const std::string dir = "png-targets/";
+  std::ofstream(dir + "old.png") << "old";
+  ASSERT_TRUE(WritePng(dir + "old.png", picture));
+  ASSERT_TRUE(WritePng(dir + "new.png", picture));
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  EXPECT_TRUE(ReadPng(dir + "old.png", width, height, rgb));
+  EXPECT_EQ(FileText(dir + "old.png"), FileText(dir + "new.png"));
+
+  ASSERT_EQ(std::system(("mkfifo " + dir + "fifo").c_str()), 0);
+  fs::create_directory(dir + "folder");
+  std::ofstream(dir + "kept") << "kept";
+  fs::create_symlink("kept", dir + "link");
+  // As root the test can make a device of its own, which is what a root's
+  // --png /dev/full stands for; elsewhere it goes without.
+  const bool device = std::system(("mknod " + dir + "full c 1 7 2>/dev/null").c_str()) == 0;
+  for (const char* name : {"fifo", "folder", "link", "full"}) {
+    if (std::string(name) == "full" && !device) continue;
+    EXPECT_FALSE(WritePng(dir + name, picture)) << name;
+  }
+  EXPECT_TRUE(fs::is_fifo(dir + "fifo"));
+  EXPECT_TRUE(fs::is_directory(dir + "folder"));
+  EXPECT_TRUE(fs::is_symlink(dir + "link"));
+  EXPECT_EQ(FileText(dir + "kept"), "kept");
+  if (device) {
+    EXPECT_TRUE(fs::is_character_file(dir + "full"));
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected = {"fifo", "folder", "kept", "link", "new.png", "old.png"};
+  if (device) expected.insert(expected.begin() + 2, "full");
+  EXPECT_EQ(names, expected);
+  fs::remove_all("png-targets");
 }
 
 TEST(Png, NothingToWriteIsNoFile) {

@@ -30,13 +30,14 @@ struct Snapshot {
   bool patterns = false, checking = false;
   std::uint8_t printer = 0;
   std::int32_t pace = 0;
+  bool utf8 = false;
   int top = 0, bottom1 = 0, bottom2 = 0;
 
   static Snapshot Current() {
     return Snapshot{Colours,      SettingsFlags, EditorName,       TableFileName,
                     TableFileExt, DefinitionsFileExt, GraphDriver, GraphMode,
                     ModelLibrary, GraphPatterns, ExtendedChecking, PrinterKind,
-                    Pace,         LayoutTopMargin, LayoutBottomMargin1, LayoutBottomMargin2};
+                    Pace,         TextFilesInUtf8, LayoutTopMargin, LayoutBottomMargin1, LayoutBottomMargin2};
   }
   // The colours by their colour index, as the file addresses them.
   std::uint16_t& text() { return colours[0]; }
@@ -53,7 +54,7 @@ std::ostream& operator<<(std::ostream& out, const Snapshot& s) {
   return out << " flags " << int(s.flags) << " editor '" << s.editor << "' table '" << s.tableFile << '.'
              << s.tableExt << "' def '" << s.definitionsExt << "' graphics " << s.driver << ',' << s.mode
              << " library '" << s.library << "' patterns " << s.patterns << " checking " << s.checking
-             << " printer " << int(s.printer) << " pace " << s.pace << " margins " << s.top << ',' << s.bottom1 << ','
+             << " printer " << int(s.printer) << " pace " << s.pace << " utf8 " << s.utf8 << " margins " << s.top << ',' << s.bottom1 << ','
              << s.bottom2;
 }
 
@@ -225,6 +226,14 @@ const std::vector<LineCase>& LineCases() {
       {"TEMPO:HURTIG", Unchanged},
       {"TEMPO:", Unchanged},
       {"TEMPOET:50", Unchanged},
+
+      // The character set of saved model texts.
+      {"TEGNS\x92T:UTF-8", [](Snapshot& s) { s.utf8 = true; }},
+      {"tegns\x91t : utf 8", [](Snapshot& s) { s.utf8 = true; }},
+      {"TEGNS\x92T:UTF-8\r\nTEGNS\x92T:CP865", Unchanged},
+      {"TEGNS\x92T:UTF-8\r\nTEGNS\x92T:LATIN1", [](Snapshot& s) { s.utf8 = true; }},
+      {"TEGNS\x92T:", Unchanged},
+      {"TEGNSAET:UTF-8", Unchanged},
 
       // Graphics on a PC: driver word, mode word, detection for the rest.
       {"GRAFIK:VGA,MED", [](Snapshot& s) { Graphics(s, 9, 1); }},

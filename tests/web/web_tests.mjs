@@ -301,7 +301,7 @@ async function waitForFile(file) {
 
 // Title, main menu, the model system, a model typed into VÆRDIER and MODEL
 // (Danish letters too), the help on Alt-F1, the variables chosen and F1 in
-// GRAF, TABEL, and the model saved as NY. Runs go at the settings' pace
+// GRAF, TABEL and its rows saved with F8, and the model saved as NY. Runs go at the settings' pace
 // (60 steps, 0.6 s at 100 a second): each is given time to end before its
 // shot, so that the picture is the finished one in the page and headless.
 const WorkSession = parseScript(`
@@ -314,7 +314,7 @@ const WorkSession = parseScript(`
   <Alt-F1> shot help.png <Space>
   <Home> "g" <F2> "T" <Enter> "X" <Enter> "V" <Enter> <Enter> shot chosen.png
   <F1> wait 3 shot graph.png
-  <Home> "t" <F1> wait 3 shot table.png
+  <Home> "t" <F1> wait 3 shot table.png <F8> shot table-saved.png
   <Home> "d" <F8> "ny" <Enter> shot saved.png
 `);
 
@@ -369,6 +369,21 @@ async function main() {
     const fromDisk = await open(browser, 'file://' + path.join(webDirectory, 'index.html') + '?test');
     comparePictures('opened from the disk', {'title.png': await canvasPicture(fromDisk, true)}, shots);
     await fromDisk.close();
+
+    // A second tab of the site is refused while the first one works: the
+    // program does not start in it.
+    const second = await browser.newPage();
+    await second.goto(url);
+    const refused = await until(second, () => document.getElementById('message').textContent.includes('kører allerede'),
+                                null, StartDeadline).then(() => true, () => false);
+    check(refused && await second.evaluate(() => !Module.vimraPage || Module.vimraPage.pictureCount === 0),
+          'a second tab of the site is refused while the first one works');
+    await second.close();
+
+    // TABEL's rows as the spreadsheet gets them, their numbers too.
+    check(sameBytes(await pageFile(page, '/vimra/MODELLER/TABEL01.CSV'),
+                    fs.readFileSync(path.join(workspace, 'MODELLER', 'TABEL01.CSV'))),
+          "TABEL's TABEL01.CSV equals the desktop's");
 
     // 2. The saved model in the browser's storage, exported byte for byte.
     await page.evaluate(() => Module.vimraPage.synced());

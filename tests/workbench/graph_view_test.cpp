@@ -692,6 +692,28 @@ TEST_F(Graph, TheStripShowsThePaceWhileARunIsDrawn) {
   EXPECT_FALSE(Pixels(StripBox()) == strip);
 }
 
+TEST_F(Graph, TheStripShowsThePaceOfTheNextRunWhereTheRowIsFree) {
+  Oscillator();
+  struct Case {
+    const char* keys;
+    std::int32_t paceAfter;
+    GraphStatus strip;  // KeyLines: with the pace of the next run
+  } cases[] = {
+      {"\"g\"", 100, GraphStatus::KeyLines},
+      {"\"g\" \"+\" \"+\"", 400, GraphStatus::KeyLines},
+      // Beside the resume hint there is no room for it, and the keys wait
+      // for the drawing to go on.
+      {"\"g\" <F1> wait 0.2 <Space> \"-\"", 100, GraphStatus::ResumeHint},
+      {"\"g\" <F1> wait 0.2 <Space> <F7> \"-\"", 50, GraphStatus::KeyLines},
+  };
+  for (const Case& c : cases) {
+    settings::Pace = 100;
+    EXPECT_TRUE(Play(c.keys)) << c.keys;
+    EXPECT_EQ(settings::Pace, c.paceAfter) << c.keys;
+    EXPECT_TRUE(StripShows(c.strip)) << c.keys;
+  }
+}
+
 // --- the demonstration ----------------------------------------------------------------
 
 TEST_F(Graph, TheDemonstrationDrawsOneHundredAndFiftyStepsWithoutKeys) {

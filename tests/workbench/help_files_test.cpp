@@ -3,6 +3,7 @@
 // model language), as the help window reads and shows them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -138,6 +139,18 @@ TEST(HelpFiles, HelpWindowReadsTheSectionsAsWritten) {
         EXPECT_EQ(Help.HelpLines[i], shown);
       }
     }
+  }
+}
+
+// The keys of the editor beyond the line editor's own are named in the
+// help of both its sections.
+TEST(HelpFiles, TheEditorsSectionHelpNamesUndo) {
+  const std::vector<std::string> lines = SplitCrLfLines(ReadDataFile("hjaelp.hlp"));
+  for (const char c : {'1', '2'}) {
+    const std::vector<std::string> section = Section(lines, c);
+    EXPECT_TRUE(std::any_of(section.begin(), section.end(),
+                            [](const std::string& line) { return line.starts_with("Ctrl-Z "); }))
+        << c;
   }
 }
 

@@ -167,7 +167,8 @@ TEST_F(Library, SavingAndLoadingKeepTheThreeFilesByteForByte) {
   const std::string parameters = Contents("BOELGE.PAR");
   EXPECT_EQ(parameters, std::string(view.begin(), view.end()));
   EXPECT_EQ(parameters.size(), 112u);
-  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"BOELGE"});
+  // The model in memory is listed under its own name.
+  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"B\x9dLGE"});
 
   // Something else in memory; F9 and Enter on the only name bring the model
   // back, and the window goes on with its MODEL text.
@@ -186,6 +187,91 @@ TEST_F(Library, SavingAndLoadingKeepTheThreeFilesByteForByte) {
   EXPECT_EQ(Sections.CurrentSection, ModelSection);
   EXPECT_EQ(screen::CurrentWindowNumber(), 1);
   EXPECT_EQ(screen::CurrentWindow.title, "MODEL");
+}
+
+TEST_F(Library, ADanishLetterIsSpelledInTheCaseOfTheNameAndTheOldSpellingStillLoads) {
+  SetTexts(ValuesTextBytes, ModelTextBytes);
+  Model.Unsaved = true;
+  EXPECT_TRUE(Disk("<F8> \"D\xc3\x86MPFJ\" <Enter>"));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"DAEMPFJ.mod", "DAEMPFJ.vrd", "DAEMPFJ.par"}));
+  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"D\x92MPFJ"});
+  // So does the search pattern.
+  EXPECT_TRUE(Disk("<F10> \"d\xc3\xa6*\" <Enter>"));
+  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"D\x92MPFJ"});
+
+  // Files saved as DaeMPFJ: listed under their file's name when another
+  // model is in memory, and found under the model's own.
+  for (const std::string& file : Entries()) fs::remove(file);
+  Put("DaeMPFJ.mod", "X := 2\r\n");
+  Put("DaeMPFJ.vrd", "X := 1\r\n");
+  Model.ModelName = "ANDEN";
+  EXPECT_TRUE(Disk(""));
+  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"DAEMPFJ"});
+  WorkString = "D\x92MPFJ";
+  ModelFileAction(FileAction::LoadQuietly);
+  EXPECT_EQ(TextView(Model.ModelText), "X := 2\r\n\x1a");
+  EXPECT_EQ(Model.ModelName, "D\x92MPFJ");
+  // Saved again under its name, it replaces those files, with no second
+  // spelling beside them.
+  SetText(Model.ModelText, "X := 3\r\n\x1a");
+  Model.Unsaved = true;
+  EXPECT_TRUE(Disk("<F8> <Enter>"));
+  EXPECT_FALSE(Model.Unsaved);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"DaeMPFJ.mod", "DaeMPFJ.vrd", "DAEMPFJ.par"}));
+  EXPECT_EQ(Contents("DaeMPFJ.mod"), "X := 3\r\n");
+  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"D\x92MPFJ"});
+
+  // Files named with the letter itself, as a DOS machine saved them, are
+  // the model's as long as it has no others: listed, loaded, saved over and
+  // deleted under its name.
+  for (const std::string& file : Entries()) fs::remove(file);
+  Put("D\x92MPFJ.MOD", "X := 4\r\n");
+  Put("D\x92MPFJ.VRD", "X := 1\r\n");
+  Model.ModelName = "ANDEN";
+  EXPECT_TRUE(Disk("<F9> <Enter>"));
+  EXPECT_EQ(TextView(Model.ModelText), "X := 4\r\n\x1a");
+  EXPECT_EQ(Model.ModelName, "D\x92MPFJ");
+  Model.Unsaved = true;
+  EXPECT_TRUE(Disk("<F8> <Enter>"));
+  EXPECT_FALSE(Model.Unsaved);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"D\xc3\x86MPFJ.MOD", "D\xc3\x86MPFJ.VRD", "D\xc3\x86MPFJ.par"}));
+  WorkString = "D\x92MPFJ";
+  ModelFileAction(FileAction::Delete);
+  EXPECT_EQ(Entries(), std::set<std::string>{});
+}
+
+TEST_F(Library, TextsAreSavedInUtf8WhenTheSettingsSaySo) {
+  SetTexts(ValuesTextBytes, ModelTextBytes);
+  ChooseView();
+  const Bytes view = ViewSettingsToBytes(ViewSettings);
+  settings::TextFilesInUtf8 = true;
+  Model.Unsaved = true;
+  EXPECT_TRUE(Disk("<F8> \"utf\" <Enter>"));
+  settings::TextFilesInUtf8 = false;
+  EXPECT_EQ(Contents("UTF.MOD"), "X, V := INTEGRATE(V, -X, EULER)\r\n\r\nY := X * 2 \xc3\xa6\xc3\xb8\xc3\xa5\r\n");
+  EXPECT_EQ(Contents("UTF.VRD"), ValuesTextBytes.substr(0, ValuesTextBytes.size() - 1));
+  const std::string parameters = Contents("UTF.PAR");
+  EXPECT_EQ(parameters, std::string(view.begin(), view.end()));
+
+  SetTexts("\r\n\x1a", "\r\n\x1a");
+  WorkString = "UTF";
+  ModelFileAction(FileAction::LoadQuietly);
+  EXPECT_EQ(TextView(Model.ModelText), ModelTextBytes);
+  EXPECT_EQ(TextView(Model.ValuesText), ValuesTextBytes);
+}
+
+TEST_F(Library, AFileTooLargeForAnyTextIsRefusedAndTheModelStays) {
+  ChangeTheModel();
+  Put("stor.vrd", "X := 1\r\n");
+  Put("stor.mod", std::string(LargestModelFile + 1, 'x'));
+  Keys("shot message.png <Space>");
+  WorkString = "STOR";
+  ModelFileAction(FileAction::LoadQuietly);
+  EXPECT_TRUE(ShowedMessage(FileTooLarge));
+  EXPECT_EQ(TextView(Model.ModelText), "X := 2\r\n\x1a");
+  EXPECT_EQ(TextView(Model.ValuesText), "X := 1\r\n\x1a");
+  EXPECT_EQ(Model.ModelName, "GAMMEL");
+  EXPECT_TRUE(Model.Unsaved);
 }
 
 TEST_F(Library, OnlyARetypedNameOfAnExistingModelAsksBeforeOverwriting) {
@@ -327,26 +413,48 @@ TEST_F(Library, AFileLongerThanItsBufferKeepsItsWholeLinesAndSaysSo) {
   EXPECT_EQ(Model.ModelName, "LANG");
 }
 
+TEST_F(Library, ALineLongerThanATypedOneGoesBackIntoItsFileWhole) {
+  const std::string line = "X := 1 // " + std::string(390, 'k');
+  Put("lang.mod", "Y := 2\r\n" + line + "\r\nZ := 3\r\n");
+  WorkString = "LANG";
+  ModelFileAction(FileAction::LoadQuietly);
+  // The cursor through the line and around it, an edit below it, F8.
+  Sections.CurrentSection = ModelSection;
+  Keys("\"r\" <Down> <Right> <Down> <Up> <Left> <Right> <Down> \"W\" <F8> <Enter>");
+  Key.LastChar = 32;
+  Key.LastScan = 0;
+  EXPECT_TRUE(RunsOut([] { ModelSystemLoop(false); }));
+  EXPECT_FALSE(Model.Unsaved);
+  EXPECT_EQ(Contents("lang.mod"), "Y := 2\r\n" + line + "\r\nZW := 3\r\n");
+}
+
 TEST_F(Library, DeletingRemovesTheFilesTheModelHas) {
   Put("fald.mod", "m");
   Put("FALD.VRD", "v");
   Put("fald.par", std::string(112, '\0'));
   Put("radon.vrd", "v");
   Put("andet.mod", "m");
-  // Without a question: the choice in the catalogue is the confirmation.
-  EXPECT_TRUE(Disk("<F7> <Right> <Enter>"));
+  // The name chosen is asked about first: anything but J deletes nothing.
+  const std::set<std::string> all = Entries();
+  for (const char* keys : {"<F7> <Right> <Enter> shot delete-question.png \"n\"", "<F7> <Right> <Enter> <Esc>",
+                           "<F7> <Right> <Esc> \"j\""}) {
+    EXPECT_TRUE(Disk(keys)) << keys;
+    EXPECT_EQ(Entries(), all) << keys;
+  }
+  EXPECT_TRUE(MatchesFixture("delete-question.png", true));
+  EXPECT_TRUE(Disk("<F7> <Right> <Enter> \"J\""));
   EXPECT_EQ(Entries(), (std::set<std::string>{"andet.mod", "radon.vrd"}));
   EXPECT_EQ(Catalogue.names, (std::vector<std::string>{"ANDET", "RADON"}));
   // RADON has no .mod and no .par, which is no fault: no message takes the
   // keys that delete ANDET after it.
-  EXPECT_TRUE(Disk("<F7> <Right> <Enter> <F7> <Enter>"));
+  EXPECT_TRUE(Disk("<F7> <Right> <Enter> \"j\" <F7> <Enter> \"j\""));
   EXPECT_TRUE(Entries().empty());
 
   // A file that will not go.
   Put("andet.mod", "m");
   fs::create_directory("andet.par");
   Put("andet.par/inde", "x");
-  EXPECT_TRUE(Disk("<F7> <Enter> shot message.png <Space>"));
+  EXPECT_TRUE(Disk("<F7> <Enter> \"j\" shot message.png <Space>"));
   EXPECT_TRUE(ShowedMessage(14));
   EXPECT_EQ(Entries(), std::set<std::string>{"andet.par"});
   EXPECT_EQ(Catalogue.names, std::vector<std::string>{});
@@ -544,6 +652,25 @@ TEST_F(Library, ASaveThatFailsHalfWayKeepsTheOldModel) {
   EXPECT_TRUE(Disk("<F8> <Enter>"));
   EXPECT_FALSE(Model.Unsaved);
   EXPECT_EQ(Contents("GAMMEL.mod"), "X := 2\r\n");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"GAMMEL.mod", "GAMMEL.vrd", "GAMMEL.par"}));
+}
+
+// A rename that fails (a file held open on a network share) after the new
+// files are written: the message says they go in at the next start, and
+// they do; until then the model counts as unsaved.
+TEST_F(Library, ASaveWhoseRenameFailedSaysItGoesInAtTheNextStart) {
+  PutOldModel();
+  ChangeTheModel();
+  faultStep = 5;
+  platform::SetFileSetStepHook([](int at) { return at != faultStep; });
+  EXPECT_TRUE(Disk("<F8> <Enter> shot message.png <Space>"));
+  platform::SetFileSetStepHook(nullptr);
+  EXPECT_TRUE(ShowedMessage(WriteDeferred));
+  EXPECT_TRUE(Model.Unsaved);
+  EXPECT_EQ(Contents("GAMMEL.vrd"), OldValues);
+  platform::CompleteFileSets(".");
+  EXPECT_EQ(Contents("GAMMEL.mod"), "X := 2\r\n");
+  EXPECT_EQ(Contents("GAMMEL.vrd"), "X := 1\r\n");
   EXPECT_EQ(Entries(), (std::set<std::string>{"GAMMEL.mod", "GAMMEL.vrd", "GAMMEL.par"}));
 }
 

@@ -182,6 +182,23 @@ TEST_F(WorkbenchTest, ALibraryThatTakesNoRecoveryGivesWayToTheHomeDirectory) {
   ForgetRecoveries();
 }
 
+TEST_F(WorkbenchTest, AHomeWithDanishLettersInItsPathKeepsTheModelThere) {
+  // The home of the user søren; only the model's own name is spelled out.
+  const std::string home = Startup.HomeDirectory;
+  const std::filesystem::path hostHome = std::filesystem::u8path("s\xc3\xb8ren");
+  std::filesystem::remove_all(hostHome);
+  ASSERT_TRUE(std::filesystem::create_directory(hostHome));
+  Startup.HomeDirectory = home + "s\x9bren/";
+  KeepModel("X := 5\r\n\x1a");
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(KeepUnsavedModel());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Contents(LibraryDirectory() + "GENDANNET.mod"), "X := 5\r\n");
+  EXPECT_TRUE(std::filesystem::is_regular_file(hostHome / "MODELLER" / "GENDANNET.mod"));
+  Startup.HomeDirectory = home;
+  std::filesystem::remove_all(hostHome);
+}
+
 TEST_F(WorkbenchTest, ASecondWorkbenchInTheSameHomeDirectoryIsRefused) {
   platform::DeleteFile("VIMRAII.LCK");
   const platform::ExitHandler before = platform::ExitProc;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "platform/bgi/graphics.h"
 #include "platform/dos.h"
 #include "screen/windows.h"
 #include "workbench/help_window.h"
@@ -78,6 +80,48 @@ TEST_F(ModelSystem, WindowModeTogglesBetweenHalvesAndTheWholeWidth) {
   EXPECT_TRUE(Play("<Ctrl-F2>"));
   EXPECT_EQ(Sections.WindowMode, 1);
   EXPECT_EQ(screen::CurrentWindow.outerWidth, halfWidth);
+}
+
+// The pixels of a work window, its frame and title included.
+std::vector<int> WindowPixels(int n) {
+  const screen::WindowRecord& w = screen::WindowTable[static_cast<std::size_t>(n)];
+  screen::UseFullScreenViewport();
+  std::vector<int> pixels;
+  for (int y = w.outerY; y <= w.outerY + w.outerHeight; ++y)
+    for (int x = w.outerX; x <= w.outerX + w.outerWidth; ++x) pixels.push_back(platform::bgi::GetPixel(x, y));
+  screen::UseWindowViewport();
+  return pixels;
+}
+
+TEST_F(ModelSystem, TheOtherWindowShowsItsSectionAgainAfterTheWholeWidth) {
+  SetText(Model.ValuesText, "X := 0 [.. 20]; T := 0\r\n\x1a");
+  SetText(Model.ModelText, "X := X + 1\r\nT := T + 1\r\n\x1a");
+  struct Case {
+    const char* keys;  // the sections in their windows, the other one drawn
+    int other;         // its window
+    int section;
+  } cases[] = {
+      // DISK opened once, with the library's catalogue, not the
+      // demonstration's that the model system started with here.
+      {"<Right> <Left> \"t\"", 2, DiskSection},
+      {"<Right>", 1, ChoiceSection},
+      {"<Right> <Home> \"t\" <Left>", 2, TableSection},
+      {"<Right> <Home> \"m\" <Left>", 2, ModelSection},
+      {"<Right> <Home> \"v\" <Left>", 2, ValuesSection},
+      {"<Right> <Home> \"s\" <Left>", 2, StatusSection},
+      {"<Right> <Home> \"g\" <F2> \"T\" <Enter> \"X\" <Enter> <Enter> <Enter> <F1> wait 5 <Left>", 2,
+       GraphSection},
+  };
+  for (const Case& c : cases) {
+    EnterModelSystem(SystemPurpose::Demonstration);
+    EXPECT_TRUE(Play(c.keys)) << c.keys;
+    ASSERT_EQ(Sections.OtherSection, c.section) << c.keys;
+    ASSERT_EQ(screen::CurrentWindowNumber(), 3 - c.other) << c.keys;
+    const std::vector<int> before = WindowPixels(c.other);
+    EXPECT_TRUE(Play("<F12> <F12>")) << c.keys;
+    EXPECT_EQ(Sections.WindowMode, 1) << c.keys;
+    EXPECT_TRUE(WindowPixels(c.other) == before) << c.keys;
+  }
 }
 
 TEST_F(ModelSystem, SectionHelpClosesAtTheNextKeyUnlessItWasAskedToStay) {

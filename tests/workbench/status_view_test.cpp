@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/step_driver.h"
+#include "platform/bgi/graphics.h"
 #include "platform/png.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
@@ -16,6 +17,7 @@
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
+#include "workbench/run_pace.h"
 #include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
 
@@ -263,6 +265,57 @@ TEST_F(StatusPage, CompileErrorsOpenAWindowThatStaysAndTheKeyIsTheCallers) {
   EXPECT_TRUE(Help.HelpShown);
   CloseHelp();
   Model.ValuesErrors = Model.ModelErrors = nullptr;
+}
+
+TEST_F(StatusPage, NamesTheMethodTheModelsIntegrationUses) {
+  SetText(Model.ValuesText, "T := 0\r\nDT := 0.1\r\nX := 1\r\nV := 0\r\n\x1a");
+  struct Case {
+    const char* model;
+    std::uint8_t flags;  // the run's method as the settings or a method statement left it
+    const char* shown;
+  } cases[] = {
+      {"X, V := RK4(V, -X, T)\r\nT := T + DT\r\n\x1a", 0x00, "RK4"},
+      {"X, V := RK2(V, -X, T)\r\nT := T + DT\r\n\x1a", 0x20, "RK2"},
+      {"X, V := INTEGRATE(V, -X, T)\r\nT := T + DT\r\n\x1a", 0x10, "RK2"},
+      {"X, V := INTEGRATE(V, -X, T)\r\nT := T + DT\r\n\x1a", 0x00, "Euler"},
+      // Inside a branch, and in a function the model calls.
+      {"IF T < 5 THEN\r\nX, V := EULER(V, -X, T)\r\nENDIF\r\nT := T + DT\r\n\x1a", 0x20, "Euler"},
+      {"FUNC F\r\nX, V := RK4(V, -X, T)\r\nRETURN 0\r\nENDFUNC\r\nY := F\r\nT := T + DT\r\n\x1a", 0x00, "RK4"},
+      {"X := X + V\r\nT := T + DT\r\n\x1a", 0x20, "RK4"},
+  };
+  for (const Case& c : cases) {
+    SetText(Model.ModelText, c.model);
+    CompileModel();
+    ASSERT_TRUE(Model.Compiled) << c.model;
+    Model.Run->current.flags = c.flags;
+    EXPECT_EQ(IntegrationShown(), c.shown) << c.model;
+  }
+  // A model with errors has no integration to go by.
+  SetText(Model.ModelText, "X, V := RK4(V, -X, T)\r\nT := \r\n\x1a");
+  Model.Compiled = false;  // as an edit leaves it
+  CompileModel();
+  Model.Run->current.flags = 0x10;
+  EXPECT_EQ(IntegrationShown(), "RK2");
+  Model.Run->current.flags = 0;
+}
+
+TEST_F(StatusPage, ShowsThePaceOfTheNextRunAndPlusAndMinusChangeIt) {
+  SetText(Model.ValuesText, "T := 0\r\nDT := 0.1\r\nX := 1\r\nV := 0\r\n\x1a");
+  SetText(Model.ModelText, "X, V := RK4(V, -X, T)\r\nT := T + DT\r\n\x1a");
+  Model.ModelName = "SVING";
+  ViewSettings.xName.Assign("T");
+  ViewSettings.yNames[0].Assign("X");
+  settings::Pace = 100;
+  ClearScreen();
+  EnterModelSystem(SystemPurpose::Demonstration);
+  Keys("\"s\" shot status-pace.png \"+\" \"+\" <F2> <Esc> <Esc> <Esc> <Esc> \"-\"");
+  EXPECT_TRUE(RunsOut([] { ModelSystemLoop(false); }));
+  EXPECT_TRUE(MatchesFixture("status-pace.png", true));
+  EXPECT_EQ(settings::Pace, 200);
+  // After the variable choice has written the key lines again.
+  const std::vector<std::uint8_t> before = platform::bgi::Screen().pixels;
+  ShowPaceHint();
+  EXPECT_TRUE(platform::bgi::Screen().pixels == before);
 }
 
 TEST_F(StatusPage, OverTheWholeWidthTheCurvesShowTheirColourNames) {

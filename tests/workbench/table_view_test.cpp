@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
+#include "workbench/run_pace.h"
 #include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
 
@@ -260,6 +262,35 @@ TEST_F(TableViewSection, AtItsPaceAnEventTypedAfterAWaitLandsOnTheRowOfThatStep)
   EXPECT_TRUE(MessageReads("Tryk MELLEMRUM for n\x91ste side."));
 }
 
+TEST_F(TableViewSection, TheStripShowsThePaceOfTheNextPageAndPlusAndMinusChangeIt) {
+  const auto stripShowsHint = [] {
+    const std::vector<std::uint8_t> before = platform::bgi::Screen().pixels;
+    ShowPaceHint();
+    return platform::bgi::Screen().pixels == before;
+  };
+  struct Case {
+    const char* keys;
+    std::int32_t paceAfter;
+    bool pageWaits;  // for SPACE
+  } cases[] = {
+      {"\"t\"", 100, false},
+      {"\"t\" \"-\"", 50, false},
+      // A page that waits for SPACE still does, and the next goes at the
+      // new pace.
+      {"\"t\" <F1> wait 10 \"+\"", 200, true},
+  };
+  for (const Case& c : cases) {
+    settings::Pace = 100;
+    EXPECT_TRUE(Play(c.keys)) << c.keys;
+    EXPECT_EQ(settings::Pace, c.paceAfter) << c.keys;
+    EXPECT_TRUE(stripShowsHint()) << c.keys;
+    EXPECT_EQ(TableShown, c.pageWaits) << c.keys;
+    if (c.pageWaits) {
+      EXPECT_TRUE(MessageReads("Tryk MELLEMRUM for n\x91ste side.")) << c.keys;
+    }
+  }
+}
+
 TEST_F(TableViewSection, OverTheWholeWidthAllThreeCurvesStandBesideX) {
   EXPECT_TRUE(Play("<F12> \"t\" <F1>"));
   ASSERT_EQ(Layout().columns, 4);
@@ -358,13 +389,84 @@ TEST_F(TableViewSection, LeavingCompletesTheTableFileWithEveryRowWrittenOnce) {
   std::vector<std::string> lines;
   ASSERT_TRUE(platform::ReadTextLines("UD.DEF", lines));
   EXPECT_EQ(lines, (std::vector<std::string>{"Points " + std::to_string(rows), "VARIABLES T,X"}));
+  // Then the start row, T = 0 and X = 0.
   std::string expected;
   for (int t = 1; t <= rows; ++t)
     for (int i = 0; i < 2; ++i)
       for (std::uint8_t b : platform::Real6::FromInt(t).ToBytes()) expected += static_cast<char>(b);
+  expected += std::string(12, '\0');
   std::string data;
   ASSERT_TRUE(platform::ReadFileBytes("UD.TAB", data));
   EXPECT_EQ(data, expected);
+}
+
+std::string FileText(const std::string& name) {
+  std::string bytes;
+  return platform::ReadFileBytes(name, bytes) ? bytes : "(missing)";
+}
+
+// F8 saves the rows shown so far, the start row first, as a Danish
+// spreadsheet reads them, into the next free number of the model's name;
+// the page waiting for SPACE still goes on.
+TEST_F(TableViewSection, F8SavesTheRowsShownSoFarForASpreadsheet) {
+  for (const char* name : {"FJEDER01.CSV", "FJEDER02.CSV", "FJEDER03.CSV"}) std::filesystem::remove(name);
+  Model.ModelName = "FJEDER";
+  SetText(Model.ModelText, "T := T + 1\r\nX := X + V / 4\r\n\x1a");
+  Enter();
+  // Before a run there is nothing to save.
+  EXPECT_TRUE(Play("\"t\" <F8>"));
+  EXPECT_FALSE(std::filesystem::exists("FJEDER01.CSV"));
+
+  // The rows of steps 1 to n: T = 0 ... n - 1, X a quarter of T, V 1, and
+  // D for steps 2 to 4 only.
+  auto rows = [](int n) {
+    std::string csv = "\xEF\xBB\xBFT;X;V;D\r\n";
+    for (int t = 0; t < n; ++t) {
+      std::string x;
+      screen::AppendCsvNumber(x, platform::Real6::FromDouble(t / 4.0), ',');
+      csv += std::to_string(t) + ";" + x + ";1;" + (t >= 1 && t <= 3 ? std::to_string(10 * t) : "") + "\r\n";
+    }
+    return csv;
+  };
+  const int page = LastRow() - 3;
+  EXPECT_TRUE(Play("<F1> wait 0.01 <F8> shot table-rows-saved.png"));
+  EXPECT_TRUE(MatchesFixture("table-rows-saved.png", true)) << "the file's name on the strip";
+  EXPECT_EQ(FileText("FJEDER01.CSV"), rows(page));
+  EXPECT_TRUE(FileText("FJEDER01.CSV").starts_with("\xEF\xBB\xBFT;X;V;D\r\n0;0;1;\r\n1;0,25;1;10\r\n2;0,5;1;20\r\n"));
+  EXPECT_TRUE(TableShown);
+
+  // SPACE goes on, and the note is gone at the next key; a second F8 takes
+  // the next number and every row so far.
+  EXPECT_TRUE(Play("<F1> wait 0.01 <F8> <Space> wait 0.01 <F8>"));
+  EXPECT_EQ(FileText("FJEDER03.CSV"), rows(page + LastRow() - 2));
+  EXPECT_TRUE(Play("<F1> wait 0.01 <Space> wait 0.01"));
+  const std::vector<std::uint8_t> withoutF8 = platform::bgi::Screen().pixels;
+  EXPECT_TRUE(Play("<F1> wait 0.01 <F8> <Space> wait 0.01"));
+  EXPECT_TRUE(platform::bgi::Screen().pixels == withoutF8) << "F8 leaves no trace on the next page";
+
+  // A page shown again for another curve is not saved twice.
+  for (const char* name : {"FJEDER01.CSV", "FJEDER02.CSV", "FJEDER03.CSV"}) std::filesystem::remove(name);
+  EXPECT_TRUE(Play("<F1> wait 0.01 <Ctrl-Right> <F8>"));
+  EXPECT_EQ(FileText("FJEDER01.CSV"), rows(page));
+}
+
+// A table file that could not be finished is not left in silence: the
+// message stands until a key, and then the key that left goes on.
+TEST_F(TableViewSection, ATableFileThatCannotBeFinishedIsSaidOnLeaving) {
+  SetText(Model.ModelText, "WRITE 'UD' : T, X\r\nT := T + 1\r\nX := X + V\r\n\x1a");
+  EXPECT_TRUE(Play("\"t\" <F1> wait 0.01"));
+  // The definitions file the run would complete is gone.
+  std::filesystem::remove("UD.DEF");
+  EXPECT_TRUE(Play("<Home> shot table-file-failed.png"));
+  EXPECT_TRUE(Help.HelpShown);
+  EXPECT_EQ(Help.HelpLines[1], " Fejl ved skrivning af tabel-fil.");
+  EXPECT_EQ(Sections.CurrentSection, TableSection);
+  EXPECT_TRUE(MatchesFixture("table-file-failed.png", true));
+  EXPECT_TRUE(Play("<F1> wait 0.01"));
+  std::filesystem::remove("UD.DEF");
+  EXPECT_TRUE(Play("<Home> \"x\""));
+  EXPECT_FALSE(Help.HelpShown);
+  EXPECT_EQ(Sections.CurrentSection, ChoiceSection);
 }
 
 TEST_F(TableViewSection, TheDemonstrationDrawsOnePageAndReadsNoKey) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/bgi/graphics.h"
+#include "screen/line_input.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
@@ -42,6 +44,17 @@ std::string Repeat(std::string_view piece, int times) {
 }
 
 std::string Chars(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
+
+// A fixed mix of the keys, count of them after "r", so that a failure
+// repeats.
+std::string KeyMix(std::span<const std::string> keys, int count, std::uint32_t seed) {
+  std::string script = "\"r\" ";
+  for (int i = 0; i < count; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    script += keys[(seed >> 16) % keys.size()];
+  }
+  return script;
+}
 
 TEST(TextBuffer, LineEndFindsTheCrOrRepairsALostEnd) {
   const std::string twoLines = "ab\r\ncd\r\n\x1a";
@@ -122,7 +135,7 @@ TEST(TextBuffer, LoadLineTakesTheLineUpToItsCr) {
       {"second line", "ab\r\ncd\r\n\x1a", 5, "cd", 5, 9, 2},
       {"an empty line", "ab\r\n\r\ncd\r\n\x1a", 5, "", 5, 7, 2},
       {"the empty line after the text", "ab\r\ncd\r\n\x1a", 9, "", 9, 9, 3},
-      {"a line longer than the editor holds", Chars(300, 'x') + "\r\n\x1a", 1, Chars(255, 'x'), 1, 303, 1},
+      {"a line longer than a typed one", Chars(300, 'x') + "\r\n\x1a", 1, Chars(300, 'x'), 1, 303, 1},
       // The end found (and put back) in front of the line: what is left of
       // it is the empty line after the text.
       {"a position behind a lost end", Chars(2000, 'a'), 1999, "", 2000, 2000, 2},
@@ -360,6 +373,23 @@ class TextEditorTest : public testing::WorkbenchTest {
     return RunsOut([&] { TextEditor(text, false); });
   }
 
+  struct EditCase {
+    const char* what;
+    std::string text;  // "" for the empty text
+    std::string keys;
+    std::string after;
+  };
+  // Each text edited by its keys in insert mode, into what it became.
+  template <std::size_t N>
+  static void ExpectEdits(const EditCase (&cases)[N]) {
+    for (const EditCase& c : cases) {
+      SetText(Model.ModelText, (c.text.empty() ? std::string("\r\n") : c.text) + "\x1a");
+      InsertMode = true;
+      EXPECT_TRUE(Edit(c.keys)) << c.what;
+      EXPECT_EQ(Text(Model.ModelText), c.after) << c.what;
+    }
+  }
+
   // Pixels of the colour in a text row of the current window.
   static int InkInRow(int row, int colour) {
     int ink = 0;
@@ -376,12 +406,7 @@ TEST_F(TextEditorTest, KeysEditTheText) {
     return s;
   }();
   auto down = [](int n) { return Repeat("<Down> ", n); };
-  struct Case {
-    const char* what;
-    std::string text;
-    std::string keys;
-    std::string after;
-  } cases[] = {
+  const EditCase cases[] = {
       {"typing into the empty text", "", "\"r\" \"x := 1\" <Esc>", "x := 1\r\n"},
       {"R starts editing too", "ab\r\n", "\"R\" \"x\" <Esc>", "xab\r\n"},
       {"Down on the last line, then typing, appends a line", "a\r\n", "\"r\" <Down> \"b\" <Esc>", "a\r\nb\r\n"},
@@ -425,12 +450,7 @@ TEST_F(TextEditorTest, KeysEditTheText) {
       {"other keys are no edits", "ab\r\n", "\"r\" <Alt-F2> <F1> <PgDn> <Ctrl-Left> \"X\" <Esc>", "Xab\r\n"},
       {"a new phase starts on line 1", "ab\r\ncd\r\n", "\"r\" <Down> <Esc> \"r\" \"X\" <Esc>", "Xab\r\ncd\r\n"},
   };
-  for (const Case& c : cases) {
-    SetText(Model.ModelText, (c.text.empty() ? std::string("\r\n") : c.text) + "\x1a");
-    InsertMode = true;
-    EXPECT_TRUE(Edit(c.keys)) << c.what;
-    EXPECT_EQ(Text(Model.ModelText), c.after) << c.what;
-  }
+  ExpectEdits(cases);
 }
 
 TEST_F(TextEditorTest, ALineHolds255CharactersButJoinsOnlyTo254) {
@@ -444,6 +464,29 @@ TEST_F(TextEditorTest, ALineHolds255CharactersButJoinsOnlyTo254) {
   SetText(Model.ModelText, "\r\nb\r\n\x1a");
   EXPECT_TRUE(Edit("\"r\" \"" + Chars(253, 'a') + "\" <Del> <Esc>"));
   EXPECT_EQ(Text(Model.ModelText), Chars(253, 'a') + "b\r\n");
+}
+
+TEST_F(TextEditorTest, ALineLongerThanATypedOneIsHeldWholeAndScrolledSideways) {
+  const std::string longLine = Chars(200, 'a') + Chars(200, 'b');
+  const std::string text = "x\r\n" + longLine + "\r\ny\r\n";
+  // Through it and past it by every key that moves, wrapping around.
+  SetText(Model.ModelText, text + "\x1a");
+  Model.Unsaved = false;
+  EXPECT_TRUE(Edit("\"r\" <Down> <End> <Home> <Down> <Down> <Up> <Left> <Right> <Left> <Up> <Up> <Left> <Tab> "
+                   "<Shift-Tab> <Down> <Esc>"));
+  EXPECT_EQ(Text(Model.ModelText), text);
+  EXPECT_FALSE(Model.Unsaved);
+
+  // Edited at both ends, it keeps every character between; the field
+  // scrolled to show the line's end.
+  EXPECT_TRUE(Edit("\"r\" <Down> \"S\" <Down> <Left> <Left> \"E\" <Esc>"));
+  EXPECT_EQ(Text(Model.ModelText), "x\r\nS" + longLine + "E\r\ny\r\n");
+  EXPECT_GT(screen::ScrollPosition, 402 - screen::WindowWidth() / screen::CellWidth);
+
+  // Joined with neither neighbour (messages 13 and 12); typed over and
+  // deleted in as any line.
+  EXPECT_TRUE(Edit("\"r\" <Down> <Backspace> <Alt-F2> <Ins> \"T\" <Ins> <Del> <Up> <Del> <Alt-F2> <Esc>"));
+  EXPECT_EQ(Text(Model.ModelText), "x\r\nT" + longLine.substr(1) + "E\r\ny\r\n");
 }
 
 TEST_F(TextEditorTest, ATextTooLongForItsBufferLosesItsEnd) {
@@ -466,13 +509,7 @@ TEST_F(TextEditorTest, NoTypingTakesTheTextOutOfItsBuffer) {
   const std::string keys[] = {"\"abcdefghij\" ", longRun, longRun, longRun, longRun, "<Enter> ", "<Enter> ",
                               "<Backspace> ", "<Del> ", "<Ctrl-S> ", "<Ctrl-E> ", "<End> ", "<Home> ", "<Up> ",
                               "<Down> ", "<Down> ", "<Left> ", "<Right> ", "<Tab> ", "<Ins> ", "<Esc> \"r\" "};
-  std::uint32_t seed = 12345;
-  std::string script = "\"r\" ";
-  for (int i = 0; i < 3000; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    script += keys[(seed >> 16) % std::size(keys)];
-  }
-  script += "<Esc>";
+  const std::string script = KeyMix(keys, 3000, 12345) + "<Esc>";
   SetText(Model.ModelText, Repeat("abcdefgh\r\n", 150) + "\x1a");
   EXPECT_TRUE(Edit(script));
   // Nothing but typed characters and line ends came into the text.
@@ -485,6 +522,40 @@ TEST_F(TextEditorTest, NoTypingTakesTheTextOutOfItsBuffer) {
   bool cut = false;
   TextEnd(Model.ModelText, cut);
   EXPECT_EQ(TextView(Model.ModelText).back(), 26);
+}
+
+TEST_F(TextEditorTest, CtrlZUndoesTheEditsOneByOneBackToTheTextOfTheVisit) {
+  const EditCase cases[] = {
+      {"what is typed on the line being edited", "ab\r\n", "\"r\" \"xy\" <Ctrl-Z> <Esc>", "ab\r\n"},
+      {"one line's typing a step", "a\r\nb\r\n", "\"r\" \"1\" <Down> \"2\" <Down> \"3\" <Ctrl-Z> <Esc>",
+       "1a\r\nb2\r\n"},
+      {"two steps", "a\r\nb\r\n", "\"r\" \"1\" <Down> \"2\" <Down> \"3\" <Ctrl-Z> <Ctrl-Z> <Esc>",
+       "1a\r\nb\r\n"},
+      {"no further back than the text of the visit", "a\r\nb\r\n",
+       "\"r\" \"1\" <Down> \"2\" " + Repeat("<Ctrl-Z> ", 4) + "<Esc>", "a\r\nb\r\n"},
+      {"a split", "abcd\r\n", "\"r\" <Right> <Right> <Enter> <Ctrl-Z> <Esc>", "abcd\r\n"},
+      {"a join", "ab\r\ncd\r\n", "\"r\" <Down> <Backspace> <Ctrl-Z> <Esc>", "ab\r\ncd\r\n"},
+      {"a paste", "ab\r\n", "\"r\" clipboard \"1\\n2\" <Ctrl-V> <Ctrl-Z> <Esc>", "ab\r\n"},
+      {"the cursor goes where the edit undone began", "a\r\nbcd\r\n",
+       "\"r\" <Down> <Right> \"X\" <Down> <Ctrl-Z> \"Q\" <Esc>", "a\r\nbQcd\r\n"},
+      {"in a later editing phase", "ab\r\n", "\"r\" \"x\" <Esc> \"r\" <Ctrl-Z> <Esc>", "ab\r\n"},
+      {"from the viewing state, which it leaves for editing", "ab\r\n", "\"r\" \"x\" <Esc> <Ctrl-Z> \"y\" <Esc>",
+       "yab\r\n"},
+      {"F7 is undone by F7 alone", "ab\r\n", "\"r\" \"x\" <Down> <F7> <Ctrl-Z> <Esc>", "\r\n"},
+  };
+  ExpectEdits(cases);
+
+  // Back through any mix of edits, across phases and up to the buffer's
+  // end, the whole buffer is as it was, the bytes it had lost included.
+  const std::string longRun = "\"" + Chars(60, 'k') + "\" ";
+  const std::string keys[] = {"\"abcdefghij\" ", longRun, longRun, "<Enter> ", "<Backspace> ", "<Del> ",
+                              "<Ctrl-S> ", "<End> ", "<Home> ", "<Up> ", "<Down> ", "<Left> ", "<Right> ",
+                              "<Ins> ", "<Esc> \"r\" ", "clipboard \"p\\nq\" <Ctrl-V> "};
+  const std::string script = KeyMix(keys, 300, 4711);
+  SetText(Model.ModelText, Repeat("abcdefgh\r\n", 190) + "\x1a");
+  const TextBuffer before = Model.ModelText;
+  EXPECT_TRUE(Edit(script + Repeat("<Ctrl-Z> ", 700) + "<Esc>"));
+  EXPECT_TRUE(Model.ModelText == before);
 }
 
 TEST_F(TextEditorTest, AChangedTextIsUnsavedAndNotCompiledWhenEditingEnds) {
@@ -603,6 +674,22 @@ TEST_F(TextEditorTest, TheEditingHelpStaysOpenWithAltF9UntilAskedAgain) {
   EXPECT_TRUE(Edit("\"r\" <Alt-F9>"));
   EXPECT_TRUE(Help.HelpShown);
   EXPECT_EQ(Help.HelpKey, ScanAltF9);
+  // Every key on the list's grid of rows and columns.
+  EXPECT_TRUE(MatchesFixture("editing-help.png"));
+  // A screen of 200 lines holds 20 of them: there the clipboard's keys
+  // take the lines in between, and the last line still shows.
+  const int helpLines = Startup.HelpWindowLines;
+  Startup.HelpWindowLines = 19;
+  EXPECT_TRUE(Edit("\"r\" <Alt-F9> <Alt-F9>"));
+  Startup.HelpWindowLines = helpLines;
+  ASSERT_TRUE(Help.HelpShown);
+  const screen::WindowRecord& help = screen::WindowTable[4];
+  screen::UseFullScreenViewport();
+  int ink = 0;
+  for (int y = help.innerY + 19 * screen::CellHeight; y < help.innerY + 20 * screen::CellHeight; ++y)
+    for (int x = help.innerX; x < help.innerX + help.innerWidth; ++x) ink += platform::bgi::GetPixel(x, y) != 0;
+  screen::UseWindowViewport();
+  EXPECT_GT(ink, 0);
   // Asked again, from a new visit, it closes; no key is lost.
   EXPECT_TRUE(Edit("\"r\" <Alt-F9> \"x\" <Esc>"));
   EXPECT_FALSE(Help.HelpShown);
@@ -653,6 +740,8 @@ TEST_F(TextEditorTest, APasteGoesInAtTheCursorAsLinesOfCodePage865) {
        "ab1\r\n2Xcd\r\n", ""},
       {"every kind of line end; Danish letters", "\r\n", "", "\xc3\xa6\xc3\xb8\xc3\xa5\r\n\xc3\x86\xc3\x98\xc3\x85\rz\n",
        "<Esc>", "\x91\x9b\x86\r\n\x92\x9d\x8f\r\nz\r\n\r\n", ""},
+      // A CR alone ends a line as in a file, and takes nothing after it along.
+      {"lone CRs", "\r\n", "", "1\r2\r\r3\r", "<Esc>", "1\r\n2\r\n\r\n3\r\n\r\n", ""},
       {"tabs to the next column of 8", "ab\r\n", "<Right> <Right>", "\tx\ty", "<Esc>",
        "ab" + Chars(6, ' ') + "x" + Chars(7, ' ') + "y\r\n", ""},
       {"on the empty line after the text the line gets its end", "a\r\n", "<Down>", "b", "\"c\" <Esc>", "a\r\nbc\r\n",
@@ -661,6 +750,8 @@ TEST_F(TextEditorTest, APasteGoesInAtTheCursorAsLinesOfCodePage865) {
        "1 ? 2 ???\r\n", " 4 tegn findes ikke i tegns\x91ttet -"},
       {"a line too long goes on in the next", "\r\n", "", Chars(300, 'a'), "<Esc>",
        Chars(255, 'a') + "\r\n" + Chars(45, 'a') + "\r\n", ""},
+      {"behind a line longer than a typed one", Chars(300, 'a') + "\r\n", "<Left>", "b", "<Esc>",
+       Chars(300, 'a') + "\r\nb\r\n", ""},
       {"the whole lines that fit", filled, "", "1234567\n89012345678\n", "", "1234567\r\n" + filled,
        tooLong},
       {"nothing fits", filled, "", Chars(30, 'x'), "", filled, tooLong},
@@ -727,7 +818,7 @@ TEST_F(TextEditorTest, BesideAHelpThatStaysAWholeWidthWindowShowsHalfLines) {
   // Lines of the whole width, as many as the buffer holds; the last of
   // them is below the help window, which covers only the top of the right
   // half.
-  const int row = static_cast<int>(TextBufferSize) / (columns + 2) - 1;
+  const int row = static_cast<int>(TextBufferSize) / (columns + 2);
   SetText(Model.ModelText, Repeat(Chars(columns, 'w') + "\r\n", row) + "\x1a");
   auto ink = [&](bool rightHalf) {
     int n = 0;

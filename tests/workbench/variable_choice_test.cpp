@@ -43,7 +43,16 @@ TEST(ParseReal, TakesTheNumberBetweenBlanksOrMarksTheTextAsFailed) {
       {"1e-3", true, 0.001},
       {"", false, 7},
       {"    ", false, 7},
-      {"1,5", false, 7},     // a comma is no decimal point
+      // A single comma beside a digit is a decimal comma; a field holds
+      // no list, and a text with a point already is no number.
+      {"1,5", true, 1.5},
+      {" -2,5E1 ", true, -25},
+      {",5", true, 0.5},
+      {"3,", true, 3},
+      {",", false, 7},
+      {"1,5,3", false, 7},
+      {"1.5,3", false, 7},
+      {"1, 5", false, 7},
       {"1 5", false, 7},     // a blank inside the number
       {"abc", false, 7},
       {"1E400", false, 7},   // beyond the 6-byte real
@@ -145,9 +154,12 @@ TEST_F(VariableChoice, RangeQuestionsComeAgainUntilTheyGiveARange) {
     double newMinimum, newMaximum;
     bool changed;
   } cases[] = {
-      {"\"5\" <Enter> \"5\" <Enter>  \"1\" <Enter> \"9\" <Enter>", 0, 10, 1, 9, true},
-      // Equal limits are no range: ESC on both only asks again.
-      {"<Esc> <Esc>  \"1\" <Enter> <Esc>", 5, 5, 1, 5, true},
+      // A limit at or above the other is no range: a message, a key, and
+      // both questions again.
+      {"\"5\" <Enter> \"5\" <Enter> <Space>  \"1\" <Enter> \"9\" <Enter>", 0, 10, 1, 9, true},
+      {"\"7\" <Enter> \"6\" <Enter> <Space>  \"1\" <Enter> <Esc>", 0, 10, 1, 6, true},
+      {"<Esc> <Esc> <Space>  \"1\" <Enter> <Esc>", 5, 5, 1, 5, true},
+      {"\"2,5\" <Enter> \"7,25\" <Enter>", 0, 10, 2.5, 7.25, true},
       // A text that is no number is asked for again, and so is the mark of
       // the failure it leaves.
       {"\"abc\" <Enter> <Enter> \"2\" <Enter>  <Enter>", 0, 10, 2, 10, true},
@@ -187,6 +199,7 @@ TEST_F(VariableChoice, TheStatusTableEditsAllEightLimitsAndRepairsThemOnLeaving)
       {"<Down> <Ctrl-Left> <Down> \"1\" <Ctrl-Left> \"9\" <Esc>", {s, 8, s, 1, s, 8, 9, 8}},
       // A text that is no number keeps the limit.
       {"\"x\" <Esc>", {s, 8, s, s, s, 8, 8, 8}},
+      {"<Down> \"-1,5\" <Ctrl-Right> \"0,25\" <Esc>", {s, 8, -1.5, s, s, 0.25, 8, 8}},
   };
   for (const Case& c : cases) {
     for (int row = 0; row <= 3; ++row) {
@@ -203,6 +216,14 @@ TEST_F(VariableChoice, TheStatusTableEditsAllEightLimitsAndRepairsThemOnLeaving)
       }
     }
   }
+}
+
+TEST_F(VariableChoice, GrafSaysWhyItAsksForTheRangeAgain) {
+  ViewSettings.xName.Assign("T");
+  Play("\"g\" <F3> \"5\" <Enter> \"5\" <Enter> shot range-message.png <Space> \"1\" <Enter> <Enter>");
+  EXPECT_TRUE(MatchesFixture("range-message.png", true));
+  EXPECT_EQ(ViewSettings.xMin, R(1));
+  EXPECT_EQ(ViewSettings.xMax, R(5));
 }
 
 TEST_F(VariableChoice, ColourChoiceStepsTheColourOfTheRowChosen) {
