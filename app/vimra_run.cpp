@@ -3,6 +3,7 @@
 //   vimra-run [--settings NAME] [--steps N] [--every K] [--vars A,B,...]
 //             [--csv] [--sep C] [--decimal C] [--digits N] [--event S:D]...
 //             [--png FILE [--x MIN:MAX] [--y MIN:MAX] [--y1 MIN:MAX] [--y2 MIN:MAX] [--y3 MIN:MAX]]
+//             [--animation FILE] [--animation-png FILE] [--gif FILE]
 //             (MODEL_NAME | VALUES_FILE MODEL_FILE)
 //   vimra-run [--settings NAME] [--sep C] [--decimal C] [--digits N] --csv-table NAME
 //   vimra-run --help
@@ -18,6 +19,11 @@
 // An axis's range comes from the command line, else from the .par file when
 // the axis shows the .par file's variable, else from the run itself; a
 // picture without a point of the run inside its axes ends with exit status 3.
+// With --animation-png or --gif the model's animation text (NAME.ani beside
+// the model, or --animation's file) is drawn on the whole screen instead:
+// the frame after the last step as a PNG, or a frame at the steps the rows
+// would be printed at as an animated GIF, timed at the settings' pace. Its
+// errors go to standard error as the compile errors do, with exit status 1.
 // Compile errors go to standard error as FILE:LINE:COLUMN: MESSAGE, the
 // VÆRDIER text's first, and end with exit status 1. A run prints one row per
 // step; a run-time fault prints every good step, then its message on
@@ -37,6 +43,8 @@
 
 #include "engine/faults.h"
 #include "engine/model_run.h"
+#include "engine/frame_values.h"
+#include "lang/animation_text.h"
 #include "lang/names.h"
 #include "lang/statements.h"
 #include "lang/table_files.h"
@@ -49,8 +57,12 @@
 #include "settings/settings_file.h"
 #include "platform/bgi/graphics.h"
 #include "platform/png.h"
+#if VIMRA_GIF
+#include "platform/gif.h"
+#endif
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
+#include "views/animation_frame.h"
 #include "workbench/graph_view.h"
 #include "workbench/messages.h"
 #include "workbench/model_files.h"
@@ -69,6 +81,7 @@ constexpr std::string_view Usage =
     "Brug: vimra-run [--settings NAVN] [--steps N] [--every K] [--vars A,B,...] [--csv]\n"
     "                [--sep T] [--decimal T] [--digits N] [--event S:D]...\n"
     "                [--png FIL [--x MIN:MAX] [--y MIN:MAX] [--y1 MIN:MAX] ...]\n"
+    "                [--animation FIL] [--animation-png FIL] [--gif FIL]\n"
     "                (MODELNAVN | V\x92RDIER-FIL MODEL-FIL)\n"
     "      vimra-run [--settings NAVN] [--sep T] [--decimal T] [--digits N] --csv-table NAVN\n"
     "      vimra-run --help\n";
@@ -91,6 +104,9 @@ constexpr std::string_view OptionLines =
     "  --y1 MIN:MAX      kurve 1's omr\x86" "de\n"
     "  --y2 MIN:MAX      kurve 2's omr\x86" "de\n"
     "  --y3 MIN:MAX      kurve 3's omr\x86" "de\n"
+    "  --animation FIL   animationen fra FIL (ellers NAVN.ani ved modellen)\n"
+    "  --animation-png FIL  animationen efter sidste skridt gemt som PNG\n"
+    "  --gif FIL         animationen som GIF, et billede ved hvert K'te skridt\n"
     "  --csv-table NAVN  tabel-filerne NAVN.TAB og NAVN.DEF fra WRITE som CSV\n"
     "  -h, --help        denne hj\x91lp\n";
 
@@ -116,6 +132,9 @@ struct Options {
   int digits = screen::CsvDigits;
   std::vector<Event> events;
   std::optional<std::string> png;
+  std::optional<std::string> animation;
+  std::optional<std::string> animationPng;
+  std::optional<std::string> gif;
   // The axes' ranges from the command line: 0 the x axis, 1..3 the curves.
   std::array<std::optional<Range>, 4> ranges;
   std::vector<std::string> files;
@@ -218,6 +237,9 @@ Options ParseOptions(int argc, char** argv) {
       marksGiven = true;
     }
     else if (arg == "--png") options.png = value();
+    else if (arg == "--animation") options.animation = value();
+    else if (arg == "--animation-png") options.animationPng = value();
+    else if (arg == "--gif") options.gif = value();
     else if (arg == "--x") options.ranges[0] = RangeArgument(arg, value());
     else if (arg == "--y") yAll = RangeArgument(arg, value());
     else if (arg == "--y1" || arg == "--y2" || arg == "--y3")
@@ -236,11 +258,14 @@ Options ParseOptions(int argc, char** argv) {
       options.files.emplace_back(arg);
     }
   }
+  const bool animated = options.animationPng || options.gif;
   if (options.csvTable) {
-    if (!options.files.empty() || options.png) UsageError("--csv-table tager ingen model");
+    if (!options.files.empty() || options.png || animated) UsageError("--csv-table tager ingen model");
   } else if (options.files.empty() || options.files.size() > 2) {
     UsageError();
   }
+  if (animated && options.png) UsageError("--png og animationens billeder laves hver for sig");
+  if (options.animation && !animated) UsageError("--animation h\xc3\xb8rer til --animation-png og --gif");
   if (marksGiven && !options.csv && !options.csvTable)
     UsageError("--sep, --decimal og --digits h\xc3\xb8rer til --csv og --csv-table");
   if (options.separator == options.decimal) UsageError("skilletegn og decimaltegn skal v\xc3\xa6re forskellige");
@@ -601,6 +626,84 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
   return 2;
 }
 
+// The frame after each step of the run: into the PNG after the last one and
+// into the GIF at the steps the rows would be printed at. Answers the exit
+// status.
+int AnimateRun(engine::ModelRun& run, const Options& options, const std::string& shown, const std::string& text) {
+  const lang::AnimationText animation = lang::CompileAnimation(run.model, text, settings::ColourNumber);
+  for (const lang::AnimationError& e : animation.errors)
+    PrintError(shown + ":" + std::to_string(e.line) + ":" + std::to_string(e.column), e.message);
+  if (!animation.Usable()) return 1;
+  setenv("VIMRA_DISPLAY", "headless", 1);
+  unsetenv("VIMRA_KEYS");
+  settings::OpenScreen();
+  const views::FrameBox box{0, 0, bgi::GetMaxX(), bgi::GetMaxY()};
+  const views::FrameColours colours{settings::TextColour(), settings::BackgroundColour()};
+  views::AnimationTrails trails;
+  engine::Frame frame;
+  std::optional<engine::FrameFault> fault;
+  auto draw = [&] {
+    fault = engine::EvaluateFrame(run, animation, frame);
+    if (!fault) views::DrawFrame(frame, trails, box, colours);
+    return !fault;
+  };
+  // A frame stands for the steps until the next one, at the pace a watched
+  // run goes; unpaced, at the shortest delay browsers keep.
+  const long pace = settings::Pace;
+  const int delay = pace <= 0 ? 2 : static_cast<int>(std::clamp(options.every * 100 / pace, 2L, 65535L));
+#if VIMRA_GIF
+  platform::GifWriter gif;
+  bool gifFailed = false;
+  auto addGifFrame = [&] {
+    if (!options.gif || gifFailed) return;
+    gifFailed = gif.file ? !platform::AddGifFrame(gif, bgi::Screen(), delay)
+                         : !(platform::StartGif(gif, *options.gif, bgi::Screen()) &&
+                             platform::AddGifFrame(gif, bgi::Screen(), delay));
+  };
+#else
+  bool gifFailed = options.gif.has_value();
+  auto addGifFrame = [] {};
+#endif
+  const engine::StepState& state = run.current;
+  engine::Step(run, true, run.status);
+  bool drawn = false;
+  if (state.RunState() != engine::Stopped && draw()) {
+    drawn = true;
+    addGifFrame();
+    for (long further = 1; further <= options.steps; ++further) {
+      for (const Event& event : options.events)
+        if (event.step == further) engine::ActivateEvent(run, event.number, run.status);
+      engine::Step(run, false, run.status);
+      if (state.RunState() == engine::Stopped || !draw()) break;
+      if (further % options.every == 0 || further == options.steps) addGifFrame();
+    }
+  }
+  engine::FinishTableFile(run, run.stepNumber - 1);
+  int status = 0;
+  const std::string writeFailed = workbench::ErrorMessageText(workbench::WriteFailed).first.substr(1);
+  if (options.animationPng && drawn && !platform::WritePng(*options.animationPng, bgi::Screen())) {
+    PrintError(*options.animationPng, writeFailed);
+    status = 2;
+  }
+#if VIMRA_GIF
+  if (options.gif && drawn && !gifFailed) gifFailed = !platform::FinishGif(gif);
+  else if (gif.file) platform::AbandonGif(gif);
+#endif
+  if (options.gif && drawn && gifFailed) {
+    PrintError(*options.gif, writeFailed);
+    status = 2;
+  }
+  if (fault) {
+    PrintError(shown + ":" + std::to_string(fault->line), fault->message);
+    return 2;
+  }
+  if (run.status != 0) {
+    PrintRunError(run.status);
+    return 2;
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -666,6 +769,16 @@ int main(int argc, char** argv) {
   for (const Event& event : options.events)
     if (event.number != 0 && !run.model.roots.EventChains[static_cast<std::size_t>(event.number)])
       PrintLine(stderr, "H\x91ndelse " + std::to_string(event.number) + " findes ikke i modellen.");
+  if (options.animationPng || options.gif) {
+    std::string shown = options.animation ? *options.animation
+                                          : platform::Cp865ToUtf8(workbench::ModelFileNames(
+                                                options.files.size() == 1 ? platform::Utf8ToCp865(options.files[0])
+                                                                          : platform::Utf8ToCp865(modelShown))
+                                                                          .animation);
+    std::string text;
+    if (!LoadText(shown, platform::Utf8ToCp865(shown), text)) return 2;
+    return AnimateRun(run, options, shown, text);
+  }
   if (options.png) {
     if (view) workbench::ViewSettings = *view;
     else workbench::ResetViewSettings(workbench::ViewSettings);
