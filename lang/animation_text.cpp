@@ -1,5 +1,7 @@
 #include "lang/animation_text.h"
 
+#include <algorithm>
+
 #include "lang/compile_context.h"
 #include "lang/compiled_model.h"
 #include "lang/expressions.h"
@@ -167,8 +169,10 @@ AnimationText CompileAnimation(CompiledModel& model, std::string_view text, Colo
   if (abort == NestedTooDeep) ReportError(ctx, "For dyb indlejring af udtryk/s\x91tninger.", true);
   else if (abort != NoAbort) ReportError(ctx, "For lidt lager.", false);
   ctx.currentError->next = nullptr;
+  // A text whose first token is its last character, with no end mark after
+  // it, has its error before the first line: it is on the first.
   for (const CompileError* e = errors; e && e->next; e = e->next)
-    animation.errors.push_back({e->line, e->column, e->message.Str()});
+    animation.errors.push_back({std::max<std::uint16_t>(e->line, 1), std::max<std::uint16_t>(e->column, 1), e->message.Str()});
   // Out of memory the last record may be the only one there was room for.
   if (abort == OutOfMemory && animation.errors.empty()) animation.errors.push_back({1, 1, "For lidt lager."});
   if (!animation.errors.empty()) animation.objects.clear();
