@@ -650,7 +650,7 @@ int AnimateRun(engine::ModelRun& run, const Options& options, const std::string&
   // A frame stands for the steps until the next one, at the pace a watched
   // run goes; unpaced, at the shortest delay browsers keep.
   const long pace = settings::Pace;
-  const int delay = pace <= 0 ? 2 : static_cast<int>(std::clamp(options.every * 100 / pace, 2L, 65535L));
+  const int delay = pace <= 0 ? 2 : static_cast<int>(std::clamp((std::min(options.every, 1L << 30) * 100 + pace / 2) / pace, 2L, 65535L));
 #if VIMRA_GIF
   platform::GifWriter gif;
   bool gifFailed = false;
@@ -678,7 +678,7 @@ int AnimateRun(engine::ModelRun& run, const Options& options, const std::string&
       if (further % options.every == 0 || further == options.steps) addGifFrame();
     }
   }
-  engine::FinishTableFile(run, run.stepNumber - 1);
+  if (!engine::FinishTableFile(run, run.stepNumber - 1) && run.status == 0) run.status = engine::TableFileWriteError << 8;
   int status = 0;
   const std::string writeFailed = workbench::ErrorMessageText(workbench::WriteFailed).first.substr(1);
   if (options.animationPng && drawn && !platform::WritePng(*options.animationPng, bgi::Screen())) {
