@@ -113,8 +113,9 @@ void Ball(const FrameBox& box, Point centre, double rx, double ry) {
     Fill(box, centre.x, centre.y, centre.x, centre.y);
     return;
   }
-  const int top = static_cast<int>(std::max<double>(box.y1, std::ceil(centre.y - ry)));
-  const int bottom = static_cast<int>(std::min<double>(box.y2, std::floor(centre.y + ry)));
+  // Kept within the box's rows before they become whole numbers.
+  const int top = static_cast<int>(std::clamp(std::ceil(centre.y - ry), static_cast<double>(box.y1), box.y2 + 1.0));
+  const int bottom = static_cast<int>(std::clamp(std::floor(centre.y + ry), box.y1 - 1.0, static_cast<double>(box.y2)));
   for (int y = top; y <= bottom; ++y) {
     const double t = (y - centre.y) / ry;
     const double half = rx * std::sqrt(std::max(0.0, 1 - t * t));
