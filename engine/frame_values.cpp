@@ -10,8 +10,9 @@ std::optional<platform::Real6> EvaluateExpression(ModelRun& run, const lang::Sta
   code = 0;
   if (!chain) return platform::Real6();
   // The evaluator works on the run's own records: what it changes of them
-  // goes back, so that drawing a frame never changes the run it shows.
-  const std::uint8_t flags = run.current.flags;
+  // goes back, so that drawing a frame never changes the run it shows (a
+  // function the frame calls may assign the model's variables).
+  const StepState step = run.current;
   const int depth = run.stack.depth;
   ErrorCode* const word = run.errorWord;
   const bool checking = run.model.options.extendedChecking;
@@ -29,7 +30,7 @@ std::optional<platform::Real6> EvaluateExpression(ModelRun& run, const lang::Sta
   run.model.options.extendedChecking = checking;
   run.errorWord = word;
   run.stack.depth = depth;
-  run.current.flags = flags;
+  run.current = step;
   return value;
 }
 

@@ -16,7 +16,8 @@ using platform::Real6;
 // A spring run beside its animation; the texts live as long as the run.
 struct Animated {
   std::string values = lang::testing::Text("X := 0.1\nV := 0\nK := 20\nT := 0\nDT := 0.02\nNUL := 0");
-  std::string model = lang::testing::Text("X, V := RK4(V, -K * X, T)\nT := T + DT");
+  std::string model = lang::testing::Text(
+      "FUNC SKUB(A)\nX := X + A\nRETURN X\nENDFUNC\nX, V := RK4(V, -K * X, T)\nT := T + DT");
   std::string text;
   std::unique_ptr<ModelRun> run = std::make_unique<ModelRun>();
   lang::AnimationText animation;
@@ -30,16 +31,20 @@ struct Animated {
 };
 
 TEST(FrameValues, AFrameHoldsTheExpressionsAtTheRunsCurrentStep) {
-  Animated a("KUGLE X, 2 * V, 0.05\nTEKST 0, 0, \"t\", T + 1");
+  Animated a("KUGLE X, 2 * V, 0.05\nTEKST 0, 0, \"t\", T + 1\nPUNKT SKUB(1), SKUB(2)");
   Frame frame;
   for (int step = 1; step <= 3; ++step) {
     step == 1 ? Start(*a.run) : Advance(*a.run);
     ASSERT_FALSE(EvaluateFrame(*a.run, a.animation, frame));
-    ASSERT_EQ(frame.objects.size(), 2U);
+    ASSERT_EQ(frame.objects.size(), 3U);
     EXPECT_EQ(frame.objects[0].values[0], *ReadValue(*a.run, "X"));
     EXPECT_EQ(frame.objects[0].values[1], Real6::FromInt(2) * *ReadValue(*a.run, "V"));
     EXPECT_EQ(frame.objects[1].values[2], *ReadValue(*a.run, "T") + Real6::FromInt(1));
     EXPECT_EQ(frame.objects[1].label, "t");
+    // Each argument reads the step's own values, whatever one before it
+    // did to them.
+    EXPECT_EQ(frame.objects[2].values[0], *ReadValue(*a.run, "X") + Real6::FromInt(1));
+    EXPECT_EQ(frame.objects[2].values[1], *ReadValue(*a.run, "X") + Real6::FromInt(2));
   }
 }
 
@@ -55,6 +60,8 @@ TEST(FrameValues, BadValuesAreFaultsWithTheirMessageAndTheRunGoesOnUntouched) {
       {"PUNKT 1E30 * 1E30 * X, 0", "Overløb i beregningerne (*)."},
       {"KUGLE 0, 0, EXP(1000 * K)", "Overløb i beregningerne (EXP)."},
       {"TEKST 0, 0, \"x\", LN(NUL)", "Ikke LOG/LN til negative tal."},
+      // A function that moves the model's X, then fails.
+      {"PUNKT SKUB(1), SKUB(1) / NUL", "Division med 0."},
   };
   for (const bool checking : {true, false}) {
     for (const Case& c : cases) {
