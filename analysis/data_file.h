@@ -21,8 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include "lang/options.h"
-
 namespace vimra::analysis {
 
 // The largest file read; anything larger is refused before it is read.
@@ -90,9 +88,8 @@ DataReport ReadDataText(std::string_view bytes, DataFile& data);
 // A file by its DOS name: a table file when the name ends in the table files'
 // extension (its definitions file beside it), else a text file. Only a
 // regular file is opened, and one larger than MaxDataFileBytes is refused at
-// once. On a fault `data` is left as it was. The model's options name the
-// table files' extensions.
-DataReport ReadDataFile(const lang::Options& options, std::string_view dosName, DataFile& data);
+// once. On a fault `data` is left as it was.
+DataReport ReadDataFile(std::string_view dosName, DataFile& data);
 
 // "Fejl i datafilen NAVN, linje 5, kolonne 2: ikke et tal."
 std::string DataFaultMessage(std::string_view fileName, const DataReport& report);
