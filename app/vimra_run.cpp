@@ -5,6 +5,7 @@
 //             [--png FILE [--x MIN:MAX] [--y MIN:MAX] [--y1 MIN:MAX] [--y2 MIN:MAX] [--y3 MIN:MAX]]
 //             [--set NAME=VALUE]... [--method EULER|RK2|RK4] [--vary NAME=V1,V2,...]
 //             [--data FILE [--columns A,B,...] [--fit NAME[,NAME...]]]
+//             [--animation FILE] [--animation-png FILE] [--gif FILE]
 //             (MODEL_NAME | VALUES_FILE MODEL_FILE)
 //   vimra-run [--settings NAME] [--sep C] [--decimal C] [--digits N] --csv-table NAME
 //   vimra-run --help
@@ -20,6 +21,11 @@
 // An axis's range comes from the command line, else from the .par file when
 // the axis shows the .par file's variable, else from the run itself; a
 // picture without a point of the run inside its axes ends with exit status 3.
+// With --animation-png or --gif the model's animation text (NAME.ani beside
+// the model, or --animation's file) is drawn on the whole screen instead:
+// the frame after the last step as a PNG, or a frame at the steps the rows
+// would be printed at as an animated GIF, timed at the settings' pace. Its
+// errors go to standard error as the compile errors do, with exit status 1.
 // Compile errors go to standard error as FILE:LINE:COLUMN: MESSAGE, the
 // VÆRDIER text's first, and end with exit status 1. A run prints one row per
 // step; a run-time fault prints every good step, then its message on
@@ -49,6 +55,8 @@
 #include "analysis/fitting.h"
 #include "engine/faults.h"
 #include "engine/model_run.h"
+#include "engine/frame_values.h"
+#include "lang/animation_text.h"
 #include "lang/names.h"
 #include "lang/statements.h"
 #include "lang/table_files.h"
@@ -63,8 +71,12 @@
 #include "settings/settings_file.h"
 #include "platform/bgi/graphics.h"
 #include "platform/png.h"
+#if VIMRA_GIF
+#include "platform/gif.h"
+#endif
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
+#include "views/animation_frame.h"
 #include "workbench/graph_view.h"
 #include "workbench/messages.h"
 #include "workbench/model_files.h"
@@ -86,6 +98,7 @@ constexpr std::string_view Usage =
     "                [--png FIL [--x MIN:MAX] [--y MIN:MAX] [--y1 MIN:MAX] ...]\n"
     "                [--set NAVN=V\x92RDI]... [--method EULER|RK2|RK4] [--vary NAVN=V1,V2,...]\n"
     "                [--data FIL [--columns A,B,...] [--fit NAVN[,NAVN...]]]\n"
+    "                [--animation FIL] [--animation-png FIL] [--gif FIL]\n"
     "                (MODELNAVN | V\x92RDIER-FIL MODEL-FIL)\n"
     "      vimra-run [--settings NAVN] [--sep T] [--decimal T] [--digits N] --csv-table NAVN\n"
     "      vimra-run --help\n";
@@ -114,6 +127,9 @@ constexpr std::string_view OptionLines =
     "  --data FIL        m\x86lte data: kurvernes afvigelse (RMS) efter r\x91kkerne\n"
     "  --columns A,B,... datafilens kolonner er variablene A, B, ... i den orden\n"
     "  --fit NAVN,...    tilpas 1 til 3 konstanter til data (mindste kvadraters metode)\n"
+    "  --animation FIL   animationen fra FIL (ellers NAVN.ani ved modellen)\n"
+    "  --animation-png FIL  animationen efter sidste skridt gemt som PNG\n"
+    "  --gif FIL         animationen som GIF, et billede ved hvert K'te skridt\n"
     "  --csv-table NAVN  tabel-filerne NAVN.TAB og NAVN.DEF fra WRITE som CSV\n"
     "  -h, --help        denne hj\x91lp\n";
 
@@ -151,6 +167,9 @@ struct Options {
   int digits = screen::CsvDigits;
   std::vector<Event> events;
   std::optional<std::string> png;
+  std::optional<std::string> animation;
+  std::optional<std::string> animationPng;
+  std::optional<std::string> gif;
   // The axes' ranges from the command line: 0 the x axis, 1..3 the curves.
   std::array<std::optional<Range>, 4> ranges;
   std::vector<std::string> files;
@@ -305,6 +324,9 @@ Options ParseOptions(int argc, char** argv) {
       if (options.fit.empty() || options.fit.size() > analysis::MaxFittedConstants)
         UsageError("--fit tager 1 til 3 konstanter");
     }
+    else if (arg == "--animation") options.animation = value();
+    else if (arg == "--animation-png") options.animationPng = value();
+    else if (arg == "--gif") options.gif = value();
     else if (arg == "--x") options.ranges[0] = RangeArgument(arg, value());
     else if (arg == "--y") yAll = RangeArgument(arg, value());
     else if (arg == "--y1" || arg == "--y2" || arg == "--y3")
@@ -323,11 +345,14 @@ Options ParseOptions(int argc, char** argv) {
       options.files.emplace_back(arg);
     }
   }
+  const bool animated = options.animationPng || options.gif;
   if (options.csvTable) {
-    if (!options.files.empty() || options.png) UsageError("--csv-table tager ingen model");
+    if (!options.files.empty() || options.png || animated) UsageError("--csv-table tager ingen model");
   } else if (options.files.empty() || options.files.size() > 2) {
     UsageError();
   }
+  if (animated && options.png) UsageError("--png og animationens billeder laves hver for sig");
+  if (options.animation && !animated) UsageError("--animation h\xc3\xb8rer til --animation-png og --gif");
   if (marksGiven && !options.csv && !options.csvTable)
     UsageError("--sep, --decimal og --digits h\xc3\xb8rer til --csv og --csv-table");
   if (options.separator == options.decimal) UsageError("skilletegn og decimaltegn skal v\xc3\xa6re forskellige");
@@ -822,6 +847,82 @@ int FitModel(const std::string& valuesText, const std::string& modelText, const 
   return StandardOutputFailed() ? 2 : 0;
 }
 
+// The frame after each step of the run: into the PNG after the last one and
+// into the GIF at the steps the rows would be printed at. Answers the exit
+// status.
+int AnimateRun(engine::ModelRun& run, const Options& options, const std::string& shown, const std::string& text) {
+  const lang::AnimationText animation = lang::CompileAnimation(run.model, text, settings::ColourNumber);
+  for (const lang::AnimationError& e : animation.errors)
+    PrintError(shown + ":" + std::to_string(e.line) + ":" + std::to_string(e.column), e.message);
+  if (!animation.Usable()) return 1;
+  settings::OpenScreen(platform::display::DisplayKind::Headless);
+  const views::FrameBox box{0, 0, bgi::GetMaxX(), bgi::GetMaxY()};
+  const views::FrameColours colours{settings::TextColour(), settings::BackgroundColour()};
+  views::AnimationTrails trails;
+  engine::Frame frame;
+  std::optional<engine::FrameFault> fault;
+  auto draw = [&] {
+    fault = engine::EvaluateFrame(run, animation, frame);
+    if (!fault) views::DrawFrame(frame, trails, box, colours);
+    return !fault;
+  };
+  // A frame stands for the steps until the next one, at the pace a watched
+  // run goes; unpaced, at the shortest delay browsers keep.
+  const long pace = settings::Settings().pace;
+  const int delay = pace <= 0 ? 2 : static_cast<int>(std::clamp((std::min(options.every, 1L << 30) * 100 + pace / 2) / pace, 2L, 65535L));
+#if VIMRA_GIF
+  platform::GifWriter gif;
+  bool gifFailed = false;
+  auto addGifFrame = [&] {
+    if (!options.gif || gifFailed) return;
+    gifFailed = gif.file ? !platform::AddGifFrame(gif, bgi::Screen(), delay)
+                         : !(platform::StartGif(gif, *options.gif, bgi::Screen()) &&
+                             platform::AddGifFrame(gif, bgi::Screen(), delay));
+  };
+#else
+  bool gifFailed = options.gif.has_value();
+  auto addGifFrame = [] {};
+#endif
+  const engine::StepState& state = run.current;
+  engine::Step(run, true, run.status);
+  bool drawn = false;
+  if (state.RunState() != engine::Stopped && draw()) {
+    drawn = true;
+    addGifFrame();
+    for (long further = 1; further <= options.steps; ++further) {
+      for (const Event& event : options.events)
+        if (event.step == further) engine::ActivateEvent(run, event.number, run.status);
+      engine::Step(run, false, run.status);
+      if (state.RunState() == engine::Stopped || !draw()) break;
+      if (further % options.every == 0 || further == options.steps) addGifFrame();
+    }
+  }
+  if (!engine::FinishTableFile(run, run.stepNumber - 1) && run.status == 0) run.status = engine::TableFileWriteError << 8;
+  int status = 0;
+  const std::string writeFailed = workbench::ErrorMessageText(workbench::WriteFailed).first.substr(1);
+  if (options.animationPng && drawn && !platform::WritePng(*options.animationPng, bgi::Screen())) {
+    PrintError(*options.animationPng, writeFailed);
+    status = 2;
+  }
+#if VIMRA_GIF
+  if (options.gif && drawn && !gifFailed) gifFailed = !platform::FinishGif(gif);
+  else if (gif.file) platform::AbandonGif(gif);
+#endif
+  if (options.gif && drawn && gifFailed) {
+    PrintError(*options.gif, writeFailed);
+    status = 2;
+  }
+  if (fault) {
+    PrintError(shown + ":" + std::to_string(fault->line), fault->message);
+    return 2;
+  }
+  if (run.status != 0) {
+    PrintRunError(run.status);
+    return 2;
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -896,6 +997,16 @@ int main(int argc, char** argv) {
     if (const int status = LoadData(run, options, view, *data); status != 0) return status;
   }
   if (!options.fit.empty()) return FitModel(valuesText, modelText, options, *data);
+  if (options.animationPng || options.gif) {
+    std::string shown = options.animation ? *options.animation
+                                          : platform::Cp865ToUtf8(workbench::ModelFileNames(
+                                                options.files.size() == 1 ? platform::Utf8ToCp865(options.files[0])
+                                                                          : platform::Utf8ToCp865(modelShown))
+                                                                          .animation);
+    std::string text;
+    if (!LoadText(shown, platform::Utf8ToCp865(shown), text)) return 2;
+    return AnimateRun(run, options, shown, text);
+  }
   if (options.png) {
     if (view) workbench::Session().viewSettings = *view;
     else workbench::ResetViewSettings(workbench::Session().viewSettings);

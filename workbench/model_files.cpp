@@ -91,7 +91,7 @@ ModelFileNamesRecord WithExtensions(std::string base, std::size_t nameStart) {
   auto withExtension = [&](std::string_view extension) {
     return (base + std::string(extension)).substr(0, extensionStart + 3);
   };
-  return ModelFileNamesRecord{withExtension("mod"), withExtension("vrd"), withExtension("par")};
+  return ModelFileNamesRecord{withExtension("mod"), withExtension("vrd"), withExtension("par"), withExtension("ani")};
 }
 
 std::size_t NameStart(std::string_view name) {
