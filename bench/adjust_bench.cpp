@@ -18,6 +18,7 @@
 #include "workbench/adjust_panel.h"
 #include "workbench/graph_view.h"
 #include "workbench/kept_runs.h"
+#include "workbench/session.h"
 
 namespace {
 
@@ -58,8 +59,8 @@ void SetUpOnce() {
 void PlainRun(benchmark::State& state) {
   SetUpOnce();
   for (auto _ : state) {
-    engine::RunToEnd(*workbench::Model.Run, RunSteps);
-    if (engine::Status(*workbench::Model.Run).step < RunSteps - 1) state.SkipWithError("the run stopped early");
+    engine::RunToEnd(workbench::TheRun(), RunSteps);
+    if (engine::Status(workbench::TheRun()).step < RunSteps - 1) state.SkipWithError("the run stopped early");
   }
 }
 
@@ -68,10 +69,10 @@ void PanelKey(benchmark::State& state) {
   bool stiffer = false;
   for (auto _ : state) {
     stiffer = !stiffer;
-    engine::SetConstant(*workbench::Model.Run, "K", platform::Real6::FromInt(stiffer ? 50 : 20));
+    engine::SetConstant(workbench::TheRun(), "K", platform::Real6::FromInt(stiffer ? 50 : 20));
     if (!workbench::RunAgainOverGhost().empty()) state.SkipWithError("the run failed");
   }
-  if (workbench::KeptRuns.runs.back().points.size() + 1 < static_cast<std::size_t>(RunSteps))
+  if (workbench::Session().keptRuns.runs.back().points.size() + 1 < static_cast<std::size_t>(RunSteps))
     state.SkipWithError("the run was short");
 }
 

@@ -21,6 +21,7 @@
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/run_legend.h"
+#include "workbench/session.h"
 #include "workbench/variable_choice.h"
 #include "workbench/workbench_state.h"
 
@@ -61,7 +62,7 @@ struct Panel {
 constexpr std::uint8_t MethodBits[] = {lang::MethodEuler, lang::MethodRk2, lang::MethodRk4};
 
 std::string StepLengthName() {
-  const engine::ModelRun& run = *Model.Run;
+  const engine::ModelRun& run = TheRun();
   for (const lang::StatementNode* node = run.model.roots.ModelProgram; node; node = node->next)
     if (node->op == lang::OpIntegrate) return run.model.names.names[node->stepLength];
   return {};
@@ -103,7 +104,7 @@ void ShowPanel(const Panel& panel, std::string_view message) {
 }
 
 void SetInRun(const PanelRow& row) {
-  engine::ModelRun& run = *Model.Run;
+  engine::ModelRun& run = TheRun();
   switch (row.kind) {
     case RowKind::StepLength: engine::OverrideStepLength(run, row.value); break;
     case RowKind::Method: engine::OverrideMethod(run, MethodBits[row.method]); break;
@@ -112,27 +113,27 @@ void SetInRun(const PanelRow& row) {
 }
 
 bool StartsNewPiece(const engine::StepState& state, bool cleared) {
-  return cleared || Sections.PlotPoints || state.RunState() == engine::CurveBreak;
+  return cleared || Session().sections.PlotPoints || state.RunState() == engine::CurveBreak;
 }
 
 // The run made without drawing, step by step as the graph would draw it.
 KeptRun QuietRun(std::int32_t steps) {
   KeptRun kept{CurrentRunSettings(), {}, false};
-  Model.ModelStatus = NoMessage;
+  Session().model.ModelStatus = NoMessage;
   StartRun();
-  const engine::StepState& state = Model.Run->current;
+  const engine::StepState& state = TheRun().current;
   for (std::int32_t made = 0; made < steps && !RunStopped(); ++made) {
-    engine::Step(*Model.Run, false, Model.ModelStatus);
+    engine::Step(TheRun(), false, Session().model.ModelStatus);
     const bool cleared = (state.flags & engine::ClearScreenRequest) != 0;
     if (cleared) kept.points.clear();
     if (RunStopped()) break;
-    KeepStep(kept, state, XNumber, YNumbers, made == 0 || StartsNewPiece(state, cleared));
+    KeepStep(kept, state, Session().graph.xNumber, Session().graph.yNumbers, made == 0 || StartsNewPiece(state, cleared));
   }
   return kept;
 }
 
 const KeptRun* LastDrawnRun() {
-  for (auto run = KeptRuns.runs.rbegin(); run != KeptRuns.runs.rend(); ++run)
+  for (auto run = Session().keptRuns.runs.rbegin(); run != Session().keptRuns.runs.rend(); ++run)
     if (!run->points.empty()) return &*run;
   return nullptr;
 }
@@ -147,9 +148,9 @@ std::string RunAgainOverGhost() {
   const bool toItsEnd = previous == nullptr || RunStopped();
   const std::int32_t steps = toItsEnd ? FirstRunSteps : static_cast<std::int32_t>(previous->points.size());
   KeptRun next = QuietRun(steps);
-  if (Model.ModelStatus != NoMessage) {
-    const std::string message = ErrorMessageText(Model.ModelStatus).first;
-    Model.ModelStatus = NoMessage;
+  if (Session().model.ModelStatus != NoMessage) {
+    const std::string message = ErrorMessageText(Session().model.ModelStatus).first;
+    Session().model.ModelStatus = NoMessage;
     return message;
   }
   std::vector<KeptRun> runs;
@@ -158,9 +159,9 @@ std::string RunAgainOverGhost() {
     runs.back().ghost = true;
   }
   runs.push_back(std::move(next));
-  KeptRuns.recording = false;
-  KeptRuns.runs = std::move(runs);
-  CanResume = false;
+  Session().keptRuns.recording = false;
+  Session().keptRuns.runs = std::move(runs);
+  Session().graph.canResume = false;
   DrawKeptRuns();
   return {};
 }
@@ -196,9 +197,9 @@ int ConstantCount(const Panel& panel) {
 }
 
 void RememberChoice(const Panel& panel) {
-  AdjustChoice.constants.clear();
+  Session().adjustChoice.constants.clear();
   for (const PanelRow& row : panel.rows)
-    if (row.kind == RowKind::Constant) AdjustChoice.constants.push_back(row.name);
+    if (row.kind == RowKind::Constant) Session().adjustChoice.constants.push_back(row.name);
 }
 
 PanelRow ConstantRow(const std::string& name, Real6 value) {
@@ -216,8 +217,8 @@ void AddConstant(Panel& panel) {
   std::optional<Real6> value;
   for (;;) {
     AskLine(answer, HintColumn, MessageRow, 15, "Konstant :", false, false);
-    if (answer.empty() || InputLastChar == KeyEsc) return;
-    value = engine::ReadConstant(*Model.Run, answer);
+    if (answer.empty() || Session().input.lastChar == KeyEsc) return;
+    value = engine::ReadConstant(TheRun(), answer);
     if (value && !IsRowConstant(panel, answer)) break;
   }
   panel.rows.push_back(ConstantRow(answer, *value));
@@ -237,7 +238,7 @@ std::string TypeValue(Panel& panel, std::uint8_t first) {
   screen::SelectWindow(3, true);
   screen::LineField field{.text = std::string(1, static_cast<char>(first)),
                           .cursor = 1,
-                          .insertMode = InsertMode,
+                          .insertMode = Session().input.insertMode,
                           .column = ValueColumn,
                           .row = panel.selected + 1,
                           .maxLength = 30,
@@ -245,7 +246,7 @@ std::string TypeValue(Panel& panel, std::uint8_t first) {
   field.exitCharacters.set(KeyEnter);
   field.exitCharacters.set(KeyEsc);
   const screen::LineEditResult key = screen::EditLine(field);
-  InsertMode = field.insertMode;
+  Session().input.insertMode = field.insertMode;
   screen::SelectWindow(previous, false);
   if (key.character == KeyEsc) return {};
   // A text that is no number leaves the value as it was, as the number
@@ -280,10 +281,10 @@ void Leave(Panel& panel) {
       if (row.kind != RowKind::Method && row.value != row.original)
         constants.push_back({row.name, screen::FormatReal(row.value, 12, -1)});
     for (analysis::NewConstant& constant : constants) constant.text.erase(0, constant.text.find_first_not_of(' '));
-    const std::string text = analysis::RewriteConstants(TextView(Model.ValuesText), constants);
-    if (text.size() <= Model.ValuesText.size()) {
-      SetText(Model.ValuesText, text);
-      if (!constants.empty()) Model.Unsaved = true;
+    const std::string text = analysis::RewriteConstants(TextView(Session().model.ValuesText), constants);
+    if (text.size() <= Session().model.ValuesText.size()) {
+      SetText(Session().model.ValuesText, text);
+      if (!constants.empty()) Session().model.Unsaved = true;
       return;
     }
     ErrorMessage(TextTooLong);
@@ -292,16 +293,16 @@ void Leave(Panel& panel) {
     row.value = row.original;
     if (row.kind != RowKind::Method) SetInRun(row);
   }
-  engine::OverrideMethod(*Model.Run, panel.originalOverride);
-  KeptRuns.runs = panel.originalRuns;
+  engine::OverrideMethod(TheRun(), panel.originalOverride);
+  Session().keptRuns.runs = panel.originalRuns;
   DrawKeptRuns();
 }
 
 Panel OpenPanel() {
   Panel panel;
-  engine::ModelRun& run = *Model.Run;
+  engine::ModelRun& run = TheRun();
   panel.originalOverride = run.methodOverride;
-  panel.originalRuns = KeptRuns.runs;
+  panel.originalRuns = Session().keptRuns.runs;
   const RunSettings settings = CurrentRunSettings();
   const std::string stepName = StepLengthName();
   if (const std::optional<Real6> dt = stepName.empty() ? std::nullopt : engine::ReadConstant(run, stepName))
@@ -310,7 +311,7 @@ Panel OpenPanel() {
     const int method = MethodIndex(settings.method);
     panel.rows.push_back(PanelRow{RowKind::Method, {}, {}, {}, method});
   }
-  for (const std::string& name : AdjustChoice.constants)
+  for (const std::string& name : Session().adjustChoice.constants)
     if (const std::optional<Real6> value = engine::ReadConstant(run, name); value && !IsRowConstant(panel, name))
       panel.rows.push_back(ConstantRow(name, *value));
   return panel;
@@ -347,8 +348,8 @@ void AdjustPanel() {
     ShowPanel(panel, message);
     message.clear();
     ReadCommandKey();
-    const std::uint8_t character = Key.LastChar;
-    const std::uint8_t scan = Key.LastScan;
+    const std::uint8_t character = Session().key.LastChar;
+    const std::uint8_t scan = Session().key.LastScan;
     const int count = static_cast<int>(panel.rows.size());
     if (character == KeyEsc) break;
     if (character != 0) {
@@ -377,8 +378,8 @@ void AdjustPanel() {
     }
   }
   Leave(panel);
-  Key.LastChar = KeySpace;
-  Key.KeyPending = false;
+  Session().key.LastChar = KeySpace;
+  Session().key.KeyPending = false;
   GraphStatusLine(GraphStatus::KeyLines);
 }
 

@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "platform/dos.h"
+#include "workbench/session.h"
 
 namespace vimra::workbench {
-
-AdjustChoiceRecord AdjustChoice;
 
 namespace {
 
@@ -50,19 +49,19 @@ std::string AdjustedConstantsText(const std::vector<std::string>& names) {
 }
 
 void ReadAdjustedConstants(const ModelFileNamesRecord& files) {
-  AdjustChoice = {};
+  Session().adjustChoice = {};
   std::string bytes;
   if (platform::ReadFileUpTo(AdjustedConstantsFileName(files), LargestFile, bytes) == platform::FileRead::Read)
-    AdjustChoice.constants = ParseAdjustedConstants(bytes);
+    Session().adjustChoice.constants = ParseAdjustedConstants(bytes);
 }
 
 void AddAdjustedConstantsFile(const ModelFileNamesRecord& files, std::vector<platform::NewFile>& set) {
-  if (AdjustChoice.constants.empty()) return;
-  set.push_back({AdjustedConstantsFileName(files), AdjustedConstantsText(AdjustChoice.constants)});
+  if (Session().adjustChoice.constants.empty()) return;
+  set.push_back({AdjustedConstantsFileName(files), AdjustedConstantsText(Session().adjustChoice.constants)});
 }
 
 void RemoveStaleAdjustedConstants(const ModelFileNamesRecord& files) {
-  if (!AdjustChoice.constants.empty()) return;
+  if (!Session().adjustChoice.constants.empty()) return;
   const std::string name = AdjustedConstantsFileName(files);
   if (platform::FileExists(name)) platform::DeleteFile(name);
 }

@@ -15,7 +15,6 @@ namespace vimra::workbench {
 struct AdjustChoiceRecord {
   std::vector<std::string> constants;  // at most MostAdjustedConstants
 };
-extern AdjustChoiceRecord AdjustChoice;
 inline constexpr std::size_t MostAdjustedConstants = 3;
 
 // The file beside the model's parameter file, its extension in that one's case.

@@ -3,20 +3,20 @@
 #include "lang/nodes.h"
 #include "platform/bgi/graphics.h"
 #include "screen/axes.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/graph_view.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/run_legend.h"
+#include "workbench/session.h"
 #include "workbench/status_view.h"
 #include "workbench/view_settings.h"
 
 namespace vimra::workbench {
 
 namespace bgi = platform::bgi;
-
-KeptRunsRecord KeptRuns;
 
 namespace {
 
@@ -39,8 +39,8 @@ std::string MethodOfBits(std::uint8_t bits) {
 
 void LoadRange(int curve) {
   const std::size_t i = static_cast<std::size_t>(curve - 1);
-  screen::SelectGraphRange(screen::CurrentRangeNo);
-  screen::SetGraphRange(curve, ViewSettings.xMin, ViewSettings.xMax, ViewSettings.yMin[i], ViewSettings.yMax[i]);
+  screen::SelectGraphRange(screen::Screen().currentRangeNo);
+  screen::SetGraphRange(curve, Session().viewSettings.xMin, Session().viewSettings.xMax, Session().viewSettings.yMin[i], Session().viewSettings.yMax[i]);
   screen::SelectGraphRange(-curve);
 }
 
@@ -48,11 +48,11 @@ void DrawRun(const KeptRun& run, int index) {
   const bool dotted = run.ghost && !PaletteHasDim();
   for (int curve = 1; curve <= 3; ++curve) {
     const std::size_t i = static_cast<std::size_t>(curve - 1);
-    if (ViewSettings.yNames[i].Empty()) continue;
+    if (Session().viewSettings.yNames[i].Empty()) continue;
     const int colour = settings::GraphColour(curve);
     screen::SetForeground(run.ghost && !dotted ? DimColour(colour) : colour);
-    std::uint16_t pattern = settings::GraphPatterns ? CurvePatterns[i] : 0xFFFF;
-    if (KeptRuns.legendShown) pattern = RunDash(index);
+    std::uint16_t pattern = settings::Settings().graphPatterns ? CurvePatterns[i] : 0xFFFF;
+    if (Session().keptRuns.legendShown) pattern = RunDash(index);
     if (dotted) pattern = GhostPattern;
     bgi::SetLineStyle(bgi::UserBitLn, pattern, bgi::NormWidth);
     LoadRange(curve);
@@ -72,7 +72,7 @@ void DrawRun(const KeptRun& run, int index) {
 }  // namespace
 
 RunSettings CurrentRunSettings() {
-  const engine::ModelRun& run = *Model.Run;
+  const engine::ModelRun& run = TheRun();
   RunSettings settings;
   settings.constants = engine::Constants(run);
   if (HasIntegration(run)) {
@@ -87,9 +87,9 @@ RunSettings CurrentRunSettings() {
 }
 
 void BeginKeptRun() {
-  KeptRuns.recording = true;
-  KeptRuns.recordingSettings = CurrentRunSettings();
-  KeptRuns.runs.push_back(KeptRun{KeptRuns.recordingSettings, {}, false});
+  Session().keptRuns.recording = true;
+  Session().keptRuns.recordingSettings = CurrentRunSettings();
+  Session().keptRuns.runs.push_back(KeptRun{Session().keptRuns.recordingSettings, {}, false});
 }
 
 void KeepStep(KeptRun& run, const engine::StepState& state, std::uint8_t x, const std::array<std::uint8_t, 3>& ys,
@@ -107,16 +107,15 @@ void KeepStep(KeptRun& run, const engine::StepState& state, std::uint8_t x, cons
 }
 
 void KeepDrawnStep(const engine::StepState& state, bool startsPiece) {
-  if (!KeptRuns.recording || KeptRuns.runs.empty()) return;
-  KeepStep(KeptRuns.runs.back(), state, XNumber, YNumbers, startsPiece);
+  if (!Session().keptRuns.recording || Session().keptRuns.runs.empty()) return;
+  KeepStep(Session().keptRuns.runs.back(), state, Session().graph.xNumber, Session().graph.yNumbers, startsPiece);
 }
 
 void ForgetKeptRuns() {
-  KeptRuns.runs.clear();
-  if (KeptRuns.recording) KeptRuns.runs.push_back(KeptRun{KeptRuns.recordingSettings, {}, false});
+  KeptRunsRecord& kept = Session().keptRuns;
+  kept.runs.clear();
+  if (kept.recording) kept.runs.push_back(KeptRun{kept.recordingSettings, {}, false});
 }
-
-void ResetKeptRuns() { KeptRuns = {}; }
 
 bool PaletteHasDim() { return bgi::GetMaxColor() >= 15; }
 
@@ -126,22 +125,22 @@ int DimColour(int colour) {
 }
 
 void DrawKeptRuns() {
-  std::vector<KeptRun> runs = std::move(KeptRuns.runs);
-  const bool recording = KeptRuns.recording;
+  std::vector<KeptRun> runs = std::move(Session().keptRuns.runs);
+  const bool recording = Session().keptRuns.recording;
   // Clearing forgets the runs; these are the ones to draw.
-  KeptRuns.recording = false;
+  Session().keptRuns.recording = false;
   ClearGraph();
-  KeptRuns.runs = std::move(runs);
-  KeptRuns.recording = recording;
+  Session().keptRuns.runs = std::move(runs);
+  Session().keptRuns.recording = recording;
   int index = 0;
-  for (const KeptRun& run : KeptRuns.runs) {
+  for (const KeptRun& run : Session().keptRuns.runs) {
     if (run.points.empty()) continue;
     DrawRun(run, index++);
   }
-  LoadRange(Sections.CurrentCurve);
+  LoadRange(Session().sections.CurrentCurve);
   screen::SetForeground(settings::TextColour());
   bgi::SetLineStyle(bgi::SolidLn, 0, bgi::NormWidth);
-  if (KeptRuns.legendShown) DrawRunLegend();
+  if (Session().keptRuns.legendShown) DrawRunLegend();
 }
 
 }  // namespace vimra::workbench

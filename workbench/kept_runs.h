@@ -44,7 +44,6 @@ struct KeptRunsRecord {
   bool legendShown = false;
 };
 
-extern KeptRunsRecord KeptRuns;
 
 // A run longer than this keeps its first points only.
 inline constexpr std::size_t MaxKeptPoints = 200000;
@@ -65,8 +64,6 @@ void KeepDrawnStep(const engine::StepState& state, bool startsPiece);
 // The plot area was cleared: the runs on it are gone; a drawing under way
 // goes on into a new run.
 void ForgetKeptRuns();
-// Back to no runs, no legend (a new visit of the model system).
-void ResetKeptRuns();
 
 // The colour a ghost of a curve is drawn in: the dark twin of a bright
 // colour, dark grey for the others; a palette of fewer than 16 colours has

@@ -5,9 +5,11 @@
 
 #include "platform/bgi/graphics.h"
 #include "screen/number_format.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/model_services.h"
+#include "workbench/session.h"
 
 namespace vimra::workbench {
 
@@ -68,14 +70,14 @@ std::vector<std::string> RunLegendLines(const std::vector<RunSettings>& runs) {
 }
 
 void ToggleRunLegend() {
-  KeptRuns.legendShown = !KeptRuns.legendShown;
+  Session().keptRuns.legendShown = !Session().keptRuns.legendShown;
   DrawKeptRuns();
 }
 
 void DrawRunLegend() {
   std::vector<RunSettings> settings;
   std::vector<bool> ghosts;
-  for (const KeptRun& run : KeptRuns.runs) {
+  for (const KeptRun& run : Session().keptRuns.runs) {
     if (run.points.empty()) continue;
     settings.push_back(run.settings);
     ghosts.push_back(run.ghost);
@@ -83,16 +85,16 @@ void DrawRunLegend() {
   const std::vector<std::string> lines = RunLegendLines(settings);
   std::size_t longest = 0;
   for (const std::string& line : lines) longest = std::max(longest, line.size());
-  const int cell = screen::CellWidth;
+  const int cell = screen::Screen().cellWidth;
   const int x = screen::WindowWidth() - (static_cast<int>(longest) + SampleCells + 2) * cell;
-  const int lineHeight = screen::CellHeight + 2;
+  const int lineHeight = screen::Screen().cellHeight + 2;
   // The newest runs when there are more than there is room for.
   const std::size_t first = lines.size() > MostLines ? lines.size() - MostLines : 0;
-  const int curveColour = settings::GraphColour(Sections.CurrentCurve);
+  const int curveColour = settings::GraphColour(Session().sections.CurrentCurve);
   for (std::size_t r = first; r < lines.size(); ++r) {
     const int y = FirstLineY + static_cast<int>(r - first) * lineHeight;
     // A text's cell ends at its y; the sample goes through the middle of it.
-    const int sampleY = y - screen::CellHeight / 2;
+    const int sampleY = y - screen::Screen().cellHeight / 2;
     screen::SetForeground(settings::TextColour());
     screen::WriteTextAt(x, y, screen::Blanks(SampleCells + 1) + lines[r]);
     const bool dotted = ghosts[r] && !PaletteHasDim();

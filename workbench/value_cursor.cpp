@@ -11,6 +11,7 @@
 #include "settings/settings_file.h"
 #include "workbench/graph_view.h"
 #include "workbench/model_services.h"
+#include "workbench/session.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
 
@@ -47,7 +48,7 @@ void EraseCursor(CursorLine& line) {
 
 void DrawCursor(CursorLine& line, const KeptPoint& point) {
   EraseCursor(line);
-  screen::SelectGraphRange(Sections.CurrentCurve);
+  screen::SelectGraphRange(Session().sections.CurrentCurve);
   const int x = screen::WorldToPixelX(point.x);
   if (x < 0 || x > screen::WindowWidth()) return;
   line.x = x;
@@ -80,11 +81,11 @@ std::vector<CursorText> CursorTexts(const KeptPoint& point) {
     texts.push_back({curve, column, std::move(text)});
     column += length + Gap;
   };
-  add(0, ViewSettings.xName.Str() + " = " + ReadingText(point.x));
+  add(0, Session().viewSettings.xName.Str() + " = " + ReadingText(point.x));
   for (int curve = 1; curve <= 3; ++curve) {
     const std::size_t i = static_cast<std::size_t>(curve - 1);
-    if (ViewSettings.yNames[i].Empty()) continue;
-    add(curve, ViewSettings.yNames[i].Str() + " = " + (point.present & (1u << i) ? ReadingText(point.y[i]) : "-"));
+    if (Session().viewSettings.yNames[i].Empty()) continue;
+    add(curve, Session().viewSettings.yNames[i].Str() + " = " + (point.present & (1u << i) ? ReadingText(point.y[i]) : "-"));
   }
   return texts;
 }
@@ -97,7 +98,7 @@ std::size_t MoveCursor(std::size_t index, int steps, std::size_t count) {
 
 void ValueCursor() {
   const KeptRun* run = nullptr;
-  for (auto kept = KeptRuns.runs.rbegin(); kept != KeptRuns.runs.rend() && !run; ++kept)
+  for (auto kept = Session().keptRuns.runs.rbegin(); kept != Session().keptRuns.runs.rend() && !run; ++kept)
     if (!kept->points.empty()) run = &*kept;
   if (!run) {
     screen::Bell();
@@ -110,10 +111,10 @@ void ValueCursor() {
     DrawCursor(line, point);
     ShowValues(point);
     ReadCommandKey();
-    if (Key.LastChar == KeyEsc) break;
-    if (Key.LastChar != 0) continue;
+    if (Session().key.LastChar == KeyEsc) break;
+    if (Session().key.LastChar != 0) continue;
     const std::size_t count = run->points.size();
-    switch (Key.LastScan) {
+    switch (Session().key.LastScan) {
       case ScanLeft: index = MoveCursor(index, -1, count); break;
       case ScanRight: index = MoveCursor(index, 1, count); break;
       case ScanCtrlLeft: index = MoveCursor(index, -10, count); break;
@@ -122,8 +123,8 @@ void ValueCursor() {
     }
   }
   EraseCursor(line);
-  Key.LastChar = KeySpace;
-  Key.KeyPending = false;
+  Session().key.LastChar = KeySpace;
+  Session().key.KeyPending = false;
   GraphStatusLine(GraphStatus::KeyLines);
 }
 

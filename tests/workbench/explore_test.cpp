@@ -18,6 +18,7 @@
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
 #include "workbench/run_legend.h"
+#include "workbench/session.h"
 #include "workbench/value_cursor.h"
 #include "workbench_fixture.h"
 
@@ -80,21 +81,21 @@ class Explore : public WorkbenchTest {
     SetModel("M := 0.5\nK := 20\nB := 0.4\nX := 0.1\nV := 0\nT := 0 [0 .. 10]\nDT := 0.02" + std::string(extra),
              "X, V := RK4(V, -(K * X + B * V) / M, T)\nT := T + DT");
     ResetViewSettings();
-    ViewSettings.xName.Assign("T");
-    ViewSettings.xMin = R(0);
-    ViewSettings.xMax = R(10);
-    ViewSettings.yNames[0].Assign("X");
-    ViewSettings.yMin[0] = R(-0.12);
-    ViewSettings.yMax[0] = R(0.12);
-    ViewSettings.yNames[1].Assign("V");
-    ViewSettings.yMin[1] = R(-0.8);
-    ViewSettings.yMax[1] = R(0.8);
+    Session().viewSettings.xName.Assign("T");
+    Session().viewSettings.xMin = R(0);
+    Session().viewSettings.xMax = R(10);
+    Session().viewSettings.yNames[0].Assign("X");
+    Session().viewSettings.yMin[0] = R(-0.12);
+    Session().viewSettings.yMax[0] = R(0.12);
+    Session().viewSettings.yNames[1].Assign("V");
+    Session().viewSettings.yMin[1] = R(-0.8);
+    Session().viewSettings.yMax[1] = R(0.8);
   }
 
   static void SetModel(const std::string& values, std::string_view model) {
-    SetText(workbench::Model.ValuesText, EditorText(values));
-    SetText(workbench::Model.ModelText, EditorText(model));
-    workbench::Model.Compiled = false;
+    SetText(workbench::Session().model.ValuesText, EditorText(values));
+    SetText(workbench::Session().model.ModelText, EditorText(model));
+    workbench::Session().model.Compiled = false;
   }
 
   // Keys for the model system from its first screen, until they run out.
@@ -104,7 +105,7 @@ class Explore : public WorkbenchTest {
     return RunsOut([] { ModelSystemLoop(false); });
   }
 
-  static Real6 Constant(std::string_view name) { return *engine::ReadConstant(*Model.Run, name); }
+  static Real6 Constant(std::string_view name) { return *engine::ReadConstant(TheRun(), name); }
 };
 
 // GRAF over the whole width, the spring drawn, then the panel: K chosen
@@ -116,41 +117,47 @@ TEST_F(Explore, APanelChangeRedrawsTheRunOverTheGhostOfTheOneBefore) {
   EXPECT_TRUE(Play(std::string(Adjusted) + " shot explore-adjust.png"));
   EXPECT_TRUE(MatchesFixture("explore-adjust.png", true));
   EXPECT_EQ(Constant("K"), R(50));
-  ASSERT_EQ(KeptRuns.runs.size(), 2u);
-  EXPECT_TRUE(KeptRuns.runs[0].ghost);
-  EXPECT_FALSE(KeptRuns.runs[1].ghost);
+  ASSERT_EQ(Session().keptRuns.runs.size(), 2u);
+  EXPECT_TRUE(Session().keptRuns.runs[0].ghost);
+  EXPECT_FALSE(Session().keptRuns.runs[1].ghost);
   // The new run went as far as the one before.
-  EXPECT_EQ(KeptRuns.runs[0].points.size(), KeptRuns.runs[1].points.size());
-  EXPECT_EQ(AdjustChoice.constants, std::vector<std::string>{"K"});
+  EXPECT_EQ(Session().keptRuns.runs[0].points.size(), Session().keptRuns.runs[1].points.size());
+  EXPECT_EQ(Session().adjustChoice.constants, std::vector<std::string>{"K"});
+
+  // The runs and the choice belong to the session: a new one has neither.
+  StartNewSession();
+  EXPECT_TRUE(Session().keptRuns.runs.empty());
+  EXPECT_FALSE(Session().keptRuns.legendShown);
+  EXPECT_TRUE(Session().adjustChoice.constants.empty());
 }
 
 TEST_F(Explore, EscAsksWhetherToKeepAndJWritesTheValuesIntoTheValueSet) {
   Oscillator();
   EXPECT_TRUE(Play(std::string(Adjusted) + " <Up> <Up> <Left> <Esc> shot explore-question.png \"j\""));
   EXPECT_TRUE(MatchesFixture("explore-question.png", true));
-  EXPECT_EQ(Text(Model.ValuesText),
+  EXPECT_EQ(Text(Session().model.ValuesText),
             EditorText("M := 0.5\nK := 50\nB := 0.4\nX := 0.1\nV := 0\nT := 0 [0 .. 10]\nDT := 0.01")
-                .substr(0, Text(Model.ValuesText).size()));
-  EXPECT_TRUE(Model.Unsaved);
+                .substr(0, Text(Session().model.ValuesText).size()));
+  EXPECT_TRUE(Session().model.Unsaved);
 }
 
 TEST_F(Explore, NGivesTheRunItsOldValuesAndThePictureItsOldRun) {
   Oscillator();
-  const std::string before = Text(Model.ValuesText);
+  const std::string before = Text(Session().model.ValuesText);
   EXPECT_TRUE(Play(std::string(Adjusted) + " <Up> <Right> <Esc> \"n\""));
   EXPECT_EQ(Constant("K"), R(20));
   EXPECT_EQ(Constant("DT"), R(0.02));
-  EXPECT_EQ(Text(Model.ValuesText), before);
-  EXPECT_FALSE(Model.Unsaved);
-  ASSERT_EQ(KeptRuns.runs.size(), 1u);
-  EXPECT_FALSE(KeptRuns.runs[0].ghost);
+  EXPECT_EQ(Text(Session().model.ValuesText), before);
+  EXPECT_FALSE(Session().model.Unsaved);
+  ASSERT_EQ(Session().keptRuns.runs.size(), 1u);
+  EXPECT_FALSE(Session().keptRuns.runs[0].ghost);
 }
 
 TEST_F(Explore, TheMethodRowStepsThroughTheMethodsAndOverridesTheModelsOwn) {
   Oscillator();
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.01 <F9> <Down> <Right>"));
-  EXPECT_EQ(Model.Run->methodOverride, lang::MethodEuler);
-  EXPECT_EQ(KeptRuns.runs.back().settings.method, "EULER");
+  EXPECT_EQ(TheRun().methodOverride, lang::MethodEuler);
+  EXPECT_EQ(Session().keptRuns.runs.back().settings.method, "EULER");
 }
 
 TEST_F(Explore, ATypedValueEndsWithEnterAndANonNumberLeavesTheOldValue) {
@@ -167,15 +174,15 @@ TEST_F(Explore, AValueThatMakesTheRunFailShowsItsErrorAndKeepsTheOldValueAndTheG
                    "explore-failing.png"));
   EXPECT_TRUE(MatchesFixture("explore-failing.png", true));
   EXPECT_EQ(Constant("A"), R(1));
-  ASSERT_EQ(KeptRuns.runs.size(), 2u);
-  EXPECT_TRUE(KeptRuns.runs[0].ghost);
+  ASSERT_EQ(Session().keptRuns.runs.size(), 2u);
+  EXPECT_TRUE(Session().keptRuns.runs[0].ghost);
 }
 
 TEST_F(Explore, CtrlF9ShowsTheLegendOfTheKeptRunsEachInItsDash) {
   Oscillator();
   EXPECT_TRUE(Play("\"g\" <F12> <F1> wait 0.01 <F9> <Left> <Esc> \"j\" <Ctrl-F9> shot explore-legend.png"));
   EXPECT_TRUE(MatchesFixture("explore-legend.png", true));
-  EXPECT_TRUE(KeptRuns.legendShown);
+  EXPECT_TRUE(Session().keptRuns.legendShown);
 }
 
 TEST_F(Explore, F11ShowsTheCursorAtTheLastStepAndTheArrowsMoveIt) {
@@ -187,9 +194,9 @@ TEST_F(Explore, F11ShowsTheCursorAtTheLastStepAndTheArrowsMoveIt) {
 TEST_F(Explore, F7ForgetsTheKeptRuns) {
   Oscillator();
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.01 <F1> wait 0.01"));
-  EXPECT_EQ(KeptRuns.runs.size(), 2u) << "a second F1 draws over the first run";
+  EXPECT_EQ(Session().keptRuns.runs.size(), 2u) << "a second F1 draws over the first run";
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.01 <F1> wait 0.01 <F7>"));
-  EXPECT_TRUE(KeptRuns.runs.empty() || KeptRuns.runs.back().points.empty());
+  EXPECT_TRUE(Session().keptRuns.runs.empty() || Session().keptRuns.runs.back().points.empty());
 }
 
 }  // namespace
@@ -223,9 +230,9 @@ TEST(Ghosts, ABrightColourDimsToItsDarkTwinAndEveryOtherToDarkGrey) {
 
 TEST_F(Explore, F9WithoutAnAbscissaSaysSoAsF1Does) {
   Oscillator();
-  ViewSettings.xName.Assign("");
+  Session().viewSettings.xName.Assign("");
   EXPECT_TRUE(Play("\"g\" <F9> <Right>"));
-  EXPECT_TRUE(KeptRuns.runs.empty());
+  EXPECT_TRUE(Session().keptRuns.runs.empty());
   EXPECT_EQ(Constant("DT"), R(0.02));
 }
 
