@@ -14,12 +14,16 @@
 #include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
+#include "workbench/adjust_panel.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
+#include "workbench/kept_runs.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/run_legend.h"
 #include "workbench/run_pace.h"
 #include "workbench/session.h"
+#include "workbench/value_cursor.h"
 #include "workbench/variable_choice.h"
 #include "workbench/workbench_state.h"
 
@@ -107,7 +111,12 @@ void ShowDrawingHelp(bool keep) {
   SetHelpLine(5, "    uskalerede akser");
   SetHelpLine(6,
               std::string("             (aktuelt: ") + (Session().sections.ScaledAxes ? "skaleret)." : "uskaleret)."));
-  ShowHelp("8", keep);
+  SetHelpLine(8, " F9 Just\x82r DT, metode og konstanter;");
+  SetHelpLine(9, "    grafen tegnes straks igen.");
+  SetHelpLine(11, " Ctrl-F9 Vis/skjul forklaringen");
+  SetHelpLine(12, "    til de tegnede k\x9brsler.");
+  SetHelpLine(14, " F11 Afl\x91s v\x91rdier p\x86 grafen.");
+  ShowHelp("15", keep);
 }
 
 // The picture kept when the section was left, put back. With one window
@@ -172,6 +181,7 @@ void Act(std::uint8_t character, std::uint8_t scan) {
       if (Session().viewSettings.xName.Empty()) {
         ErrorMessage(NoAbscissa);
       } else {
+        BeginKeptRun();
         StartDrawing();
         DrawingLoop(1);
       }
@@ -207,6 +217,16 @@ void Act(std::uint8_t character, std::uint8_t scan) {
     case ScanF7:
       ClearGraph();
       Session().graph.canResume = false;
+      break;
+    case ScanF9:
+      if (Session().viewSettings.xName.Empty()) ErrorMessage(NoAbscissa);
+      else AdjustPanel();
+      break;
+    case ScanCtrlF9:
+      ToggleRunLegend();
+      break;
+    case ScanF11:
+      ValueCursor();
       break;
     case ScanCtrlLeft: case ScanCtrlRight:
       Session().sections.CurrentCurve = NextCurve(Session().sections.CurrentCurve, scan == ScanCtrlRight);
@@ -303,6 +323,7 @@ void StartDrawing() {
     LoadCurveRange(curve);
     screen::PlotPoint(state.values[Session().graph.xNumber], state.values[y]);
   }
+  KeepDrawnStep(state, true);
   UseTextStyle();
   Session().graph.canResume = true;
 }
@@ -316,6 +337,7 @@ void DrawStep() {
   // A point alone, or a segment from the last one (which, drawn from a point
   // to itself, would be that point again).
   const bool pointOnly = Session().sections.PlotPoints || runState == engine::CurveBreak;
+  KeepDrawnStep(state, pointOnly);
   const Real6 x = state.values[Session().graph.xNumber];
   for (int curve = 1; curve <= 3; ++curve) {
     const std::uint8_t y = Session().graph.yNumbers[static_cast<std::size_t>(curve - 1)];
@@ -357,6 +379,7 @@ void DrawingLoop(std::int32_t shown) {
 void ClearGraph() {
   // The step that asked for it may have left a curve's colour and pattern.
   UseTextStyle();
+  ForgetKeptRuns();
   screen::ClearWindow(0);
   if (!Session().sections.ScaledAxes) DrawZeroLines();
   ShowAxisLabels();
@@ -376,6 +399,7 @@ void RedrawAxes(bool full) {
     DrawZeroLines();
   }
   if (full) {
+    ForgetKeptRuns();
     // Framing draws the title bar plain; this is the window the user works in.
     screen::DrawTitleBar(true);
     Session().graph.canResume = false;

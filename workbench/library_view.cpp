@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 #include <optional>
 
 #include "platform/dos.h"
@@ -11,6 +12,7 @@
 #include "screen/low_level.h"
 #include "screen/screen_state.h"
 #include "screen/windows.h"
+#include "workbench/adjusted_constants.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
 #include "workbench/model_files.h"
@@ -53,7 +55,12 @@ bool GaveCharacters(TextLoad load) { return load == TextLoad::Loaded || load == 
 // renames included: a full disk, a name in the way or a power cut costs the
 // new files, never the old model, and never leaves a mixed one.
 platform::FileSetResult WriteModelFiles(const ModelFileNamesRecord& files) {
-  return platform::WriteFileSet(ModelFileSet(files));
+  const auto modelSet = ModelFileSet(files);
+  std::vector<platform::NewFile> set(modelSet.begin(), modelSet.end());
+  AddAdjustedConstantsFile(files, set);
+  const platform::FileSetResult result = platform::WriteFileSet(set);
+  if (result == platform::FileSetResult::Replaced) RemoveStaleAdjustedConstants(files);
+  return result;
 }
 
 int MissingFiles(const ModelFileNamesRecord& files) {
@@ -124,6 +131,7 @@ void LoadNamed(bool quiet, const std::string& name) {
   if (modelLoad == TextLoad::Cut || valuesLoad == TextLoad::Cut) ErrorMessage(TextTooLong);
   ResetViewSettings();
   ReadViewSettings(files.parameters, Session().viewSettings);
+  ReadAdjustedConstants(files);
   Session().model.ModelName = name;
   Session().key.LastChar = ModelLoaded;
   Session().sections.SavedGraphMode = Session().sections.OtherSavedGraphMode = 0;
@@ -275,6 +283,8 @@ void DeleteModel(std::string_view name) {
   // A file the model does not have is as good as deleted.
   for (const std::string* file : {&files.model, &files.values, &files.parameters})
     if (!platform::DeleteFile(*file) && platform::NameExists(*file)) failed = true;
+  const std::string choice = AdjustedConstantsFileName(files);
+  if (platform::FileExists(choice) && !platform::DeleteFile(choice)) failed = true;
   if (failed) ErrorMessage(DeleteFailed);
 }
 

@@ -14,6 +14,7 @@
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
+#include "workbench/adjusted_constants.h"
 #include "workbench/demonstration.h"
 #include "workbench/error_display.h"
 #include "workbench/model_services.h"

@@ -128,6 +128,8 @@ void CompileModel() {
   Session().model.ModelStatus = HasModel() ? NoMessage : NoModel;
   engine::ModelRun& run = TheRun();
   run.model.options = settings::ModelOptions();
+  // A method the adjust panel chose holds for the compiled text it was chosen for.
+  engine::OverrideMethod(run, std::nullopt);
   const engine::CompileResult result =
       engine::CompileModel(run, TextView(Session().model.ValuesText), TextView(Session().model.ModelText));
   Session().model.ValuesErrors = result.lists.values;

@@ -15,6 +15,7 @@
 #include "workbench/graph_view.h"
 #include "workbench/help_window.h"
 #include "workbench/library_view.h"
+#include "workbench/kept_runs.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/session.h"
@@ -170,6 +171,7 @@ void ResetModelSystemState() {
   session.help = {};
   session.key = {};
   session.graph.lastXLabelLength = session.graph.lastLegendLength = 0;
+  session.keptRuns = {};
 }
 
 void ModelSystemLoop(bool drawOnly) {

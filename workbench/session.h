@@ -7,8 +7,10 @@
 
 #include "screen/screen_state.h"
 #include "settings/settings_file.h"
+#include "workbench/adjusted_constants.h"
 #include "workbench/graph_view.h"
 #include "workbench/help_window.h"
+#include "workbench/kept_runs.h"
 #include "workbench/library_view.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
@@ -32,6 +34,8 @@ struct SessionRecord {
   std::string searchPattern = "*";  // at most 9 characters; "*" whenever DISK is entered
   GraphRecord graph;
   TableRecord table;
+  KeptRunsRecord keptRuns;
+  AdjustChoiceRecord adjustChoice;  // the adjust panel's constants of the model in memory
 };
 
 // The session every section works in.

@@ -30,6 +30,7 @@ class DemonstrationTest : public testing::WorkbenchTest {
     for (const auto& entry : fs::directory_iterator(fs::path(VIMRA_FIXTURES) / ".." / "data" / "demo"))
       fs::remove(entry.path().filename());
     fs::remove("demo.hlp");
+    WorkbenchTest::TearDown();
   }
 };
 

@@ -35,6 +35,7 @@ namespace {
 
 namespace bgi = platform::bgi;
 using platform::Real6;
+using testing::EditorText;
 using testing::WorkbenchTest;
 
 Real6 R(double value) { return Real6::FromDouble(value); }
@@ -76,16 +77,6 @@ TEST(GraphCurves, CtrlRightAndCtrlLeftCycleThroughTheThreeCurves) {
     EXPECT_EQ(NextCurve(curve, true), right[curve - 1]) << int{curve};
     EXPECT_EQ(NextCurve(curve, false), left[curve - 1]) << int{curve};
   }
-}
-
-// A text as the editor keeps it: CR LF line ends and the end mark.
-std::string EditorText(std::string_view lines) {
-  std::string text;
-  for (const char c : lines) {
-    if (c == '\n') text += '\r';
-    text += c;
-  }
-  return text + "\r\n\x1a";
 }
 
 struct Curve {

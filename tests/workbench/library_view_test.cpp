@@ -19,6 +19,7 @@
 #include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
+#include "workbench/adjusted_constants.h"
 #include "workbench/error_display.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
@@ -52,6 +53,7 @@ class Library : public testing::WorkbenchTest {
 
   void TearDown() override {
     if (!home_.empty()) fs::current_path(home_);
+    WorkbenchTest::TearDown();
   }
 
   // The DISK section in window 1, from the model-system loop, with the
@@ -837,6 +839,66 @@ TEST_F(Library, TheDemonstrationListsAndLoadsItsOwnModelsQuietly) {
   EXPECT_EQ(TextView(Session().model.ModelText), "N := N - K * N * DT\r\n\x1a");
   EXPECT_EQ(TextView(Session().model.ValuesText), "N := 1000\r\n\x1a");
   EXPECT_EQ(ViewSettingsToBytes(Session().viewSettings), view);
+}
+
+}  // namespace
+}  // namespace vimra::workbench
+
+namespace vimra::workbench {
+namespace {
+
+TEST_F(Library, TheAdjustPanelsConstantsTravelWithTheModelInAFileOfTheirOwn) {
+  SetTexts(ValuesTextBytes, ModelTextBytes);
+  Session().model.Unsaved = true;
+  // Never chosen: the three files alone, as always.
+  EXPECT_TRUE(Disk("<F8> \"plain\" <Enter>"));
+  EXPECT_FALSE(platform::FileExists("PLAIN.JUS"));
+
+  Session().adjustChoice.constants = {"K", "B"};
+  Session().model.Unsaved = true;
+  EXPECT_TRUE(Disk("<F8> \"valgt\" <Enter>"));
+  EXPECT_EQ(Contents("VALGT.JUS"), "K\r\nB\r\n");
+
+  Session().adjustChoice = {};
+  Session().input.workString = "VALGT";
+  ModelFileAction(FileAction::LoadQuietly);
+  EXPECT_EQ(Session().adjustChoice.constants, (std::vector<std::string>{"K", "B"}));
+  Session().input.workString = "PLAIN";
+  ModelFileAction(FileAction::LoadQuietly);
+  EXPECT_TRUE(Session().adjustChoice.constants.empty());
+
+  // Saved again with none left, and deleted: the file goes with the choice.
+  Session().input.workString = "VALGT";
+  ModelFileAction(FileAction::LoadQuietly);
+  Session().adjustChoice = {};
+  Session().model.Unsaved = true;
+  EXPECT_TRUE(Disk("<F8> \"valgt\" <Enter> \"j\""));
+  EXPECT_FALSE(platform::FileExists("VALGT.JUS"));
+  Session().adjustChoice.constants = {"K"};
+  Session().model.Unsaved = true;
+  EXPECT_TRUE(Disk("<F8> \"valgt\" <Enter> \"j\""));
+  EXPECT_TRUE(platform::FileExists("VALGT.JUS"));
+  DeleteModel("VALGT");
+  EXPECT_FALSE(platform::FileExists("VALGT.JUS"));
+}
+
+TEST(AdjustedConstants, AFilesLinesAreNamesUpToThreeAndWhatIsNoNameIsPassedOver) {
+  struct Case {
+    std::string_view text;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"K\r\nB\r\n", {"K", "B"}},
+      {"  K  \nDT", {"K", "DT"}},
+      {"A\r\nB\r\nC\r\nD\r\n", {"A", "B", "C"}},
+      {"\r\n1X\r\nTO ORD\r\nEN_MEGET_LANG_NAVN\r\nM\r", {"M"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseAdjustedConstants(c.text), c.names) << c.text;
+    EXPECT_EQ(ParseAdjustedConstants(AdjustedConstantsText(c.names)), c.names) << c.text;
+  }
+  EXPECT_EQ(AdjustedConstantsFileName({"a/FALD.MOD", "a/FALD.VRD", "a/FALD.PAR", "a/FALD.ANI"}), "a/FALD.JUS");
+  EXPECT_EQ(AdjustedConstantsFileName({"fald.mod", "fald.vrd", "fald.par", "fald.ani"}), "fald.jus");
 }
 
 }  // namespace

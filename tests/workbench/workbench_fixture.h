@@ -34,6 +34,16 @@ struct ScriptEnded {};
 
 inline void ThrowScriptEnded() { throw ScriptEnded{}; }
 
+// A text as the editor keeps it: CR LF line ends and the end mark.
+inline std::string EditorText(std::string_view lines) {
+  std::string text;
+  for (const char c : lines) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  return text + "\r\n\x1a";
+}
+
 // The session the screen was opened in, once per test program; between
 // cases the workbench rests in it.
 inline SessionRecord& OpenedSession() {

@@ -1,0 +1,240 @@
+// Exploring a model in GRAF: the adjust panel (F9), the legend of the kept
+// runs (Ctrl-F9) and the value cursor (F11).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/model_run.h"
+#include "platform/real6.h"
+#include "screen/windows.h"
+#include "settings/settings_file.h"
+#include "workbench/adjust_panel.h"
+#include "workbench/adjusted_constants.h"
+#include "workbench/graph_view.h"
+#include "workbench/kept_runs.h"
+#include "workbench/model_services.h"
+#include "workbench/model_state.h"
+#include "workbench/model_system.h"
+#include "workbench/run_legend.h"
+#include "workbench/session.h"
+#include "workbench/value_cursor.h"
+#include "workbench_fixture.h"
+
+namespace vimra::workbench {
+namespace {
+
+using platform::Real6;
+using testing::EditorText;
+using testing::WorkbenchTest;
+
+Real6 R(double value) { return Real6::FromDouble(value); }
+
+TEST(AdjustSeries, ValuesStepAlongOneTwoFiveAndBetweenThemToTheNextInThatDirection) {
+  struct Case {
+    double value;
+    int steps;
+    double expected;
+  } cases[] = {
+      {0.02, 1, 0.05},  {0.02, -1, 0.01}, {0.05, 1, 0.1},   {1, -1, 0.5},    {20, 1, 50},
+      {20, 10, 5e4},    {20, -10, 0.01},  {3, 1, 5},        {3, -1, 2},      {0.3, -2, 0.1},
+      {-2, 1, -1},      {-2, -1, -5},     {0, 1, 1},        {0, -1, -1},     {0, 10, 1e3},
+      {9.9999999, 1, 10}, {0.1, 0, 0.1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SeriesStep(R(c.value), c.steps), R(c.expected)) << c.value << " by " << c.steps;
+}
+
+TEST(RunLegend, EachRunIsNamedByWhatDiffersFromTheOthers) {
+  const auto run = [](std::vector<std::pair<std::string, double>> constants, std::string method) {
+    RunSettings settings;
+    for (const auto& [name, value] : constants) settings.constants.push_back({name, R(value)});
+    settings.method = std::move(method);
+    return settings;
+  };
+  struct Case {
+    std::vector<RunSettings> runs;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{run({{"K", 10}, {"DT", 0.02}}, "RK4"), run({{"K", 20}, {"DT", 0.02}}, "RK4")}, {"K = 10", "K = 20"}},
+      {{run({{"DT", 0.02}}, "RK4"), run({{"DT", 0.01}}, "RK4")}, {"DT = 0,02", "DT = 0,01"}},
+      {{run({{"K", 1}}, "RK4"), run({{"K", 1}}, "EULER")}, {"RK4", "EULER"}},
+      {{run({{"K", 1}, {"B", 2}}, "RK4"), run({{"K", 3}, {"B", 2}}, "RK2")}, {"K = 1, RK4", "K = 3, RK2"}},
+      {{run({{"K", 1}}, "RK4"), run({{"K", 1}}, "RK4")}, {"K\x9brsel 1", "K\x9brsel 2"}},
+      {{}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunLegendLines(c.runs), c.lines);
+}
+
+TEST(ValueCursor, MovesStayWithinTheRun) {
+  EXPECT_EQ(MoveCursor(5, -10, 20), 0u);
+  EXPECT_EQ(MoveCursor(15, 10, 20), 19u);
+  EXPECT_EQ(MoveCursor(15, -1, 20), 14u);
+  EXPECT_EQ(MoveCursor(0, 1, 0), 0u);
+}
+
+class Explore : public WorkbenchTest {
+ protected:
+  // A damped mass on a spring, for ten seconds, its X and V drawn.
+  static void Oscillator(std::string_view extra = "") {
+    SetModel("M := 0.5\nK := 20\nB := 0.4\nX := 0.1\nV := 0\nT := 0 [0 .. 10]\nDT := 0.02" + std::string(extra),
+             "X, V := RK4(V, -(K * X + B * V) / M, T)\nT := T + DT");
+    ResetViewSettings();
+    Session().viewSettings.xName.Assign("T");
+    Session().viewSettings.xMin = R(0);
+    Session().viewSettings.xMax = R(10);
+    Session().viewSettings.yNames[0].Assign("X");
+    Session().viewSettings.yMin[0] = R(-0.12);
+    Session().viewSettings.yMax[0] = R(0.12);
+    Session().viewSettings.yNames[1].Assign("V");
+    Session().viewSettings.yMin[1] = R(-0.8);
+    Session().viewSettings.yMax[1] = R(0.8);
+  }
+
+  static void SetModel(const std::string& values, std::string_view model) {
+    SetText(workbench::Session().model.ValuesText, EditorText(values));
+    SetText(workbench::Session().model.ModelText, EditorText(model));
+    workbench::Session().model.Compiled = false;
+  }
+
+  // Keys for the model system from its first screen, until they run out.
+  static bool Play(std::string_view keys) {
+    EnterModelSystem(SystemPurpose::Demonstration);
+    Keys(keys);
+    return RunsOut([] { ModelSystemLoop(false); });
+  }
+
+  static Real6 Constant(std::string_view name) { return *engine::ReadConstant(TheRun(), name); }
+};
+
+// GRAF over the whole width, the spring drawn, then the panel: K chosen
+// with Ins and stepped from 20 to 50, the run with 20 its ghost.
+constexpr std::string_view Adjusted = "\"g\" <F12> <F1> wait 0.01 <F9> <Ins> \"K\" <Enter> <Right>";
+
+TEST_F(Explore, APanelChangeRedrawsTheRunOverTheGhostOfTheOneBefore) {
+  Oscillator();
+  EXPECT_TRUE(Play(std::string(Adjusted) + " shot explore-adjust.png"));
+  EXPECT_TRUE(MatchesFixture("explore-adjust.png", true));
+  EXPECT_EQ(Constant("K"), R(50));
+  ASSERT_EQ(Session().keptRuns.runs.size(), 2u);
+  EXPECT_TRUE(Session().keptRuns.runs[0].ghost);
+  EXPECT_FALSE(Session().keptRuns.runs[1].ghost);
+  // The new run went as far as the one before.
+  EXPECT_EQ(Session().keptRuns.runs[0].points.size(), Session().keptRuns.runs[1].points.size());
+  EXPECT_EQ(Session().adjustChoice.constants, std::vector<std::string>{"K"});
+
+  // The runs and the choice belong to the session: a new one has neither.
+  StartNewSession();
+  EXPECT_TRUE(Session().keptRuns.runs.empty());
+  EXPECT_FALSE(Session().keptRuns.legendShown);
+  EXPECT_TRUE(Session().adjustChoice.constants.empty());
+}
+
+TEST_F(Explore, EscAsksWhetherToKeepAndJWritesTheValuesIntoTheValueSet) {
+  Oscillator();
+  EXPECT_TRUE(Play(std::string(Adjusted) + " <Up> <Up> <Left> <Esc> shot explore-question.png \"j\""));
+  EXPECT_TRUE(MatchesFixture("explore-question.png", true));
+  EXPECT_EQ(Text(Session().model.ValuesText),
+            EditorText("M := 0.5\nK := 50\nB := 0.4\nX := 0.1\nV := 0\nT := 0 [0 .. 10]\nDT := 0.01")
+                .substr(0, Text(Session().model.ValuesText).size()));
+  EXPECT_TRUE(Session().model.Unsaved);
+}
+
+TEST_F(Explore, NGivesTheRunItsOldValuesAndThePictureItsOldRun) {
+  Oscillator();
+  const std::string before = Text(Session().model.ValuesText);
+  EXPECT_TRUE(Play(std::string(Adjusted) + " <Up> <Right> <Esc> \"n\""));
+  EXPECT_EQ(Constant("K"), R(20));
+  EXPECT_EQ(Constant("DT"), R(0.02));
+  EXPECT_EQ(Text(Session().model.ValuesText), before);
+  EXPECT_FALSE(Session().model.Unsaved);
+  ASSERT_EQ(Session().keptRuns.runs.size(), 1u);
+  EXPECT_FALSE(Session().keptRuns.runs[0].ghost);
+}
+
+TEST_F(Explore, TheMethodRowStepsThroughTheMethodsAndOverridesTheModelsOwn) {
+  Oscillator();
+  EXPECT_TRUE(Play("\"g\" <F1> wait 0.01 <F9> <Down> <Right>"));
+  EXPECT_EQ(TheRun().methodOverride, lang::MethodEuler);
+  EXPECT_EQ(Session().keptRuns.runs.back().settings.method, "EULER");
+}
+
+TEST_F(Explore, ATypedValueEndsWithEnterAndANonNumberLeavesTheOldValue) {
+  Oscillator();
+  EXPECT_TRUE(Play("\"g\" <F1> wait 0.01 <F9> \"0,05\" <Enter> \"1x\" <Enter>"));
+  EXPECT_EQ(Constant("DT"), R(0.05));
+}
+
+TEST_F(Explore, AValueThatMakesTheRunFailShowsItsErrorAndKeepsTheOldValueAndTheGhost) {
+  Oscillator("\nA := 1");
+  SetModel("M := 0.5\nK := 20\nB := 0.4\nX := 0.1\nV := 0\nT := 0 [0 .. 10]\nDT := 0.02\nA := 1",
+           "X, V := RK4(V, -(K * X + B * V) / M, T)\nW := 1 / (A - 2)\nT := T + DT");
+  EXPECT_TRUE(Play("\"g\" <F12> <F1> wait 0.01 <F9> <Ins> \"K\" <Enter> <Right> <Ins> \"A\" <Enter> <Right> shot "
+                   "explore-failing.png"));
+  EXPECT_TRUE(MatchesFixture("explore-failing.png", true));
+  EXPECT_EQ(Constant("A"), R(1));
+  ASSERT_EQ(Session().keptRuns.runs.size(), 2u);
+  EXPECT_TRUE(Session().keptRuns.runs[0].ghost);
+}
+
+TEST_F(Explore, CtrlF9ShowsTheLegendOfTheKeptRunsEachInItsDash) {
+  Oscillator();
+  EXPECT_TRUE(Play("\"g\" <F12> <F1> wait 0.01 <F9> <Left> <Esc> \"j\" <Ctrl-F9> shot explore-legend.png"));
+  EXPECT_TRUE(MatchesFixture("explore-legend.png", true));
+  EXPECT_TRUE(Session().keptRuns.legendShown);
+}
+
+TEST_F(Explore, F11ShowsTheCursorAtTheLastStepAndTheArrowsMoveIt) {
+  Oscillator();
+  EXPECT_TRUE(Play("\"g\" <F12> <F1> wait 0.01 <F11> <Ctrl-Left> <Ctrl-Left> <Left> shot explore-cursor.png"));
+  EXPECT_TRUE(MatchesFixture("explore-cursor.png", true));
+}
+
+TEST_F(Explore, F7ForgetsTheKeptRuns) {
+  Oscillator();
+  EXPECT_TRUE(Play("\"g\" <F1> wait 0.01 <F1> wait 0.01"));
+  EXPECT_EQ(Session().keptRuns.runs.size(), 2u) << "a second F1 draws over the first run";
+  EXPECT_TRUE(Play("\"g\" <F1> wait 0.01 <F1> wait 0.01 <F7>"));
+  EXPECT_TRUE(Session().keptRuns.runs.empty() || Session().keptRuns.runs.back().points.empty());
+}
+
+}  // namespace
+}  // namespace vimra::workbench
+
+namespace vimra::workbench {
+namespace {
+
+TEST_F(Explore, TheGraphHelpNamesTheNewKeys) {
+  Oscillator();
+  EXPECT_TRUE(Play("\"g\" <Alt-F8> shot explore-help.png"));
+  EXPECT_TRUE(MatchesFixture("explore-help.png", true));
+}
+
+}  // namespace
+}  // namespace vimra::workbench
+
+namespace vimra::workbench {
+namespace {
+
+TEST(Ghosts, ABrightColourDimsToItsDarkTwinAndEveryOtherToDarkGrey) {
+  settings::SetDefaultSettings();
+  const int colours[] = {9, 14, 15, 1, 2, 7, 8};
+  const int dimmed[] = {1, 6, 7, 8, 8, 8, 8};
+  for (std::size_t i = 0; i < std::size(colours); ++i) EXPECT_EQ(DimColour(colours[i]), dimmed[i]) << colours[i];
+  // Dark grey on dark grey would be no curve at all.
+  settings::BackgroundColour() = 8;
+  EXPECT_EQ(DimColour(2), 7);
+  settings::SetDefaultSettings();
+}
+
+TEST_F(Explore, F9WithoutAnAbscissaSaysSoAsF1Does) {
+  Oscillator();
+  Session().viewSettings.xName.Assign("");
+  EXPECT_TRUE(Play("\"g\" <F9> <Right>"));
+  EXPECT_TRUE(Session().keptRuns.runs.empty());
+  EXPECT_EQ(Constant("DT"), R(0.02));
+}
+
+}  // namespace
+}  // namespace vimra::workbench
