@@ -13,7 +13,9 @@
 #include "screen/pace.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
+#include "workbench/data_overlay.h"
 #include "workbench/error_display.h"
+#include "workbench/fit_dialog.h"
 #include "workbench/help_window.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
@@ -108,7 +110,11 @@ void ShowDrawingHelp(bool keep) {
   SetHelpLine(4, " F6 Skift mellem skalerede og");
   SetHelpLine(5, "    uskalerede akser");
   SetHelpLine(6, std::string("             (aktuelt: ") + (Sections.ScaledAxes ? "skaleret)." : "uskaleret)."));
-  ShowHelp("8", keep);
+  SetHelpLine(8, " F8 Hent m\x86lte data fra en fil, eller");
+  SetHelpLine(9, "    skjul dem.  Ctrl-V : Hent dem fra");
+  SetHelpLine(10, "    udklipsholderen.");
+  SetHelpLine(12, " F10 Tilpas konstanter til dataene.");
+  ShowHelp("14", keep);
 }
 
 // The picture kept when the section was left, put back. With one window
@@ -161,6 +167,7 @@ void Act(std::uint8_t character, std::uint8_t scan) {
   // The resume hint leaves no room for the pace: the keys act where it is
   // shown.
   if (!CanResume && TakeIdlePaceKey(character)) return;
+  if (character == KeyCtrlV) PasteData();
   if (character != 0) return;
   switch (scan) {
     case ScanAltF1: case ScanAltF7:
@@ -210,6 +217,12 @@ void Act(std::uint8_t character, std::uint8_t scan) {
       ClearGraph();
       CanResume = false;
       break;
+    case ScanF8:
+      if (DataFileKey()) RedrawAxes(true);
+      break;
+    case ScanF10:
+      if (FitDialog()) CanResume = false;
+      break;
     case ScanCtrlLeft: case ScanCtrlRight:
       Sections.CurrentCurve = NextCurve(Sections.CurrentCurve, scan == ScanCtrlRight);
       RedrawAxes(false);
@@ -244,6 +257,7 @@ void GraphKeys() {
     const bool leave = LeavesGraph(character, scan);
     if (!leave) Act(character, scan);
     UpdateStatusLine(character, scan);
+    if (!leave) DrawDataPoints();
     if (leave) return;
   }
 }
@@ -292,9 +306,12 @@ void StartRun() {
 
 void StartDrawing() {
   StartRun();
+  StartDataTally();
+  TallyDataStep();
   const engine::StepState& state = Model.Run->current;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   if (!RunStopped()) engine::Step(*Model.Run, false, Model.ModelStatus);
+  TallyDataStep();
   if (RunStopped()) return;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   for (int curve = 1; curve <= 3; ++curve) {
@@ -310,6 +327,7 @@ void StartDrawing() {
 
 void DrawStep() {
   engine::Step(*Model.Run, false, Model.ModelStatus);
+  TallyDataStep();
   const engine::StepState& state = Model.Run->current;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   const std::uint8_t runState = state.RunState();
@@ -347,9 +365,11 @@ void DrawingLoop(std::int32_t shown) {
   if (RunStopped()) {
     ErrorMessage(Model.ModelStatus);
     GraphStatusLine(GraphStatus::Stopped);
+    ShowDeviation(true);
     CanResume = false;
   } else {
     GraphStatusLine(GraphStatus::ResumeHint);
+    ShowDeviation(false);
   }
   Key.LastChar = KeySpace;
   Key.KeyPending = false;
@@ -463,6 +483,7 @@ void ShowGraphWindow() {
   const bool restore = Sections.SavedGraphMode == Sections.WindowMode;
   if (restore) RestorePicture();
   RedrawAxes(!restore);
+  DrawDataPoints();
 }
 
 void GraphView(bool drawOnly) {

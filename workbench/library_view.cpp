@@ -10,6 +10,7 @@
 #include "screen/line_input.h"
 #include "screen/low_level.h"
 #include "screen/windows.h"
+#include "workbench/data_overlay.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
 #include "workbench/model_files.h"
@@ -52,9 +53,13 @@ bool GaveCharacters(TextLoad load) { return load == TextLoad::Loaded || load == 
 
 // The three files replace the old ones all together, a crash between the
 // renames included: a full disk, a name in the way or a power cut costs the
-// new files, never the old model, and never leaves a mixed one.
+// new files, never the old model, and never leaves a mixed one. Measured
+// data goes in the same set.
 platform::FileSetResult WriteModelFiles(const ModelFileNamesRecord& files) {
-  return platform::WriteFileSet(ModelFileSet(files));
+  const auto model = ModelFileSet(files);
+  std::vector<platform::NewFile> set(model.begin(), model.end());
+  if (HasData()) set.push_back({DataFileName(files.model), DataFileBytes()});
+  return platform::WriteFileSet(set);
 }
 
 int MissingFiles(const ModelFileNamesRecord& files) {
@@ -130,6 +135,7 @@ void LoadNamed(bool quiet, const std::string& name) {
   Sections.SavedGraphMode = Sections.OtherSavedGraphMode = 0;
   Model.Unsaved = false;
   Model.Compiled = false;
+  LoadModelData(files.model);
 }
 
 // --- the catalogue -----------------------------------------------------------

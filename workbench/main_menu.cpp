@@ -13,6 +13,7 @@
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
+#include "workbench/data_overlay.h"
 #include "workbench/demonstration.h"
 #include "workbench/error_display.h"
 #include "workbench/model_services.h"
@@ -99,6 +100,7 @@ void ShowTitleScreen() {
 
 void ResetWorkbenchState() {
   Model = {};
+  ResetMeasuredData();
   ResetViewSettings(ViewSettings);
   Model.ViewSettingsBackup = ViewSettings;
   ResetModelSystemState();

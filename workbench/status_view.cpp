@@ -6,6 +6,7 @@
 #include "engine/step_driver.h"
 #include "lang/nodes.h"
 #include "screen/windows.h"
+#include "workbench/data_overlay.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
 #include "workbench/model_services.h"
@@ -117,6 +118,7 @@ void ShowModelInfo() {
   screen::FillBox(0, (t - 2) * screen::CellHeight, screen::WindowWidth(), (t + 2) * screen::CellHeight);
   screen::WriteAt(4, t, "Model : " + Model.ModelName, false, false);
   screen::WriteAt(4, t + 1, "Integration : " + std::string(IntegrationShown()), false, false);
+  if (HasData()) screen::WriteAt(4, t - 1, DataStatusText(), false, false);
 }
 
 }  // namespace vimra::workbench

@@ -1,0 +1,347 @@
+#include "workbench/data_overlay.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "engine/step_driver.h"
+#include "lang/names.h"
+#include "platform/bgi/graphics.h"
+#include "platform/codepage.h"
+#include "platform/danish_case.h"
+#include "platform/display/display.h"
+#include "platform/dos.h"
+#include "platform/real6.h"
+#include "screen/axes.h"
+#include "screen/low_level.h"
+#include "screen/windows.h"
+#include "settings/settings_file.h"
+#include "workbench/error_display.h"
+#include "workbench/library_view.h"
+#include "workbench/model_services.h"
+#include "workbench/model_state.h"
+#include "workbench/view_settings.h"
+#include "workbench/workbench_state.h"
+
+namespace vimra::workbench {
+
+namespace bgi = platform::bgi;
+using platform::Real6;
+
+MeasuredDataRecord MeasuredData;
+
+namespace {
+
+constexpr int StripNoteRow = 5;
+// The strip's last row up to where the pace stands at its end.
+constexpr int StripNoteWidth = 69;
+constexpr int AnswerLength = 15;
+// Half the side of a marker, in pixels.
+constexpr int MarkerReach = 2;
+
+constexpr std::string_view ClipboardName = "udklipsholderen";
+
+analysis::ModelVariables VariablesOfModel() {
+  analysis::ModelVariables model;
+  const lang::NameTableRecord& names = Model.Run->model.names;
+  for (int n = 1; n <= names.globalCount; ++n)
+    if (lang::KindOf(names, static_cast<std::uint8_t>(n)) == lang::PlainVariable) model.names.push_back(names.names[n]);
+  model.abscissa = ViewSettings.xName.Str();
+  for (const auto& y : ViewSettings.yNames)
+    if (!y.Empty()) model.curves.push_back(y.Str());
+  return model;
+}
+
+// Saved data names its columns by their variables: what matches nothing is
+// no longer in the model and is left out without a question.
+void MatchQuietly() {
+  const analysis::ModelVariables model = VariablesOfModel();
+  for (const std::size_t column : analysis::MatchColumns(MeasuredData.data, model))
+    analysis::AnswerColumn(MeasuredData.data, column, "", model);
+  MeasuredData.matched = true;
+}
+
+// Each column that matches no variable is asked for, as F2 asks; an empty
+// answer or ESC leaves the column out.
+void MatchAsking() {
+  const analysis::ModelVariables model = VariablesOfModel();
+  const std::vector<std::size_t> unmatched = analysis::MatchColumns(MeasuredData.data, model);
+  for (std::size_t k = 0; k < unmatched.size(); ++k) {
+    const std::size_t column = unmatched[k];
+    const std::string prompt = analysis::ColumnQuestion(MeasuredData.data, column);
+    for (;;) {
+      std::string answer;
+      AskLine(answer, 1, 2, AnswerLength, prompt, false, true);
+      if (InputLastChar == KeyEsc) answer.clear();
+      const analysis::ColumnAnswer taken = analysis::AnswerColumn(MeasuredData.data, column, answer, model);
+      if (taken == analysis::ColumnAnswer::Taken || taken == analysis::ColumnAnswer::LeftOut) break;
+      screen::Bell();
+    }
+  }
+  MeasuredData.matched = true;
+  ShowKeyLines();
+}
+
+void ShowDataFault(std::string_view name, const analysis::DataReport& report) {
+  ShowMessageText({" " + analysis::DataFaultMessage(name, report), ""});
+}
+
+// Read data takes the place of any loaded before only when it is good.
+void TakeData(analysis::DataFile& data, std::string_view name) {
+  MeasuredData.data = std::move(data);
+  MeasuredData.loaded = true;
+  MeasuredData.matched = false;
+  MeasuredData.tallying = false;
+  MeasuredData.fileName = std::string(name);
+  MatchAsking();
+  DrawDataPoints();
+}
+
+// The data files of the folder under the names the catalogue shows: the
+// name without its extension, unless another file has that name already.
+std::map<std::string, std::string> DataFilesOfFolder() {
+  std::vector<std::string> found;
+  for (std::string_view pattern : {"*.CSV", "*.TXT", "*.TSV"})
+    for (const std::string& name : platform::FindNames(pattern))
+      if (platform::FileExists(name)) found.push_back(name);
+  std::sort(found.begin(), found.end());
+  std::map<std::string, std::string> files;
+  for (const std::string& name : found) {
+    const std::string upper = platform::UpCaseDanish(name);
+    const std::string stem = upper.substr(0, upper.rfind('.'));
+    files.emplace(files.count(stem) ? upper : stem, name);
+  }
+  return files;
+}
+
+void ChooseDataFile() {
+  const std::map<std::string, std::string> files = DataFilesOfFolder();
+  if (files.empty()) {
+    screen::Bell();
+    return;
+  }
+  const int current = screen::CurrentWindowNumber();
+  bool kept = false;
+  screen::SaveWindowArea(current, kept);
+  Catalogue.names.clear();
+  for (const auto& [shown, name] : files) Catalogue.names.push_back(shown);
+  ChooseFromCatalogue(true);
+  Key.LastChar = NothingDone;
+  const std::string chosen = WorkString;
+  WorkString.clear();
+  if (kept) {
+    const screen::WindowRecord window = screen::CurrentWindow;
+    screen::RestoreWindowArea(current);
+    screen::CurrentWindow = window;
+    screen::UseWindowViewport();
+  } else {
+    screen::ClearWindow(0);
+  }
+  if (chosen.empty()) return;
+  const std::string& name = files.at(chosen);
+  analysis::DataFile data;
+  const analysis::DataReport report = analysis::ReadDataFile(name, settings::ModelOptions(), data);
+  if (!report.Ok()) {
+    ShowDataFault(name, report);
+    return;
+  }
+  TakeData(data, platform::UpCaseDanish(name));
+}
+
+void DrawMarker(int x, int y, int curve) {
+  const int r = MarkerReach;
+  switch (curve) {
+    case 1:
+      bgi::Line(x - r, y - r, x + r, y + r);
+      bgi::Line(x - r, y + r, x + r, y - r);
+      break;
+    case 2:
+      bgi::Rectangle(x - r, y - r, x + r, y + r);
+      break;
+    default:
+      bgi::Line(x - r, y, x + r, y);
+      bgi::Line(x, y - r, x, y + r);
+      break;
+  }
+}
+
+bool Within(double value, Real6 a, Real6 b) {
+  const double low = std::min(a.ToDouble(), b.ToDouble());
+  const double high = std::max(a.ToDouble(), b.ToDouble());
+  return value >= low && value <= high;
+}
+
+}  // namespace
+
+void WriteDataNote(std::string_view text) {
+  const int previous = screen::CurrentWindowNumber();
+  screen::SelectWindow(3, true);
+  std::string row(text.substr(0, StripNoteWidth));
+  row.resize(StripNoteWidth, ' ');
+  screen::WriteAt(1, StripNoteRow, row, false, false);
+  screen::SelectWindow(previous, false);
+}
+
+namespace {
+
+std::string Cell(double value) {
+  if (std::isnan(value)) return {};
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 12).ptr;
+  std::string text(buffer, end);
+  std::replace(text.begin(), text.end(), '.', ',');
+  return text;
+}
+
+}  // namespace
+
+void ResetMeasuredData() { MeasuredData = {}; }
+
+bool HasData() { return MeasuredData.loaded; }
+
+bool DataFileKey() {
+  if (!HasData()) {
+    ChooseDataFile();
+    return false;
+  }
+  std::string answer;
+  AskLine(answer, 1, 2, 1, "Skjul data ? (J/N)", true, true);
+  ShowKeyLines();
+  if (answer.empty() || platform::UpCaseDanish(static_cast<std::uint8_t>(answer[0])) != 'J') return false;
+  ResetMeasuredData();
+  return true;
+}
+
+void PasteData() {
+  std::string utf8;
+  if (!platform::display::GetClipboardText(utf8) || utf8.empty()) {
+    screen::Bell();
+    return;
+  }
+  analysis::DataFile data;
+  const analysis::DataReport report = analysis::ReadDataText(utf8, data);
+  if (!report.Ok()) {
+    ShowDataFault(ClipboardName, report);
+    return;
+  }
+  TakeData(data, ClipboardName);
+}
+
+void DrawDataPoints() {
+  if (!HasData()) return;
+  if (!MeasuredData.matched) {
+    if (!Model.Compiled) return;
+    MatchQuietly();
+  }
+  const analysis::DataFile& data = MeasuredData.data;
+  const std::span<const double> xs = analysis::Abscissae(data);
+  // The curves' ranges carry the point each next segment starts from.
+  const auto ranges = screen::GraphRanges;
+  const screen::GraphRange range = screen::CurrentRange;
+  const int rangeNo = screen::CurrentRangeNo;
+  const std::uint8_t fault = platform::RealFaultCode;
+  bgi::SetLineStyle(bgi::SolidLn, 0, bgi::NormWidth);
+  for (int curve = 1; curve <= 3; ++curve) {
+    const std::size_t i = static_cast<std::size_t>(curve - 1);
+    const std::string_view name = ViewSettings.yNames[i].View();
+    if (name.empty()) continue;
+    const auto column = std::find_if(data.columns.begin(), data.columns.end(), [&](const analysis::DataColumn& c) {
+      return !c.variable.empty() && analysis::SameName(c.variable, name);
+    });
+    if (column == data.columns.end() ||
+        static_cast<std::size_t>(column - data.columns.begin()) == data.abscissaColumn)
+      continue;
+    screen::SetGraphRange(curve, ViewSettings.xMin, ViewSettings.xMax, ViewSettings.yMin[i], ViewSettings.yMax[i]);
+    screen::SelectGraphRange(-curve);
+    screen::SetForeground(settings::GraphColour(curve));
+    for (std::size_t row = 0; row < xs.size() && row < column->values.size(); ++row) {
+      const double x = xs[row], y = column->values[row];
+      if (!Within(x, ViewSettings.xMin, ViewSettings.xMax) || !Within(y, ViewSettings.yMin[i], ViewSettings.yMax[i]))
+        continue;
+      DrawMarker(screen::WorldToPixelX(Real6::FromDouble(x)), screen::WorldToPixelY(Real6::FromDouble(y)), curve);
+    }
+  }
+  screen::GraphRanges = ranges;
+  screen::CurrentRange = range;
+  screen::CurrentRangeNo = rangeNo;
+  platform::RealFaultCode = fault;
+  screen::SetForeground(settings::TextColour());
+}
+
+void StartDataTally() {
+  MeasuredData.tallying = HasData() && MeasuredData.matched;
+  if (MeasuredData.tallying) MeasuredData.tally = analysis::StartDeviation(MeasuredData.data, *Model.Run);
+}
+
+void TallyDataStep() {
+  if (MeasuredData.tallying) analysis::AddStep(MeasuredData.tally, Model.Run->current);
+}
+
+void ShowDeviation(bool runEnded) {
+  if (!MeasuredData.tallying || !(runEnded || analysis::AllReached(MeasuredData.tally))) return;
+  const std::string text = analysis::DeviationStripText(analysis::Deviations(MeasuredData.tally), ',');
+  if (!text.empty()) WriteDataNote(text);
+}
+
+std::string DataFileName(std::string_view modelFile) {
+  const std::size_t dot = modelFile.rfind('.');
+  const std::size_t folder = modelFile.find_last_of("/\\");
+  const bool hasExtension = dot != std::string_view::npos && (folder == std::string_view::npos || dot > folder);
+  return std::string(modelFile.substr(0, hasExtension ? dot : modelFile.size())) + ".CSV";
+}
+
+std::string DataFileBytes() {
+  const analysis::DataFile& data = MeasuredData.data;
+  std::vector<std::size_t> kept;
+  for (std::size_t c = 0; c < data.columns.size(); ++c)
+    if (!MeasuredData.matched || !data.columns[c].variable.empty()) kept.push_back(c);
+  // The abscissa first, as a file without names would have it.
+  std::stable_partition(kept.begin(), kept.end(), [&](std::size_t c) { return c == data.abscissaColumn; });
+  std::string csv = "\xEF\xBB\xBF";
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    const analysis::DataColumn& column = data.columns[kept[k]];
+    std::string name = column.variable.empty() ? column.name : column.variable;
+    if (name.empty()) name = "Kolonne " + std::to_string(kept[k] + 1);
+    if (!column.unit.empty()) name += " (" + column.unit + ")";
+    csv += (k ? ";" : "") + platform::Cp865ToUtf8(name);
+  }
+  csv += "\r\n";
+  for (std::size_t row = 0; row < data.RowCount(); ++row) {
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      if (k) csv += ';';
+      const std::vector<double>& values = data.columns[kept[k]].values;
+      if (row < values.size()) csv += Cell(values[row]);
+    }
+    csv += "\r\n";
+  }
+  return csv;
+}
+
+void LoadModelData(std::string_view modelFile) {
+  ResetMeasuredData();
+  const std::string name = DataFileName(modelFile);
+  if (!platform::FileExists(name)) return;
+  analysis::DataFile data;
+  const analysis::DataReport report = analysis::ReadDataFile(name, settings::ModelOptions(), data);
+  if (!report.Ok()) {
+    ShowDataFault(name, report);
+    return;
+  }
+  MeasuredData.data = std::move(data);
+  MeasuredData.loaded = true;
+  MeasuredData.fileName = platform::UpCaseDanish(name.substr(name.find_last_of("/\\") + 1));
+}
+
+std::string DataStatusText() {
+  if (!HasData()) return {};
+  const analysis::DataFile& data = MeasuredData.data;
+  const auto count = [](std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+  };
+  return "Data : " + MeasuredData.fileName + ", " + count(data.RowCount(), "r\x91kke", "r\x91kker") + ", " +
+         count(data.columns.size(), "kolonne", "kolonner");
+}
+
+}  // namespace vimra::workbench
