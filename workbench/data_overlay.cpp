@@ -54,15 +54,6 @@ analysis::ModelVariables VariablesOfModel() {
   return model;
 }
 
-// Saved data names its columns by their variables: what matches nothing is
-// no longer in the model and is left out without a question.
-void MatchQuietly() {
-  const analysis::ModelVariables model = VariablesOfModel();
-  for (const std::size_t column : analysis::MatchColumns(MeasuredData.data, model))
-    analysis::AnswerColumn(MeasuredData.data, column, "", model);
-  MeasuredData.matched = true;
-}
-
 // Each column that matches no variable is asked for, as F2 asks; an empty
 // answer or ESC leaves the column out.
 void MatchAsking() {
@@ -229,12 +220,14 @@ void PasteData() {
   TakeData(data, ClipboardName);
 }
 
+void MatchDataOnEntry() {
+  if (!HasData() || MeasuredData.matched) return;
+  MatchAsking();
+  DrawDataPoints();
+}
+
 void DrawDataPoints() {
-  if (!HasData()) return;
-  if (!MeasuredData.matched) {
-    if (!Model.Compiled) return;
-    MatchQuietly();
-  }
+  if (!HasData() || !MeasuredData.matched) return;
   const analysis::DataFile& data = MeasuredData.data;
   const std::span<const double> xs = analysis::Abscissae(data);
   // The curves' ranges carry the point each next segment starts from.
@@ -334,14 +327,15 @@ void LoadModelData(std::string_view modelFile) {
   MeasuredData.fileName = platform::UpCaseDanish(name.substr(name.find_last_of("/\\") + 1));
 }
 
-std::string DataStatusText() {
+std::array<std::string, 2> DataStatusLines() {
   if (!HasData()) return {};
   const analysis::DataFile& data = MeasuredData.data;
   const auto count = [](std::size_t n, std::string_view one, std::string_view many) {
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
   };
-  return "Data : " + MeasuredData.fileName + ", " + count(data.RowCount(), "r\x91kke", "r\x91kker") + ", " +
-         count(data.columns.size(), "kolonne", "kolonner");
+  return {"Data : " + MeasuredData.fileName,
+          "       " + count(data.RowCount(), "r\x91kke", "r\x91kker") + ", " +
+              count(data.columns.size(), "kolonne", "kolonner")};
 }
 
 }  // namespace vimra::workbench

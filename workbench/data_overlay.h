@@ -7,6 +7,7 @@
 // With no data loaded nothing here draws, writes or asks anything.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -40,8 +41,12 @@ bool DataFileKey();
 // Ctrl-V in GRAF: the clipboard's text read as a data file.
 void PasteData();
 
+// As GRAF is entered: data loaded with the model has its columns matched to
+// the compiled model's variables, a column that matches none asked for,
+// and its points drawn.
+void MatchDataOnEntry();
 // The markers of the data's points over the graph, in their curves'
-// colours; nothing without data or while the columns cannot be matched.
+// colours; nothing without data or before its columns are matched.
 void DrawDataPoints();
 
 // The run GRAF starts and each step of it, measured against the data.
@@ -64,8 +69,8 @@ std::string DataFileBytes();
 // one, else no data.
 void LoadModelData(std::string_view modelFile);
 
-// STATUS's line on the data: "Data : FJEDER.CSV, 41 r\x91kker, 2 kolonner";
-// empty without data.
-std::string DataStatusText();
+// STATUS's two lines on the data: "Data : FJEDER.CSV" and
+// "       41 r\x91kker, 2 kolonner"; empty without data.
+std::array<std::string, 2> DataStatusLines();
 
 }  // namespace vimra::workbench

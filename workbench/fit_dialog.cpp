@@ -112,6 +112,12 @@ bool FitDialog() {
     ShowMessageText({" " + fit.reason, ""});
     return false;
   }
+  // Stopped before its first iteration, a fit has no values but the
+  // model's own.
+  if (fit.outcome == analysis::FitOutcome::Stopped && fit.iterations == 0) {
+    ShowMessageText({" Tilpasningen blev stoppet, f\x9br den", " fandt nye v\x91rdier."});
+    return false;
+  }
 
   const std::vector<std::string> lines = FitResultLines(fit);
   ClearHelpLines();

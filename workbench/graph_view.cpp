@@ -494,6 +494,7 @@ void GraphView(bool drawOnly) {
   if (!CompileForView()) return;
   CanResume = false;
   ShowGraphWindow();
+  MatchDataOnEntry();
   ShowPaceHint();
   screen::SelectWindow(screen::CurrentWindowNumber(), true);
   GraphKeys();

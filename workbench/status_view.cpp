@@ -118,7 +118,11 @@ void ShowModelInfo() {
   screen::FillBox(0, (t - 2) * screen::CellHeight, screen::WindowWidth(), (t + 2) * screen::CellHeight);
   screen::WriteAt(4, t, "Model : " + Model.ModelName, false, false);
   screen::WriteAt(4, t + 1, "Integration : " + std::string(IntegrationShown()), false, false);
-  if (HasData()) screen::WriteAt(4, t - 1, DataStatusText(), false, false);
+  if (HasData()) {
+    const std::array<std::string, 2> data = DataStatusLines();
+    screen::WriteAt(4, t - 2, data[0], false, false);
+    screen::WriteAt(4, t - 1, data[1], false, false);
+  }
 }
 
 }  // namespace vimra::workbench

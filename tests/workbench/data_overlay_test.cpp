@@ -101,7 +101,8 @@ TEST_F(Data, F8LoadsTheChosenFileAsksForTheUnnamedColumnAndDrawsItsPointsAtOnce)
   EXPECT_EQ(data.RowCount(), 121u);
   EXPECT_GT(CountColour(settings::GraphColour(1)), 200);
   EXPECT_TRUE(MatchesFixture("graph-data-points.png"));
-  EXPECT_EQ(DataStatusText(), "Data : MAALT.CSV, 121 r\x91kker, 2 kolonner");
+  const std::array<std::string, 2> status{"Data : MAALT.CSV", "       121 r\x91kker, 2 kolonner"};
+  EXPECT_EQ(DataStatusLines(), status);
 }
 
 TEST_F(Data, TheQuestionForAColumnIsAskedAgainUntilItNamesAVariable) {
@@ -175,6 +176,18 @@ TEST_F(Data, DiskSavesTheDataBesideTheModelAndLoadsItWithTheModel) {
   EXPECT_GT(CountColour(settings::GraphColour(1)), 200);
 }
 
+TEST_F(Data, ALoggersFileBesideTheModelIsLoadedWithItAndItsColumnAskedForInGraf) {
+  fs::copy_file("maalt.csv", "FJEDER.csv");
+  WorkString = "FJEDER";
+  ModelFileAction(FileAction::LoadQuietly);
+  ASSERT_TRUE(HasData());
+  EXPECT_FALSE(MeasuredData.matched);
+  ASSERT_TRUE(Graph("\"X\" <Enter>"));
+  EXPECT_TRUE(MeasuredData.matched);
+  EXPECT_EQ(MeasuredData.data.columns[1].variable, "X");
+  EXPECT_GT(CountColour(settings::GraphColour(1)), 200);
+}
+
 TEST_F(Data, F10FitsTheConstantsAndJWritesThemIntoTheValues) {
   ASSERT_TRUE(Graph(std::string(LoadKeys) + "<F10> \"K\" <Enter> \"B\" <Enter> <Enter> shot graph-fit-question.png \"n\""));
   EXPECT_TRUE(MatchesFixture("graph-fit-question.png", true));
@@ -188,6 +201,14 @@ TEST_F(Data, F10FitsTheConstantsAndJWritesThemIntoTheValues) {
   EXPECT_NE(after.find("// fjederkonstanten i N/m"), std::string::npos) << after;
   EXPECT_TRUE(Model.Unsaved);
   EXPECT_TRUE(Model.Compiled);
+}
+
+// Headless, ESC is seen at the fit's first look, before any iteration.
+TEST_F(Data, EscStopsTheFitAndAFitStoppedBeforeItsFirstIterationOffersNothing) {
+  const std::string before = Text(Model.ValuesText);
+  ASSERT_TRUE(Graph(std::string(LoadKeys) + "<F10> \"K\" <Enter> <Enter> <Esc>"));
+  EXPECT_EQ(Help.HelpLines[1], " Tilpasningen blev stoppet, f\x9br den");
+  EXPECT_EQ(Text(Model.ValuesText), before);
 }
 
 TEST_F(Data, AFitWhoseTrialFailsSaysSoAndLeavesTheModel) {
