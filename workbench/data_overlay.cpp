@@ -35,8 +35,11 @@ MeasuredDataRecord MeasuredData;
 namespace {
 
 constexpr int StripNoteRow = 5;
-// The strip's last row up to where the pace stands at its end.
-constexpr int StripNoteWidth = 69;
+// The strip's last row: what is left of the pace at its end, of the hint
+// to resume at column 37, and the whole row before the pace's field.
+constexpr int LeftOfPace = 43;
+constexpr int LeftOfResumeHint = 36;
+constexpr int WholeRow = 69;
 constexpr int AnswerLength = 15;
 // Half the side of a marker, in pixels.
 constexpr int MarkerReach = 2;
@@ -166,11 +169,11 @@ bool Within(double value, Real6 a, Real6 b) {
 
 }  // namespace
 
-void WriteDataNote(std::string_view text) {
+void WriteDataNote(std::string_view text, int width) {
   const int previous = screen::CurrentWindowNumber();
   screen::SelectWindow(3, true);
-  std::string row(text.substr(0, StripNoteWidth));
-  row.resize(StripNoteWidth, ' ');
+  std::string row(text.substr(0, static_cast<std::size_t>(std::min(width, LeftOfPace))));
+  row.resize(static_cast<std::size_t>(width), ' ');
   screen::WriteAt(1, StripNoteRow, row, false, false);
   screen::SelectWindow(previous, false);
 }
@@ -221,6 +224,7 @@ void PasteData() {
 }
 
 void MatchDataOnEntry() {
+  RestoreDeviation(false);
   if (!HasData() || MeasuredData.matched) return;
   MatchAsking();
   DrawDataPoints();
@@ -264,6 +268,7 @@ void DrawDataPoints() {
 }
 
 void StartDataTally() {
+  MeasuredData.deviationNote.clear();
   MeasuredData.tallying = HasData() && MeasuredData.matched;
   if (MeasuredData.tallying) MeasuredData.tally = analysis::StartDeviation(MeasuredData.data, *Model.Run);
 }
@@ -274,8 +279,13 @@ void TallyDataStep() {
 
 void ShowDeviation(bool runEnded) {
   if (!MeasuredData.tallying || !(runEnded || analysis::AllReached(MeasuredData.tally))) return;
-  const std::string text = analysis::DeviationStripText(analysis::Deviations(MeasuredData.tally), ',');
-  if (!text.empty()) WriteDataNote(text);
+  MeasuredData.deviationNote = analysis::DeviationStripText(analysis::Deviations(MeasuredData.tally), ',');
+  if (!MeasuredData.deviationNote.empty()) WriteDataNote(MeasuredData.deviationNote, WholeRow);
+}
+
+void RestoreDeviation(bool canResume) {
+  if (HasData() && !MeasuredData.deviationNote.empty())
+    WriteDataNote(MeasuredData.deviationNote, canResume ? LeftOfResumeHint : LeftOfPace);
 }
 
 std::string DataFileName(std::string_view modelFile) {

@@ -26,6 +26,8 @@ struct MeasuredDataRecord {
   // The run GRAF draws, measured step by step.
   analysis::DeviationTally tally;
   bool tallying = false;
+  // The deviation of the last run, on the strip until the next one.
+  std::string deviationNote;
 };
 
 extern MeasuredDataRecord MeasuredData;
@@ -41,9 +43,9 @@ bool DataFileKey();
 // Ctrl-V in GRAF: the clipboard's text read as a data file.
 void PasteData();
 
-// As GRAF is entered: data loaded with the model has its columns matched to
-// the compiled model's variables, a column that matches none asked for,
-// and its points drawn.
+// As GRAF is entered: the last run's deviation on the strip, and data
+// loaded with the model has its columns matched to the compiled model's
+// variables, a column that matches none asked for, and its points drawn.
 void MatchDataOnEntry();
 // The markers of the data's points over the graph, in their curves'
 // colours; nothing without data or before its columns are matched.
@@ -52,12 +54,16 @@ void DrawDataPoints();
 // The run GRAF starts and each step of it, measured against the data.
 void StartDataTally();
 void TallyDataStep();
-// After a run that has data: the deviation on the strip's last row. A run
-// stopped with SPACE shows it once it has passed every data point.
+// After a run that has data: the deviation on the strip's last row, over
+// the line the run ended with. A run stopped with SPACE shows it once it
+// has passed every data point.
 void ShowDeviation(bool runEnded);
-// A line of its own on the strip's last row, over what stood there, left of
-// where the pace stands.
-void WriteDataNote(std::string_view text);
+// The deviation again after a key that wrote the strip: left of the pace,
+// and left of the hint to resume while a drawing can go on.
+void RestoreDeviation(bool canResume);
+// A text on the strip's last row from its first column, cut to the columns
+// left of the pace, blanks after it up to width columns.
+void WriteDataNote(std::string_view text, int width);
 
 // The model's data file beside its MODEL file N.mod: N.CSV.
 std::string DataFileName(std::string_view modelFile);

@@ -19,6 +19,8 @@ namespace vimra::workbench {
 namespace {
 
 constexpr int NameLength = 15;
+// The strip's last row, left of the pace.
+constexpr int StripNoteWidth = 43;
 
 // A text as its file has it: the buffer up to, not including, the end mark.
 std::string PlainText(const TextBuffer& text) {
@@ -48,8 +50,9 @@ std::vector<std::string> ChooseConstants() {
 }
 
 void ShowProgress(int iteration, double rms) {
-  WriteDataNote("Tilpasning : iteration " + std::to_string(iteration) + ", RMS " +
-                 analysis::FormatDeviation(rms, ',') + ".   ESC : Stop.");
+  WriteDataNote("Iteration " + std::to_string(iteration) + ", RMS " + analysis::FormatDeviation(rms, ',') +
+                    ".  ESC : Stop.",
+                StripNoteWidth);
 }
 
 // ESC stops the fit; any other key waits for the question after it.
@@ -68,6 +71,8 @@ bool TransferValues(const analysis::FitResult& fit) {
   const std::string text = analysis::RewriteConstants(PlainText(Model.ValuesText), values) + "\x1a";
   if (text.size() > TextBufferSize) return false;
   SetText(Model.ValuesText, text);
+  // The deviation was that of the old values.
+  MeasuredData.deviationNote.clear();
   Model.Unsaved = true;
   Model.Compiled = false;
   // The next drawing runs the model with its new values.
@@ -105,9 +110,9 @@ bool FitDialog() {
   analysis::FitControl control;
   control.progress = ShowProgress;
   control.stopRequested = EscPressed;
-  WriteDataNote("Tilpasning : k\x9brsel med startv\x91rdierne.   ESC : Stop.");
+  WriteDataNote("Tilpasning ...  ESC : Stop.", StripNoteWidth);
   const analysis::FitResult fit = analysis::FitConstants(setup, MeasuredData.data, control);
-  WriteDataNote("");
+  WriteDataNote("", StripNoteWidth);
   if (fit.outcome == analysis::FitOutcome::Failed) {
     ShowMessageText({" " + fit.reason, ""});
     return false;

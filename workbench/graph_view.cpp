@@ -258,6 +258,8 @@ void GraphKeys() {
     if (!leave) Act(character, scan);
     UpdateStatusLine(character, scan);
     if (!leave) DrawDataPoints();
+    // A drawing that has just run wrote the strip itself.
+    if (!leave && Key.LastChar != ' ') RestoreDeviation(CanResume);
     if (leave) return;
   }
 }
