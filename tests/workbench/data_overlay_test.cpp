@@ -27,42 +27,20 @@ namespace fs = std::filesystem;
 
 // The spring of the example models and its logger's measurements, in a
 // library of the case's own.
-class Data : public testing::WorkbenchTest {
+class Data : public testing::LibraryTest {
  protected:
   void SetUp() override {
-    WorkbenchTest::SetUp();
-    home_ = fs::current_path();
-    fs::remove_all("bibliotek");
-    fs::create_directory("bibliotek");
+    LibraryTest::SetUp();
     const fs::path models = fs::path(VIMRA_FIXTURES) / ".." / "data" / "models";
-    for (const char* file : {"fjeder.mod", "fjeder.vrd", "fjeder.par"})
-      fs::copy_file(models / file, fs::path("bibliotek") / file);
-    fs::copy_file(models / "fjeder.csv", "bibliotek/maalt.csv");
-    settings::ModelLibrary = "bibliotek";
-    EnterModelSystem(SystemPurpose::Building);
+    for (const char* file : {"fjeder.mod", "fjeder.vrd", "fjeder.par"}) fs::copy_file(models / file, file);
+    fs::copy_file(models / "fjeder.csv", "maalt.csv");
     WorkString = "FJEDER";
     ModelFileAction(FileAction::LoadQuietly);
     ASSERT_EQ(Model.ModelName, "FJEDER");
   }
 
-  void TearDown() override {
-    if (!home_.empty()) fs::current_path(home_);
-  }
-
   // GRAF in window 1 with the keys until they run out.
-  static bool Graph(std::string_view keys) {
-    Sections.CurrentSection = GraphSection;
-    Keys(keys);
-    Key.LastChar = 32;
-    Key.LastScan = 0;
-    return RunsOut([] { ModelSystemLoop(false); });
-  }
-
-  static std::string Contents(const std::string& name) {
-    std::string bytes;
-    EXPECT_TRUE(platform::ReadFileBytes(name, bytes)) << name;
-    return bytes;
-  }
+  static bool Graph(std::string_view keys) { return Section(GraphSection, keys); }
 
   static std::string Text(const TextBuffer& text) { return WorkbenchTest::Text(text); }
 
@@ -86,8 +64,6 @@ class Data : public testing::WorkbenchTest {
 
   // F8, the file chosen, the logger's "Position" named X.
   static constexpr std::string_view LoadKeys = "<F8> <Enter> \"X\" <Enter> ";
-
-  fs::path home_;
 };
 
 TEST_F(Data, F8LoadsTheChosenFileAsksForTheUnnamedColumnAndDrawsItsPointsAtOnce) {
@@ -135,7 +111,7 @@ TEST_F(Data, F8OnLoadedDataHidesItOnlyOnJ) {
 }
 
 TEST_F(Data, ABadFileSaysWhereAndLeavesTheModelAndTheDataAsTheyWere) {
-  ASSERT_TRUE(platform::WriteFileBytes("AAA.csv", "t;x\r\n0;1\r\n1;to\r\n"));
+  Put("AAA.csv", "t;x\r\n0;1\r\n1;to\r\n");
   const std::string values = Text(Model.ValuesText);
   ASSERT_TRUE(Graph("<F8> <Enter> shot graph-data-bad-file.png"));
   EXPECT_FALSE(HasData());

@@ -34,43 +34,9 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::array<std::uint8_t, ViewSettingsSize>;
 
-// Every case works in a library directory of its own, entered as the model
-// system enters the library of the settings.
-class Library : public testing::WorkbenchTest {
+class Library : public testing::LibraryTest {
  protected:
-  void SetUp() override {
-    WorkbenchTest::SetUp();
-    home_ = fs::current_path();
-    fs::remove_all("bibliotek");
-    fs::create_directory("bibliotek");
-    settings::ModelLibrary = "bibliotek";
-    EnterModelSystem(SystemPurpose::Building);
-    ASSERT_EQ(fs::current_path(), home_ / "bibliotek");
-  }
-
-  void TearDown() override {
-    if (!home_.empty()) fs::current_path(home_);
-  }
-
-  // The DISK section in window 1, from the model-system loop, with the
-  // keys until they run out (false: the loop ended first).
-  static bool Disk(std::string_view keys) {
-    Sections.CurrentSection = DiskSection;
-    Keys(keys);
-    Key.LastChar = 32;
-    Key.LastScan = 0;
-    return RunsOut([] { ModelSystemLoop(false); });
-  }
-
-  static void Put(const std::string& name, std::string_view bytes) {
-    ASSERT_TRUE(platform::WriteFileBytes(name, bytes)) << name;
-  }
-
-  static std::string Contents(const std::string& name) {
-    std::string bytes;
-    EXPECT_TRUE(platform::ReadFileBytes(name, bytes)) << name;
-    return bytes;
-  }
+  static bool Disk(std::string_view keys) { return Section(DiskSection, keys); }
 
   // The names in the library directory as the host has them, but for the
   // pictures the tests take there.
@@ -145,8 +111,6 @@ class Library : public testing::WorkbenchTest {
     return InkIn(column * screen::CellWidth, (row - 1) * screen::CellHeight,
                  (column + columns) * screen::CellWidth - 1, row * screen::CellHeight - 1, colour);
   }
-
-  fs::path home_;
 };
 
 constexpr std::string_view ModelTextBytes = "X, V := INTEGRATE(V, -X, EULER)\r\n\r\nY := X * 2 \x91\x9b\x86\r\n\x1a";
