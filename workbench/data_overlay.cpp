@@ -121,8 +121,12 @@ void ChooseDataFile() {
   screen::SaveWindowArea(current, kept);
   Catalogue.names.clear();
   for (const auto& [shown, name] : files) Catalogue.names.push_back(shown);
+  // The catalogue leaves its own outcome in the key; GRAF goes on from F8.
+  const std::uint8_t character = Key.LastChar, scan = Key.LastScan;
   ChooseFromCatalogue(true);
-  Key.LastChar = NothingDone;
+  Key.LastChar = character;
+  Key.LastScan = scan;
+  Key.KeyPending = false;
   const std::string chosen = WorkString;
   WorkString.clear();
   if (kept) {

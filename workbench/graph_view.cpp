@@ -159,6 +159,9 @@ void KeepPicture() {
   Sections.SavedGraphMode = saved && memory ? Sections.WindowMode : 0;
 }
 
+// The data's questions wrote the strip's key lines: its last row again.
+void DataKeyDone() { GraphStatusLine(CanResume ? GraphStatus::ResumeHint : GraphStatus::KeyLines); }
+
 void Act(std::uint8_t character, std::uint8_t scan) {
   if (character == ' ') {
     if (CanResume) DrawingLoop();
@@ -167,7 +170,10 @@ void Act(std::uint8_t character, std::uint8_t scan) {
   // The resume hint leaves no room for the pace: the keys act where it is
   // shown.
   if (!CanResume && TakeIdlePaceKey(character)) return;
-  if (character == KeyCtrlV) PasteData();
+  if (character == KeyCtrlV) {
+    PasteData();
+    DataKeyDone();
+  }
   if (character != 0) return;
   switch (scan) {
     case ScanAltF1: case ScanAltF7:
@@ -219,9 +225,11 @@ void Act(std::uint8_t character, std::uint8_t scan) {
       break;
     case ScanF8:
       if (DataFileKey()) RedrawAxes(true);
+      DataKeyDone();
       break;
     case ScanF10:
       if (FitDialog()) CanResume = false;
+      DataKeyDone();
       break;
     case ScanCtrlLeft: case ScanCtrlRight:
       Sections.CurrentCurve = NextCurve(Sections.CurrentCurve, scan == ScanCtrlRight);
