@@ -131,6 +131,14 @@ TEST_F(Data, CtrlVReadsTheClipboardAsADataFile) {
   EXPECT_EQ(MeasuredData.data.RowCount(), 3u);
 }
 
+TEST_F(Data, AltF2NamesTheDataKeys) {
+  // The help waits for its key.
+  ASSERT_TRUE(Graph("<Alt-F2>"));
+  EXPECT_EQ(Help.HelpLines[8], " F8 Hent m\x86lte data fra en fil, eller");
+  EXPECT_EQ(Help.HelpLines[9], "    skjul dem.  Ctrl-V : Hent dem fra");
+  EXPECT_EQ(Help.HelpLines[12], " F10 Tilpas konstanter til dataene.");
+}
+
 TEST_F(Data, DiskSavesTheDataBesideTheModelAndLoadsItWithTheModel) {
   ASSERT_TRUE(Graph(LoadKeys));
   // The name offered is the model's own.
