@@ -5,6 +5,7 @@
 //             [--png FILE [--x MIN:MAX] [--y MIN:MAX] [--y1 MIN:MAX] [--y2 MIN:MAX] [--y3 MIN:MAX]]
 //             [--set NAME=VALUE]... [--method EULER|RK2|RK4] [--vary NAME=V1,V2,...]
 //             [--data FILE [--columns A,B,...] [--fit NAME[,NAME...]]]
+//             [--animation FILE] [--animation-png FILE] [--gif FILE]
 //             (MODEL_NAME | VALUES_FILE MODEL_FILE)
 //   vimra-run [--settings NAME] [--sep C] [--decimal C] [--digits N] --csv-table NAME
 //   vimra-run --help
@@ -20,6 +21,11 @@
 // An axis's range comes from the command line, else from the .par file when
 // the axis shows the .par file's variable, else from the run itself; a
 // picture without a point of the run inside its axes ends with exit status 3.
+// With --animation-png or --gif the model's animation text (NAME.ani beside
+// the model, or --animation's file) is drawn on the whole screen instead:
+// the frame after the last step as a PNG, or a frame at the steps the rows
+// would be printed at as an animated GIF, timed at the settings' pace. Its
+// errors go to standard error as the compile errors do, with exit status 1.
 // Compile errors go to standard error as FILE:LINE:COLUMN: MESSAGE, the
 // VÆRDIER text's first, and end with exit status 1. A run prints one row per
 // step; a run-time fault prints every good step, then its message on
@@ -49,25 +55,34 @@
 #include "analysis/fitting.h"
 #include "engine/faults.h"
 #include "engine/model_run.h"
+#include "engine/frame_values.h"
+#include "lang/animation_text.h"
 #include "lang/names.h"
 #include "lang/statements.h"
 #include "lang/table_files.h"
 #include "platform/codepage.h"
+#include "platform/display/display.h"
 #include "platform/dos.h"
 #include "platform/danish_case.h"
 #include "screen/low_level.h"
 #include "screen/memory.h"
 #include "screen/number_format.h"
+#include "screen/screen_state.h"
 #include "settings/settings_file.h"
 #include "platform/bgi/graphics.h"
 #include "platform/png.h"
+#if VIMRA_GIF
+#include "platform/gif.h"
+#endif
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
+#include "views/animation_frame.h"
 #include "workbench/graph_view.h"
 #include "workbench/messages.h"
 #include "workbench/model_files.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/session.h"
 #include "workbench/variable_choice.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
@@ -83,6 +98,7 @@ constexpr std::string_view Usage =
     "                [--png FIL [--x MIN:MAX] [--y MIN:MAX] [--y1 MIN:MAX] ...]\n"
     "                [--set NAVN=V\x92RDI]... [--method EULER|RK2|RK4] [--vary NAVN=V1,V2,...]\n"
     "                [--data FIL [--columns A,B,...] [--fit NAVN[,NAVN...]]]\n"
+    "                [--animation FIL] [--animation-png FIL] [--gif FIL]\n"
     "                (MODELNAVN | V\x92RDIER-FIL MODEL-FIL)\n"
     "      vimra-run [--settings NAVN] [--sep T] [--decimal T] [--digits N] --csv-table NAVN\n"
     "      vimra-run --help\n";
@@ -111,6 +127,9 @@ constexpr std::string_view OptionLines =
     "  --data FIL        m\x86lte data: kurvernes afvigelse (RMS) efter r\x91kkerne\n"
     "  --columns A,B,... datafilens kolonner er variablene A, B, ... i den orden\n"
     "  --fit NAVN,...    tilpas 1 til 3 konstanter til data (mindste kvadraters metode)\n"
+    "  --animation FIL   animationen fra FIL (ellers NAVN.ani ved modellen)\n"
+    "  --animation-png FIL  animationen efter sidste skridt gemt som PNG\n"
+    "  --gif FIL         animationen som GIF, et billede ved hvert K'te skridt\n"
     "  --csv-table NAVN  tabel-filerne NAVN.TAB og NAVN.DEF fra WRITE som CSV\n"
     "  -h, --help        denne hj\x91lp\n";
 
@@ -148,6 +167,9 @@ struct Options {
   int digits = screen::CsvDigits;
   std::vector<Event> events;
   std::optional<std::string> png;
+  std::optional<std::string> animation;
+  std::optional<std::string> animationPng;
+  std::optional<std::string> gif;
   // The axes' ranges from the command line: 0 the x axis, 1..3 the curves.
   std::array<std::optional<Range>, 4> ranges;
   std::vector<std::string> files;
@@ -302,6 +324,9 @@ Options ParseOptions(int argc, char** argv) {
       if (options.fit.empty() || options.fit.size() > analysis::MaxFittedConstants)
         UsageError("--fit tager 1 til 3 konstanter");
     }
+    else if (arg == "--animation") options.animation = value();
+    else if (arg == "--animation-png") options.animationPng = value();
+    else if (arg == "--gif") options.gif = value();
     else if (arg == "--x") options.ranges[0] = RangeArgument(arg, value());
     else if (arg == "--y") yAll = RangeArgument(arg, value());
     else if (arg == "--y1" || arg == "--y2" || arg == "--y3")
@@ -320,11 +345,14 @@ Options ParseOptions(int argc, char** argv) {
       options.files.emplace_back(arg);
     }
   }
+  const bool animated = options.animationPng || options.gif;
   if (options.csvTable) {
-    if (!options.files.empty() || options.png) UsageError("--csv-table tager ingen model");
+    if (!options.files.empty() || options.png || animated) UsageError("--csv-table tager ingen model");
   } else if (options.files.empty() || options.files.size() > 2) {
     UsageError();
   }
+  if (animated && options.png) UsageError("--png og animationens billeder laves hver for sig");
+  if (options.animation && !animated) UsageError("--animation h\xc3\xb8rer til --animation-png og --gif");
   if (marksGiven && !options.csv && !options.csvTable)
     UsageError("--sep, --decimal og --digits h\xc3\xb8rer til --csv og --csv-table");
   if (options.separator == options.decimal) UsageError("skilletegn og decimaltegn skal v\xc3\xa6re forskellige");
@@ -597,11 +625,11 @@ std::string_view AxisName(const workbench::ViewSettingsRecord& view, std::size_t
 // it: f(row, x, y) for the curves 1..3.
 template <typename F>
 void ForEachPoint(F f) {
-  const engine::StepState& state = workbench::Model.Run->current;
+  const engine::StepState& state = workbench::TheRun().current;
   if (state.RunState() == engine::Stopped) return;
   for (std::size_t row = 1; row <= 3; ++row) {
-    const std::uint8_t y = workbench::YNumbers[row - 1];
-    if (y != 0 && state.present[y]) f(row, state.values[workbench::XNumber], state.values[y]);
+    const std::uint8_t y = workbench::Session().graph.yNumbers[row - 1];
+    if (y != 0 && state.present[y]) f(row, state.values[workbench::Session().graph.xNumber], state.values[y]);
   }
 }
 
@@ -613,7 +641,8 @@ void MakeRun(const Options& options, void (*start)(), void (*step)(), F f) {
   f();
   for (long n = 1; n <= options.steps && !workbench::RunStopped(); ++n) {
     for (const Event& event : options.events)
-      if (event.step == n) engine::ActivateEvent(*workbench::Model.Run, event.number, workbench::Model.ModelStatus);
+      if (event.step == n)
+        engine::ActivateEvent(workbench::TheRun(), event.number, workbench::Session().model.ModelStatus);
     step();
     f();
   }
@@ -621,10 +650,10 @@ void MakeRun(const Options& options, void (*start)(), void (*step)(), F f) {
 
 void StartUndrawn() {
   workbench::StartRun();
-  if (!workbench::RunStopped()) engine::Step(*workbench::Model.Run, false, workbench::Model.ModelStatus);
+  if (!workbench::RunStopped()) engine::Step(workbench::TheRun(), false, workbench::Session().model.ModelStatus);
 }
 
-void StepUndrawn() { engine::Step(*workbench::Model.Run, false, workbench::Model.ModelStatus); }
+void StepUndrawn() { engine::Step(workbench::TheRun(), false, workbench::Session().model.ModelStatus); }
 
 // The axes without a range of their own get the run's extremes: a run made
 // before the drawn one, as F1 pressed twice makes two. Equal extremes are
@@ -649,20 +678,19 @@ void FitRanges(const Options& options, const std::array<bool, 4>& fit) {
     workbench::RangeLimit(workbench::RangeIndex(r, 1)) = seen[row]->maximum;
     if (seen[row]->minimum == seen[row]->maximum) workbench::FixRange(r);
   }
-  workbench::Model.ModelStatus = workbench::NoMessage;
+  workbench::Session().model.ModelStatus = workbench::NoMessage;
 }
 
 // Draws the run as F1 in GRAF draws it, over the whole width, and writes
 // the graph window. Answers the exit status.
 int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
             const std::optional<workbench::ViewSettingsRecord>& parameters) {
-  // Only the picture is wanted: no window, whatever the environment says.
-  setenv("VIMRA_DISPLAY", "headless", 1);
-  unsetenv("VIMRA_KEYS");
-  settings::OpenScreen();
-  workbench::ViewSettingsRecord& view = workbench::ViewSettings;
+  // Only the picture is wanted: no window and no key script, whatever the
+  // environment says.
+  settings::OpenScreen(platform::display::DisplayKind::Headless);
+  workbench::ViewSettingsRecord& view = workbench::Session().viewSettings;
   if (!options.vars.empty()) {
-    const lang::NameTableRecord& names = workbench::Model.Run->model.names;
+    const lang::NameTableRecord& names = workbench::TheRun().model.names;
     view.xName.Assign(names.names[columns[0]]);
     for (std::size_t i = 0; i < 3; ++i)
       view.yNames[i].Assign(i + 1 < columns.size() ? std::string_view(names.names[columns[i + 1]]) : std::string_view());
@@ -681,11 +709,11 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
       fit[row] = !parameters || AxisName(*parameters, row) != AxisName(view, row);
     }
   }
-  workbench::Model.ModelStatus = workbench::NoMessage;
+  workbench::Session().model.ModelStatus = workbench::NoMessage;
   if (fit != std::array<bool, 4>{}) FitRanges(options, fit);
   for (int n = 1; n <= screen::WindowCount; ++n)
     screen::SetWindowColours(n, settings::TextColour(), settings::BackgroundColour());
-  workbench::Sections.WindowMode = 2;
+  workbench::Session().sections.WindowMode = 2;
   workbench::SingleLayout();
   screen::SetWindowTitle(1, workbench::SectionNames[workbench::GraphSection]);
   screen::SelectWindow(1, false);
@@ -699,11 +727,11 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
   };
   MakeRun(options, workbench::StartDrawing, workbench::DrawStep, [&] { ForEachPoint(inside); });
   screen::SetForeground(settings::TextColour());
-  if (!engine::FinishTableFile(*workbench::Model.Run, workbench::Model.Run->stepNumber - 1) &&
-      workbench::Model.ModelStatus == workbench::NoMessage)
-    workbench::Model.ModelStatus = engine::TableFileWriteError << 8;
+  if (!engine::FinishTableFile(workbench::TheRun(), workbench::TheRun().stepNumber - 1) &&
+      workbench::Session().model.ModelStatus == workbench::NoMessage)
+    workbench::Session().model.ModelStatus = engine::TableFileWriteError << 8;
   screen::SelectWindow(1, true);
-  if (!platform::WritePng(*options.png, WindowPicture(screen::WindowTable[1]))) {
+  if (!platform::WritePng(*options.png, WindowPicture(screen::Screen().windowTable[1]))) {
     const std::string message = workbench::ErrorMessageText(workbench::WriteFailed).first;
     PrintError(*options.png, std::string_view(message).substr(1));
     return 2;
@@ -711,8 +739,8 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
   if (!pointInside)
     PrintLine(stderr, "Advarsel: intet punkt af k\x9brslen ligger inden for akserne i " +
                           platform::Utf8ToCp865(*options.png) + ".");
-  if (workbench::Model.ModelStatus == workbench::NoMessage) return pointInside ? 0 : 3;
-  PrintRunError(workbench::Model.ModelStatus);
+  if (workbench::Session().model.ModelStatus == workbench::NoMessage) return pointInside ? 0 : 3;
+  PrintRunError(workbench::Session().model.ModelStatus);
   return 2;
 }
 
@@ -819,6 +847,82 @@ int FitModel(const std::string& valuesText, const std::string& modelText, const 
   return StandardOutputFailed() ? 2 : 0;
 }
 
+// The frame after each step of the run: into the PNG after the last one and
+// into the GIF at the steps the rows would be printed at. Answers the exit
+// status.
+int AnimateRun(engine::ModelRun& run, const Options& options, const std::string& shown, const std::string& text) {
+  const lang::AnimationText animation = lang::CompileAnimation(run.model, text, settings::ColourNumber);
+  for (const lang::AnimationError& e : animation.errors)
+    PrintError(shown + ":" + std::to_string(e.line) + ":" + std::to_string(e.column), e.message);
+  if (!animation.Usable()) return 1;
+  settings::OpenScreen(platform::display::DisplayKind::Headless);
+  const views::FrameBox box{0, 0, bgi::GetMaxX(), bgi::GetMaxY()};
+  const views::FrameColours colours{settings::TextColour(), settings::BackgroundColour()};
+  views::AnimationTrails trails;
+  engine::Frame frame;
+  std::optional<engine::FrameFault> fault;
+  auto draw = [&] {
+    fault = engine::EvaluateFrame(run, animation, frame);
+    if (!fault) views::DrawFrame(frame, trails, box, colours);
+    return !fault;
+  };
+  // A frame stands for the steps until the next one, at the pace a watched
+  // run goes; unpaced, at the shortest delay browsers keep.
+  const long pace = settings::Settings().pace;
+  const int delay = pace <= 0 ? 2 : static_cast<int>(std::clamp((std::min(options.every, 1L << 30) * 100 + pace / 2) / pace, 2L, 65535L));
+#if VIMRA_GIF
+  platform::GifWriter gif;
+  bool gifFailed = false;
+  auto addGifFrame = [&] {
+    if (!options.gif || gifFailed) return;
+    gifFailed = gif.file ? !platform::AddGifFrame(gif, bgi::Screen(), delay)
+                         : !(platform::StartGif(gif, *options.gif, bgi::Screen()) &&
+                             platform::AddGifFrame(gif, bgi::Screen(), delay));
+  };
+#else
+  bool gifFailed = options.gif.has_value();
+  auto addGifFrame = [] {};
+#endif
+  const engine::StepState& state = run.current;
+  engine::Step(run, true, run.status);
+  bool drawn = false;
+  if (state.RunState() != engine::Stopped && draw()) {
+    drawn = true;
+    addGifFrame();
+    for (long further = 1; further <= options.steps; ++further) {
+      for (const Event& event : options.events)
+        if (event.step == further) engine::ActivateEvent(run, event.number, run.status);
+      engine::Step(run, false, run.status);
+      if (state.RunState() == engine::Stopped || !draw()) break;
+      if (further % options.every == 0 || further == options.steps) addGifFrame();
+    }
+  }
+  if (!engine::FinishTableFile(run, run.stepNumber - 1) && run.status == 0) run.status = engine::TableFileWriteError << 8;
+  int status = 0;
+  const std::string writeFailed = workbench::ErrorMessageText(workbench::WriteFailed).first.substr(1);
+  if (options.animationPng && drawn && !platform::WritePng(*options.animationPng, bgi::Screen())) {
+    PrintError(*options.animationPng, writeFailed);
+    status = 2;
+  }
+#if VIMRA_GIF
+  if (options.gif && drawn && !gifFailed) gifFailed = !platform::FinishGif(gif);
+  else if (gif.file) platform::AbandonGif(gif);
+#endif
+  if (options.gif && drawn && gifFailed) {
+    PrintError(*options.gif, writeFailed);
+    status = 2;
+  }
+  if (fault) {
+    PrintError(shown + ":" + std::to_string(fault->line), fault->message);
+    return 2;
+  }
+  if (run.status != 0) {
+    PrintRunError(run.status);
+    return 2;
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -840,6 +944,8 @@ int main(int argc, char** argv) {
     programLine.push_back(options.settings->c_str());
   }
   platform::SetCommandLine(static_cast<int>(programLine.size()), programLine.data());
+  workbench::SessionRecord session;
+  workbench::UseSession(session);
   screen::StartLowLevelServices();
   settings::LoadSettings();
   separator = options.separator;
@@ -868,7 +974,7 @@ int main(int argc, char** argv) {
       return 2;
   }
 
-  engine::ModelRun& run = *workbench::Model.Run;
+  engine::ModelRun& run = workbench::TheRun();
   run.model.options = settings::ModelOptions();
   const engine::CompileResult compiled = engine::CompileModel(run, valuesText, modelText);
   if (compiled.memoryShort) {
@@ -891,9 +997,19 @@ int main(int argc, char** argv) {
     if (const int status = LoadData(run, options, view, *data); status != 0) return status;
   }
   if (!options.fit.empty()) return FitModel(valuesText, modelText, options, *data);
+  if (options.animationPng || options.gif) {
+    std::string shown = options.animation ? *options.animation
+                                          : platform::Cp865ToUtf8(workbench::ModelFileNames(
+                                                options.files.size() == 1 ? platform::Utf8ToCp865(options.files[0])
+                                                                          : platform::Utf8ToCp865(modelShown))
+                                                                          .animation);
+    std::string text;
+    if (!LoadText(shown, platform::Utf8ToCp865(shown), text)) return 2;
+    return AnimateRun(run, options, shown, text);
+  }
   if (options.png) {
-    if (view) workbench::ViewSettings = *view;
-    else workbench::ResetViewSettings(workbench::ViewSettings);
+    if (view) workbench::Session().viewSettings = *view;
+    else workbench::ResetViewSettings(workbench::Session().viewSettings);
     return DrawRun(options, Columns(run, options, view), view);
   }
   const std::vector<std::uint8_t> columns = Columns(run, options, view);

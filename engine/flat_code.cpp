@@ -1,9 +1,11 @@
 #include "engine/flat_code.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/faults.h"
+#include "engine/integration.h"
 #include "engine/interpreter.h"
 #include "engine/operand_stack.h"
 #include "engine/run_state.h"
@@ -75,6 +77,15 @@ class FlatCompiler {
   }
 
  private:
+  // A variable of an integration: its slot, its start value's and its
+  // increments' (k[K1..K3]).
+  struct Entry {
+    std::uint16_t value, y0;
+    std::array<std::uint16_t, 4> k;
+    const StatementNode* derivative;
+    std::uint16_t Work(Increment increment) const { return k[increment == WeightedSum ? K1 : increment]; }
+  };
+
   const lang::CompiledModel& model_;
   bool checking_;
   std::uint8_t method_;
@@ -234,25 +245,15 @@ class FlatCompiler {
   // The integration exactly as the interpreter makes it, one pass over the
   // variables after the other.
   void Integration(const StatementNode& node) {
-    enum class Method { Euler, Rk2, Rk4 } method;
-    switch (methodForced_ ? 0 : node.method) {
-      case lang::TokEuler: method = Method::Euler; break;
-      case lang::TokRk2: method = Method::Rk2; break;
-      case lang::TokRk4: method = Method::Rk4; break;
-      default:
-        method = method_ == lang::MethodEuler ? Method::Euler : method_ == lang::MethodRk2 ? Method::Rk2 : Method::Rk4;
-        break;
-    }
-    struct Entry {
-      std::uint16_t value, y0, k1, k2, k3;
-      const StatementNode* derivative;
-    };
+    const MethodDescription& method =
+        DescriptionOf(methodForced_ ? lang::MethodOfFlags(method_)
+                                    : lang::MethodOfKeyword(node.method).value_or(lang::MethodOfFlags(method_)));
     std::vector<Entry> entries;
     const lang::IntegrationCell* cell = model_.roots.IntegrationCells;
     for (const lang::DerivativeEntry* e = node.derivatives; e && cell; e = e->next, cell = cell->next) {
       const std::string& name = model_.names.names[e->variable];
-      entries.push_back(Entry{Variable(e->variable, true), NewSlot("Y0." + name), NewSlot("K1." + name),
-                              NewSlot("K2." + name), NewSlot("K3." + name), e->derivative});
+      entries.push_back(Entry{Variable(e->variable, true), NewSlot("Y0." + name),
+                              {0, NewSlot("K1." + name), NewSlot("K2." + name), NewSlot("K3." + name)}, e->derivative});
     }
     const std::uint16_t t = Variable(node.independent, true);
     Variable(node.independent, false);
@@ -268,67 +269,64 @@ class FlatCompiler {
     }
 
     for (const Entry& e : entries) Emit(FlatOp::Copy, e.y0, e.value);
-    auto increments = [&](std::uint16_t Entry::*k) {
-      for (const Entry& e : entries) Emit(FlatOp::Multiply, e.*k, h, Rate(e.derivative));
+    auto increments = [&](Increment k) {
+      for (const Entry& e : entries) Emit(FlatOp::Multiply, e.Work(k), h, Rate(e.derivative));
     };
-    auto updates = [&](std::uint16_t Entry::*k, bool half) {
-      for (const Entry& e : entries) Emit(half ? FlatOp::AddHalf : FlatOp::Add, e.value, e.y0, e.*k);
+    auto updates = [&](Increment k, bool half) {
+      for (const Entry& e : entries) Emit(half ? FlatOp::AddHalf : FlatOp::Add, e.value, e.y0, e.Work(k));
     };
-    increments(&Entry::k1);
-    if (method != Method::Euler) {
-      const std::uint16_t halfStep = NewSlot("H/2");
-      Emit(FlatOp::HalveExact, halfStep, h);
-      Emit(FlatOp::AddUnchecked, t, t0, halfStep);
-      updates(&Entry::k1, true);
-      if (method == Method::Rk2) {
-        increments(&Entry::k1);
-      } else {
-        increments(&Entry::k2);
-        updates(&Entry::k2, true);
-        increments(&Entry::k3);
-        Emit(FlatOp::AddUnchecked, t, t0, h);
-        updates(&Entry::k3, false);
-        FinishRk4(entries, h);
+    StageTime time = StageTime::Start;
+    for (int i = 0; i < method.stageCount; ++i) {
+      const MethodStage& stage = method.stages[static_cast<std::size_t>(i)];
+      if (stage.time != time) {
+        time = stage.time;
+        std::uint16_t moved = h;
+        if (time == StageTime::Middle) {
+          moved = NewSlot("H/2");
+          Emit(FlatOp::HalveExact, moved, h);
+        }
+        Emit(FlatOp::AddUnchecked, t, t0, moved);
       }
+      if (stage.from != NoIncrement) updates(stage.from, stage.half);
+      if (stage.into == WeightedSum) FinishWeighted(entries, h, method.divisors);
+      else increments(stage.into);
     }
-    updates(&Entry::k1, false);
+    updates(K1, false);
     Emit(FlatOp::Copy, t, t0);
   }
 
-  // RK4's fourth increment and the weighted sum, in each evaluator's order.
-  template <class Entries>
-  void FinishRk4(const Entries& entries, std::uint16_t h) {
-    const std::uint16_t three = Constant(Real6::FromInt(3));
-    const std::uint16_t six = Constant(Real6::FromInt(6));
+  // The last rate's increment and the weighted sum, in each evaluator's
+  // order (integration.h).
+  void FinishWeighted(const std::vector<Entry>& entries, std::uint16_t h, const std::array<Real6, 4>& divisors) {
+    std::array<std::uint16_t, 4> d{};
+    for (std::size_t k = 0; k < d.size(); ++k) d[k] = Constant(divisors[k]);
     if (checking_) {
-      // h / 6 does not change along the variables: made once.
-      const std::uint16_t sixth = NewSlot("H/6");
-      Emit(FlatOp::Divide, sixth, h, six);
-      for (const auto& e : entries) {
+      // h / the last divisor does not change along the variables: made once.
+      const std::uint16_t share = NewSlot("H/" + lang::DumpNode(model_, ConstantNode(divisors[3])));
+      Emit(FlatOp::Divide, share, h, d[3]);
+      for (const Entry& e : entries) {
         const std::uint16_t sum = NewSlot("S");
         const std::uint16_t part = NewSlot("P");
-        Emit(FlatOp::Multiply, sum, Rate(e.derivative), sixth);
-        Emit(FlatOp::Divide, part, e.k3, three);
-        Emit(FlatOp::Add, sum, sum, part);
-        Emit(FlatOp::Divide, part, e.k2, three);
-        Emit(FlatOp::Add, sum, sum, part);
-        Emit(FlatOp::Divide, part, e.k1, six);
-        Emit(FlatOp::Add, e.k1, sum, part);
+        Emit(FlatOp::Multiply, sum, Rate(e.derivative), share);
+        for (int k = K3; k >= K1; --k) {
+          Emit(FlatOp::Divide, part, e.k[static_cast<std::size_t>(k)], d[static_cast<std::size_t>(k - 1)]);
+          Emit(FlatOp::Add, k == K1 ? e.k[K1] : sum, sum, part);
+        }
       }
     } else {
-      for (const auto& e : entries) {
+      for (const Entry& e : entries) {
         const std::uint16_t sum = NewSlot("S");
         const std::uint16_t part = NewSlot("P");
         const std::uint16_t rate = Rate(e.derivative);
         Emit(FlatOp::Multiply, part, rate, h);
-        Emit(FlatOp::Divide, part, part, six);
-        Emit(FlatOp::Divide, sum, e.k1, six);
-        const std::uint16_t third = NewSlot("Q");
-        Emit(FlatOp::Divide, third, e.k2, three);
-        Emit(FlatOp::Add, sum, sum, third);
-        Emit(FlatOp::Divide, third, e.k3, three);
-        Emit(FlatOp::Add, sum, sum, third);
-        Emit(FlatOp::Add, e.k1, sum, part);
+        Emit(FlatOp::Divide, part, part, d[3]);
+        Emit(FlatOp::Divide, sum, e.k[K1], d[0]);
+        const std::uint16_t next = NewSlot("Q");
+        for (int k = K2; k <= K3; ++k) {
+          Emit(FlatOp::Divide, next, e.k[static_cast<std::size_t>(k)], d[static_cast<std::size_t>(k - 1)]);
+          Emit(FlatOp::Add, sum, sum, next);
+        }
+        Emit(FlatOp::Add, e.k[K1], sum, part);
       }
     }
   }

@@ -1,5 +1,9 @@
 #include "engine/integration.h"
 
+#include <array>
+#include <cstddef>
+#include <utility>
+
 #include "engine/faults.h"
 #include "engine/interpreter.h"
 #include "engine/operand_stack.h"
@@ -14,26 +18,6 @@ using lang::IntegrationCell;
 using platform::Real6;
 
 namespace {
-
-constexpr Real6 Two = Real6::Exact(2);
-constexpr Real6 Three = Real6::Exact(3);
-constexpr Real6 Six = Real6::Exact(6);
-
-enum class Method { Euler, Rk2, Rk4 };
-
-Method MethodOf(const ModelRun& run, const lang::StatementNode& node) {
-  switch (run.methodOverride ? 0 : node.method) {
-    case lang::TokEuler: return Method::Euler;
-    case lang::TokRk2: return Method::Rk2;
-    case lang::TokRk4: return Method::Rk4;
-    default: break;
-  }
-  switch (run.methodOverride ? *run.methodOverride : run.current.Method()) {
-    case lang::MethodEuler: return Method::Euler;
-    case lang::MethodRk2: return Method::Rk2;
-    default: return Method::Rk4;
-  }
-}
 
 // One step of work: the node and what every pass over its variables needs.
 struct Stage {
@@ -88,57 +72,78 @@ struct Stage {
   }
 };
 
-// The work values of a variable's cell.
+// The work values of a variable's cell: Y0, then K1..K3.
 Real6& Y0(IntegrationCell& cell) { return cell.work[0]; }
-Real6& K1(IntegrationCell& cell) { return cell.work[1]; }
-Real6& K2(IntegrationCell& cell) { return cell.work[2]; }
-Real6& K3(IntegrationCell& cell) { return cell.work[3]; }
+Real6& Work(IntegrationCell& cell, Increment k) { return cell.work[k == WeightedSum ? K1 : k]; }
 
-// The fourth increment of RK4 and the weighted sum of all four, in the order
-// each evaluator adds them.
-void FinishRk4(const Stage& s, const DerivativeEntry& entry, IntegrationCell& cell) {
+// The last rate's increment and the weighted sum of all, in the order each
+// evaluator adds them.
+template <std::size_t M>
+void FinishWeighted(const Stage& s, const DerivativeEntry& entry, IntegrationCell& cell) {
+  constexpr std::array<Real6, 4> d = MethodDescriptions[M].divisors;
   const Real6 rate = s.Rate(entry);
   if (s.checking) {
     Real6 sum;
-    if (!Multiply(s.run, rate, s.h / Six, true, sum)) return;
-    if (!Add(s.run, sum, K3(cell) / Three, true, sum)) return;
-    if (!Add(s.run, sum, K2(cell) / Three, true, sum)) return;
-    if (!Add(s.run, sum, K1(cell) / Six, true, sum)) return;
-    K1(cell) = sum;
+    if (!Multiply(s.run, rate, s.h / d[3], true, sum)) return;
+    if (!Add(s.run, sum, Work(cell, K3) / d[2], true, sum)) return;
+    if (!Add(s.run, sum, Work(cell, K2) / d[1], true, sum)) return;
+    if (!Add(s.run, sum, Work(cell, K1) / d[0], true, sum)) return;
+    Work(cell, K1) = sum;
   } else {
-    K1(cell) = K1(cell) / Six + K2(cell) / Three + K3(cell) / Three + (rate * s.h) / Six;
+    Work(cell, K1) = Work(cell, K1) / d[0] + Work(cell, K2) / d[1] + Work(cell, K3) / d[2] + (rate * s.h) / d[3];
   }
 }
 
+// Stage I of method M, made with what the description says of it known to
+// the compiler: the interpreter pays for no test of the description.
+template <std::size_t M, std::size_t I>
+bool RunStage(const Stage& s, Real6& t, Real6 t0) {
+  constexpr MethodStage stage = MethodDescriptions[M].stages[I];
+  constexpr StageTime before = I == 0 ? StageTime::Start : MethodDescriptions[M].stages[I - 1].time;
+  if constexpr (stage.time != before) t = t0 + (stage.time == StageTime::Middle ? s.h / Two : s.h);
+  if constexpr (stage.from != NoIncrement) {
+    const bool moved = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) {
+      s.Update(e, c, stage.half ? Work(c, stage.from) / Two : Work(c, stage.from));
+    });
+    if (!moved) return false;
+  }
+  if constexpr (stage.into == WeightedSum)
+    return s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { FinishWeighted<M>(s, e, c); });
+  else
+    return s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { Work(c, stage.into) = s.Increment(e); });
+}
+
+template <std::size_t M, std::size_t... I>
+bool RunStages(const Stage& s, Real6& t, Real6 t0, std::index_sequence<I...>) {
+  return (RunStage<M, I>(s, t, t0) && ...);
+}
+
+template <std::size_t M>
+void IntegrateBy(const Stage& s, Real6& t, Real6 t0) {
+  s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { Y0(c) = s.Value(e); });
+  const bool ok =
+      RunStages<M>(s, t, t0, std::make_index_sequence<static_cast<std::size_t>(MethodDescriptions[M].stageCount)>{});
+  if (ok) s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { s.Update(e, c, Work(c, K1)); });
+  t = t0;
+}
+
 }  // namespace
+
+lang::IntegrationMethod MethodOf(const ModelRun& run, const lang::StatementNode& node, std::uint8_t flags) {
+  if (run.methodOverride) return lang::MethodOfFlags(*run.methodOverride);
+  return lang::MethodOfKeyword(node.method).value_or(lang::MethodOfFlags(flags));
+}
 
 void Integrate(ModelRun& run, lang::StatementNode& node, int frameBase, bool checking) {
   Real6& t = run.current.values[node.independent];
   const Real6 t0 = t;
   const Stage s{run, node, frameBase, checking, run.current.values[node.stepLength]};
-  const Method method = MethodOf(run, node);
-
-  s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { Y0(c) = s.Value(e); });
-  bool ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { K1(c) = s.Increment(e); });
-  if (ok && method != Method::Euler) {
-    t = t0 + s.h / Two;
-    ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { s.Update(e, c, K1(c) / Two); });
-    if (ok && method == Method::Rk2) {
-      // K1 now holds the midpoint increment.
-      ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { K1(c) = s.Increment(e); });
-    } else if (ok) {
-      ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { K2(c) = s.Increment(e); }) &&
-           s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { s.Update(e, c, K2(c) / Two); }) &&
-           s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { K3(c) = s.Increment(e); });
-      if (ok) {
-        t = t0 + s.h;
-        ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { s.Update(e, c, K3(c)); }) &&
-             s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { FinishRk4(s, e, c); });
-      }
-    }
+  using lang::IntegrationMethod;
+  switch (MethodOf(run, node, run.current.Method())) {
+    case IntegrationMethod::Euler: return IntegrateBy<static_cast<std::size_t>(IntegrationMethod::Euler)>(s, t, t0);
+    case IntegrationMethod::Rk2: return IntegrateBy<static_cast<std::size_t>(IntegrationMethod::Rk2)>(s, t, t0);
+    case IntegrationMethod::Rk4: return IntegrateBy<static_cast<std::size_t>(IntegrationMethod::Rk4)>(s, t, t0);
   }
-  if (ok) s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { s.Update(e, c, K1(c)); });
-  t = t0;
 }
 
 }  // namespace vimra::engine

@@ -288,7 +288,7 @@ void Run(ModelRun& run, StatementNode* node, int frameBase) {
         node = current->next;
         break;
       case lang::OpSetMethod:
-        state.flags = static_cast<std::uint8_t>((state.flags & ~IntegrationMethodBits) | current->method);
+        state.flags = static_cast<std::uint8_t>((state.flags & ~lang::MethodFlagBits) | current->method);
         node = current->next;
         break;
       case lang::OpRange: {

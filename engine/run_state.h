@@ -11,6 +11,7 @@
 
 #include "engine/flat_code.h"
 #include "lang/compiled_model.h"
+#include "lang/integration_method.h"
 #include "platform/real6.h"
 
 namespace vimra::engine {
@@ -25,7 +26,6 @@ enum RunStateValue : std::uint8_t {
 
 inline constexpr std::uint8_t RunStateBits = 0x03;
 inline constexpr std::uint8_t ClearScreenRequest = 0x04;
-inline constexpr std::uint8_t IntegrationMethodBits = 0x30;
 
 // One step's values: the flags, value slot i for variable i, and whether
 // slot i holds a value in this step.
@@ -36,7 +36,7 @@ struct StepState {
 
   std::uint8_t RunState() const { return flags & RunStateBits; }
   void SetRunState(std::uint8_t state) { flags = static_cast<std::uint8_t>((flags & ~RunStateBits) | state); }
-  std::uint8_t Method() const { return flags & IntegrationMethodBits; }
+  std::uint8_t Method() const { return flags & lang::MethodFlagBits; }
 };
 
 inline constexpr int HistoryLimit = 190;
@@ -104,7 +104,7 @@ struct ModelRun {
   // The run interface's (engine/model_run.h): a method every integration
   // takes whatever the text says, the last compilation's outcome, and the
   // word its steps report in.
-  std::optional<std::uint8_t> methodOverride;  // IntegrationMethodBits
+  std::optional<std::uint8_t> methodOverride;  // as the flags hold it (lang::MethodFlagBits)
   bool usable = false;
   ErrorCode status = 0;
   bool endedBySteps = false;

@@ -26,7 +26,7 @@ void RestoreViewPosition(ModelRun& run);
 lang::CompileErrors Compile(ModelRun& run, std::string_view valuesText, std::string_view modelText);
 
 // When a run that wrote a table file is left: the file is finished with the
-// rows of the steps written; false when that failed (lang::FinishTableFile).
+// rows of the steps written; false when that failed, for the caller to say.
 bool FinishTableFile(ModelRun& run, std::int32_t rows);
 
 // Used by the interpreter's STOP.

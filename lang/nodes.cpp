@@ -35,6 +35,10 @@ StatementNode* EmitName(CompileContext& ctx, std::string_view name) {
     node->distance = static_cast<std::uint16_t>(ctx.paramCount - position);
     return node;
   }
+  if (ctx.namesFixed && FindName(names, name) == 0) {
+    ReportError(ctx, "Ukendt variabel.", true);
+    return EmitConstantValue(ctx, platform::Real6());
+  }
   const std::uint8_t number = DeclareName(ctx, name, KindOf(names, FindName(names, name)));
   StatementNode* node = EmitNode(ctx, OpVariable);
   node->name = number;
@@ -67,7 +71,7 @@ StatementNode* EmitIntegrate(CompileContext& ctx) {
 
 StatementNode* EmitSetMethod(CompileContext& ctx, std::uint8_t methodToken) {
   StatementNode* node = EmitNode(ctx, OpSetMethod);
-  node->method = methodToken == TokRk4 ? MethodRk4 : methodToken == TokRk2 ? MethodRk2 : MethodEuler;
+  node->method = EntryOf(MethodOfKeyword(methodToken).value_or(IntegrationMethod::Euler)).flags;
   return node;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lang/compile_context.h"
+#include "lang/integration_method.h"
 #include "platform/heap.h"
 #include "platform/real6.h"
 
@@ -42,13 +43,6 @@ enum Opcode : std::uint8_t {
   OpNull = 17,
   OpStop = 18,
   OpClearScreen = 19,
-};
-
-// The integration methods as the flags byte holds them.
-enum IntegrationMethodBits : std::uint8_t {
-  MethodEuler = 0,
-  MethodRk2 = 16,
-  MethodRk4 = 32,
 };
 
 enum TableFunctionKind : std::uint8_t {

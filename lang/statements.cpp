@@ -199,7 +199,7 @@ void CompileMethod(CompileContext& ctx) {
   }
   NextToken(ctx);
   const std::uint8_t method = ctx.scan.token;
-  if (method == TokEuler || method == TokRk2 || method == TokRk4) EmitSetMethod(ctx, method);
+  if (MethodOfKeyword(method)) EmitSetMethod(ctx, method);
   else ReportError(ctx, "Illegal integrationsmetode.", true);
   NextToken(ctx);
 }

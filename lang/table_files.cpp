@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -302,13 +301,14 @@ bool WriteTableRecord(TableOutput& output, const std::array<platform::Real6, Max
 
 bool FinishTableFile(TableOutput& output, std::int32_t rows) {
   if (output.writeCount == 0 || !output.dataFile.IsOpen()) return true;
+  std::vector<std::uint8_t>& startRow = output.startRow;
   // Only behind exactly the rows the definitions promise can it be told
   // from them.
   bool written = true;
-  if (!output.startRow.empty() && output.rowsWritten == std::max(rows, 0))
-    for (std::size_t at = 0; written && at < output.startRow.size(); at += RecordSize)
-      written = output.dataFile.Write(std::span<const std::uint8_t>(output.startRow).subspan(at, RecordSize));
-  output.startRow.clear();
+  if (!startRow.empty() && output.rowsWritten == std::max(rows, 0))
+    for (std::size_t at = 0; written && at < startRow.size(); at += RecordSize)
+      written = output.dataFile.Write(std::span<const std::uint8_t>(startRow).subspan(at, RecordSize));
+  startRow.clear();
   if (!output.dataFile.Close() || !written) {
     output.ioErrorPending = true;
     return false;

@@ -41,9 +41,10 @@ struct TableOutput {
   // The last WRITE could not write its definitions file: a run of it would
   // leave a data file nobody can read back, so it does not start its output.
   bool definitionsFailed = false;
-  // The run's start row, which the rows proper leave out (their first is the
-  // second step, so that READ meets each row at the step that made it). It
-  // goes after them, where READ never looks, for whoever converts the pair.
+  // The run's start row, which the rows proper leave out (their first is
+  // the second step, so that READ meets each row at the step that made it).
+  // It goes after them, where READ never looks, for whoever converts the
+  // pair.
   std::vector<std::uint8_t> startRow;
   std::int32_t rowsWritten = 0;
 };

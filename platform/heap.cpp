@@ -37,7 +37,19 @@ std::size_t RoundUp(std::size_t n) { return (n + Alignment - 1) / Alignment * Al
 
 }  // namespace
 
-Arena::Arena(std::size_t size) : memory(new std::byte[size]), capacity(size) { VIMRA_POISON(memory.get(), capacity); }
+Arena::Arena(std::size_t size) : capacity(size) {}
+
+namespace {
+
+// The block is taken at the first request, not when the arena is made: an
+// arena may be made before the program has said how it ends when memory
+// runs out.
+void Reserve(Arena& arena) {
+  arena.memory.reset(new std::byte[arena.capacity]);
+  VIMRA_POISON(arena.memory.get(), arena.capacity);
+}
+
+}  // namespace
 
 // The sanitizer's marks outlive the block: a later allocation in its place
 // must not find it poisoned.
@@ -64,6 +76,7 @@ Arena& Arena::operator=(Arena&& other) noexcept {
 }
 
 void* HeapAlloc(Arena& arena, std::size_t size) {
+  if (!arena.memory && arena.capacity > 0) Reserve(arena);
   const std::size_t needed = RoundUp(size == 0 ? 1 : size) + RedZone;
   if (size > arena.capacity || needed > arena.capacity - arena.top) {
     arena.memoryFlag = 0;

@@ -109,6 +109,32 @@ std::array<std::uint8_t, 6> Real6::ToBytes() const {
   return bytes;
 }
 
+namespace {
+
+// The error of the double product of x and y, exactly: x * y is that product
+// plus it. Split at 26 bits (rounded, so that the lower part has 26 bits with
+// its sign), every partial product is exact, and Dekker's sum of them is the
+// error. It does without a fused multiply-add, which the browser's machine
+// lacks and its C library works out in integers, at twenty times the cost;
+// as every partial product is exact, a compiler that fuses them anyway
+// changes nothing.
+double SplitHigh(double x) {
+  constexpr std::uint64_t lowBits = (std::uint64_t{1} << 27) - 1;
+  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(x) + (lowBits + 1) / 2) & ~lowBits);
+}
+
+double ProductError(double x, double y, double product) {
+  const double xHigh = SplitHigh(x), xLow = x - xHigh;
+  const double yHigh = SplitHigh(y), yLow = y - yHigh;
+  return ((xHigh * yHigh - product) + xHigh * yLow + xLow * yHigh) + xLow * yLow;
+}
+
+// The rounded product, out of line: a compiler that fuses a multiply with
+// an add could otherwise fuse it with a subtraction that needs it rounded.
+[[gnu::noinline]] double RoundedProduct(double x, double y) { return x * y; }
+
+}  // namespace
+
 // --- arithmetic -------------------------------------------------------------
 //
 // Every operand has 40 bits and lies well inside the double range, so the
@@ -130,15 +156,17 @@ Real6 Real6::SumWithCare(Real6 a, Real6 b, double sum) {
 
 Real6 Real6::ProductWithCare(Real6 a, Real6 b, double product) {
   if (!OnHalfway(product)) return Real6(Settle(Round40(product)));
-  const double rest = std::fma(a.value_, b.value_, -product);
+  const double rest = ProductError(a.value_, b.value_, product);
   return Real6(Settle(Round40Halfway(product, rest)));
 }
 
 Real6 Real6::QuotientWithCare(Real6 a, Real6 b, double quotient) {
   if (!OnHalfway(quotient)) return Real6(Settle(Round40(quotient)));
-  // a - quotient * b is exact; its sign over the sign of b tells on which
-  // side of the double quotient the exact one lies.
-  const double remainder = std::fma(-quotient, b.value_, a.value_);
+  // The sign of a - quotient * b over the sign of b tells on which side of
+  // the double quotient the exact one lies. The double product is so near a
+  // that a less it is exact, so the remainder keeps its sign and its zero.
+  const double product = RoundedProduct(quotient, b.value_);
+  const double remainder = (a.value_ - product) - ProductError(quotient, b.value_, product);
   const double rest = remainder == 0.0 ? 0.0 : ((remainder > 0.0) == (b.value_ > 0.0) ? 1.0 : -1.0);
   return Real6(Settle(Round40Halfway(quotient, rest)));
 }
@@ -185,13 +213,15 @@ bool Round(Real6 x, std::int32_t& out) {
 // Worked out in long double and rounded once to 40 bits, so the result is the
 // nearest 6-byte real to a value good to about 64 bits.
 
-Real6 Sin(Real6 x) { return SettleQuiet(Round40(std::sin(static_cast<long double>(x.ToDouble())))); }
+Real6 real6_wide::Sin(Real6 x) { return SettleQuiet(Round40(std::sin(static_cast<long double>(x.ToDouble())))); }
 
-Real6 Cos(Real6 x) { return SettleQuiet(Round40(std::cos(static_cast<long double>(x.ToDouble())))); }
+Real6 real6_wide::Cos(Real6 x) { return SettleQuiet(Round40(std::cos(static_cast<long double>(x.ToDouble())))); }
 
-Real6 ArcTan(Real6 x) { return SettleQuiet(Round40(std::atan(static_cast<long double>(x.ToDouble())))); }
+Real6 real6_wide::ArcTan(Real6 x) {
+  return SettleQuiet(Round40(std::atan(static_cast<long double>(x.ToDouble()))));
+}
 
-Real6 Ln(Real6 x) {
+Real6 real6_wide::Ln(Real6 x) {
   if (x.ToDouble() <= 0.0) {
     RealFaultCode = LogarithmFault;
     return Real6();
@@ -199,7 +229,7 @@ Real6 Ln(Real6 x) {
   return SettleQuiet(Round40(std::log(static_cast<long double>(x.ToDouble()))));
 }
 
-Real6 Exp(Real6 x) {
+Real6 real6_wide::Exp(Real6 x) {
   const double rounded = Round40(std::exp(static_cast<long double>(x.ToDouble())));
   if (rounded > kLargest) {
     RealFaultCode = ExpOverflowFault;
@@ -207,6 +237,71 @@ Real6 Exp(Real6 x) {
   }
   return SettleQuiet(rounded);
 }
+
+// The same results from the double functions, many times quicker (and more
+// so in the browser, where long double is done in software).
+//
+// We take the double value d and the long double value L each to be within 4
+// units of the double of the true value: the C libraries we build with
+// document their double functions within 1, and their long double ones
+// within a couple of their own, far smaller units, or within 1 of the
+// double's where they are the double functions underneath. Counted in units
+// of d, an error can count twice where the true value lies across a power of
+// two from d, so d and L are within 16 units of each other. When no 40-bit
+// halfway point lies within kTieWindow = 32 units of d, none lies between d
+// and L, and both round to the same 40-bit real; the dropped bits of d tell
+// this alone, as the nearest halfway point across a power of two lies 2048
+// units of d beyond it. The other values (65 of the 8192 patterns of the
+// dropped bits, every exact tie among them) take the long double path.
+//
+// So do results near an end of the range (and zero, infinity or NaN from the
+// double function): the long double path settles the overflow, the smallest
+// real and the faults, and the quick path never meets them. And so do sines
+// and cosines of arguments from 2^26 (6.7E7) on: reducing the argument is
+// the costly part of the double functions there too, so little is gained,
+// and it is where the libraries' bounds are least tried.
+
+namespace {
+
+constexpr std::uint64_t kTieWindow = 32;
+constexpr double kQuickTrigLimit = 0x1p26;
+
+[[gnu::always_inline]] inline bool NeedsWidePath(double value) {
+  const std::uint64_t dropped = real6_rounding::Bits(value) & real6_rounding::DroppedMask;
+  return (unsigned{dropped - (real6_rounding::Halfway - kTieWindow) <= 2 * kTieWindow} |
+          unsigned{real6_rounding::OutOfRange(value)}) != 0;
+}
+
+// value is the double function's result for x, wide its long double twin.
+[[gnu::always_inline]] inline Real6 SettleFunction(double value, Real6 (*wide)(Real6), Real6 x) {
+  if (NeedsWidePath(value)) [[unlikely]] return wide(x);
+  return Real6::FromDouble(value);
+}
+
+}  // namespace
+
+Real6 Sin(Real6 x) {
+  const double v = x.ToDouble();
+  if (std::fabs(v) >= kQuickTrigLimit) return real6_wide::Sin(x);
+  return SettleFunction(std::sin(v), real6_wide::Sin, x);
+}
+
+Real6 Cos(Real6 x) {
+  const double v = x.ToDouble();
+  if (std::fabs(v) >= kQuickTrigLimit) return real6_wide::Cos(x);
+  return SettleFunction(std::cos(v), real6_wide::Cos, x);
+}
+
+Real6 ArcTan(Real6 x) { return SettleFunction(std::atan(x.ToDouble()), real6_wide::ArcTan, x); }
+
+// Zero and negative arguments are the long double path's, with its fault.
+Real6 Ln(Real6 x) {
+  const double v = x.ToDouble();
+  if (v <= 0.0) return real6_wide::Ln(x);
+  return SettleFunction(std::log(v), real6_wide::Ln, x);
+}
+
+Real6 Exp(Real6 x) { return SettleFunction(std::exp(x.ToDouble()), real6_wide::Exp, x); }
 
 Real6 Sqrt(Real6 x) {
   const double v = x.ToDouble();
@@ -218,7 +313,8 @@ Real6 Sqrt(Real6 x) {
   // arithmetic makes the 40-bit root correctly rounded too.
   const double root = std::sqrt(v);
   if (!OnHalfway(root)) return SettleQuiet(Round40(root));
-  return SettleQuiet(Round40Halfway(root, std::fma(-root, root, v)));
+  const double square = RoundedProduct(root, root);
+  return SettleQuiet(Round40Halfway(root, (v - square) - ProductError(root, root, square)));
 }
 
 // --- random numbers ---------------------------------------------------------

@@ -236,12 +236,25 @@ Real6 Frac(Real6 x);   // x - Int(x)
 bool Trunc(Real6 x, std::int32_t& out);   // towards zero
 bool Round(Real6 x, std::int32_t& out);   // nearest, halves away from zero
 
+// The nearest 6-byte real to the long double function's value, which the
+// double function settles in almost every call.
 Real6 Sin(Real6 x);
 Real6 Cos(Real6 x);
 Real6 ArcTan(Real6 x);
 Real6 Ln(Real6 x);     // x <= 0: LogarithmFault, result 0
 Real6 Exp(Real6 x);    // overflow: ExpOverflowFault, result the largest real
 Real6 Sqrt(Real6 x);   // x < 0: SquareRootFault, result 0
+
+// The same functions worked out in long double and rounded once to 40 bits,
+// faults and all: what the ones above give in every case, and what they turn
+// to where the double value cannot tell.
+namespace real6_wide {
+Real6 Sin(Real6 x);
+Real6 Cos(Real6 x);
+Real6 ArcTan(Real6 x);
+Real6 Ln(Real6 x);
+Real6 Exp(Real6 x);
+}  // namespace real6_wide
 
 // Uniform 0 <= r < 1, the next of the sequence whose state is given: each
 // model keeps its own. ClockSeed starts one from the time of day.

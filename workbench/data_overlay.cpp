@@ -22,6 +22,7 @@
 #include "workbench/library_view.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/session.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
 
@@ -29,8 +30,6 @@ namespace vimra::workbench {
 
 namespace bgi = platform::bgi;
 using platform::Real6;
-
-MeasuredDataRecord MeasuredData;
 
 namespace {
 
@@ -48,11 +47,11 @@ constexpr std::string_view ClipboardName = "udklipsholderen";
 
 analysis::ModelVariables VariablesOfModel() {
   analysis::ModelVariables model;
-  const lang::NameTableRecord& names = Model.Run->model.names;
+  const lang::NameTableRecord& names = TheRun().model.names;
   for (int n = 1; n <= names.globalCount; ++n)
     if (lang::KindOf(names, static_cast<std::uint8_t>(n)) == lang::PlainVariable) model.names.push_back(names.names[n]);
-  model.abscissa = ViewSettings.xName.Str();
-  for (const auto& y : ViewSettings.yNames)
+  model.abscissa = Session().viewSettings.xName.Str();
+  for (const auto& y : Session().viewSettings.yNames)
     if (!y.Empty()) model.curves.push_back(y.Str());
   return model;
 }
@@ -61,20 +60,20 @@ analysis::ModelVariables VariablesOfModel() {
 // answer or ESC leaves the column out.
 void MatchAsking() {
   const analysis::ModelVariables model = VariablesOfModel();
-  const std::vector<std::size_t> unmatched = analysis::MatchColumns(MeasuredData.data, model);
+  const std::vector<std::size_t> unmatched = analysis::MatchColumns(Session().data.data, model);
   for (std::size_t k = 0; k < unmatched.size(); ++k) {
     const std::size_t column = unmatched[k];
-    const std::string prompt = analysis::ColumnQuestion(MeasuredData.data, column);
+    const std::string prompt = analysis::ColumnQuestion(Session().data.data, column);
     for (;;) {
       std::string answer;
       AskLine(answer, 1, 2, AnswerLength, prompt, false, true);
-      if (InputLastChar == KeyEsc) answer.clear();
-      const analysis::ColumnAnswer taken = analysis::AnswerColumn(MeasuredData.data, column, answer, model);
+      if (Session().input.lastChar == KeyEsc) answer.clear();
+      const analysis::ColumnAnswer taken = analysis::AnswerColumn(Session().data.data, column, answer, model);
       if (taken == analysis::ColumnAnswer::Taken || taken == analysis::ColumnAnswer::LeftOut) break;
       screen::Bell();
     }
   }
-  MeasuredData.matched = true;
+  Session().data.matched = true;
   ShowKeyLines();
 }
 
@@ -84,11 +83,11 @@ void ShowDataFault(std::string_view name, const analysis::DataReport& report) {
 
 // Read data takes the place of any loaded before only when it is good.
 void TakeData(analysis::DataFile& data, std::string_view name) {
-  MeasuredData.data = std::move(data);
-  MeasuredData.loaded = true;
-  MeasuredData.matched = false;
-  MeasuredData.tallying = false;
-  MeasuredData.fileName = std::string(name);
+  Session().data.data = std::move(data);
+  Session().data.loaded = true;
+  Session().data.matched = false;
+  Session().data.tallying = false;
+  Session().data.fileName = std::string(name);
   MatchAsking();
   DrawDataPoints();
 }
@@ -119,20 +118,20 @@ void ChooseDataFile() {
   const int current = screen::CurrentWindowNumber();
   bool kept = false;
   screen::SaveWindowArea(current, kept);
-  Catalogue.names.clear();
-  for (const auto& [shown, name] : files) Catalogue.names.push_back(shown);
+  Session().catalogue.names.clear();
+  for (const auto& [shown, name] : files) Session().catalogue.names.push_back(shown);
   // The catalogue leaves its own outcome in the key; GRAF goes on from F8.
-  const std::uint8_t character = Key.LastChar, scan = Key.LastScan;
+  const std::uint8_t character = Session().key.LastChar, scan = Session().key.LastScan;
   ChooseFromCatalogue(true);
-  Key.LastChar = character;
-  Key.LastScan = scan;
-  Key.KeyPending = false;
-  const std::string chosen = WorkString;
-  WorkString.clear();
+  Session().key.LastChar = character;
+  Session().key.LastScan = scan;
+  Session().key.KeyPending = false;
+  const std::string chosen = Session().input.workString;
+  Session().input.workString.clear();
   if (kept) {
-    const screen::WindowRecord window = screen::CurrentWindow;
+    const screen::WindowRecord window = screen::Screen().currentWindow;
     screen::RestoreWindowArea(current);
-    screen::CurrentWindow = window;
+    screen::Screen().currentWindow = window;
     screen::UseWindowViewport();
   } else {
     screen::ClearWindow(0);
@@ -195,9 +194,7 @@ std::string Cell(double value) {
 
 }  // namespace
 
-void ResetMeasuredData() { MeasuredData = {}; }
-
-bool HasData() { return MeasuredData.loaded; }
+bool HasData() { return Session().data.loaded; }
 
 bool DataFileKey() {
   if (!HasData()) {
@@ -208,7 +205,7 @@ bool DataFileKey() {
   AskLine(answer, 1, 2, 1, "Skjul data ? (J/N)", true, true);
   ShowKeyLines();
   if (answer.empty() || platform::UpCaseDanish(static_cast<std::uint8_t>(answer[0])) != 'J') return false;
-  ResetMeasuredData();
+  Session().data = {};
   return true;
 }
 
@@ -229,24 +226,24 @@ void PasteData() {
 
 void MatchDataOnEntry() {
   RestoreDeviation(false);
-  if (!HasData() || MeasuredData.matched) return;
+  if (!HasData() || Session().data.matched) return;
   MatchAsking();
   DrawDataPoints();
 }
 
 void DrawDataPoints() {
-  if (!HasData() || !MeasuredData.matched) return;
-  const analysis::DataFile& data = MeasuredData.data;
+  if (!HasData() || !Session().data.matched) return;
+  const analysis::DataFile& data = Session().data.data;
   const std::span<const double> xs = analysis::Abscissae(data);
   // The curves' ranges carry the point each next segment starts from.
-  const auto ranges = screen::GraphRanges;
-  const screen::GraphRange range = screen::CurrentRange;
-  const int rangeNo = screen::CurrentRangeNo;
+  const auto ranges = screen::Screen().graphRanges;
+  const screen::GraphRange range = screen::Screen().currentRange;
+  const int rangeNo = screen::Screen().currentRangeNo;
   const std::uint8_t fault = platform::RealFaultCode;
   bgi::SetLineStyle(bgi::SolidLn, 0, bgi::NormWidth);
   for (int curve = 1; curve <= 3; ++curve) {
     const std::size_t i = static_cast<std::size_t>(curve - 1);
-    const std::string_view name = ViewSettings.yNames[i].View();
+    const std::string_view name = Session().viewSettings.yNames[i].View();
     if (name.empty()) continue;
     const auto column = std::find_if(data.columns.begin(), data.columns.end(), [&](const analysis::DataColumn& c) {
       return !c.variable.empty() && analysis::SameName(c.variable, name);
@@ -254,42 +251,42 @@ void DrawDataPoints() {
     if (column == data.columns.end() ||
         static_cast<std::size_t>(column - data.columns.begin()) == data.abscissaColumn)
       continue;
-    screen::SetGraphRange(curve, ViewSettings.xMin, ViewSettings.xMax, ViewSettings.yMin[i], ViewSettings.yMax[i]);
+    screen::SetGraphRange(curve, Session().viewSettings.xMin, Session().viewSettings.xMax, Session().viewSettings.yMin[i], Session().viewSettings.yMax[i]);
     screen::SelectGraphRange(-curve);
     screen::SetForeground(settings::GraphColour(curve));
     for (std::size_t row = 0; row < xs.size() && row < column->values.size(); ++row) {
       const double x = xs[row], y = column->values[row];
-      if (!Within(x, ViewSettings.xMin, ViewSettings.xMax) || !Within(y, ViewSettings.yMin[i], ViewSettings.yMax[i]))
+      if (!Within(x, Session().viewSettings.xMin, Session().viewSettings.xMax) || !Within(y, Session().viewSettings.yMin[i], Session().viewSettings.yMax[i]))
         continue;
       DrawMarker(screen::WorldToPixelX(Real6::FromDouble(x)), screen::WorldToPixelY(Real6::FromDouble(y)), curve);
     }
   }
-  screen::GraphRanges = ranges;
-  screen::CurrentRange = range;
-  screen::CurrentRangeNo = rangeNo;
+  screen::Screen().graphRanges = ranges;
+  screen::Screen().currentRange = range;
+  screen::Screen().currentRangeNo = rangeNo;
   platform::RealFaultCode = fault;
   screen::SetForeground(settings::TextColour());
 }
 
 void StartDataTally() {
-  MeasuredData.deviationNote.clear();
-  MeasuredData.tallying = HasData() && MeasuredData.matched;
-  if (MeasuredData.tallying) MeasuredData.tally = analysis::StartDeviation(MeasuredData.data, *Model.Run);
+  Session().data.deviationNote.clear();
+  Session().data.tallying = HasData() && Session().data.matched;
+  if (Session().data.tallying) Session().data.tally = analysis::StartDeviation(Session().data.data, TheRun());
 }
 
 void TallyDataStep() {
-  if (MeasuredData.tallying) analysis::AddStep(MeasuredData.tally, Model.Run->current);
+  if (Session().data.tallying) analysis::AddStep(Session().data.tally, TheRun().current);
 }
 
 void ShowDeviation(bool runEnded) {
-  if (!MeasuredData.tallying || !(runEnded || analysis::AllReached(MeasuredData.tally))) return;
-  MeasuredData.deviationNote = analysis::DeviationStripText(analysis::Deviations(MeasuredData.tally), ',');
-  if (!MeasuredData.deviationNote.empty()) WriteDataNote(MeasuredData.deviationNote, WholeRow);
+  if (!Session().data.tallying || !(runEnded || analysis::AllReached(Session().data.tally))) return;
+  Session().data.deviationNote = analysis::DeviationStripText(analysis::Deviations(Session().data.tally), ',');
+  if (!Session().data.deviationNote.empty()) WriteDataNote(Session().data.deviationNote, WholeRow);
 }
 
 void RestoreDeviation(bool canResume) {
-  if (HasData() && !MeasuredData.deviationNote.empty())
-    WriteDataNote(MeasuredData.deviationNote, canResume ? LeftOfResumeHint : LeftOfPace);
+  if (HasData() && !Session().data.deviationNote.empty())
+    WriteDataNote(Session().data.deviationNote, canResume ? LeftOfResumeHint : LeftOfPace);
 }
 
 std::string DataFileName(std::string_view modelFile) {
@@ -300,10 +297,10 @@ std::string DataFileName(std::string_view modelFile) {
 }
 
 std::string DataFileBytes() {
-  const analysis::DataFile& data = MeasuredData.data;
+  const analysis::DataFile& data = Session().data.data;
   std::vector<std::size_t> kept;
   for (std::size_t c = 0; c < data.columns.size(); ++c)
-    if (!MeasuredData.matched || !data.columns[c].variable.empty()) kept.push_back(c);
+    if (!Session().data.matched || !data.columns[c].variable.empty()) kept.push_back(c);
   // The abscissa first, as a file without names would have it.
   std::stable_partition(kept.begin(), kept.end(), [&](std::size_t c) { return c == data.abscissaColumn; });
   std::string csv = "\xEF\xBB\xBF";
@@ -327,7 +324,7 @@ std::string DataFileBytes() {
 }
 
 void LoadModelData(std::string_view modelFile) {
-  ResetMeasuredData();
+  Session().data = {};
   const std::string name = DataFileName(modelFile);
   if (!platform::FileExists(name)) return;
   analysis::DataFile data;
@@ -336,18 +333,18 @@ void LoadModelData(std::string_view modelFile) {
     ShowDataFault(name, report);
     return;
   }
-  MeasuredData.data = std::move(data);
-  MeasuredData.loaded = true;
-  MeasuredData.fileName = platform::UpCaseDanish(name.substr(name.find_last_of("/\\") + 1));
+  Session().data.data = std::move(data);
+  Session().data.loaded = true;
+  Session().data.fileName = platform::UpCaseDanish(name.substr(name.find_last_of("/\\") + 1));
 }
 
 std::array<std::string, 2> DataStatusLines() {
   if (!HasData()) return {};
-  const analysis::DataFile& data = MeasuredData.data;
+  const analysis::DataFile& data = Session().data.data;
   const auto count = [](std::size_t n, std::string_view one, std::string_view many) {
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
   };
-  return {"Data : " + MeasuredData.fileName,
+  return {"Data : " + Session().data.fileName,
           "       " + count(data.RowCount(), "r\x91kke", "r\x91kker") + ", " +
               count(data.columns.size(), "kolonne", "kolonner")};
 }

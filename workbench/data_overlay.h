@@ -30,9 +30,6 @@ struct MeasuredDataRecord {
   std::string deviationNote;
 };
 
-extern MeasuredDataRecord MeasuredData;
-
-void ResetMeasuredData();
 bool HasData();
 
 // F8 in GRAF: on loaded data the question whether to hide it; otherwise the

@@ -12,6 +12,7 @@
 #include "workbench/help_window.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
@@ -41,8 +42,8 @@ std::vector<std::string> ChooseConstants() {
     do {
       answer.clear();
       AskLine(answer, column, row, NameLength, prompt, false, i == 0);
-    } while (engine::FindVariable(*Model.Run, answer) == 0 && !answer.empty() && InputLastChar != KeyEsc);
-    if (InputLastChar == KeyEsc) return {};
+    } while (engine::FindVariable(TheRun(), answer) == 0 && !answer.empty() && Session().input.lastChar != KeyEsc);
+    if (Session().input.lastChar == KeyEsc) return {};
     if (answer.empty()) break;
     names.push_back(platform::UpCaseDanish(answer));
   }
@@ -68,13 +69,13 @@ bool TransferValues(const analysis::FitResult& fit) {
   std::vector<analysis::NewConstant> values;
   for (const analysis::FittedConstant& c : fit.constants)
     values.push_back({c.name, analysis::FormatFitted(c.value, c.standardError)});
-  const std::string text = analysis::RewriteConstants(PlainText(Model.ValuesText), values) + "\x1a";
+  const std::string text = analysis::RewriteConstants(PlainText(Session().model.ValuesText), values) + "\x1a";
   if (text.size() > TextBufferSize) return false;
-  SetText(Model.ValuesText, text);
+  SetText(Session().model.ValuesText, text);
   // The deviation was that of the old values.
-  MeasuredData.deviationNote.clear();
-  Model.Unsaved = true;
-  Model.Compiled = false;
+  Session().data.deviationNote.clear();
+  Session().model.Unsaved = true;
+  Session().model.Compiled = false;
   // The next drawing runs the model with its new values.
   CompileModel();
   return true;
@@ -83,7 +84,7 @@ bool TransferValues(const analysis::FitResult& fit) {
 }  // namespace
 
 std::vector<std::string> FitResultLines(const analysis::FitResult& fit) {
-  std::vector<std::string> lines{" Tilpasning til " + MeasuredData.fileName + " :", ""};
+  std::vector<std::string> lines{" Tilpasning til " + Session().data.fileName + " :", ""};
   for (const analysis::FittedConstant& c : fit.constants) lines.push_back("   " + analysis::FittedLine(c));
   lines.emplace_back();
   lines.push_back(" RMS f\x9br  : " + analysis::FormatDeviation(fit.rmsBefore, ','));
@@ -94,7 +95,7 @@ std::vector<std::string> FitResultLines(const analysis::FitResult& fit) {
 }
 
 bool FitDialog() {
-  if (!HasData() || !MeasuredData.matched) {
+  if (!HasData() || !Session().data.matched) {
     screen::Bell();
     return false;
   }
@@ -103,15 +104,15 @@ bool FitDialog() {
   if (names.empty()) return false;
 
   analysis::FitSetup setup;
-  setup.valuesText = PlainText(Model.ValuesText);
-  setup.modelText = PlainText(Model.ModelText);
+  setup.valuesText = PlainText(Session().model.ValuesText);
+  setup.modelText = PlainText(Session().model.ModelText);
   setup.options = settings::ModelOptions();
   setup.constants = names;
   analysis::FitControl control;
   control.progress = ShowProgress;
   control.stopRequested = EscPressed;
   WriteDataNote("Tilpasning ...  ESC : Stop.", StripNoteWidth);
-  const analysis::FitResult fit = analysis::FitConstants(setup, MeasuredData.data, control);
+  const analysis::FitResult fit = analysis::FitConstants(setup, Session().data.data, control);
   WriteDataNote("", StripNoteWidth);
   if (fit.outcome == analysis::FitOutcome::Failed) {
     ShowMessageText({" " + fit.reason, ""});

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "workbench/session.h"
+
 namespace vimra::workbench {
 
-ModelRecord Model;
+engine::ModelRun& TheRun() {
+  if (!Session().model.Run) Session().model.Run = std::make_unique<engine::ModelRun>();
+  return *Session().model.Run;
+}
 
 std::string_view TextView(const TextBuffer& text) {
   const auto end = std::find(text.begin(), text.end(), std::uint8_t{26});
@@ -20,6 +25,6 @@ void SetText(TextBuffer& buffer, std::string_view text) {
 
 bool IsEmptyText(const TextBuffer& text) { return std::equal(EmptyText.begin(), EmptyText.end(), text.begin()); }
 
-bool HasModel() { return !(IsEmptyText(Model.ModelText) && IsEmptyText(Model.ValuesText)); }
+bool HasModel() { return !(IsEmptyText(Session().model.ModelText) && IsEmptyText(Session().model.ValuesText)); }
 
 }  // namespace vimra::workbench

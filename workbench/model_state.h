@@ -21,22 +21,6 @@ namespace vimra::workbench {
 using TextBuffer = std::array<std::uint8_t, TextBufferSize>;
 inline constexpr std::array<std::uint8_t, 3> EmptyText{13, 10, 26};
 
-// The model's run, made at its first use: the global record is built before
-// main, where a run's memory that is not there could not be said to be
-// missing ("For lidt lager."), only die of.
-class RunSlot {
- public:
-  engine::ModelRun& operator*() { return Get(); }
-  engine::ModelRun* operator->() { return &Get(); }
-
- private:
-  engine::ModelRun& Get() {
-    if (!run_) run_ = std::make_unique<engine::ModelRun>();
-    return *run_;
-  }
-  std::unique_ptr<engine::ModelRun> run_;
-};
-
 constexpr TextBuffer EmptyTextBuffer() {
   TextBuffer buffer{};
   for (std::size_t i = 0; i < EmptyText.size(); ++i) buffer[i] = EmptyText[i];
@@ -48,7 +32,7 @@ struct ModelRecord {
   TextBuffer ValuesText = EmptyTextBuffer();
   // What F7 brings back of the model it deleted: the view, and the first
   // bytes of each text, which the empty text overwrote.
-  ViewSettingsRecord ViewSettingsBackup;
+  ViewSettingsRecord ViewSettingsBackup = DefaultViewSettings();
   std::array<std::uint8_t, 3> SavedModelHead = EmptyText;
   std::array<std::uint8_t, 3> SavedValuesHead = EmptyText;
   std::string ModelName;  // empty when none
@@ -60,11 +44,13 @@ struct ModelRecord {
   // until the next one).
   lang::CompileError* ValuesErrors = nullptr;
   lang::CompileError* ModelErrors = nullptr;
-  // The model's run, which every section steps and reads.
-  RunSlot Run;
+  // The model's run, which every section steps and reads (TheRun).
+  std::unique_ptr<engine::ModelRun> Run;
 };
 
-extern ModelRecord Model;
+// The model's run, made at its first use after a reset: never before main,
+// where a start with too little memory could not say so.
+engine::ModelRun& TheRun();
 
 // The text as the compiler reads it (up to its end mark, or the buffer end).
 std::string_view TextView(const TextBuffer& text);

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "engine/step_driver.h"
+#include "engine/integration.h"
+#include "lang/integration_method.h"
 #include "lang/nodes.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "workbench/data_overlay.h"
 #include "workbench/error_display.h"
@@ -12,6 +15,7 @@
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/run_pace.h"
+#include "workbench/session.h"
 #include "workbench/variable_choice.h"
 #include "workbench/variable_table.h"
 #include "workbench/view_settings.h"
@@ -23,15 +27,6 @@ namespace {
 
 // The model's name and method stand above the variable table.
 int InfoRow() { return VariableTableRow() - 3; }
-
-std::string_view MethodName(std::uint8_t method) {
-  // The engine integrates by RK4 whatever else the bits say.
-  switch (method) {
-    case 0x00: return "Euler";
-    case 0x10: return "RK2";
-    default: return "RK4";
-  }
-}
 
 // The model's first integration in the order of its text, through its
 // branches, loops and the functions it calls; null for a model without one.
@@ -54,13 +49,11 @@ const lang::StatementNode* FirstIntegration(const lang::StatementNode* start) {
 
 std::string_view IntegrationShown() {
   // An integration that names its method uses it whatever the settings say.
-  const lang::StatementNode* integration = Model.Compiled ? FirstIntegration(Model.Run->model.roots.ModelProgram) : nullptr;
-  switch (integration ? integration->method : 0) {
-    case lang::TokEuler: return "Euler";
-    case lang::TokRk2: return "RK2";
-    case lang::TokRk4: return "RK4";
-    default: return MethodName(Model.Run->current.Method());
-  }
+  const engine::ModelRun& run = TheRun();
+  const lang::StatementNode* integration =
+      Session().model.Compiled ? FirstIntegration(run.model.roots.ModelProgram) : nullptr;
+  const std::uint8_t flags = run.current.Method();
+  return lang::EntryOf(integration ? engine::MethodOf(run, *integration, flags) : lang::MethodOfFlags(flags)).shown;
 }
 
 std::string_view StatusMessage(std::uint16_t status) {
@@ -75,10 +68,10 @@ std::string_view StatusMessage(std::uint16_t status) {
 
 void StatusView(bool drawOnly) {
   // An open help window covers the page as the user left it.
-  if (drawOnly || !Help.HelpShown) {
-    if (!Model.Compiled) CompileModel();
-    if (Model.ModelStatus == CompileErrorList) ShowCompileErrors();
-    else screen::WriteAt(2, 4, StatusMessage(Model.ModelStatus), true, false);
+  if (drawOnly || !Session().help.HelpShown) {
+    if (!Session().model.Compiled) CompileModel();
+    if (Session().model.ModelStatus == CompileErrorList) ShowCompileErrors();
+    else screen::WriteAt(2, 4, StatusMessage(Session().model.ModelStatus), true, false);
     ShowModelInfo();
     ShowVariableTable(0, false);
   }
@@ -88,11 +81,11 @@ void StatusView(bool drawOnly) {
     // A key typed while the section was being chosen is meant for it.
     NextSectionKey();
     if (IsNavigationKey()) return;
-    if (Key.LastChar != 0) {
-      TakeIdlePaceKey(Key.LastChar);
+    if (Session().key.LastChar != 0) {
+      TakeIdlePaceKey(Session().key.LastChar);
       continue;
     }
-    switch (Key.LastScan) {
+    switch (Session().key.LastScan) {
       case ScanF1:
         ChooseColours();
         break;
@@ -115,8 +108,9 @@ void StatusView(bool drawOnly) {
 
 void ShowModelInfo() {
   const int t = InfoRow();
-  screen::FillBox(0, (t - 2) * screen::CellHeight, screen::WindowWidth(), (t + 2) * screen::CellHeight);
-  screen::WriteAt(4, t, "Model : " + Model.ModelName, false, false);
+  screen::FillBox(0, (t - 2) * screen::Screen().cellHeight, screen::WindowWidth(),
+                  (t + 2) * screen::Screen().cellHeight);
+  screen::WriteAt(4, t, "Model : " + Session().model.ModelName, false, false);
   screen::WriteAt(4, t + 1, "Integration : " + std::string(IntegrationShown()), false, false);
   if (HasData()) {
     const std::array<std::string, 2> data = DataStatusLines();

@@ -22,6 +22,7 @@
 
 #include "platform/display/backend.h"
 #include "platform/display/display.h"
+#include "platform/codepage.h"
 #include "platform/display/web_page.h"
 #include "platform/dos.h"
 
@@ -48,6 +49,11 @@ EM_ASYNC_JS(void, vimra_page_turn, (), {
     channel.port2.postMessage(0);
   });
 });
+// A hidden page's timers fire about once a second, and later still after a
+// while: a timed wait is held until the page is seen again.
+EM_ASYNC_JS(void, vimra_page_until_shown, (), {
+  await Module.vimraPage.untilShown();
+});
 EM_JS(void, vimra_page_download, (const char* name, const void* bytes, int length), {
   Module.vimraPage.download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length));
 });
@@ -62,9 +68,18 @@ EM_ASYNC_JS(int, vimra_page_offer_picture, (const char* name, const void* rgba, 
 });
 // clang-format on
 
+namespace vimra::platform::display::internal {
+namespace {
+// After the browser's turn, or any wait for it.
+void Resumed();
+}  // namespace
+}  // namespace vimra::platform::display::internal
+
 namespace vimra::platform::display {
 
 namespace {
+
+bool (*unsavedQuery)() = nullptr;
 
 // Canvas pixels are R, G, B, A in memory order.
 void ToRgba(const bgi::Framebuffer& picture, std::vector<std::uint32_t>& rgba) {
@@ -86,6 +101,8 @@ bool Drawable(const bgi::Framebuffer& picture) {
 
 }  // namespace
 
+void SetUnsavedQuery(bool (*query)()) { unsavedQuery = query; }
+
 void OfferDownload(std::string_view fileName, std::string_view bytes) {
   const std::string name(fileName);
   vimra_page_download(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
@@ -96,7 +113,9 @@ bool OfferPicture(std::string_view fileName, const bgi::Framebuffer& picture) {
   std::vector<std::uint32_t> rgba;
   ToRgba(picture, rgba);
   const std::string name(fileName);
-  return vimra_page_offer_picture(name.c_str(), rgba.data(), picture.width, picture.height) != 0;
+  const bool offered = vimra_page_offer_picture(name.c_str(), rgba.data(), picture.width, picture.height) != 0;
+  internal::Resumed();
+  return offered;
 }
 
 }  // namespace vimra::platform::display
@@ -106,7 +125,14 @@ namespace vimra::platform::display::internal {
 namespace {
 
 constexpr double FrameInterval = 16.667;  // milliseconds
+// How often a busy program looks at the clock, about: how late its turn
+// for the browser may come.
 constexpr double LookInterval = 1.0;
+// Reading the browser's clock is a call out of the program that costs as
+// much as a model's step, and a busy program polls once a step; so the
+// clock is read once in as many polls as about a quarter of the look
+// interval takes, counted afresh from one after every wait.
+constexpr int MostPollsPerLook = 1 << 16;
 // The longest the program sleeps in one piece while it waits: how late a
 // key may be taken.
 constexpr int WaitSlice = 10;
@@ -120,8 +146,14 @@ int shownHeight = 0;
 decltype(bgi::Framebuffer::palette) shownPalette{};
 bool mustRedraw = true;
 double lastYield = 0;
-double nextLook = 0;
+double lastLook = 0;
+int pollsPerLook = 1;
+int pollsLeft = 1;
+// The page's events come in only while the browser has its turn, so they
+// are taken after a turn, not at every poll.
+bool eventsDue = true;
 std::uint64_t frames = 0;
+bool pageHidden = false;
 
 // The page hands over the text of each paste key's paste event just before
 // the key, or an empty text when the browser gave none. The program reads
@@ -138,7 +170,9 @@ bool GetPageClipboard(std::string& utf8) {
 
 bool SetPageClipboard(std::string_view utf8) {
   const std::string text(utf8);
-  return vimra_page_write_clipboard(text.c_str()) != 0;
+  const bool written = vimra_page_write_clipboard(text.c_str()) != 0;
+  Resumed();
+  return written;
 }
 
 bool PictureChanged() {
@@ -162,7 +196,10 @@ bool TakeEvents() {
       pasteWaits = false;
     }
     char* event = vimra_page_next_event();
-    if (!event) break;
+    if (!event) {
+      eventsDue = false;
+      break;
+    }
     const std::string text(event);
     std::free(event);
     if (text.empty()) continue;
@@ -203,18 +240,34 @@ bool TakeEvents() {
   return pushed;
 }
 
+void Resumed() {
+  eventsDue = true;
+  lastYield = lastLook = emscripten_get_now();
+  pollsPerLook = pollsLeft = 1;
+}
+
 void Pump() {
+  if (eventsDue) TakeEvents();
+  if (--pollsLeft > 0) return;
   const double now = emscripten_get_now();
-  if (now < nextLook) return;
-  nextLook = now + LookInterval;
-  TakeEvents();
+  const double sinceLook = now - lastLook;
+  lastLook = now;
+  if (sinceLook > LookInterval) {
+    pollsPerLook = 1;
+  } else if (sinceLook < LookInterval / 4 && pollsPerLook < MostPollsPerLook) {
+    pollsPerLook *= 2;
+  }
+  pollsLeft = pollsPerLook;
   if (now - lastYield < FrameInterval) return;
   // A busy program gives the browser its turn: the page draws the new
   // picture and takes the keys pressed meanwhile.
   if (PictureChanged()) PresentFrame();
   vimra_page_busy();
   vimra_page_turn();
-  lastYield = emscripten_get_now();
+  const int perLook = pollsPerLook;
+  Resumed();
+  // The turn is no time of the program's: the polls go on at their rate.
+  pollsPerLook = pollsLeft = perLook;
   TakeEvents();
 }
 
@@ -228,17 +281,22 @@ bool Wait(int milliseconds) {
       vimra_page_waiting();
       told = true;
     }
+    if (pageHidden && milliseconds >= 0) {
+      vimra_page_until_shown();
+      Resumed();
+      return true;
+    }
     const double left = deadline - emscripten_get_now();
     if (left <= 0) return true;
     emscripten_sleep(left < WaitSlice ? static_cast<unsigned>(left) + 1 : WaitSlice);
-    lastYield = emscripten_get_now();
+    Resumed();
   }
 }
 
 // A waiting loop's turn (DelayMs) is the browser's turn too.
 void IdleTurn() {
   emscripten_sleep(1);
-  lastYield = emscripten_get_now();
+  Resumed();
 }
 
 }  // namespace
@@ -247,7 +305,7 @@ bool StartWindow(std::string&) {
   started = true;
   mustRedraw = true;
   frames = 0;
-  nextLook = lastYield = emscripten_get_now();
+  Resumed();
   SetKeyboardHooks({Pump, Wait});
   SetIdleHook(IdleTurn);
   SetClipboardRoutines({GetPageClipboard, SetPageClipboard});
@@ -289,5 +347,26 @@ std::uint64_t FramesPresented() { return frames; }
 
 // The page calls in when it is hidden or shown again (page.js).
 extern "C" EMSCRIPTEN_KEEPALIVE void vimra_page_visibility(int hidden) {
+  vimra::platform::display::internal::pageHidden = hidden != 0;
   vimra::platform::display::internal::PageVisibility(hidden != 0);
+}
+
+// A model's text as the page shows it: the page puts the cp865 bytes in the
+// buffer of that length, and reads the UTF-8 text back.
+namespace {
+std::string pageText;
+}  // namespace
+extern "C" EMSCRIPTEN_KEEPALIVE char* vimra_page_text_buffer(int length) {
+  pageText.assign(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  return pageText.data();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vimra_page_text_utf8() {
+  pageText = vimra::platform::Cp865ToUtf8(pageText);
+  return pageText.c_str();
+}
+
+// Whether the page should ask before it goes (page.js, before unloading).
+extern "C" EMSCRIPTEN_KEEPALIVE int vimra_page_unsaved() {
+  using vimra::platform::display::unsavedQuery;
+  return unsavedQuery && unsavedQuery() ? 1 : 0;
 }

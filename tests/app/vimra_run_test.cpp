@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/gif.h"
 #include "platform/png.h"
 #include "workbench/view_settings.h"
 
@@ -365,7 +369,8 @@ TEST(VimraRun, TheExampleModelsRunToTheEndTheirCommentsName) {
   struct Case {
     const char* name;
     const char* lastRow;  // the time column of the last row, "" when the range is another variable's
-  } cases[] = {{"fald", ""}, {"fjeder", ""}, {"radon", "    20.000"}, {"tanke", "    10.000"}};
+  } cases[] = {{"fald", ""},   {"fjeder", ""}, {"kast", ""}, {"pendul", ""}, {"radon", "    20.000"},
+               {"tanke", "    10.000"}};
   for (const Case& c : cases) {
     for (const char* extension : {".vrd", ".mod", ".par"})
       std::filesystem::copy_file(models + c.name + extension, std::string(c.name) + extension,
@@ -691,6 +696,129 @@ TEST(VimraRunFit, AFitThatCannotBeMadeSaysWhyAndEndsWithStatus2) {
     EXPECT_EQ(fit.status, 2) << c.arguments;
     EXPECT_EQ(fit.out, "") << c.arguments;
     EXPECT_TRUE(fit.err.starts_with(c.message)) << fit.err;
+  }
+}
+
+// The ball of a frame: the middle of the pixels of its colour, and its size.
+struct Ball {
+  double x = 0, y = 0;
+  int width = 0, height = 0;
+};
+Ball FindBall(const std::vector<std::uint8_t>& rgb, int width, int height, std::array<std::uint8_t, 3> colour) {
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+      if (rgb[at] != colour[0] || rgb[at + 1] != colour[1] || rgb[at + 2] != colour[2]) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  return Ball{(left + right) / 2.0, (top + bottom) / 2.0, right - left + 1, bottom - top + 1};
+}
+
+constexpr std::array<std::uint8_t, 3> Yellow{0xFF, 0xFF, 0x55};
+
+// A ball that moves one unit a step across a world 10 units wide, on the
+// 640 x 480 screen: 48 pixels a unit, the world's square centred.
+void WriteRollingBall() {
+  WriteModelFile("rul.vrd", "X := 0\nT := 0");
+  WriteModelFile("rul.mod", "X := X + 1\nT := T + 1");
+  WriteModelFile("rul.ani", "// bolden ruller\nVINDUE [0 .. 10], [-5 .. 5]\nKUGLE X, 0, 0.5 GUL");
+}
+
+TEST(VimraRunAnimation, TheFrameAfterTheLastStepHasTheBallWhereXSays) {
+  WriteRollingBall();
+  for (const int steps : {2, 7}) {
+    const Output run = VimraRunOutput("--steps " + std::to_string(steps) + " --animation-png rul.png rul");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    ASSERT_TRUE(vimra::platform::ReadPng("rul.png", width, height, rgb));
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 480);
+    const Ball ball = FindBall(rgb, width, height, Yellow);
+    EXPECT_NEAR(ball.x, 80 + 48.0 * steps, 1.0) << steps;
+    EXPECT_NEAR(ball.y, 240, 1.0) << steps;
+    // Round on the screen: as wide as high, the diameter 48 pixels.
+    EXPECT_NEAR(ball.width, 48, 1) << steps;
+    EXPECT_EQ(ball.width, ball.height) << steps;
+  }
+  // Another file than NAME.ani, with another window: the ball twice as big.
+  WriteModelFile("stor.ani", "VINDUE [0 .. 5], [-2.5 .. 2.5]\nKUGLE X, 0, 0.5 GUL");
+  ASSERT_EQ(VimraRun("--steps 2 --animation stor.ani --animation-png stor.png rul.vrd rul.mod").status, 0);
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  ASSERT_TRUE(vimra::platform::ReadPng("stor.png", width, height, rgb));
+  EXPECT_NEAR(FindBall(rgb, width, height, Yellow).x, 80 + 96.0 * 2, 1.0);
+}
+
+TEST(VimraRunAnimation, TheGifHasAFrameAtTheStepsTheRowsArePrintedAtAndLoops) {
+  WriteRollingBall();
+  const Output run = VimraRunOutput("--steps 10 --every 5 --gif rul.gif rul");
+  ASSERT_EQ(run.status, 0) << run.err;
+  vimra::platform::GifPicture gif;
+  ASSERT_TRUE(vimra::platform::ReadGif("rul.gif", gif));
+  EXPECT_EQ(gif.width, 640);
+  EXPECT_EQ(gif.height, 480);
+  EXPECT_TRUE(gif.loops);
+  // Step 1 and every fifth step after it; at 100 steps a second, five
+  // steps are 5 hundredths.
+  ASSERT_EQ(gif.frames.size(), 3U);
+  for (std::size_t k = 0; k < gif.frames.size(); ++k) {
+    EXPECT_EQ(gif.frames[k].delay, 5) << k;
+    const std::size_t middle = 240 * 640 + static_cast<std::size_t>(80 + 48 * 5 * k);
+    const std::uint8_t index = gif.frames[k].pixels[middle];
+    ASSERT_LT(index, gif.palette.size());
+    const vimra::platform::bgi::Rgb colour = gif.palette[index];
+    EXPECT_EQ((std::array<std::uint8_t, 3>{colour.r, colour.g, colour.b}), Yellow) << k;
+    EXPECT_NE(gif.frames[k].pixels[middle + 30], index) << k;
+  }
+}
+
+TEST(VimraRunAnimation, AnAnimationWithErrorsSaysEachAndDrawsNothing) {
+  WriteRollingBall();
+  WriteModelFile("rul.ani", "VINDUE [0 .. 10], [-5 .. 5]\nKUGLE Y, 0, 0.5\nFIRKANT 1");
+  for (const char* request : {"--animation-png fejl.png", "--gif fejl.gif"}) {
+    const RunResult run = VimraRun(std::string("--steps 3 ") + request + " rul");
+    EXPECT_EQ(run.status, 1) << request;
+    EXPECT_EQ(run.output, "rul.ani:2:7: Ukendt variabel.\nrul.ani:3:1: Dette er ikke et tilladt objekt.\n") << request;
+  }
+  EXPECT_FALSE(std::filesystem::exists("fejl.png"));
+  EXPECT_FALSE(std::filesystem::exists("fejl.gif"));
+  EXPECT_EQ(VimraRun("--animation-png x.png --animation findes-ikke.ani rul").status, 2);
+  EXPECT_EQ(VimraRun("--animation rul.ani rul").status, 2);
+  EXPECT_EQ(VimraRun("--png a.png --gif b.gif rul").status, 2);
+}
+
+TEST(VimraRunAnimation, BadValuesInAFrameAreFaultsAndHugeOnesAreClipped) {
+  WriteRollingBall();
+  WriteModelFile("rul.ani", "PUNKT 1 / (X - 3), 0");
+  const RunResult fault = VimraRun("--steps 10 --animation-png fejl.png --gif fejl.gif rul");
+  EXPECT_EQ(fault.status, 2);
+  EXPECT_EQ(fault.output, "rul.ani:1: Division med 0.\n");
+  // Far outside the window, and far larger than the screen: clipped, at once.
+  WriteModelFile("rul.ani",
+                 "VINDUE [0 .. 1E-30], [0 .. 1E30]\nKUGLE X, 0, 1E37\nLINJE -1E37, -1E37, 1E37, 1E37\n"
+                 "FJEDER 0, 0, 1E37, 1E30\nPIL 0, 0, -1E37, 1E37\nSØJLE X, 1E37\nTEKST -1E37, 1E37, \"x\", 1E37\n"
+                 "SPOR 1E37 - X, -1E37");
+  const RunResult huge = VimraRun("--steps 20 --animation-png stor.png rul");
+  EXPECT_EQ(huge.status, 0) << huge.output;
+}
+
+TEST(VimraRunAnimation, TheExampleModelsAnimationsDraw) {
+  const std::string models = std::string(VIMRA_FIXTURES) + "/../data/models/";
+  for (const char* name : {"fjeder", "kast", "pendul"}) {
+    for (const char* extension : {".vrd", ".mod", ".par", ".ani"})
+      std::filesystem::copy_file(models + name + extension, std::string(name) + extension,
+                                 std::filesystem::copy_options::overwrite_existing);
+    const RunResult run = VimraRun(std::string("--steps 300 --every 10 --gif ") + name + ".gif " + name);
+    EXPECT_EQ(run.status, 0) << name << ": " << run.output;
+    vimra::platform::GifPicture gif;
+    EXPECT_TRUE(vimra::platform::ReadGif(std::string(name) + ".gif", gif)) << name;
+    EXPECT_GT(gif.frames.size(), 10U) << name;
   }
 }
 

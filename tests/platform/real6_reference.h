@@ -1,9 +1,11 @@
 // The 6-byte real's + - * / as they were first written, kept whole and on
-// their own, to hold the quicker rounding of real6.h against; and the
-// operands that try it hardest. Shared by the differential test and the
+// their own, to hold the quicker rounding of real6.h against; the operands
+// and function arguments that try it hardest, and the functions held against
+// their long double path. Shared by the differential tests and the
 // comparison tool in bench/.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -139,5 +141,88 @@ inline bool SameResults(Real6 a, Real6 b) {
   RealFaultCode = NoFault;
   return true;
 }
+
+// The functions with a quick path, each beside the long double path it must
+// match.
+struct Function {
+  const char* name;
+  Real6 (*quick)(Real6);
+  Real6 (*wide)(Real6);
+  double (*inDouble)(double);  // what the quick path starts from
+};
+
+inline const Function Functions[] = {
+    {"Sin", Sin, real6_wide::Sin, [](double x) { return std::sin(x); }},
+    {"Cos", Cos, real6_wide::Cos, [](double x) { return std::cos(x); }},
+    {"ArcTan", ArcTan, real6_wide::ArcTan, [](double x) { return std::atan(x); }},
+    {"Ln", Ln, real6_wide::Ln, [](double x) { return std::log(x); }},
+    {"Exp", Exp, real6_wide::Exp, [](double x) { return std::exp(x); }},
+};
+
+// f(x) both ways, the same in every bit and in the fault recorded.
+inline bool SameFunctionResult(const Function& f, Real6 x) {
+  RealFaultCode = NoFault;
+  const double quick = f.quick(x).ToDouble();
+  const std::uint8_t quickFault = RealFaultCode;
+  RealFaultCode = NoFault;
+  const double wide = f.wide(x).ToDouble();
+  const bool same = std::memcmp(&quick, &wide, sizeof quick) == 0 && quickFault == RealFaultCode;
+  RealFaultCode = NoFault;
+  return same;
+}
+
+// How far the double value of f(x) lies from a 40-bit halfway point, in
+// units of the double: the quick path's window is judged by this.
+inline std::uint64_t DistanceFromHalfway(double value) {
+  const std::uint64_t dropped = std::bit_cast<std::uint64_t>(value) & Mask;
+  return dropped > Half ? dropped - Half : Half - dropped;
+}
+
+// Function arguments where the results change their nature: the whole range
+// of the format, the middle where models live, the range of the exponential
+// and both its ends, near 1 (logarithms near 0), near the zeros and peaks of
+// sine and cosine, and mantissas of few bits.
+class ArgumentSource {
+ public:
+  explicit ArgumentSource(std::uint64_t seed) : random_(seed) {}
+
+  Real6 Next() {
+    const std::uint64_t r = random_();
+    const bool negative = r & 1;
+    const double sign = negative ? -1.0 : 1.0;
+    const std::uint64_t fraction = random_() & ((std::uint64_t{1} << 39) - 1);
+    const double unit = static_cast<double>(random_() >> 11) * 0x1p-53;  // 0 <= unit < 1
+    switch ((r >> 1) % 8) {
+      case 0: return Make(negative, 1 + static_cast<int>((r >> 8) % 255), fraction);
+      case 1: return Make(negative, 129 - 30 + static_cast<int>((r >> 8) % 61), fraction);
+      case 2: return Real6::FromDouble(sign * 90.0 * unit);
+      case 3: {
+        // Within a few units of the two ends of the exponential.
+        const double end = negative ? -88.72283905206835 : 88.02969193111305;
+        return Real6::FromDouble(end + (unit - 0.5) * 1E-9);
+      }
+      case 4: return Real6::FromDouble(1.0 + sign * std::ldexp(unit, -static_cast<int>((r >> 8) % 40)));
+      case 5: {
+        // A multiple of pi/2, a few units of the 40-bit argument aside.
+        const double k = static_cast<double>((r >> 8) % 1000000);
+        const Real6 point = Real6::FromDouble(sign * k * 1.5707963267948966);
+        const int exponent = std::max(std::ilogb(point.ToDouble()), -100);
+        return Real6::FromDouble(point.ToDouble() + std::ldexp(static_cast<double>(static_cast<int>((r >> 32) % 9) - 4), exponent - 39));
+      }
+      case 6: {
+        const int kept = static_cast<int>((r >> 8) % 12);
+        return Make(negative, 129 - 8 + static_cast<int>((r >> 16) % 24), fraction & ~((std::uint64_t{1} << (39 - kept)) - 1));
+      }
+      default: {
+        // Near either end of the format: tiny sines and arctangents, logarithms of the extremes.
+        const int exponent = (r >> 8) & 1 ? 1 + static_cast<int>((r >> 16) % 6) : 250 + static_cast<int>((r >> 16) % 6);
+        return Make(negative, exponent, fraction);
+      }
+    }
+  }
+
+ private:
+  std::mt19937_64 random_;
+};
 
 }  // namespace vimra::platform::reference

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "real6_reference.h"
 
 namespace vimra::platform {
 namespace {
@@ -443,6 +444,57 @@ TEST_F(Real6Test, FunctionsAtExactPoints) {
   EXPECT_EQ(Sqrt(R(2.25)), R(1.5));
   EXPECT_EQ(ArcTan(R(1)) * R(4), R(3.14159265358979));
   EXPECT_EQ(RealFaultCode, NoFault);
+}
+
+// The double path of the functions against their long double path, bit for
+// bit and fault for fault. The comparison tool in bench/ runs far more.
+
+// Arguments chosen by hand: zero, the ends of the range, tiny and huge ones,
+// negative logarithms, the exponential at and about its two ends, sines past
+// the double path's limit, and arguments whose long double value lies
+// nearer a tie than a double can tell (found by the comparison tool; on
+// another library they are still good arguments).
+TEST_F(Real6Test, FunctionsMatchTheLongDoublePathAtChosenArguments) {
+  const double smallest = 0x1p-128, largest = 0x1.fffffffffep126;
+  const std::vector<double> arguments = {
+      0, 1, -1, 0.5, 2, 10, 100, 1E-30, -1E-30, smallest, -smallest, largest, -largest, 0x1.0000000002p-128,
+      0x1p-20, 0x1p26, -0x1p26, 0x1.fffffffffep25, 0x1p26 + 2, 1E10, 1E30, 3.14159265359, 1.5707963268,
+      88.0296919311, 88.02969193111305, 88.0297, 88.1, 709, 710, 1E38, -88.7228390521, -88.72283905206835,
+      -88.73, -89, -745, -1E38, 1.0 + 0x1p-39, 1.0 - 0x1p-40, 1.0 + 0x1p-20, -0.5, -1E-38,
+      // Ties in long double: Sin, Cos, ArcTan, Ln, Exp in turn.
+      -0x1.bb930e367p+3, 0x1.ffae0d379ap-1, -0x1.0f46dc6886p+6, 0x1.1a3740035ap+11, -0x1.e7fec4c428p+5,
+      0x1.ed1f3d8d72p+18, 0x1.0000000014p+0, 0x1.fffffffff4p-1, 0x1.f111001c98p+5, -0x1.5fe6b1c57ep-11,
+  };
+  for (const reference::Function& f : reference::Functions)
+    for (const double in : arguments)
+      EXPECT_TRUE(reference::SameFunctionResult(f, R(in))) << f.name << "(" << in << ")";
+}
+
+// The double values in and about the window where the double path hands
+// over: sampled widely, only the arguments whose double value lies within
+// twice the window of a tie are put through both paths.
+TEST_F(Real6Test, FunctionsMatchTheLongDoublePathNearTies) {
+  for (const reference::Function& f : reference::Functions) {
+    reference::ArgumentSource source(865);
+    int tried = 0;
+    for (int i = 0; i < 400'000; ++i) {
+      const Real6 x = source.Next();
+      if (reference::DistanceFromHalfway(f.inDouble(x.ToDouble())) > 64) continue;
+      ++tried;
+      ASSERT_TRUE(reference::SameFunctionResult(f, x)) << f.name << "(" << std::hexfloat << x.ToDouble() << ")";
+    }
+    EXPECT_GT(tried, 1000) << f.name;
+  }
+}
+
+TEST_F(Real6Test, FunctionsMatchTheLongDoublePathOnARandomSample) {
+  for (const reference::Function& f : reference::Functions) {
+    reference::ArgumentSource source(2026);
+    for (int i = 0; i < 500'000; ++i) {
+      const Real6 x = source.Next();
+      ASSERT_TRUE(reference::SameFunctionResult(f, x)) << f.name << "(" << std::hexfloat << x.ToDouble() << ")";
+    }
+  }
 }
 
 TEST_F(Real6Test, FunctionFaults) {

@@ -1,12 +1,14 @@
-// The screen opened headless once per test program, the workbench started
-// as the program starts it, and keys typed from a script. The end of a
-// script ends what is running by throwing ScriptEnded out of its key wait.
+// The screen opened headless once per test program, each case in a session
+// of its own with the workbench started as the program starts it, and keys
+// typed from a script. The end of a script ends what is running by throwing
+// ScriptEnded out of its key wait.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "platform/png.h"
 #include "screen/keyboard.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
@@ -24,6 +27,7 @@
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench::testing {
@@ -31,6 +35,23 @@ namespace vimra::workbench::testing {
 struct ScriptEnded {};
 
 inline void ThrowScriptEnded() { throw ScriptEnded{}; }
+
+// The session the screen was opened in, once per test program; between
+// cases the workbench rests in it.
+inline SessionRecord& OpenedSession() {
+  static SessionRecord opened;
+  return opened;
+}
+
+// A case that needs the workbench's records but no screen works in a
+// session of its own while this lives.
+struct OwnSession {
+  SessionRecord record;
+  OwnSession() { UseSession(record); }
+  ~OwnSession() { UseSession(OpenedSession()); }
+  OwnSession(const OwnSession&) = delete;
+  OwnSession& operator=(const OwnSession&) = delete;
+};
 
 class WorkbenchTest : public ::testing::Test {
  protected:
@@ -43,6 +64,7 @@ class WorkbenchTest : public ::testing::Test {
     // A recovery that gives way to the user's data directory stays in the
     // test's own scratch directory.
     setenv("XDG_DATA_HOME", (std::filesystem::current_path() / "data-home").c_str(), 1);
+    UseSession(OpenedSession());
     screen::StartLowLevelServices();
     settings::PrepareGraphicsDrivers();
     settings::SetDefaultSettings();
@@ -51,13 +73,23 @@ class WorkbenchTest : public ::testing::Test {
     platform::display::SetCloseHook(ThrowScriptEnded);
   }
 
-  void SetUp() override {
+  void SetUp() override { StartNewSession(); }
+
+  // The cases' sessions end with them; the screen's own stays for the exit.
+  void TearDown() override { UseSession(OpenedSession()); }
+
+  // A new session on the open screen, as a second start in the process
+  // makes one: its screen and settings as the opening left them, the rest
+  // fresh, and the workbench started in it.
+  void StartNewSession() {
+    session = std::make_unique<SessionRecord>();
+    session->screen = OpenedSession().screen;
+    session->settings = OpenedSession().settings;
+    UseSession(*session);
     settings::SetDefaultSettings();
     // The reviewed pictures were drawn as fast as the machine goes; the
     // cases about the pace set one of their own.
-    settings::Pace = 0;
-    ResetWorkbenchState();
-    screen::ResetKeyboardState();
+    settings::Settings().pace = 0;
     ASSERT_TRUE(platform::display::LoadKeyScript(""));
     // No picture of an earlier case may stand in for one of this case.
     for (const auto& entry : std::filesystem::directory_iterator("."))
@@ -72,6 +104,8 @@ class WorkbenchTest : public ::testing::Test {
     platform::bgi::ClearViewPort();
     StartWorkbench(false);
   }
+
+  std::unique_ptr<SessionRecord> session;
 
   static void Keys(std::string_view script) { ASSERT_TRUE(platform::display::LoadKeyScript(script)); }
 
@@ -125,7 +159,7 @@ class LibraryTest : public WorkbenchTest {
     home_ = std::filesystem::current_path();
     std::filesystem::remove_all("bibliotek");
     std::filesystem::create_directory("bibliotek");
-    settings::ModelLibrary = "bibliotek";
+    settings::Settings().modelLibrary = "bibliotek";
     EnterModelSystem(SystemPurpose::Building);
     ASSERT_EQ(std::filesystem::current_path(), home_ / "bibliotek");
   }
@@ -137,10 +171,10 @@ class LibraryTest : public WorkbenchTest {
   // The section in window 1, from the model-system loop, with the keys
   // until they run out (false: the loop ended first).
   static bool Section(int section, std::string_view keys) {
-    Sections.CurrentSection = section;
+    Session().sections.CurrentSection = section;
     Keys(keys);
-    Key.LastChar = 32;
-    Key.LastScan = 0;
+    Session().key.LastChar = 32;
+    Session().key.LastScan = 0;
     return RunsOut([] { ModelSystemLoop(false); });
   }
 
