@@ -15,7 +15,9 @@
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/adjust_panel.h"
+#include "workbench/data_overlay.h"
 #include "workbench/error_display.h"
+#include "workbench/fit_dialog.h"
 #include "workbench/help_window.h"
 #include "workbench/kept_runs.h"
 #include "workbench/model_services.h"
@@ -111,12 +113,15 @@ void ShowDrawingHelp(bool keep) {
   SetHelpLine(5, "    uskalerede akser");
   SetHelpLine(6,
               std::string("             (aktuelt: ") + (Session().sections.ScaledAxes ? "skaleret)." : "uskaleret)."));
-  SetHelpLine(8, " F9 Just\x82r DT, metode og konstanter;");
-  SetHelpLine(9, "    grafen tegnes straks igen.");
-  SetHelpLine(11, " Ctrl-F9 Vis/skjul forklaringen");
-  SetHelpLine(12, "    til de tegnede k\x9brsler.");
-  SetHelpLine(14, " F11 Afl\x91s v\x91rdier p\x86 grafen.");
-  ShowHelp("15", keep);
+  SetHelpLine(8, " F8 Hent m\x86lte data fra en fil, eller");
+  SetHelpLine(9, "    skjul dem.  Ctrl-V : Hent dem fra");
+  SetHelpLine(10, "    udklipsholderen.");
+  SetHelpLine(11, " F10 Tilpas konstanter til dataene.");
+  SetHelpLine(12, " F9 Just\x82r DT, metode og konstanter;");
+  SetHelpLine(13, "    grafen tegnes straks igen.");
+  SetHelpLine(14, " Ctrl-F9 Vis/skjul forklaringen.");
+  SetHelpLine(15, " F11 Afl\x91s v\x91rdier p\x86 grafen.");
+  ShowHelp("16", keep);
 }
 
 // The picture kept when the section was left, put back. With one window
@@ -161,6 +166,9 @@ void KeepPicture() {
   Session().sections.SavedGraphMode = saved && memory ? Session().sections.WindowMode : 0;
 }
 
+// The data's questions wrote the strip's key lines: its last row again.
+void DataKeyDone() { GraphStatusLine(Session().graph.canResume ? GraphStatus::ResumeHint : GraphStatus::KeyLines); }
+
 void Act(std::uint8_t character, std::uint8_t scan) {
   if (character == ' ') {
     if (Session().graph.canResume) DrawingLoop();
@@ -169,6 +177,10 @@ void Act(std::uint8_t character, std::uint8_t scan) {
   // The resume hint leaves no room for the pace: the keys act where it is
   // shown.
   if (!Session().graph.canResume && TakeIdlePaceKey(character)) return;
+  if (character == KeyCtrlV) {
+    PasteData();
+    DataKeyDone();
+  }
   if (character != 0) return;
   switch (scan) {
     case ScanAltF1: case ScanAltF7:
@@ -228,6 +240,14 @@ void Act(std::uint8_t character, std::uint8_t scan) {
     case ScanF11:
       ValueCursor();
       break;
+    case ScanF8:
+      if (DataFileKey()) RedrawAxes(true);
+      DataKeyDone();
+      break;
+    case ScanF10:
+      if (FitDialog()) Session().graph.canResume = false;
+      DataKeyDone();
+      break;
     case ScanCtrlLeft: case ScanCtrlRight:
       Session().sections.CurrentCurve = NextCurve(Session().sections.CurrentCurve, scan == ScanCtrlRight);
       RedrawAxes(false);
@@ -262,6 +282,9 @@ void GraphKeys() {
     const bool leave = LeavesGraph(character, scan);
     if (!leave) Act(character, scan);
     UpdateStatusLine(character, scan);
+    if (!leave) DrawDataPoints();
+    // A drawing that has just run wrote the strip itself.
+    if (!leave && Session().key.LastChar != ' ') RestoreDeviation(Session().graph.canResume);
     if (leave) return;
   }
 }
@@ -311,9 +334,12 @@ void StartRun() {
 
 void StartDrawing() {
   StartRun();
+  StartDataTally();
+  TallyDataStep();
   const engine::StepState& state = TheRun().current;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   if (!RunStopped()) engine::Step(TheRun(), false, Session().model.ModelStatus);
+  TallyDataStep();
   if (RunStopped()) return;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   for (int curve = 1; curve <= 3; ++curve) {
@@ -330,6 +356,7 @@ void StartDrawing() {
 
 void DrawStep() {
   engine::Step(TheRun(), false, Session().model.ModelStatus);
+  TallyDataStep();
   const engine::StepState& state = TheRun().current;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   const std::uint8_t runState = state.RunState();
@@ -368,9 +395,11 @@ void DrawingLoop(std::int32_t shown) {
   if (RunStopped()) {
     ErrorMessage(Session().model.ModelStatus);
     GraphStatusLine(GraphStatus::Stopped);
+    ShowDeviation(true);
     Session().graph.canResume = false;
   } else {
     GraphStatusLine(GraphStatus::ResumeHint);
+    ShowDeviation(false);
   }
   Session().key.LastChar = KeySpace;
   Session().key.KeyPending = false;
@@ -488,6 +517,7 @@ void ShowGraphWindow() {
   const bool restore = Session().sections.SavedGraphMode == Session().sections.WindowMode;
   if (restore) RestorePicture();
   RedrawAxes(!restore);
+  DrawDataPoints();
 }
 
 void GraphView(bool drawOnly) {
@@ -498,6 +528,7 @@ void GraphView(bool drawOnly) {
   if (!CompileForView()) return;
   Session().graph.canResume = false;
   ShowGraphWindow();
+  MatchDataOnEntry();
   ShowPaceHint();
   screen::SelectWindow(screen::CurrentWindowNumber(), true);
   GraphKeys();

@@ -13,6 +13,7 @@
 #include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "workbench/adjusted_constants.h"
+#include "workbench/data_overlay.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
 #include "workbench/model_files.h"
@@ -53,11 +54,13 @@ bool GaveCharacters(TextLoad load) { return load == TextLoad::Loaded || load == 
 
 // The three files replace the old ones all together, a crash between the
 // renames included: a full disk, a name in the way or a power cut costs the
-// new files, never the old model, and never leaves a mixed one.
+// new files, never the old model, and never leaves a mixed one. Measured
+// data goes in the same set.
 platform::FileSetResult WriteModelFiles(const ModelFileNamesRecord& files) {
   const auto modelSet = ModelFileSet(files);
   std::vector<platform::NewFile> set(modelSet.begin(), modelSet.end());
   AddAdjustedConstantsFile(files, set);
+  if (HasData()) set.push_back({DataFileName(files.model), DataFileBytes()});
   const platform::FileSetResult result = platform::WriteFileSet(set);
   if (result == platform::FileSetResult::Replaced) RemoveStaleAdjustedConstants(files);
   return result;
@@ -137,6 +140,7 @@ void LoadNamed(bool quiet, const std::string& name) {
   Session().sections.SavedGraphMode = Session().sections.OtherSavedGraphMode = 0;
   Session().model.Unsaved = false;
   Session().model.Compiled = false;
+  LoadModelData(files.model);
 }
 
 // --- the catalogue -----------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "screen/screen_state.h"
 #include "settings/settings_file.h"
 #include "workbench/adjusted_constants.h"
+#include "workbench/data_overlay.h"
 #include "workbench/graph_view.h"
 #include "workbench/help_window.h"
 #include "workbench/kept_runs.h"
@@ -36,6 +37,7 @@ struct SessionRecord {
   TableRecord table;
   KeptRunsRecord keptRuns;
   AdjustChoiceRecord adjustChoice;  // the adjust panel's constants of the model in memory
+  MeasuredDataRecord data;  // GRAF's measured data; none in a new session
 };
 
 // The session every section works in.

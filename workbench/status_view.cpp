@@ -9,6 +9,7 @@
 #include "lang/nodes.h"
 #include "screen/screen_state.h"
 #include "screen/windows.h"
+#include "workbench/data_overlay.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
 #include "workbench/model_services.h"
@@ -111,6 +112,11 @@ void ShowModelInfo() {
                   (t + 2) * screen::Screen().cellHeight);
   screen::WriteAt(4, t, "Model : " + Session().model.ModelName, false, false);
   screen::WriteAt(4, t + 1, "Integration : " + std::string(IntegrationShown()), false, false);
+  if (HasData()) {
+    const std::array<std::string, 2> data = DataStatusLines();
+    screen::WriteAt(4, t - 2, data[0], false, false);
+    screen::WriteAt(4, t - 1, data[1], false, false);
+  }
 }
 
 }  // namespace vimra::workbench

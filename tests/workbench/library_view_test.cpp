@@ -37,44 +37,9 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::array<std::uint8_t, ViewSettingsSize>;
 
-// Every case works in a library directory of its own, entered as the model
-// system enters the library of the settings.
-class Library : public testing::WorkbenchTest {
+class Library : public testing::LibraryTest {
  protected:
-  void SetUp() override {
-    WorkbenchTest::SetUp();
-    home_ = fs::current_path();
-    fs::remove_all("bibliotek");
-    fs::create_directory("bibliotek");
-    settings::Settings().modelLibrary = "bibliotek";
-    EnterModelSystem(SystemPurpose::Building);
-    ASSERT_EQ(fs::current_path(), home_ / "bibliotek");
-  }
-
-  void TearDown() override {
-    if (!home_.empty()) fs::current_path(home_);
-    WorkbenchTest::TearDown();
-  }
-
-  // The DISK section in window 1, from the model-system loop, with the
-  // keys until they run out (false: the loop ended first).
-  static bool Disk(std::string_view keys) {
-    Session().sections.CurrentSection = DiskSection;
-    Keys(keys);
-    Session().key.LastChar = 32;
-    Session().key.LastScan = 0;
-    return RunsOut([] { ModelSystemLoop(false); });
-  }
-
-  static void Put(const std::string& name, std::string_view bytes) {
-    ASSERT_TRUE(platform::WriteFileBytes(name, bytes)) << name;
-  }
-
-  static std::string Contents(const std::string& name) {
-    std::string bytes;
-    EXPECT_TRUE(platform::ReadFileBytes(name, bytes)) << name;
-    return bytes;
-  }
+  static bool Disk(std::string_view keys) { return Section(DiskSection, keys); }
 
   // The names in the library directory as the host has them, but for the
   // pictures the tests take there.
@@ -149,8 +114,6 @@ class Library : public testing::WorkbenchTest {
     return InkIn(column * screen::Screen().cellWidth, (row - 1) * screen::Screen().cellHeight,
                  (column + columns) * screen::Screen().cellWidth - 1, row * screen::Screen().cellHeight - 1, colour);
   }
-
-  fs::path home_;
 };
 
 constexpr std::string_view ModelTextBytes = "X, V := INTEGRATE(V, -X, EULER)\r\n\r\nY := X * 2 \x91\x9b\x86\r\n\x1a";

@@ -24,7 +24,9 @@
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
 #include "workbench/main_menu.h"
+#include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/model_system.h"
 #include "workbench/session.h"
 #include "workbench/workbench_state.h"
 
@@ -156,6 +158,48 @@ class WorkbenchTest : public ::testing::Test {
     if (!view.empty() && view.back() == 26) view.remove_suffix(1);
     return std::string(view);
   }
+};
+
+// Every case works in a library directory of its own, entered as the model
+// system enters the library of the settings.
+class LibraryTest : public WorkbenchTest {
+ protected:
+  void SetUp() override {
+    WorkbenchTest::SetUp();
+    home_ = std::filesystem::current_path();
+    std::filesystem::remove_all("bibliotek");
+    std::filesystem::create_directory("bibliotek");
+    settings::Settings().modelLibrary = "bibliotek";
+    EnterModelSystem(SystemPurpose::Building);
+    ASSERT_EQ(std::filesystem::current_path(), home_ / "bibliotek");
+  }
+
+  void TearDown() override {
+    if (!home_.empty()) std::filesystem::current_path(home_);
+    WorkbenchTest::TearDown();
+  }
+
+  // The section in window 1, from the model-system loop, with the keys
+  // until they run out (false: the loop ended first).
+  static bool Section(int section, std::string_view keys) {
+    Session().sections.CurrentSection = section;
+    Keys(keys);
+    Session().key.LastChar = 32;
+    Session().key.LastScan = 0;
+    return RunsOut([] { ModelSystemLoop(false); });
+  }
+
+  static void Put(const std::string& name, std::string_view bytes) {
+    ASSERT_TRUE(platform::WriteFileBytes(name, bytes)) << name;
+  }
+
+  static std::string Contents(const std::string& name) {
+    std::string bytes;
+    EXPECT_TRUE(platform::ReadFileBytes(name, bytes)) << name;
+    return bytes;
+  }
+
+  std::filesystem::path home_;
 };
 
 }  // namespace vimra::workbench::testing
