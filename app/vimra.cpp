@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   hardcopy::InstallPrintScreenKey();
 #ifdef __EMSCRIPTEN__
   hardcopy::SetPictureOutput(OfferNumberedPicture);
+  platform::display::SetUnsavedQuery(workbench::HasUnsavedWork);
 #endif
   settings::OpenScreen();
   workbench::InstallRecovery();

@@ -26,16 +26,26 @@ struct KeyLine {
   const char* text;
 };
 
+// A browser keeps Print Screen and Alt-F4 to itself: there the strips name
+// the page's button and Alt-F10, which do the same.
+#ifdef __EMSCRIPTEN__
+constexpr const char* MenuKeyLine = "Tast f\x9brste bogstav for valg.  Knappen Udskriv sk\x91rmen : til printer.";
+constexpr const char* EditingKeyLine = "Alt-F3/F9 : Redigerings-hj\x91lp.     Alt-F10 : Vis VimraII funktioner/operatorer.";
+#else
+constexpr const char* MenuKeyLine = "Tast f\x9brste bogstav for valg.    PrtSc : Overf\x9br sk\x91rm til printer.";
+constexpr const char* EditingKeyLine = "Alt-F3/F9 : Redigerings-hj\x91lp. Alt-F4/F10 : Vis VimraII funktioner/operatorer.";
+#endif
+
 // Two lines a section, at pixel positions of the key strip. Each Alt-F key
 // of help is named with its twin (the one that keeps the help open), for
 // desktops that take one of them for themselves.
 const KeyLine KeyLines[SectionCount][2] = {
-    {{16, 12, "Tast f\x9brste bogstav for valg.    PrtSc : Overf\x9br sk\x91rm til printer."},
+    {{16, 12, MenuKeyLine},
      {16, 28, "Alt-F1/F7 : Hj\x91lp (overalt) - fjernes igen ved n\x91ste taste-tryk."}},
     {{40, 12, "F8 : Gem model.      F9 : Hent model.     F7 : Slet/genkald model."},
-     {8, 28, "Alt-F3/F9 : Redigerings-hj\x91lp. Alt-F4/F10 : Vis VimraII funktioner/operatorer."}},
+     {8, 28, EditingKeyLine}},
     {{40, 12, "F8 : Gem model.      F9 : Hent model.     F7 : Slet/genkald model."},
-     {8, 28, "Alt-F3/F9 : Redigerings-hj\x91lp. Alt-F4/F10 : Vis VimraII funktioner/operatorer."}},
+     {8, 28, EditingKeyLine}},
     {{8, 12, "F1 : Tegn grafer.   F3 : V\x91lg min og max for x-aksen.       F2 : V\x91lg variable."},
      {8, 28, "F7 : Slet grafer.   F4 : V\x91lg min og max for y-akserne.     Alt-F2/F8 : Hj\x91lp."}},
     {{40, 12, "F1 : Skriv tabel.              F7 : Slet tabel."}, {40, 28, "F2 : V\x91lg variable."}},

@@ -106,9 +106,7 @@ std::string keptWhileHidden;
 
 // The kept model's name, empty when none was kept.
 std::string KeepUnsaved() {
-  // A line being typed is in the editor, not yet in its buffer.
-  if (StoreEditedLine()) Model.Unsaved = true;
-  if (!Model.Unsaved || !HasModel()) return {};
+  if (!HasUnsavedWork()) return {};
   for (const std::string& directory : RecoveryDirectories()) {
     if (!platform::MakeDirectory(directory)) continue;
     for (int n = 1; n <= RecoveryNames; ++n) {
@@ -144,6 +142,12 @@ void TakeBack(const std::string& kept) {
 }  // namespace
 
 bool KeepUnsavedModel() { return !KeepUnsaved().empty(); }
+
+bool HasUnsavedWork() {
+  // A line being typed is in the editor, not yet in its buffer.
+  if (StoreEditedLine()) Model.Unsaved = true;
+  return Model.Unsaved && HasModel();
+}
 
 void CompleteInterruptedWrites() {
   std::vector<std::string> directories = RecoveryDirectories();

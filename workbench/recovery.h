@@ -27,6 +27,9 @@ void AskToEnd();
 // directory, and standard error says where it went. When no place takes
 // it, standard error says so.
 bool KeepUnsavedModel();
+// Whether there is a model that is not saved; a line being typed goes into
+// its text first.
+bool HasUnsavedWork();
 // At the start: finishes the saves and recoveries a crash cut short, in the
 // library, the home directory and the user's data directory.
 void CompleteInterruptedWrites();

@@ -22,6 +22,7 @@
 
 #include "platform/display/backend.h"
 #include "platform/display/display.h"
+#include "platform/codepage.h"
 #include "platform/display/web_page.h"
 #include "platform/dos.h"
 
@@ -48,6 +49,11 @@ EM_ASYNC_JS(void, vimra_page_turn, (), {
     channel.port2.postMessage(0);
   });
 });
+// A hidden page's timers fire about once a second, and later still after a
+// while: a timed wait is held until the page is seen again.
+EM_ASYNC_JS(void, vimra_page_until_shown, (), {
+  await Module.vimraPage.untilShown();
+});
 EM_JS(void, vimra_page_download, (const char* name, const void* bytes, int length), {
   Module.vimraPage.download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length));
 });
@@ -65,6 +71,8 @@ EM_ASYNC_JS(int, vimra_page_offer_picture, (const char* name, const void* rgba, 
 namespace vimra::platform::display {
 
 namespace {
+
+bool (*unsavedQuery)() = nullptr;
 
 // Canvas pixels are R, G, B, A in memory order.
 void ToRgba(const bgi::Framebuffer& picture, std::vector<std::uint32_t>& rgba) {
@@ -85,6 +93,8 @@ bool Drawable(const bgi::Framebuffer& picture) {
 }
 
 }  // namespace
+
+void SetUnsavedQuery(bool (*query)()) { unsavedQuery = query; }
 
 void OfferDownload(std::string_view fileName, std::string_view bytes) {
   const std::string name(fileName);
@@ -122,6 +132,7 @@ bool mustRedraw = true;
 double lastYield = 0;
 double nextLook = 0;
 std::uint64_t frames = 0;
+bool pageHidden = false;
 
 // The page hands over the text of each paste key's paste event just before
 // the key, or an empty text when the browser gave none. The program reads
@@ -228,6 +239,11 @@ bool Wait(int milliseconds) {
       vimra_page_waiting();
       told = true;
     }
+    if (pageHidden && milliseconds >= 0) {
+      vimra_page_until_shown();
+      lastYield = emscripten_get_now();
+      return true;
+    }
     const double left = deadline - emscripten_get_now();
     if (left <= 0) return true;
     emscripten_sleep(left < WaitSlice ? static_cast<unsigned>(left) + 1 : WaitSlice);
@@ -289,5 +305,26 @@ std::uint64_t FramesPresented() { return frames; }
 
 // The page calls in when it is hidden or shown again (page.js).
 extern "C" EMSCRIPTEN_KEEPALIVE void vimra_page_visibility(int hidden) {
+  vimra::platform::display::internal::pageHidden = hidden != 0;
   vimra::platform::display::internal::PageVisibility(hidden != 0);
+}
+
+// A model's text as the page shows it: the page puts the cp865 bytes in the
+// buffer of that length, and reads the UTF-8 text back.
+namespace {
+std::string pageText;
+}  // namespace
+extern "C" EMSCRIPTEN_KEEPALIVE char* vimra_page_text_buffer(int length) {
+  pageText.assign(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  return pageText.data();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vimra_page_text_utf8() {
+  pageText = vimra::platform::Cp865ToUtf8(pageText);
+  return pageText.c_str();
+}
+
+// Whether the page should ask before it goes (page.js, before unloading).
+extern "C" EMSCRIPTEN_KEEPALIVE int vimra_page_unsaved() {
+  using vimra::platform::display::unsavedQuery;
+  return unsavedQuery && unsavedQuery() ? 1 : 0;
 }

@@ -16,4 +16,8 @@ void OfferDownload(std::string_view fileName, std::string_view bytes);
 // browser could not make it.
 bool OfferPicture(std::string_view fileName, const bgi::Framebuffer& picture);
 
+// What tells whether there is work that is not saved, so that the page asks
+// before it is closed or reloaded.
+void SetUnsavedQuery(bool (*query)());
+
 }  // namespace vimra::platform::display

@@ -9,12 +9,14 @@
 // Chromium is found on PATH, or named by VIMRA_CHROMIUM.
 
 import {execFileSync, spawnSync} from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
+import {unzipSync} from 'fflate';
 import {PNG} from 'pngjs';
 import puppeteer from 'puppeteer-core';
 
@@ -43,17 +45,19 @@ function check(condition, what) {
 // --- key scripts --------------------------------------------------------------
 
 // The part of the key-script format the sessions use: keys by name, typed
-// text, waits, shots, and the clipboard's text (a JSON string here).
+// text, waits, shots, and the clipboard's text (a JSON string here); and
+// here only, compose "^": text a dead key composes, typed text on the desktop.
 function parseScript(text) {
   const items = [];
-  const token = /#[^\n]*|(clipboard)\s+("(?:[^"\\]|\\.)*")|"((?:[^"\\]|\\.)*)"|<([^>]+)>|(wait)\s+([\d.]+)|(shot)\s+(\S+)|(\S+)/g;
+  const token = /#[^\n]*|(compose)\s+"([^"]*)"|(clipboard)\s+("(?:[^"\\]|\\.)*")|"((?:[^"\\]|\\.)*)"|<([^>]+)>|(wait)\s+([\d.]+)|(shot)\s+(\S+)|(\S+)/g;
   for (const m of text.matchAll(token)) {
     if (m[0].startsWith('#')) continue;
-    if (m[1]) items.push({kind: 'clipboard', text: JSON.parse(m[2])});
-    else if (m[3] !== undefined) items.push({kind: 'text', text: m[3].replace(/\\(.)/g, '$1')});
-    else if (m[4] !== undefined) items.push({kind: 'key', name: m[4]});
-    else if (m[5]) items.push({kind: 'wait', seconds: Number(m[6])});
-    else if (m[7]) items.push({kind: 'shot', name: m[8]});
+    if (m[1]) items.push({kind: 'composed', text: m[2]});
+    else if (m[3]) items.push({kind: 'clipboard', text: JSON.parse(m[4])});
+    else if (m[5] !== undefined) items.push({kind: 'text', text: m[5].replace(/\\(.)/g, '$1')});
+    else if (m[6] !== undefined) items.push({kind: 'key', name: m[6]});
+    else if (m[7]) items.push({kind: 'wait', seconds: Number(m[8])});
+    else if (m[9]) items.push({kind: 'shot', name: m[10]});
     else throw new Error('not in a session script: ' + m[0]);
   }
   return items;
@@ -62,7 +66,7 @@ function parseScript(text) {
 function nativeScript(items, shots) {
   return items.map((item) => {
     switch (item.kind) {
-      case 'text': return '"' + item.text.replace(/[\\"]/g, '\\$&') + '"';
+      case 'text': case 'composed': return '"' + item.text.replace(/[\\"]/g, '\\$&') + '"';
       case 'key': return '<' + item.name + '>';
       case 'wait': return 'wait ' + item.seconds;
       case 'shot': return 'shot "' + path.join(shots, item.name) + '"';
@@ -98,7 +102,8 @@ function readPng(file) {
 // --- the page ---------------------------------------------------------------------
 
 function serve(directory) {
-  const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+  const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+    '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml'};
   const server = http.createServer((request, response) => {
     const name = path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^\/+/, '');
     const file = path.join(directory, name || 'index.html');
@@ -252,6 +257,17 @@ async function playPage(page, items) {
           await cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', key: character});
         });
       }
+    } else if (item.kind === 'composed') {
+      // As a Danish layout's dead key and its letter reach the page: a key
+      // without text, then the composition the focused field takes.
+      for (const character of item.text) {
+        await typeOne(async () => {
+          await cdp.send('Input.dispatchKeyEvent', {type: 'keyDown', key: 'Dead', code: 'BracketRight'});
+          await cdp.send('Input.imeSetComposition', {text: character, selectionStart: 1, selectionEnd: 1});
+          await cdp.send('Input.insertText', {text: character});
+          await cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', key: 'Dead', code: 'BracketRight'});
+        });
+      }
     } else if (item.kind === 'wait') {
       await new Promise((resolve) => setTimeout(resolve, item.seconds * 1000));
       afterKey = false;
@@ -275,9 +291,28 @@ function samePicture(canvas, png) {
   return differing === 0 ? '' : `${differing} pixels differ,${first}`;
 }
 
+// The browser keeps Alt-F4 and Print Screen: where the desktop's key strip
+// names them, the page's names Alt-F10 and the bar's print button. Those
+// two rows of text may differ there, and must.
+const StripRows = [436, 472];
+const TwinKeyShots = new Set(['system.png', 'values.png', 'model.png', 'help.png', 'imported.png', 'editing.png',
+  'pasted.png', 'nothing.png', 'done.png', 'VIMRA001.PNG', 'VIMRA002.PNG', 'composed.png']);
+
+function outsideStrip(picture) {
+  const rgba = Buffer.from(picture.rgba);
+  rgba.fill(0, StripRows[0] * picture.width * 4, StripRows[1] * picture.width * 4);
+  return {...picture, rgba};
+}
+
+function samePage(name, page, desktop) {
+  if (!TwinKeyShots.has(name)) return samePicture(page, desktop);
+  if (samePicture(page, desktop) === '') return 'the strip names the keys the browser keeps';
+  return samePicture(outsideStrip(page), outsideStrip(desktop));
+}
+
 function comparePictures(what, pictures, shots) {
   for (const [name, picture] of Object.entries(pictures)) {
-    const difference = samePicture(picture, readPng(path.join(shots, name)));
+    const difference = samePage(name, picture, readPng(path.join(shots, name)));
     if (difference) fs.writeFileSync(path.join(shots, 'page-' + name + '.rgba'), picture.rgba);
     check(difference === '', `${what}: ${name} equals the desktop's${difference ? ' (' + difference + ')' : ''}`);
   }
@@ -295,6 +330,200 @@ function sameBytes(a, b) { return a !== null && b !== null && Buffer.compare(a, 
 async function waitForFile(file) {
   for (let i = 0; i < 500 && !fs.existsSync(file); i++) await new Promise((resolve) => setTimeout(resolve, 20));
   return fs.existsSync(file);
+}
+
+// Whether closing the page brings the browser's question; the question is
+// answered with staying.
+async function asksBeforeClosing(page) {
+  let asked = false;
+  const answer = async (dialog) => {
+    asked = dialog.type() === 'beforeunload';
+    await dialog.dismiss();
+  };
+  page.on('dialog', answer);
+  await page.close({runBeforeUnload: true});
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  page.off('dialog', answer);
+  return asked;
+}
+
+function message(page) { return page.evaluate(() => document.getElementById('message').textContent); }
+
+// Files as the bar's import takes them, made in the page.
+function importFiles(page, files) {
+  return page.evaluate((list) => Module.vimraPage.importFiles(
+    list.map((f) => new File([Uint8Array.from(atob(f.bytes), (c) => c.charCodeAt(0))], f.name))),
+  files.map((f) => ({name: f.name, bytes: Buffer.from(f.bytes).toString('base64')})));
+}
+
+function libraryNames(page) {
+  return page.evaluate(() => Module.vimraPage.FS.readdir('/vimra/MODELLER'));
+}
+
+// A tab whose program has not started (it waits for the workbench).
+async function openWaiting(context, url) {
+  const page = await context.newPage();
+  page.on('pageerror', (error) => console.log('page error: ' + error.message));
+  await page.setViewport({width: 1024, height: 800});
+  await page.goto(url);
+  return page;
+}
+
+// The classroom: two tabs, a browser that keeps nothing, a full storage,
+// the page without its server, composed keys, and whole device pixels.
+async function classroom(browser, url, webDirectory) {
+  // Two tabs of one browser: the second waits and asks, takes over, and
+  // finds what the first stored; neither deletes the other's models.
+  let context = await browser.createIncognitoBrowserContext();
+  const first = await open(context, url);
+  await importFiles(first, [{name: 'TABA.MOD', bytes: 'X := 1\r\n'}]);
+  const second = await openWaiting(context, url);
+  await until(second, () => !document.getElementById('takeover').hidden, null, StartDeadline);
+  const asking = await message(second);
+  check(asking.includes('anden fane') && await second.evaluate(() => Module.vimraPage.pictureCount === 0),
+        `a second tab waits and asks to take over (${asking})`);
+  await second.click('#takeover');
+  await until(second, () => Module.vimraPage.pictureCount > 0, null, StartDeadline);
+  await until(first, () => document.getElementById('message').textContent.includes('anden fane'), null, KeyDeadline);
+  check((await libraryNames(second)).includes('TABA.MOD'), 'the tab that took over finds what the first stored');
+  await importFiles(second, [{name: 'TABB.MOD', bytes: 'X := 2\r\n'}]);
+  // The first tab stores nothing more.
+  await importFiles(first, [{name: 'TABC.MOD', bytes: 'X := 3\r\n'}]);
+  await second.close({runBeforeUnload: false});
+  await first.close({runBeforeUnload: false});
+  const third = await open(context, url);
+  const names = await libraryNames(third);
+  check(names.includes('TABA.MOD') && names.includes('TABB.MOD') && !names.includes('TABC.MOD'),
+        `a third tab finds both tabs' models and nothing from the tab that gave up (${names.filter((n) => n.startsWith('TAB'))})`);
+  await context.close();
+
+  // Site data blocked: the bar says so at once, and again for a model put
+  // in the library; with nothing unsaved, closing asks nothing.
+  context = await browser.createIncognitoBrowserContext();
+  let page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    IDBFactory.prototype.open = () => { throw new DOMException('The user denied permission.', 'UnknownError'); };
+  });
+  await page.goto(url);
+  await until(page, () => Module.vimraPage && Module.vimraPage.pictureCount > 0, null, StartDeadline);
+  const blocked = await message(page);
+  check(blocked.startsWith('Browseren lader ikke siden gemme noget'), `blocked site data is said (${blocked})`);
+  await importFiles(page, [{name: 'BLOK.MOD', bytes: 'X := 1\r\n'}]);
+  check((await message(page)).includes('forsvinder, når siden lukkes'), 'an import with site data blocked says it will not last');
+  check(!await asksBeforeClosing(page), 'with nothing unsaved, closing the tab asks nothing');
+  await context.close();
+
+  // A full storage: nothing is stored, the bar says why, nothing hangs,
+  // and what failed is stored once there is room. The quota is set before
+  // the page opens its storage, which keeps the quota it opened with.
+  context = await browser.createIncognitoBrowserContext();
+  page = await openWaiting(context, 'about:blank');
+  const cdp = await page.target().createCDPSession();
+  const origin = new URL(url).origin;
+  await cdp.send('Storage.overrideQuotaForOrigin', {origin, quotaSize: 1000});
+  await page.goto(url);
+  await until(page, () => Module.vimraPage && Module.vimraPage.pictureCount > 0, null, StartDeadline);
+  await importFiles(page, [{name: 'FULD.MOD', bytes: crypto.randomBytes(6000)}]);
+  const full = await message(page);
+  check(full.includes('Browserens lager er fuldt') && await page.evaluate(() => Module.vimraPage.storageFailed()),
+        `a full storage is said (${full})`);
+  await cdp.send('Storage.overrideQuotaForOrigin', {origin});
+  await importFiles(page, [{name: 'PLADS.MOD', bytes: 'X := 1\r\n'}]);
+  await reload(page);
+  const kept = await libraryNames(page);
+  check(kept.includes('FULD.MOD') && kept.includes('PLADS.MOD'), 'what a full storage refused is stored once there is room');
+  await context.close();
+
+  // Dead keys: ^ (the power operator), é, ü and ~ composed into MODEL.
+  context = await browser.createIncognitoBrowserContext();
+  page = await open(context, url);
+  const workspace = path.join(scratch, 'composed-workspace');
+  prepareWorkspace(workspace);
+  const shots = path.join(scratch, 'composed');
+  const session = parseScript('<Space> "m" "m" "r" "Y := 2" compose "^" "3  // " compose "éü~" shot composed.png');
+  playNative(workspace, session, shots);
+  comparePictures('composed keys', await playPage(page, session), shots);
+  // Shift-Tab leaves the program for the bar's buttons.
+  const keys = await page.target().createCDPSession();
+  await keys.send('Input.dispatchKeyEvent', {type: 'keyDown', key: 'Tab', code: 'Tab', modifiers: Modifiers.Shift});
+  await keys.send('Input.dispatchKeyEvent', {type: 'keyUp', key: 'Tab', code: 'Tab', modifiers: Modifiers.Shift});
+  check(await page.evaluate(() => !!document.activeElement.closest('#bar')), 'Shift-Tab reaches the bar');
+
+  // Whole device pixels for each of the program's pixels, at any size and
+  // pixel density.
+  for (const [width, height, deviceScaleFactor] of [[1024, 800, 1], [1000, 700, 1.5], [700, 560, 2], [1366, 768, 1.25]]) {
+    await page.setViewport({width, height, deviceScaleFactor});
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    const scale = await page.evaluate(() => {
+      const box = document.getElementById('canvas').getBoundingClientRect();
+      return [box.width * devicePixelRatio / 640, box.height * devicePixelRatio / 480];
+    });
+    const whole = scale.every((s) => Math.abs(s - Math.round(s)) < 0.01 && s >= 1);
+    check(whole, `at ${width} x ${height} (${deviceScaleFactor}) the canvas is ${scale.map((s) => s.toFixed(3)).join(' x ')} device pixels a pixel`);
+  }
+
+  // A touch brings the row of keys, whose keys reach the program (Esc
+  // leaves the title screen) and leave the keys with the program.
+  await page.close({runBeforeUnload: false});
+  page = await context.newPage();
+  await page.setViewport({width: 1024, height: 800, hasTouch: true});
+  await page.goto(url);
+  await until(page, () => Module.vimraPage && Module.vimraPage.pictureCount > 0, null, StartDeadline);
+  await page.touchscreen.tap(512, 500);
+  await until(page, () => !document.getElementById('touchkeys').hidden, null, KeyDeadline);
+  const before = await page.evaluate(() => Module.vimraPage.pictureCount);
+  const esc = await page.$('#touchkeys [data-key="Esc"]');
+  const box = await esc.boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  await until(page, (n) => Module.vimraPage.pictureCount > n, before, KeyDeadline);
+  check(await page.evaluate(() => document.activeElement.id === 'keys'), 'a key of the touch row reaches the program');
+  await context.close();
+
+  // A model shared as a link: the bar's button puts it on the clipboard;
+  // a browser of another storage opening it sees the texts and keeps the
+  // model under the name it chooses, byte for byte; nothing else is kept.
+  context = await browser.createIncognitoBrowserContext();
+  await context.overridePermissions(new URL(url).origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  page = await open(context, url);
+  await page.select('#models', 'fald');
+  await page.click('#share');
+  await until(page, () => document.getElementById('message').textContent.includes('kopieret'), null, KeyDeadline);
+  const link = await page.evaluate(() => navigator.clipboard.readText());
+  const sharedBytes = {};
+  for (const extension of ['mod', 'vrd', 'par']) sharedBytes[extension] = await pageFile(page, '/vimra/MODELLER/fald.' + extension);
+  await context.close();
+  check(link.includes('#model=') && link.length < 4000, `the link carries the model in its fragment (${link.length} characters)`);
+  context = await browser.createIncognitoBrowserContext();
+  page = await open(context, link);
+  const shownTexts = await page.evaluate(() => !document.getElementById('shared').hidden &&
+                                               document.getElementById('sharedtexts').textContent);
+  const modelText = sharedBytes.mod.toString('latin1').split('\r\n').find((line) => /^[ -~]+$/.test(line) && line.trim());
+  check(shownTexts && shownTexts.includes('MODEL') && shownTexts.includes(modelText),
+        `opening the link shows the model's texts (${JSON.stringify(modelText)})`);
+  check(!(await libraryNames(page)).some((n) => n.toUpperCase().startsWith('DELT')), 'nothing is kept before the name is given');
+  await page.$eval('#sharedname', (field) => { field.value = ''; });
+  await page.type('#sharedname', 'DELT');
+  await page.click('#sharedkeep');
+  await until(page, () => document.getElementById('message').textContent.includes('som DELT'), null, KeyDeadline);
+  await reload(page);
+  let same = true;
+  for (const extension of ['mod', 'vrd', 'par'])
+    same = same && sameBytes(await pageFile(page, '/vimra/MODELLER/DELT.' + extension), sharedBytes[extension]);
+  check(same && await page.evaluate(() => document.getElementById('shared').hidden && location.hash === ''),
+        'the shared model is kept under the chosen name, byte for byte, and the link is spent');
+  await context.close();
+
+  // Offline: after one visit the page starts without its server.
+  const server = await serve(webDirectory);
+  const offlineUrl = `http://127.0.0.1:${server.address().port}/index.html?test`;
+  context = await browser.createIncognitoBrowserContext();
+  page = await open(context, offlineUrl);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  server.closeAllConnections();
+  await new Promise((resolve) => server.close(resolve));
+  await reload(page);
+  check(await page.evaluate(() => Module.vimraPage.pictureCount > 0), 'the page starts again without its server');
+  await context.close();
 }
 
 // --- the sessions -------------------------------------------------------------------
@@ -370,29 +599,23 @@ async function main() {
     comparePictures('opened from the disk', {'title.png': await canvasPicture(fromDisk, true)}, shots);
     await fromDisk.close();
 
-    // A second tab of the site is refused while the first one works: the
-    // program does not start in it.
-    const second = await browser.newPage();
-    await second.goto(url);
-    const refused = await until(second, () => document.getElementById('message').textContent.includes('kører allerede'),
-                                null, StartDeadline).then(() => true, () => false);
-    check(refused && await second.evaluate(() => !Module.vimraPage || Module.vimraPage.pictureCount === 0),
-          'a second tab of the site is refused while the first one works');
-    await second.close();
-
     // TABEL's rows as the spreadsheet gets them, their numbers too.
     check(sameBytes(await pageFile(page, '/vimra/MODELLER/TABEL01.CSV'),
                     fs.readFileSync(path.join(workspace, 'MODELLER', 'TABEL01.CSV'))),
           "TABEL's TABEL01.CSV equals the desktop's");
 
-    // 2. The saved model in the browser's storage, exported byte for byte.
+    // 2. The saved model in the browser's storage, exported byte for byte
+    // in one zip file by the bar's button, which means the model just saved.
     await page.evaluate(() => Module.vimraPage.synced());
-    await page.evaluate(() => Module.vimraPage.exportModel('ny'));
+    const stored = await page.evaluate(() => document.getElementById('message').textContent);
+    check(stored === 'Gemt i browseren: ny.mod, ny.vrd, ny.par.', `the bar says the save is stored in the browser (${stored})`);
+    await page.click('#export');
+    const zip = path.join(downloads, 'ny.zip');
+    const exported = await waitForFile(zip) ? unzipSync(fs.readFileSync(zip)) : {};
     for (const extension of ['mod', 'vrd', 'par']) {
       const desktop = fs.readFileSync(path.join(workspace, 'MODELLER', 'ny.' + extension));
-      const file = path.join(downloads, 'ny.' + extension);
-      check(await waitForFile(file) && sameBytes(fs.readFileSync(file), desktop),
-            `the exported ny.${extension} equals the desktop's`);
+      const file = exported['ny.' + extension];
+      check(file && sameBytes(Buffer.from(file), desktop), `ny.zip's ny.${extension} equals the desktop's`);
     }
 
     // The page's print button: the screen as the settings' printer prints
@@ -402,12 +625,24 @@ async function main() {
     check(await waitForFile(print) && fs.readFileSync(print).subarray(0, 2).toString() === '%!',
           'a print is offered as PostScript');
 
-    // 3. After a reload NY is still there; an old model comes in by the
-    // file picker and loads.
+    // 3. After a reload NY is still there; the exported zip comes back in
+    // as it went out, and an old model comes in by the file picker and loads.
     await reload(page);
     const fixtures = path.join(here, 'fixtures');
     const oldFiles = ['GAMMEL.VRD', 'GAMMEL.MOD', 'GAMMEL.PAR'];
     const picker = await page.$('#import');
+    await page.evaluate(() => Module.vimraPage.FS.unlink('/vimra/MODELLER/ny.par'));
+    await picker.uploadFile(zip);
+    await until(page, () => document.getElementById('message').textContent.startsWith('Lagt i'), null, KeyDeadline);
+    check(sameBytes(await pageFile(page, '/vimra/MODELLER/ny.par'),
+                    fs.readFileSync(path.join(workspace, 'MODELLER', 'ny.par'))), 'the zip file imports as it was exported');
+    // A file far larger than a model's says that its size is the reason.
+    const large = path.join(scratch, 'STOR.MOD');
+    fs.writeFileSync(large, Buffer.alloc(70 * 1024, 0x20));
+    await picker.uploadFile(large);
+    await until(page, () => document.getElementById('message').textContent.includes('STOR.MOD'), null, KeyDeadline);
+    const tooLarge = await page.evaluate(() => document.getElementById('message').textContent);
+    check(tooLarge.includes('for stor') && tooLarge.includes('70 KB'), `a 70 KB .mod is refused for its size (${tooLarge})`);
     await picker.uploadFile(...oldFiles.map((f) => path.join(fixtures, f)));
     await until(page, () => (Module.vimraPage.FS.readdir('/vimra/MODELLER').includes('GAMMEL.PAR')), null,
                 KeyDeadline);
@@ -443,12 +678,35 @@ async function main() {
     const later = await count();
     check(later[0] === stopped[0], 'SPACE stops it: nothing more is drawn');
 
+    // A hidden tab's paced run waits for the tab to be seen again (its
+    // timers would let it crawl), then goes on, and the bar says so.
+    const seen = (state) => page.evaluate((value) => {
+      Object.defineProperty(document, 'visibilityState', {value, configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, state);
+    await press(cdp, browserKey('F1'));
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    await seen('hidden');
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    const hiddenFrom = await count();
+    await new Promise((resolve) => setTimeout(resolve, 700));
+    const hiddenTo = await count();
+    await seen('visible');
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const shownAgain = await count();
+    const pausedText = await page.evaluate(() => document.getElementById('message').textContent);
+    check(hiddenTo[0] === hiddenFrom[0] && shownAgain[0] > hiddenTo[0] && pausedText.includes('pause'),
+          `a paced run pauses while the tab is hidden and goes on when it is seen ` +
+          `(${hiddenTo[0] - hiddenFrom[0]} frames hidden, ${shownAgain[0] - hiddenTo[0]} after; ${pausedText})`);
+    await press(cdp, browserKey('Space'));
+
     // 5. Closing the page with unsaved work keeps it as GENDANNET, and the
     // next start says so.
     await reload(page);
     shots = path.join(scratch, 'unsaved');
     playNative(workspace, UnsavedSession.concat([{kind: 'key', name: 'Close'}]), shots);
     comparePictures('unsaved work', await playPage(page, UnsavedSession), shots);
+    check(await asksBeforeClosing(page), 'closing the tab with unsaved work asks first');
     await page.close({runBeforeUnload: false});
     page = await open(browser, url);
     shots = path.join(scratch, 'notice');
@@ -484,11 +742,19 @@ async function main() {
     check(copied === PastedText.trimEnd(), `Ctrl-Ins puts the text on the browser's clipboard (${JSON.stringify(copied)})`);
     for (const name of ['VIMRA001.PNG', 'VIMRA002.PNG']) {
       const file = path.join(pictures, name);
-      const difference = await waitForFile(file) ? samePicture(readPng(file), readPng(path.join(pictureWorkspace, name)))
+      const difference = await waitForFile(file) ? samePage(name, readPng(file), readPng(path.join(pictureWorkspace, name)))
                                                  : 'no download';
       check(difference === '', `${name} is offered for download and equals the desktop's${difference ? ' (' + difference + ')' : ''}`);
     }
     await context.close();
+
+    // 7. The classroom's browser, a browser of its own.
+    const classBrowser = await launch();
+    try {
+      await classroom(classBrowser, url, webDirectory);
+    } finally {
+      await classBrowser.close();
+    }
   } finally {
     await browser.close();
     server.close();
