@@ -17,10 +17,6 @@ using platform::Real6;
 
 namespace {
 
-// Function calls and event calls nest runs; a function that calls itself
-// without end must not take the machine stack with it.
-constexpr int MaxRunDepth = 200;
-
 constexpr Real6 One = Real6::Exact(1);
 constexpr Real6 Zero;
 

@@ -17,6 +17,10 @@ namespace vimra::engine {
 inline constexpr platform::Real6 ValueLimit = platform::Real6::Exact(0x1.ff933c78cep125);  // 8.5E37
 inline constexpr double LnValueLimit = 87.33630237;  // ln(8.5E37)
 
+// Function calls and event calls nest runs; a function that calls itself
+// without end must not take the machine stack with it.
+inline constexpr int MaxRunDepth = 200;
+
 // A failing operation stores its run-time code in the run's error word (set
 // by the step driver before it runs anything); the run then stops after the
 // node and the word holds code x 256.
