@@ -167,7 +167,11 @@ class FlatCompiler {
   std::vector<std::pair<std::uint16_t, Real6>> constants_;
 
   std::uint16_t TemporaryAt(std::size_t depth) {
-    while (temporaries_.size() <= depth) temporaries_.push_back(NewSlot("t" + std::to_string(temporaries_.size())));
+    while (temporaries_.size() <= depth) {
+      std::string name = "t";
+      name += std::to_string(temporaries_.size());
+      temporaries_.push_back(NewSlot(std::move(name)));
+    }
     return temporaries_[depth];
   }
   std::uint16_t Temporary() { return TemporaryAt(stack_.size()); }
