@@ -66,6 +66,8 @@ class FlatCompiler {
   }
 
   void Chain(StatementNode* node) {
+    std::vector<const StatementNode*> seen;
+    MarkLoopBodies(node, seen);
     Region main;
     Compile(node, main);
     CloseRegion(main);
@@ -216,7 +218,7 @@ class FlatCompiler {
   bool IsTemporary(std::uint16_t slot) const { return std::find(temporaries_.begin(), temporaries_.end(), slot) != temporaries_.end(); }
   static bool IsResult(FlatOp op) {
     return op != FlatOp::Jump && op != FlatOp::JumpIfZero && op != FlatOp::Budget && op != FlatOp::ForStepZero &&
-           op != FlatOp::ForTest;
+           op != FlatOp::ForTest && op != FlatOp::Interpret;
   }
 
   // Lays out the region's chain from first, then every node its jumps
@@ -280,33 +282,13 @@ class FlatCompiler {
           return;
         }
         MarkLabel(node, region);
-      }
-      if (ExpressionNode(node)) {
-        node = node->next;
-        continue;
+        StatementNode* end = nullptr;
+        if (!region.body && !InLoop(node) && StatementEnd(node, end)) {
+          node = Statement(node, end, region);
+          continue;
+        }
       }
       switch (node->op) {
-        case lang::OpOperator: {  // :=, the others are the expression's
-          StatementNode* target = node->next;
-          const std::uint16_t value = Pop();
-          if (!target) throw NotFlat{};
-          if (target->op == lang::OpVariable && lang::KindOf(model_.names, target->name) != lang::TableName)
-            Assign(Variable(target->name, true), value);
-          else if (target->op == lang::OpParameter && region.body)
-            Assign(Parameter(*target), value);
-          else
-            throw NotFlat{};
-          node = target->next;
-          break;
-        }
-        case lang::OpNull:
-          node = node->next;
-          break;
-        case lang::OpIntegrate:
-          if (stack_.size() != region.base) throw NotFlat{};
-          Integration(*node);
-          node = node->next;
-          break;
         case lang::OpIf:
         case lang::OpWhile:
         case lang::OpUntil: {
@@ -330,8 +312,132 @@ class FlatCompiler {
           return;
         }
         default:
-          throw NotFlat{};
+          node = Simple(node, region);
       }
+    }
+  }
+
+  // One node of an assignment or a command, the node after it answered.
+  StatementNode* Simple(StatementNode* node, Region& region) {
+    if (ExpressionNode(node)) return node->next;
+    switch (node->op) {
+      case lang::OpOperator: {  // :=, the others are the expression's
+        StatementNode* target = node->next;
+        const std::uint16_t value = Pop();
+        if (!target) throw NotFlat{};
+        if (target->op == lang::OpVariable && lang::KindOf(model_.names, target->name) != lang::TableName)
+          Assign(Variable(target->name, true), value);
+        else if (target->op == lang::OpParameter && region.body)
+          Assign(Parameter(*target), value);
+        else
+          throw NotFlat{};
+        return target->next;
+      }
+      case lang::OpNull:
+        return node->next;
+      case lang::OpIntegrate:
+        if (stack_.size() != region.base) throw NotFlat{};
+        Integration(*node);
+        return node->next;
+      default:
+        throw NotFlat{};
+    }
+  }
+
+  // Where the statement that begins at node ends, when it is an assignment
+  // or a command: the interpreter can make such a one alone, between flat
+  // code. A condition, a loop or a method set is no such statement.
+  static bool StatementEnd(StatementNode* node, StatementNode*& end) {
+    for (StatementNode* n = node; n; n = n->next) {
+      switch (n->op) {
+        case lang::OpOperator:
+          if (n->operatorCode != lang::TokAssign) break;
+          if (!n->next) return false;
+          end = n->next->next;
+          return true;
+        case lang::OpVariable:
+        case lang::OpElement:
+        case lang::OpConstant:
+        case lang::OpFunction:
+        case lang::OpCall:
+        case lang::OpTableFunction:
+          break;
+        case lang::OpStop:
+        case lang::OpEvent:
+        case lang::OpRange:
+        case lang::OpClearScreen:
+        case lang::OpIntegrate:
+        case lang::OpNull:
+          end = n->next;
+          return true;
+        default:
+          return false;
+      }
+    }
+    return false;
+  }
+
+  // What laying out a statement changes, kept to be put back when the
+  // statement goes to the interpreter after all.
+  struct Saved {
+    std::size_t code, slots, temporaries, constants, loops, nodes, calls;
+    std::vector<bool> read, written;
+    std::size_t barrier, frameBase;
+    int nesting;
+  };
+
+  StatementNode* Statement(StatementNode* const first, StatementNode* end, Region& region) {
+    const Saved saved{p_.code.size(), p_.slots.size(), temporaries_.size(), constants_.size(), p_.loops.size(),
+                      p_.nodes.size(), calls_.size(), read_, written_, barrier_, frameBase_, nesting_};
+    try {
+      for (StatementNode* node = first; node != end;) node = Simple(node, region);
+      if (stack_.size() != region.base) throw NotFlat{};
+      return end;
+    } catch (const NotFlat&) {
+      p_.code.resize(saved.code);
+      p_.slots.resize(saved.slots);
+      p_.slotNames.resize(saved.slots);
+      temporaries_.resize(saved.temporaries);
+      constants_.resize(saved.constants);
+      p_.loops.resize(saved.loops);
+      p_.nodes.resize(saved.nodes);
+      calls_.resize(saved.calls);
+      read_ = saved.read;
+      written_ = saved.written;
+      barrier_ = saved.barrier;
+      frameBase_ = saved.frameBase;
+      nesting_ = saved.nesting;
+      stack_.resize(region.base);
+      p_.interpreted.emplace_back(first, end);
+      Emit(FlatOp::Interpret, 0, 0, 0, static_cast<std::uint16_t>(p_.interpreted.size() - 1));
+      // What the interpreter wrote is loaded again after it.
+      barrier_ = p_.code.size();
+      return end;
+    }
+  }
+
+  // The nodes of FOR loops' bodies: a statement there cannot be left to
+  // the interpreter, which would find the loop's record at rest.
+  std::vector<const StatementNode*> inLoops_;
+  bool InLoop(const StatementNode* node) const { return std::find(inLoops_.begin(), inLoops_.end(), node) != inLoops_.end(); }
+
+  void MarkLoopBodies(const StatementNode* node, std::vector<const StatementNode*>& seen) {
+    for (; node; node = node->next) {
+      if (std::find(seen.begin(), seen.end(), node) != seen.end()) return;
+      seen.push_back(node);
+      if (node->op == lang::OpFor) {
+        std::vector<const StatementNode*> body{node};
+        Reach(node->alt, body);
+        inLoops_.insert(inLoops_.end(), body.begin() + 1, body.end());
+      }
+      if (node->alt) MarkLoopBodies(node->alt, seen);
+    }
+  }
+  static void Reach(const StatementNode* node, std::vector<const StatementNode*>& seen) {
+    for (; node; node = node->next) {
+      if (std::find(seen.begin(), seen.end(), node) != seen.end()) return;
+      seen.push_back(node);
+      if (node->alt) Reach(node->alt, seen);
     }
   }
 
@@ -667,8 +773,22 @@ template <class Apply>
 #define VIMRA_FLAT_THREADED 0
 #endif
 
+// Where the interpreter takes over when the flat code finds a fault: the
+// step's start, or the end of the last statement the interpreter made in
+// the flat code's place, with what stood there.
+struct Handover {
+  StatementNode* resume = nullptr;
+  bool committed = false;
+  std::int64_t nodesLeft;
+  std::uint32_t randomState;
+  int depth;
+  std::uint8_t faultCode;  // the interpreter's fault word there
+};
+
+enum class Outcome { Clean, Failed, Ended };
+
 template <bool Checking>
-bool Execute(const FlatProgram& program, Real6* s, ModelRun& run) {
+Outcome Execute(const FlatProgram& program, Real6* s, ModelRun& run, Handover& handover) {
   // An or, not a maximum: its one cycle is all that a step's results wait
   // for one another here.
   bool near = false;
@@ -684,7 +804,7 @@ bool Execute(const FlatProgram& program, Real6* s, ModelRun& run) {
       &&Add,    &&Subtract,     &&Multiply, &&Divide,      &&MultiplyExact, &&Negate,    &&Copy,       &&AddHalf,
       &&AddUnchecked, &&HalveExact, &&Less, &&LessEqual,   &&Greater,       &&GreaterEqual, &&Equal,   &&NotEqual,
       &&And,    &&Or,           &&Not,      &&Operator,    &&Function,      &&Random,    &&Element,    &&Interpolate,
-      &&Jump,   &&JumpIfZero,   &&Budget,   &&ForStepZero, &&ForTest,       &&End,
+      &&Jump,   &&JumpIfZero,   &&Budget,   &&ForStepZero, &&ForTest,       &&Interpret, &&End,
   };
   static_assert(std::size(labels) == static_cast<std::size_t>(FlatOp::End) + 1);
 #define CASE(name) name
@@ -754,7 +874,7 @@ bool Execute(const FlatProgram& program, Real6* s, ModelRun& run) {
           Push(run, a);
           ApplyOperator(run, static_cast<std::uint8_t>(i->extra), Checking);
         }))
-      return false;
+      return Outcome::Failed;
   }
   NEXT;
   CASE(Function) : {
@@ -763,7 +883,7 @@ bool Execute(const FlatProgram& program, Real6* s, ModelRun& run) {
           Push(run, x);
           ApplyFunction(run, static_cast<std::uint8_t>(i->extra), Checking);
         }))
-      return false;
+      return Outcome::Failed;
   }
   NEXT;
   CASE(Random) : s[i->target] = platform::Random(run.model.randomState);
@@ -782,7 +902,7 @@ bool Execute(const FlatProgram& program, Real6* s, ModelRun& run) {
           Push(run, order);
           ApplyTableFunction(run, *program.nodes[i->extra], Checking);
         }))
-      return false;
+      return Outcome::Failed;
   }
   NEXT;
   CASE(Jump) : GO(i->target);
@@ -790,9 +910,9 @@ bool Execute(const FlatProgram& program, Real6* s, ModelRun& run) {
   NEXT;
   // A loop that a fault has sent astray would turn until the budget ran
   // out: its turns end the step's flat run at once.
-  CASE(Budget) : if (--run.nodesLeft < 0 || near || FaultCode != platform::NoFault) return false;
+  CASE(Budget) : if (--run.nodesLeft < 0 || near || FaultCode != platform::NoFault) return Outcome::Failed;
   NEXT;
-  CASE(ForStepZero) : if (s[i->left].IsZero()) return false;
+  CASE(ForStepZero) : if (s[i->left].IsZero()) return Outcome::Failed;
   NEXT;
   CASE(ForTest) : {
     const Real6 value = s[i->left];
@@ -801,7 +921,19 @@ bool Execute(const FlatProgram& program, Real6* s, ModelRun& run) {
     if ((step > Real6() && value > limit) || (step < Real6() && value < limit)) GO(i->target);
   }
   NEXT;
-  CASE(End) : return !near;
+  CASE(Interpret) : {
+    if (near || FaultCode != platform::NoFault) return Outcome::Failed;
+    StepState& state = run.current;
+    for (const std::uint8_t n : program.writes) state.values[n] = s[n];
+    FaultCode = handover.faultCode;
+    const auto& [first, end] = program.interpreted[i->extra];
+    if (!RunListUntil(run, first, end, 0)) return Outcome::Ended;
+    handover = Handover{end, true, run.nodesLeft, run.model.randomState, run.stack.depth, FaultCode};
+    FaultCode = platform::NoFault;
+    for (const std::uint8_t n : program.reads) s[n] = state.values[n];
+  }
+  NEXT;
+  CASE(End) : return near ? Outcome::Failed : Outcome::Clean;
 #if !VIMRA_FLAT_THREADED
       default:
         // Every instruction comes from the compiler above: no range test
@@ -858,24 +990,25 @@ bool RunFlat(ModelRun& run, FlatProgram& program) {
   Real6* s = program.slots.data();
   StepState& state = run.current;
   for (const std::uint8_t n : program.reads) s[n] = state.values[n];
-  // What the flat code changes besides its slots, put back when the step
-  // goes to the interpreter.
-  const std::uint8_t faultBefore = FaultCode;
-  const std::int64_t nodesLeft = run.nodesLeft;
-  const std::uint32_t randomState = run.model.randomState;
-  const int depth = run.stack.depth;
+  // What the flat code changes besides its slots, put back when the
+  // interpreter takes over.
+  Handover handover{nullptr, false, run.nodesLeft, run.model.randomState, run.stack.depth, FaultCode};
   FaultCode = platform::NoFault;
-  const bool clean =
-      (program.checking ? Execute<true>(program, s, run) : Execute<false>(program, s, run)) && FaultCode == platform::NoFault;
-  FaultCode = faultBefore;
-  if (!clean) {
-    run.nodesLeft = nodesLeft;
-    run.model.randomState = randomState;
-    run.stack.depth = depth;
+  Outcome outcome = program.checking ? Execute<true>(program, s, run, handover) : Execute<false>(program, s, run, handover);
+  if (outcome == Outcome::Ended) return true;
+  if (outcome == Outcome::Clean && FaultCode != platform::NoFault) outcome = Outcome::Failed;
+  FaultCode = handover.faultCode;
+  if (outcome == Outcome::Failed) {
+    run.nodesLeft = handover.nodesLeft;
+    run.model.randomState = handover.randomState;
+    run.stack.depth = handover.depth;
     *run.errorWord = 0;
-    return false;
+    if (!handover.committed) return false;
+    RunList(run, handover.resume, 0);
+    return true;
   }
   for (const std::uint8_t n : program.writes) state.values[n] = s[n];
+  state.SetRunState(Running);
   return true;
 }
 
@@ -890,6 +1023,7 @@ std::string DumpFlat(const FlatProgram& program) {
       case FlatOp::Jump: text += "GOTO " + to; break;
       case FlatOp::JumpIfZero: text += "IF " + name[i.left] + " = 0 GOTO " + to; break;
       case FlatOp::Budget: text += "BUDGET"; break;
+      case FlatOp::Interpret: text += "INTERPRET " + std::to_string(i.extra); break;
       case FlatOp::ForStepZero: text += "IF " + name[i.left] + " = 0 FAIL"; break;
       case FlatOp::ForTest:
         text += "IF " + name[i.left] + " PAST " + name[i.right] + " BY " + name[i.extra] + " GOTO " + to;
@@ -943,10 +1077,8 @@ void RunModelProgram(ModelRun& run) {
   const bool loopsAtRest = std::all_of(flat.loops.begin(), flat.loops.end(),
                                        [](const lang::LoopRecord* loop) { return loop->variable > lang::LoopNotEntered; });
   if (run.flatCodeAllowed && run.flatUsable && clean && program && run.stack.depth + flat.stackDepth <= StackSize &&
-      run.runDepth + flat.nesting < MaxRunDepth && loopsAtRest && RunFlat(run, flat)) {
-    run.current.SetRunState(Running);
+      run.runDepth + flat.nesting < MaxRunDepth && loopsAtRest && RunFlat(run, flat))
     return;
-  }
   RunList(run, program, 0);
 }
 

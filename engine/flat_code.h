@@ -4,15 +4,18 @@
 //
 // It holds the operators, the built-in functions, table elements,
 // INTERPOLATE, calls of FUNC (each call's body laid out in place), IF and
-// ELSE, WHILE, REPEAT and FOR as jumps, and EULER, RK2 and RK4. A chain
-// with anything else (a table written, FIT, COEFF, an event, STOP, a range,
-// a method set) is interpreted. The flat code makes exactly the operations
+// ELSE, WHILE, REPEAT and FOR as jumps, and EULER, RK2 and RK4. Any other
+// assignment or command (a table written, FIT, COEFF, an event, STOP, a
+// recursive call) is made by the interpreter in its place, unless it lies
+// in a FOR loop or a function, where the whole chain is interpreted; so is
+// a chain that sets the method. The flat code makes exactly the operations
 // the interpreter makes, in the same order, and spends the node budget as
 // it does, so every value comes out the same. It does not stop at a fault:
 // it notes that one may have happened (any arithmetic fault, a run-time
 // code, the budget spent, or for the checking evaluator a result near its
-// limit) and the step is then made again by the interpreter from the
-// untouched state, which reports the node and the code as it always does.
+// limit) and the step is then made by the interpreter from where it last
+// stood untouched: the start, or the end of the last statement it made
+// itself. The interpreter then reports the node and the code as always.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +63,7 @@ enum class FlatOp : std::uint8_t {
   Budget,         // a loop turn or a call spent
   ForStepZero,    // FOR's step left is 0: the run-time code
   ForTest,        // FOR's end: counter left past limit right by step extra jumps to target
+  Interpret,      // a statement the flat code does not hold, by the interpreter (extra: its number)
   End,
 };
 
@@ -84,6 +88,8 @@ struct FlatProgram {
   int stackDepth = 0;  // the deepest the interpreter's stack goes on the chain
   int nesting = 0;     // the deepest the interpreter's runs of chains nest below the chain's own
   std::vector<lang::StatementNode*> nodes;  // INTERPOLATE's nodes (their caches)
+  // The statements left to the interpreter: their first node and the node after them.
+  std::vector<std::pair<lang::StatementNode*, lang::StatementNode*>> interpreted;
   std::vector<const lang::LoopRecord*> loops;  // FOR's records, which the flat code leaves alone
   std::vector<std::string> slotNames;  // for the listing
 
@@ -94,9 +100,9 @@ struct FlatProgram {
 bool CompileFlat(const lang::CompiledModel& model, lang::StatementNode* chain, bool checking, std::uint8_t method,
                  bool methodForced, FlatProgram& program);
 
-// Runs the program on the run's current values; false, with nothing
-// changed, when a fault happened and the step must be made by the
-// interpreter.
+// Makes the step with the program on the run's current values; false,
+// with nothing changed, when a fault happened before anything was left to
+// the interpreter, and the whole step must be made by it.
 bool RunFlat(ModelRun& run, FlatProgram& program);
 
 // One instruction a line: "X := V + t2", "K1.V := DT * t0", ...

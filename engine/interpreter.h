@@ -34,6 +34,8 @@ int ClampIndex(platform::Real6 x, int size);
 // Runs the chain from first while the run state is Running. frameBase is the
 // stack depth at which the function body or event list was entered.
 void RunList(ModelRun& run, lang::StatementNode* first, int frameBase);
+// The same up to the node end: whether the run got there, still running.
+bool RunListUntil(ModelRun& run, lang::StatementNode* first, const lang::StatementNode* end, int frameBase);
 
 // One operator node: pops its operands, pushes the result or reports a code.
 void ApplyOperator(ModelRun& run, std::uint8_t code, bool checking);

@@ -56,12 +56,25 @@ TEST(FlatCode, LaysOutConditionsAsJumps) {
             "Y := 3\n");
 }
 
-TEST(FlatCode, LeavesWhatChangesMoreThanVariablesToTheInterpreter) {
-  for (const char* model : {"TB[1] := 2", "Y := FIT(X, TB, TB, 1)", "IF X > 1 THEN STOP", "INTEGRATE := RK2\nY := INTEGRATE(Y, T)",
-                            "FUNC F(N)\nRETURN 1 + F(N + 1)\nENDFUNC\nA := F(1)", "X := 0 [0 .. 10]"}) {
-    Load("X := 1\nY := 0\nDT := 1\nTB := ARRAY(1, 2)", model);
+TEST(FlatCode, LeavesWhatItDoesNotHoldToTheInterpreterStatementByStatement) {
+  struct Case {
+    const char* model;
+    int interpreted;  // statements; -1 the whole chain
+  };
+  const Case cases[] = {
+      {"TB[1] := 2\nY := X + 1", 1},
+      {"Y := FIT(X, TB, TB, 1)\nIF X > 1 THEN STOP", 2},
+      {"FUNC F(N)\nRETURN 1 + F(N + 1)\nENDFUNC\nA := F(1)\nB := A * 2", 1},
+      {"INTEGRATE := RK2\nY := INTEGRATE(Y, T)", -1},
+      {"FOR I := 1 TO 2 DO\nTB[I] := X\nNEXT", -1},
+      // The call's statement, not the body's.
+      {"FUNC F(N)\nTB[1] := N\nRETURN N\nENDFUNC\nA := F(1)", 1},
+  };
+  for (const Case& c : cases) {
+    Load("X := 1\nY := 0\nDT := 1\nTB := ARRAY(1, 2)", c.model);
     FlatProgram program;
-    EXPECT_FALSE(CompileFlat(TheRun().model, TheRun().model.roots.ModelProgram, true, lang::MethodRk4, false, program)) << model;
+    const bool flat = CompileFlat(TheRun().model, TheRun().model.roots.ModelProgram, true, lang::MethodRk4, false, program);
+    EXPECT_EQ(flat ? static_cast<int>(program.interpreted.size()) : -1, c.interpreted) << c.model;
   }
 }
 
@@ -192,7 +205,8 @@ TEST(FlatCode, RunsEveryConstructAsTheInterpreterDoes) {
 
 // Valid models made at random from a seed: assignments of expressions over
 // every operator and built-in, tables, IF and ELSE, WHILE and REPEAT with a
-// bound, FOR, functions with parameters, and an integration.
+// bound, FOR, functions with parameters, an integration, and statements the
+// flat code leaves to the interpreter (a table written, FIT, STOP).
 class ModelMaker {
  public:
   explicit ModelMaker(unsigned seed) : random_(seed) {}
@@ -263,7 +277,7 @@ class ModelMaker {
     if (depth == 0) return target + " := " + Expression(2, inFunction) + "\n";
     // A loop of its own: no statement inside resets its count.
     const std::string counter = "I" + std::to_string(counter_++);
-    switch (Pick(6)) {
+    switch (Pick(7)) {
       case 0:
         return "IF " + Expression(2, inFunction) + " THEN\n" + Statements(depth - 1, inFunction) + "ELSE\n" +
                Statements(depth - 1, inFunction) + "ENDIF\n";
@@ -278,13 +292,22 @@ class ModelMaker {
         return "FOR " + counter + " := 1 TO SGN(" + Expression(1, inFunction) + ") + 2 STEP " + (Pick(2) ? "1" : "0.75") +
                " DO\n" +
                Statements(depth - 1, inFunction) + "NEXT\n";
+      case 5:
+        // What the interpreter makes in the flat code's place.
+        switch (Pick(4)) {
+          case 0: return "TY[" + Expression(1, inFunction) + "] := " + Expression(2, inFunction) + "\n";
+          case 1: return target + " := FIT(" + Expression(1, inFunction) + ", TX, TY, " + std::to_string(1 + Pick(2)) + ")\n";
+          case 2: return "IF " + Expression(1, inFunction) + " > 5 THEN STOP\n";
+          default: break;
+        }
+        [[fallthrough]];
       default: return target + " := " + Expression(3, inFunction) + "\n";
     }
   }
 };
 
 TEST(FlatCode, RunsRandomModelsAsTheInterpreterDoes) {
-  int flatModels = 0;
+  int flatModels = 0, totalSteps = 0, withCode = 0;
   constexpr int Models = 300;
   for (unsigned seed = 1; seed <= Models; ++seed) {
     ModelMaker maker(seed);
@@ -294,13 +317,19 @@ TEST(FlatCode, RunsRandomModelsAsTheInterpreterDoes) {
     for (const bool checking : {true, false}) {
       const Trace flat = TraceRun(values.c_str(), model.c_str(), 20, checking, true);
       flatModels += TheRun().flatUsable ? 1 : 0;
+      totalSteps += static_cast<int>(flat.steps.size());
+      for (ErrorCode e : flat.errors) withCode += e != 0;
       const Trace interpreted = TraceRun(values.c_str(), model.c_str(), 20, checking, false);
       ASSERT_TRUE(flat == interpreted) << "seed " << seed << (checking ? " checking\n" : " plain\n") << values << "---\n"
                                        << model;
     }
   }
-  // The generator makes nothing the flat code leaves to the interpreter.
-  EXPECT_EQ(flatModels, 2 * Models);
+  // Only a statement left to the interpreter inside a FOR loop or a
+  // function makes a whole chain the interpreter's.
+  EXPECT_GT(flatModels, Models);
+  // Long runs, and runs that end with a code.
+  EXPECT_GT(totalSteps, 10 * 2 * Models);
+  EXPECT_GT(withCode, 2 * Models / 10);
 }
 
 }  // namespace
