@@ -4,7 +4,8 @@
 // bit for bit). Timed without a benchmark library, so that the same source
 // runs in the browser build under Node. The three take turns, seven rounds,
 // and the fastest round of each counts. Prints nanoseconds per step and
-// the ratios, one model a line.
+// the ratios, one model a line. Arguments: the steps a round (200000), and
+// the start of one model's name to time it alone.
 
 #include <algorithm>
 #include <array>
@@ -185,6 +186,8 @@ int main(int argc, char** argv) {
   };
   std::printf("%-20s %10s %10s %10s %10s %10s\n", "model", "engine ns", "native ns", "floor ns", "/native", "/floor");
   for (const Model& model : models) {
+    // A second argument picks one model by the start of its name.
+    if (argc > 2 && std::string_view(model.name).substr(0, std::string_view(argv[2]).size()) != argv[2]) continue;
     double engine = 1e300, native = 1e300, floor = 1e300;
     for (int round = 0; round < 7; ++round) {
       engine = std::min(engine, EngineStep(model, steps));

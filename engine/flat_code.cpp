@@ -798,13 +798,18 @@ Outcome Execute(const FlatProgram& program, Real6* s, ModelRun& run, Handover& h
   };
   const FlatInstruction* const code = program.code.data();
   const FlatInstruction* i = code;
+  // The last result of an arithmetic instruction: the next one may read it
+  // here, without waiting for its store to reach the slot.
+  Real6 acc;
 #if VIMRA_FLAT_THREADED
   // In the order of FlatOp.
   static const void* const labels[] = {
       &&Add,    &&Subtract,     &&Multiply, &&Divide,      &&MultiplyExact, &&Negate,    &&Copy,       &&AddHalf,
       &&AddUnchecked, &&HalveExact, &&Less, &&LessEqual,   &&Greater,       &&GreaterEqual, &&Equal,   &&NotEqual,
       &&And,    &&Or,           &&Not,      &&Operator,    &&Function,      &&Random,    &&Element,    &&Interpolate,
-      &&Jump,   &&JumpIfZero,   &&Budget,   &&ForStepZero, &&ForTest,       &&Interpret, &&End,
+      &&Jump,   &&JumpIfZero,   &&Budget,   &&ForStepZero, &&ForTest,       &&Interpret,
+      &&AddL,   &&AddR,         &&SubtractL, &&SubtractR,  &&MultiplyL,     &&MultiplyR, &&DivideL,    &&DivideR,
+      &&MultiplyExactL, &&NegateL, &&End,
   };
   static_assert(std::size(labels) == static_cast<std::size_t>(FlatOp::End) + 1);
 #define CASE(name) name
@@ -826,20 +831,42 @@ Outcome Execute(const FlatProgram& program, Real6* s, ModelRun& run, Handover& h
   for (;;) {
     switch (i->op) {
 #endif
-  CASE(Add) : put(i->target, s[i->left] + s[i->right]);
+  // Each operation in its three forms: both operands from the slots, or
+  // one of them the register (the result of the instruction before, which
+  // is in its slot too).
+#define BINARY(name, b, a, result)      \
+  CASE(name) : {                        \
+    const Real6 b = s[i->left];         \
+    const Real6 a = s[i->right];        \
+    put(i->target, acc = (result));     \
+  }                                     \
+  NEXT;                                 \
+  CASE(name##L) : {                     \
+    const Real6 b = acc;                \
+    const Real6 a = s[i->right];        \
+    put(i->target, acc = (result));     \
+  }                                     \
   NEXT;
-  CASE(Subtract) : put(i->target, s[i->left] - s[i->right]);
+  BINARY(Add, b, a, b + a)
+  CASE(AddR) : put(i->target, acc = s[i->left] + acc);
   NEXT;
-  CASE(Multiply) : put(i->target, s[i->left] * s[i->right]);
+  BINARY(Subtract, b, a, b - a)
+  CASE(SubtractR) : put(i->target, acc = s[i->left] - acc);
+  NEXT;
+  BINARY(Multiply, b, a, b * a)
+  CASE(MultiplyR) : put(i->target, acc = s[i->left] * acc);
   NEXT;
   // A zero divisor is the fault trap's division fault, in both evaluators.
-  CASE(Divide) : put(i->target, s[i->left] / s[i->right]);
+  BINARY(Divide, b, a, b / a)
+  CASE(DivideR) : put(i->target, acc = s[i->left] / acc);
   NEXT;
   // One factor is a power of two: the product is exact either way.
-  CASE(MultiplyExact) : put(i->target, platform::ScaleExact(s[i->left], s[i->right].ToDouble()));
+  BINARY(MultiplyExact, b, a, platform::ScaleExact(b, a.ToDouble()))
+  CASE(Negate) : s[i->target] = acc = -s[i->left];
   NEXT;
-  CASE(Negate) : s[i->target] = -s[i->left];
+  CASE(NegateL) : s[i->target] = acc = -acc;
   NEXT;
+#undef BINARY
   CASE(Copy) : s[i->target] = s[i->left];
   NEXT;
   CASE(AddHalf) : put(i->target, s[i->left] + platform::ScaleExact(s[i->right], 0.5));
@@ -970,6 +997,50 @@ const char* OperatorText(FlatOp op) {
   }
 }
 
+// The operations that leave their result in the register, and their
+// forms that read it.
+struct RegisterForms {
+  FlatOp op, left, right;
+};
+constexpr std::array<RegisterForms, 6> RegisterOps{{
+    {FlatOp::Add, FlatOp::AddL, FlatOp::AddR},
+    {FlatOp::Subtract, FlatOp::SubtractL, FlatOp::SubtractR},
+    {FlatOp::Multiply, FlatOp::MultiplyL, FlatOp::MultiplyR},
+    {FlatOp::Divide, FlatOp::DivideL, FlatOp::DivideR},
+    {FlatOp::MultiplyExact, FlatOp::MultiplyExactL, FlatOp::End},
+    {FlatOp::Negate, FlatOp::NegateL, FlatOp::End},
+}};
+
+// The operation an instruction makes, whichever operand form it takes.
+FlatOp BaseOf(FlatOp op) {
+  for (const RegisterForms& forms : RegisterOps)
+    if (op == forms.op || op == forms.left || op == forms.right) return forms.op;
+  return op;
+}
+
+// An instruction whose operand the instruction before it has just made
+// reads it from the register, unless a jump can land on it.
+void TakeFromRegister(std::vector<FlatInstruction>& code) {
+  std::vector<bool> landing(code.size() + 1);
+  for (const FlatInstruction& i : code)
+    if (i.op == FlatOp::Jump || i.op == FlatOp::JumpIfZero || i.op == FlatOp::ForTest) landing[i.target] = true;
+  for (std::size_t pc = 1; pc < code.size(); ++pc) {
+    const FlatOp before = code[pc - 1].op;
+    const bool inRegister = std::any_of(RegisterOps.begin(), RegisterOps.end(), [&](const RegisterForms& f) {
+      return before == f.op || before == f.left || before == f.right;
+    });
+    if (!inRegister || landing[pc]) continue;
+    FlatInstruction& i = code[pc];
+    const std::uint16_t made = code[pc - 1].target;
+    for (const RegisterForms& forms : RegisterOps) {
+      if (i.op != forms.op) continue;
+      if (i.left == made) i.op = forms.left;
+      else if (i.right == made && forms.right != FlatOp::End) i.op = forms.right;
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 bool CompileFlat(const lang::CompiledModel& model, StatementNode* chain, bool checking, std::uint8_t method,
@@ -979,6 +1050,7 @@ bool CompileFlat(const lang::CompiledModel& model, StatementNode* chain, bool ch
     compiler.Chain(chain);
     compiler.Finish();
     program.code.push_back(FlatInstruction{FlatOp::End, 0, 0, 0, 0});
+    TakeFromRegister(program.code);
     return true;
   } catch (const NotFlat&) {
     program = FlatProgram{};
@@ -1016,8 +1088,9 @@ std::string DumpFlat(const FlatProgram& program) {
   std::string text;
   const auto& name = program.slotNames;
   for (std::size_t pc = 0; pc < program.code.size(); ++pc) {
-    const FlatInstruction& i = program.code[pc];
+    FlatInstruction i = program.code[pc];
     if (i.op == FlatOp::End) break;
+    i.op = BaseOf(i.op);
     const std::string to = std::to_string(i.target);
     switch (i.op) {
       case FlatOp::Jump: text += "GOTO " + to; break;

@@ -64,6 +64,19 @@ enum class FlatOp : std::uint8_t {
   ForStepZero,    // FOR's step left is 0: the run-time code
   ForTest,        // FOR's end: counter left past limit right by step extra jumps to target
   Interpret,      // a statement the flat code does not hold, by the interpreter (extra: its number)
+  // The same operations with one operand the result of the instruction
+  // before, taken from a register rather than through memory: L the left
+  // one, R the right one.
+  AddL,
+  AddR,
+  SubtractL,
+  SubtractR,
+  MultiplyL,
+  MultiplyR,
+  DivideL,
+  DivideR,
+  MultiplyExactL,
+  NegateL,
   End,
 };
 
