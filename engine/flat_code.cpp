@@ -752,8 +752,9 @@ constexpr Real6 One = Real6::Exact(1);
 
 Real6 Truth(bool value) { return value ? One : Real6(); }
 
-// A built-in of the interpreter's own, on its stack: the flat code makes
-// exactly its operations, and a code it reports fails the step.
+// An operator or table function of the interpreter's own, on its stack:
+// the flat code makes exactly its operations, and a code it reports fails
+// the step.
 template <class Apply>
 [[gnu::always_inline]] inline bool ByInterpreter(ModelRun& run, Real6& result, Apply apply) {
   apply();
@@ -765,12 +766,17 @@ template <class Apply>
 // Where the compiler has labels as values, each instruction jumps straight
 // to the next one's code (one indirect jump per instruction, each with a
 // history of its own for the branch predictor); elsewhere one switch.
+// Defining VIMRA_FLAT_THREADED as 0 picks the switch anywhere.
+#ifndef VIMRA_FLAT_THREADED
 #if defined(__GNUC__) || defined(__clang__)
 #define VIMRA_FLAT_THREADED 1
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpedantic"
 #else
 #define VIMRA_FLAT_THREADED 0
+#endif
+#endif
+#if VIMRA_FLAT_THREADED
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
 #endif
 
 // Where the interpreter takes over when the flat code finds a fault: the
@@ -825,9 +831,12 @@ Outcome Execute(const FlatProgram& program, Real6* s, ModelRun& run, Handover& h
 #define NEXT \
   ++i;       \
   continue
-#define GO(pc)       \
-  i = code + (pc); \
-  continue
+// A block, not a do-while: its continue is the dispatch loop's.
+#define GO(pc)         \
+  {                    \
+    i = code + (pc);   \
+    continue;          \
+  }
   for (;;) {
     switch (i->op) {
 #endif
@@ -904,14 +913,7 @@ Outcome Execute(const FlatProgram& program, Real6* s, ModelRun& run, Handover& h
       return Outcome::Failed;
   }
   NEXT;
-  CASE(Function) : {
-    const Real6 x = s[i->left];
-    if (!ByInterpreter(run, s[i->target], [&] {
-          Push(run, x);
-          ApplyFunction(run, static_cast<std::uint8_t>(i->extra), Checking);
-        }))
-      return Outcome::Failed;
-  }
+  CASE(Function) : if (!FunctionValue(run, static_cast<std::uint8_t>(i->extra), s[i->left], Checking, s[i->target])) return Outcome::Failed;
   NEXT;
   CASE(Random) : s[i->target] = platform::Random(run.model.randomState);
   NEXT;
@@ -963,9 +965,8 @@ Outcome Execute(const FlatProgram& program, Real6* s, ModelRun& run, Handover& h
   CASE(End) : return near ? Outcome::Failed : Outcome::Clean;
 #if !VIMRA_FLAT_THREADED
       default:
-        // Every instruction comes from the compiler above: no range test
-        // before the jump.
-        __builtin_unreachable();
+        // Every instruction comes from the compiler above.
+        return Outcome::Failed;
     }
   }
 #endif
