@@ -815,7 +815,7 @@ Outcome Execute(const FlatProgram& program, Real6* s, ModelRun& run, Handover& h
       &&And,    &&Or,           &&Not,      &&Operator,    &&Function,      &&Random,    &&Element,    &&Interpolate,
       &&Jump,   &&JumpIfZero,   &&Budget,   &&ForStepZero, &&ForTest,       &&Interpret,
       &&AddL,   &&AddR,         &&SubtractL, &&SubtractR,  &&MultiplyL,     &&MultiplyR, &&DivideL,    &&DivideR,
-      &&MultiplyExactL, &&NegateL, &&End,
+      &&MultiplyExactL, &&NegateL, &&AddQuotient, &&End,
   };
   static_assert(std::size(labels) == static_cast<std::size_t>(FlatOp::End) + 1);
 #define CASE(name) name
@@ -874,6 +874,12 @@ Outcome Execute(const FlatProgram& program, Real6* s, ModelRun& run, Handover& h
   CASE(Negate) : s[i->target] = acc = -s[i->left];
   NEXT;
   CASE(NegateL) : s[i->target] = acc = -acc;
+  NEXT;
+  CASE(AddQuotient) : {
+    const Real6 quotient = s[i->right] / s[i->extra];
+    if (Checking) near |= std::fabs(quotient.ToDouble()) >= NearTheLimit;
+    put(i->target, acc = s[i->left] + quotient);
+  }
   NEXT;
 #undef BINARY
   CASE(Copy) : s[i->target] = s[i->left];
@@ -1003,13 +1009,14 @@ const char* OperatorText(FlatOp op) {
 struct RegisterForms {
   FlatOp op, left, right;
 };
-constexpr std::array<RegisterForms, 6> RegisterOps{{
+constexpr std::array<RegisterForms, 7> RegisterOps{{
     {FlatOp::Add, FlatOp::AddL, FlatOp::AddR},
     {FlatOp::Subtract, FlatOp::SubtractL, FlatOp::SubtractR},
     {FlatOp::Multiply, FlatOp::MultiplyL, FlatOp::MultiplyR},
     {FlatOp::Divide, FlatOp::DivideL, FlatOp::DivideR},
     {FlatOp::MultiplyExact, FlatOp::MultiplyExactL, FlatOp::End},
     {FlatOp::Negate, FlatOp::NegateL, FlatOp::End},
+    {FlatOp::AddQuotient, FlatOp::End, FlatOp::End},
 }};
 
 // The operation an instruction makes, whichever operand form it takes.
@@ -1017,6 +1024,74 @@ FlatOp BaseOf(FlatOp op) {
   for (const RegisterForms& forms : RegisterOps)
     if (op == forms.op || op == forms.left || op == forms.right) return forms.op;
   return op;
+}
+
+bool IsJump(FlatOp op) { return op == FlatOp::Jump || op == FlatOp::JumpIfZero || op == FlatOp::ForTest; }
+
+// The slots an instruction reads.
+std::array<std::uint16_t, 3> ReadsOf(const FlatInstruction& i) {
+  switch (i.op) {
+    case FlatOp::Copy:
+    case FlatOp::Negate:
+    case FlatOp::HalveExact:
+    case FlatOp::Not:
+    case FlatOp::Function:
+    case FlatOp::Element:
+    case FlatOp::JumpIfZero:
+    case FlatOp::ForStepZero:
+      return {i.left, i.left, i.left};
+    case FlatOp::ForTest:
+    case FlatOp::AddQuotient:
+      return {i.left, i.right, i.extra};
+    case FlatOp::Random:
+    case FlatOp::Jump:
+    case FlatOp::Budget:
+    case FlatOp::Interpret:
+    case FlatOp::End:
+      return {0xFFFF, 0xFFFF, 0xFFFF};
+    default:
+      return {i.left, i.right, i.right};
+  }
+}
+
+// A quotient that only the sum right after it reads is added in the same
+// instruction: p := a / d, s := x + p becomes s := x + a / d. Only where
+// every read of p comes right after its write, so no other reader misses
+// it.
+void FuseQuotientSums(std::vector<FlatInstruction>& code, std::size_t slotCount) {
+  std::vector<bool> landing(code.size() + 1);
+  for (const FlatInstruction& i : code)
+    if (IsJump(i.op)) landing[i.target] = true;
+  // Whether every read of a slot is by the instruction right after one
+  // that wrote it. Variables (slots 0..MaxNames) are read after the step.
+  std::vector<bool> local(slotCount, true);
+  for (std::size_t n = 0; n <= lang::MaxNames && n < slotCount; ++n) local[n] = false;
+  for (std::size_t pc = 0; pc < code.size(); ++pc)
+    for (const std::uint16_t slot : ReadsOf(code[pc])) {
+      if (slot >= slotCount) continue;
+      const bool rightAfter = pc > 0 && !landing[pc] && !IsJump(code[pc - 1].op) && code[pc - 1].op != FlatOp::Interpret &&
+                              code[pc - 1].target == slot;
+      if (!rightAfter) local[slot] = false;
+    }
+  std::vector<std::uint16_t> moved(code.size() + 1);
+  std::vector<FlatInstruction> fused;
+  for (std::size_t pc = 0; pc < code.size(); ++pc) {
+    moved[pc] = static_cast<std::uint16_t>(fused.size());
+    const FlatInstruction& i = code[pc];
+    if (i.op == FlatOp::Divide && pc + 1 < code.size() && local[i.target] && !landing[pc + 1]) {
+      const FlatInstruction& sum = code[pc + 1];
+      if (sum.op == FlatOp::Add && sum.right == i.target && sum.left != i.target) {
+        fused.push_back(FlatInstruction{FlatOp::AddQuotient, sum.target, sum.left, i.left, i.right});
+        moved[++pc] = static_cast<std::uint16_t>(fused.size() - 1);
+        continue;
+      }
+    }
+    fused.push_back(i);
+  }
+  moved[code.size()] = static_cast<std::uint16_t>(fused.size());
+  for (FlatInstruction& i : fused)
+    if (IsJump(i.op)) i.target = moved[i.target];
+  code = std::move(fused);
 }
 
 // An instruction whose operand the instruction before it has just made
@@ -1035,7 +1110,7 @@ void TakeFromRegister(std::vector<FlatInstruction>& code) {
     const std::uint16_t made = code[pc - 1].target;
     for (const RegisterForms& forms : RegisterOps) {
       if (i.op != forms.op) continue;
-      if (i.left == made) i.op = forms.left;
+      if (i.left == made && forms.left != FlatOp::End) i.op = forms.left;
       else if (i.right == made && forms.right != FlatOp::End) i.op = forms.right;
       break;
     }
@@ -1051,6 +1126,7 @@ bool CompileFlat(const lang::CompiledModel& model, StatementNode* chain, bool ch
     compiler.Chain(chain);
     compiler.Finish();
     program.code.push_back(FlatInstruction{FlatOp::End, 0, 0, 0, 0});
+    FuseQuotientSums(program.code, program.slots.size());
     TakeFromRegister(program.code);
     return true;
   } catch (const NotFlat&) {
@@ -1115,6 +1191,7 @@ std::string DumpFlat(const FlatProgram& program) {
           case FlatOp::Random: text += "RANDOM"; break;
           case FlatOp::Element: text += name[i.extra] + "[" + name[i.left] + "]"; break;
           case FlatOp::Interpolate: text += "INTERPOLATE(" + name[i.left] + ", " + name[i.right] + ")"; break;
+          case FlatOp::AddQuotient: text += name[i.left] + " + " + name[i.right] + " / " + name[i.extra]; break;
           default: text += name[i.left] + OperatorText(i.op) + name[i.right]; break;
         }
     }

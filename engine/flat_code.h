@@ -77,6 +77,7 @@ enum class FlatOp : std::uint8_t {
   DivideR,
   MultiplyExactL,
   NegateL,
+  AddQuotient,    // left + right / extra, the quotient in no slot: a weighted sum's term
   End,
 };
 
