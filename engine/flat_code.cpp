@@ -756,7 +756,9 @@ Real6 Truth(bool value) { return value ? One : Real6(); }
 // the flat code makes exactly its operations, and a code it reports fails
 // the step.
 template <class Apply>
-[[gnu::always_inline]] inline bool ByInterpreter(ModelRun& run, Real6& result, Apply apply) {
+[[gnu::always_inline]] inline bool ByInterpreter(ModelRun& run, Real6 b, Real6 a, Real6& result, Apply apply) {
+  Push(run, b);
+  Push(run, a);
   apply();
   if (*run.errorWord != 0) return false;
   result = Pop(run);
@@ -908,16 +910,9 @@ Outcome Execute(const FlatProgram& program, Real6* s, ModelRun& run, Handover& h
   NEXT;
   CASE(Not) : s[i->target] = Truth(s[i->left].IsZero());
   NEXT;
-  CASE(Operator) : {
-    const Real6 b = s[i->left];
-    const Real6 a = s[i->right];
-    if (!ByInterpreter(run, s[i->target], [&] {
-          Push(run, b);
-          Push(run, a);
-          ApplyOperator(run, static_cast<std::uint8_t>(i->extra), Checking);
-        }))
-      return Outcome::Failed;
-  }
+  CASE(Operator)
+      : if (!ByInterpreter(run, s[i->left], s[i->right], s[i->target],
+                           [&] { ApplyOperator(run, static_cast<std::uint8_t>(i->extra), Checking); })) return Outcome::Failed;
   NEXT;
   CASE(Function) : if (!FunctionValue(run, static_cast<std::uint8_t>(i->extra), s[i->left], Checking, s[i->target])) return Outcome::Failed;
   NEXT;
@@ -929,16 +924,9 @@ Outcome Execute(const FlatProgram& program, Real6* s, ModelRun& run, Handover& h
     s[i->target] = k >= 1 ? table->values[k - 1] : Real6();
   }
   NEXT;
-  CASE(Interpolate) : {
-    const Real6 x = s[i->left];
-    const Real6 order = s[i->right];
-    if (!ByInterpreter(run, s[i->target], [&] {
-          Push(run, x);
-          Push(run, order);
-          ApplyTableFunction(run, *program.nodes[i->extra], Checking);
-        }))
-      return Outcome::Failed;
-  }
+  CASE(Interpolate)
+      : if (!ByInterpreter(run, s[i->left], s[i->right], s[i->target],
+                           [&] { ApplyTableFunction(run, *program.nodes[i->extra], Checking); })) return Outcome::Failed;
   NEXT;
   CASE(Jump) : GO(i->target);
   CASE(JumpIfZero) : if (s[i->left].IsZero()) GO(i->target);
