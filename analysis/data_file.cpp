@@ -6,12 +6,12 @@
 #include <limits>
 #include <optional>
 
+#include "lang/options.h"
 #include "lang/table_files.h"
 #include "platform/codepage.h"
-#include "platform/danish_case.h"
 #include "platform/dos.h"
 #include "platform/real6.h"
-#include "settings/settings_file.h"
+#include "platform/danish_case.h"
 
 namespace vimra::analysis {
 
@@ -211,10 +211,10 @@ std::string_view FolderOf(std::string_view dosName) {
   return slash == std::string_view::npos ? std::string_view() : dosName.substr(0, slash + 1);
 }
 
-DataReport ReadTableData(std::string_view dosName, DataFile& data) {
+DataReport ReadTableData(std::string_view dosName, const lang::Options& options, DataFile& data) {
   const std::string_view folder = FolderOf(dosName);
   const std::string definitionsName =
-      std::string(folder) + lang::TableFileNamesOf(settings::ModelOptions(), dosName.substr(folder.size())).definitions;
+      std::string(folder) + lang::TableFileNamesOf(options, dosName.substr(folder.size())).definitions;
   std::string bytes;
   if (platform::ReadFileUpTo(definitionsName, MaxDefinitionsBytes, bytes) != platform::FileRead::Read)
     return {DataFault::BadDefinitions, 0, 0};
@@ -285,8 +285,8 @@ DataReport ReadDataText(std::string_view bytes, DataFile& data) {
   return {};
 }
 
-DataReport ReadDataFile(std::string_view dosName, DataFile& data) {
-  if (lang::HasTableFileExtension(settings::ModelOptions(), dosName)) return ReadTableData(dosName, data);
+DataReport ReadDataFile(std::string_view dosName, const lang::Options& options, DataFile& data) {
+  if (lang::HasTableFileExtension(options, dosName)) return ReadTableData(dosName, options, data);
   std::string bytes;
   switch (platform::ReadFileUpTo(dosName, MaxDataFileBytes, bytes)) {
     case platform::FileRead::Read: return ReadDataText(bytes, data);

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/options.h"
+
 namespace vimra::analysis {
 
 // The largest file read; anything larger is refused before it is read.
@@ -86,10 +88,10 @@ struct DataReport {
 DataReport ReadDataText(std::string_view bytes, DataFile& data);
 
 // A file by its DOS name: a table file when the name ends in the table files'
-// extension (its definitions file beside it), else a text file. Only a
+// extension of the options (its definitions file beside it), else a text file. Only a
 // regular file is opened, and one larger than MaxDataFileBytes is refused at
 // once. On a fault `data` is left as it was.
-DataReport ReadDataFile(std::string_view dosName, DataFile& data);
+DataReport ReadDataFile(std::string_view dosName, const lang::Options& options, DataFile& data);
 
 // "Fejl i datafilen NAVN, linje 5, kolonne 2: ikke et tal."
 std::string DataFaultMessage(std::string_view fileName, const DataReport& report);

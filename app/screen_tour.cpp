@@ -19,6 +19,7 @@
 #include "screen/keys.h"
 #include "screen/line_input.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
@@ -40,11 +41,11 @@ void Picture() {
 void DefineLayout() {
   const int maxX = screen::ScreenMaxX();
   const int maxY = screen::ScreenMaxY();
-  const int strip = 2 * screen::CellHeight + 4;
+  const int strip = 2 * screen::Screen().cellHeight + 4;
   screen::DefineWindow(1, 0, maxX / 2 - 1, 0, maxY - strip);
   screen::DefineWindow(2, maxX / 2, maxX, 0, maxY - strip);
   screen::DefineWindow(3, 0, maxX, maxY - strip + 1, maxY);
-  screen::DefineWindow(4, maxX / 2 + 20, maxX - 20, 40, 40 + 10 * screen::CellHeight);
+  screen::DefineWindow(4, maxX / 2 + 20, maxX - 20, 40, 40 + 10 * screen::Screen().cellHeight);
   screen::DefineWindow(5, 0, maxX, 0, maxY);
   const std::string titles[] = {"", " MODEL ", " GRAF ", "", " HJ\x92LP ", ""};
   for (int n = 1; n <= 4; ++n) {
@@ -66,9 +67,9 @@ void FramedWindowsWithText() {
   screen::WriteAt(1, 5, "\x92\x9d\x8f \x91\x9b\x86: bl\x86" "b\x91r, r\x9b" "dgr\x9b" "d, \x86l.", false, false);
   screen::WriteAt(1, 6, "Invers tekst", false, true);
   screen::SetTextSize(2, 0);
-  screen::WriteTextAt(8, 10 * screen::CellHeight, "Str. 2: \x91\x9b\x86");
+  screen::WriteTextAt(8, 10 * screen::Screen().cellHeight, "Str. 2: \x91\x9b\x86");
   screen::SetTextSize(10, 0);
-  screen::WriteTextAt(8, 24 * screen::CellHeight, "\x92\x9d\x8f");
+  screen::WriteTextAt(8, 24 * screen::Screen().cellHeight, "\x92\x9d\x8f");
   screen::ResetTextStyle();
   screen::SelectWindow(3, true);
   screen::WriteAt(1, 1, "F1: Tegn   F2: Variable   ESC: Tilbage", false, false);

@@ -17,6 +17,7 @@
 #include "settings/settings_file.h"
 #include "workbench/main_menu.h"
 #include "workbench/recovery.h"
+#include "workbench/session.h"
 
 #ifdef __EMSCRIPTEN__
 #include "platform/display/web_page.h"
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
   // Until there is a model to keep, memory that runs out only stops.
   screen::InstallOutOfMemoryEnd([] { screen::FatalStop("For lidt lager."); });
   platform::SetCommandLine(argc, argv);
+  workbench::SessionRecord session;
+  workbench::UseSession(session);
   if (!workbench::LockWorkspace()) return 1;
   screen::StartLowLevelServices();
   settings::LoadSettings();

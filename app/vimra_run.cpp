@@ -3,6 +3,9 @@
 //   vimra-run [--settings NAME] [--steps N] [--every K] [--vars A,B,...]
 //             [--csv] [--sep C] [--decimal C] [--digits N] [--event S:D]...
 //             [--png FILE [--x MIN:MAX] [--y MIN:MAX] [--y1 MIN:MAX] [--y2 MIN:MAX] [--y3 MIN:MAX]]
+//             [--set NAME=VALUE]... [--method EULER|RK2|RK4] [--vary NAME=V1,V2,...]
+//             [--data FILE [--columns A,B,...] [--fit NAME[,NAME...]]]
+//             [--animation FILE] [--animation-png FILE] [--gif FILE]
 //             (MODEL_NAME | VALUES_FILE MODEL_FILE)
 //   vimra-run [--settings NAME] [--sep C] [--decimal C] [--digits N] --csv-table NAME
 //   vimra-run --help
@@ -18,11 +21,23 @@
 // An axis's range comes from the command line, else from the .par file when
 // the axis shows the .par file's variable, else from the run itself; a
 // picture without a point of the run inside its axes ends with exit status 3.
+// With --animation-png or --gif the model's animation text (NAME.ani beside
+// the model, or --animation's file) is drawn on the whole screen instead:
+// the frame after the last step as a PNG, or a frame at the steps the rows
+// would be printed at as an animated GIF, timed at the settings' pace. Its
+// errors go to standard error as the compile errors do, with exit status 1.
 // Compile errors go to standard error as FILE:LINE:COLUMN: MESSAGE, the
 // VÆRDIER text's first, and end with exit status 1. A run prints one row per
 // step; a run-time fault prints every good step, then its message on
 // standard error, and ends with exit status 2, as a wrong command line does,
 // and as output does that cannot be written (standard output or a table file).
+// --set gives constants of the value set other numbers, --method every
+// integration one method, and --vary makes one run for each value of a
+// constant (DT, when it is no constant, is every integration's step). With
+// --data the rows are followed by the run's RMS deviation from the measured
+// data, a line a matched variable (on standard error with --csv); with --fit
+// the constants named are fitted to the data, and the values, their
+// standard errors and the RMS before and after are printed instead of rows.
 
 #include <algorithm>
 #include <array>
@@ -35,27 +50,39 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/data_file.h"
+#include "analysis/deviation.h"
+#include "analysis/fitting.h"
 #include "engine/faults.h"
 #include "engine/model_run.h"
+#include "engine/frame_values.h"
+#include "lang/animation_text.h"
 #include "lang/names.h"
 #include "lang/statements.h"
 #include "lang/table_files.h"
 #include "platform/codepage.h"
+#include "platform/display/display.h"
 #include "platform/dos.h"
 #include "platform/danish_case.h"
 #include "screen/low_level.h"
 #include "screen/memory.h"
 #include "screen/number_format.h"
+#include "screen/screen_state.h"
 #include "settings/settings_file.h"
 #include "platform/bgi/graphics.h"
 #include "platform/png.h"
+#if VIMRA_GIF
+#include "platform/gif.h"
+#endif
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
+#include "views/animation_frame.h"
 #include "workbench/graph_view.h"
 #include "workbench/messages.h"
 #include "workbench/model_files.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/session.h"
 #include "workbench/variable_choice.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
@@ -69,6 +96,9 @@ constexpr std::string_view Usage =
     "Brug: vimra-run [--settings NAVN] [--steps N] [--every K] [--vars A,B,...] [--csv]\n"
     "                [--sep T] [--decimal T] [--digits N] [--event S:D]...\n"
     "                [--png FIL [--x MIN:MAX] [--y MIN:MAX] [--y1 MIN:MAX] ...]\n"
+    "                [--set NAVN=V\x92RDI]... [--method EULER|RK2|RK4] [--vary NAVN=V1,V2,...]\n"
+    "                [--data FIL [--columns A,B,...] [--fit NAVN[,NAVN...]]]\n"
+    "                [--animation FIL] [--animation-png FIL] [--gif FIL]\n"
     "                (MODELNAVN | V\x92RDIER-FIL MODEL-FIL)\n"
     "      vimra-run [--settings NAVN] [--sep T] [--decimal T] [--digits N] --csv-table NAVN\n"
     "      vimra-run --help\n";
@@ -91,6 +121,15 @@ constexpr std::string_view OptionLines =
     "  --y1 MIN:MAX      kurve 1's omr\x86" "de\n"
     "  --y2 MIN:MAX      kurve 2's omr\x86" "de\n"
     "  --y3 MIN:MAX      kurve 3's omr\x86" "de\n"
+    "  --set NAVN=V\x92RDI  konstanten NAVN i V\x92RDIER f\x86r V\x92RDI (gentages)\n"
+    "  --method M        alle integrationer med M: EULER, RK2 eller RK4\n"
+    "  --vary NAVN=V,... en k\x9brsel for hver v\x91rdi af NAVN (DT: skridtet)\n"
+    "  --data FIL        m\x86lte data: kurvernes afvigelse (RMS) efter r\x91kkerne\n"
+    "  --columns A,B,... datafilens kolonner er variablene A, B, ... i den orden\n"
+    "  --fit NAVN,...    tilpas 1 til 3 konstanter til data (mindste kvadraters metode)\n"
+    "  --animation FIL   animationen fra FIL (ellers NAVN.ani ved modellen)\n"
+    "  --animation-png FIL  animationen efter sidste skridt gemt som PNG\n"
+    "  --gif FIL         animationen som GIF, et billede ved hvert K'te skridt\n"
     "  --csv-table NAVN  tabel-filerne NAVN.TAB og NAVN.DEF fra WRITE som CSV\n"
     "  -h, --help        denne hj\x91lp\n";
 
@@ -104,9 +143,21 @@ struct Range {
   platform::Real6 maximum;
 };
 
+struct Setting {
+  std::string name;  // cp865, upper case
+  platform::Real6 value;
+};
+
+struct Variation {
+  std::string name;                 // cp865, upper case
+  std::vector<std::string> texts;   // the values as given
+  std::vector<platform::Real6> values;
+};
+
 struct Options {
   std::optional<std::string> settings;
   long steps = 100;
+  bool stepsGiven = false;
   long every = 1;
   std::vector<std::string> vars;  // cp865, upper case
   bool csv = false;
@@ -116,9 +167,18 @@ struct Options {
   int digits = screen::CsvDigits;
   std::vector<Event> events;
   std::optional<std::string> png;
+  std::optional<std::string> animation;
+  std::optional<std::string> animationPng;
+  std::optional<std::string> gif;
   // The axes' ranges from the command line: 0 the x axis, 1..3 the curves.
   std::array<std::optional<Range>, 4> ranges;
   std::vector<std::string> files;
+  std::vector<Setting> sets;
+  std::optional<std::uint8_t> method;
+  std::optional<Variation> vary;
+  std::optional<std::string> data;
+  std::optional<std::string> columns;  // cp865
+  std::vector<std::string> fit;        // cp865, upper case
 };
 
 void PrintLine(FILE* stream, std::string_view cp865) {
@@ -171,6 +231,28 @@ Range RangeArgument(std::string_view option, const std::string& text) {
   return range;
 }
 
+platform::Real6 NumberArgument(std::string_view option, std::string_view text) {
+  platform::Real6 value;
+  if (text.empty() || !platform::TextToReal(text, value))
+    UsageError(std::string(option) + ": ugyldigt tal: " + std::string(text));
+  return value;
+}
+
+// NAME=VALUE: the name in cp865 and upper case, and what follows the sign.
+std::pair<std::string, std::string> Assignment(std::string_view option, std::string_view text) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos || equals == 0) UsageError(std::string(option) + " skal skrives NAVN=V\xc3\x86RDI");
+  return {platform::UpCaseDanish(platform::Utf8ToCp865(text.substr(0, equals))), std::string(text.substr(equals + 1))};
+}
+
+std::optional<std::uint8_t> MethodArgument(std::string_view text) {
+  const std::string method = platform::UpCaseDanish(std::string(text));
+  if (method == "EULER") return lang::MethodEuler;
+  if (method == "RK2") return lang::MethodRk2;
+  if (method == "RK4") return lang::MethodRk4;
+  UsageError("--method tager EULER, RK2 eller RK4");
+}
+
 std::vector<std::string> SplitNames(std::string_view list) {
   std::vector<std::string> names;
   std::size_t start = 0;
@@ -196,7 +278,10 @@ Options ParseOptions(int argc, char** argv) {
     };
     if (arg == "--help" || arg == "-h") Help();
     else if (arg == "--settings") options.settings = value();
-    else if (arg == "--steps") options.steps = Number(value(), 0);
+    else if (arg == "--steps") {
+      options.steps = Number(value(), 0);
+      options.stepsGiven = true;
+    }
     else if (arg == "--every") options.every = Number(value(), 1);
     else if (arg == "--vars") options.vars = SplitNames(value());
     else if (arg == "--csv") options.csv = true;
@@ -218,6 +303,30 @@ Options ParseOptions(int argc, char** argv) {
       marksGiven = true;
     }
     else if (arg == "--png") options.png = value();
+    else if (arg == "--set") {
+      const auto [name, text] = Assignment(arg, value());
+      options.sets.push_back({name, NumberArgument(arg, text)});
+    } else if (arg == "--method") options.method = MethodArgument(value());
+    else if (arg == "--vary") {
+      const auto [name, list] = Assignment(arg, value());
+      Variation vary{name, {}, {}};
+      for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        vary.texts.push_back(list.substr(start, comma - start));
+        vary.values.push_back(NumberArgument(arg, vary.texts.back()));
+        start = comma + 1;
+      }
+      options.vary = vary;
+    } else if (arg == "--data") options.data = value();
+    else if (arg == "--columns") options.columns = platform::Utf8ToCp865(value());
+    else if (arg == "--fit") {
+      options.fit = SplitNames(value());
+      if (options.fit.empty() || options.fit.size() > analysis::MaxFittedConstants)
+        UsageError("--fit tager 1 til 3 konstanter");
+    }
+    else if (arg == "--animation") options.animation = value();
+    else if (arg == "--animation-png") options.animationPng = value();
+    else if (arg == "--gif") options.gif = value();
     else if (arg == "--x") options.ranges[0] = RangeArgument(arg, value());
     else if (arg == "--y") yAll = RangeArgument(arg, value());
     else if (arg == "--y1" || arg == "--y2" || arg == "--y3")
@@ -236,14 +345,20 @@ Options ParseOptions(int argc, char** argv) {
       options.files.emplace_back(arg);
     }
   }
+  const bool animated = options.animationPng || options.gif;
   if (options.csvTable) {
-    if (!options.files.empty() || options.png) UsageError("--csv-table tager ingen model");
+    if (!options.files.empty() || options.png || animated) UsageError("--csv-table tager ingen model");
   } else if (options.files.empty() || options.files.size() > 2) {
     UsageError();
   }
+  if (animated && options.png) UsageError("--png og animationens billeder laves hver for sig");
+  if (options.animation && !animated) UsageError("--animation h\xc3\xb8rer til --animation-png og --gif");
   if (marksGiven && !options.csv && !options.csvTable)
     UsageError("--sep, --decimal og --digits h\xc3\xb8rer til --csv og --csv-table");
   if (options.separator == options.decimal) UsageError("skilletegn og decimaltegn skal v\xc3\xa6re forskellige");
+  if ((options.columns || !options.fit.empty()) && !options.data) UsageError("--columns og --fit h\xc3\xb8rer til --data");
+  if (options.png && (options.data || options.vary)) UsageError("--png tegner ikke med --data eller --vary");
+  if (!options.fit.empty() && options.vary) UsageError("--fit og --vary kan ikke bruges sammen");
   for (std::size_t curve = 1; curve <= 3; ++curve)
     if (!options.ranges[curve]) options.ranges[curve] = yAll;
   return options;
@@ -302,8 +417,11 @@ void AppendCsvNumber(std::string& out, platform::Real6 value) { screen::AppendCs
 
 std::string CsvSeparator(std::size_t column) { return column ? std::string(1, separator) : std::string(); }
 
-void PrintHeader(const engine::ModelRun& run, const std::vector<std::uint8_t>& columns, bool csv) {
-  std::string line;
+// With a first column (--vary's name in CSV) before the variables'.
+void PrintHeader(const engine::ModelRun& run, const std::vector<std::uint8_t>& columns, bool csv,
+                 std::string_view first = {}) {
+  std::string line(first);
+  if (!first.empty()) line += separator;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const std::string& name = run.model.names.names[columns[i]];
     if (csv) {
@@ -321,11 +439,14 @@ void PrintHeader(const engine::ModelRun& run, const std::vector<std::uint8_t>& c
 // encoding.
 class RowPrinter {
  public:
-  RowPrinter(const std::vector<std::uint8_t>& columns, bool csv) : columns_(columns), csv_(csv) {
+  // first starts every CSV row (--vary's value).
+  RowPrinter(const std::vector<std::uint8_t>& columns, bool csv, std::string first = {})
+      : columns_(columns), csv_(csv), first_(std::move(first)) {
     buffer_.reserve(BlockSize + 4096);
   }
 
   void Print(const engine::StepState& state) {
+    if (!first_.empty()) buffer_ += first_ + separator;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const std::uint8_t n = columns_[i];
       const bool present = state.present[n] != 0;
@@ -373,6 +494,7 @@ class RowPrinter {
   static constexpr std::size_t BlockSize = 64 * 1024;
   const std::vector<std::uint8_t>& columns_;
   bool csv_;
+  std::string first_;
   std::string buffer_;
   std::vector<std::pair<bool, platform::Real6>> kept_;
   bool hasKept_ = false;
@@ -385,21 +507,41 @@ void PrintRunError(std::uint16_t code) {
   PrintLine(stderr, message);
 }
 
+// How one run of several is printed: its value of --vary first in each CSV
+// row, and whether the header is its to print.
+struct RunRows {
+  std::string first;
+  bool header = true;
+};
+
+// The deviation of each matched variable, after the rows.
+void PrintDeviations(const analysis::DeviationTally& tally, bool csv) {
+  for (const analysis::Deviation& d : analysis::Deviations(tally))
+    PrintLine(csv ? stderr : stdout,
+              "RMS " + d.variable + ": " + analysis::FormatDeviation(d.rms, '.') + " (" + analysis::PointsText(d.points) + ")");
+}
+
 // Runs the compiled model and prints its rows: step 1, every K-th step after
-// it and the last one. Answers the exit status.
-int RunModel(engine::ModelRun& run, const Options& options, const std::vector<std::uint8_t>& columns) {
-  PrintHeader(run, columns, options.csv);
-  RowPrinter rows(columns, options.csv);
+// it and the last one; with data, its deviations after them. Answers the
+// exit status.
+int RunModel(engine::ModelRun& run, const Options& options, const std::vector<std::uint8_t>& columns,
+             const analysis::DataFile* data = nullptr, const RunRows& how = {}) {
+  if (how.header) PrintHeader(run, columns, options.csv, options.csv && options.vary ? options.vary->name : "");
+  RowPrinter rows(columns, options.csv, how.first);
+  analysis::DeviationTally tally;
+  if (data) tally = analysis::StartDeviation(*data, run);
   const engine::StepState& state = run.current;
   engine::ErrorCode err = 0;
   engine::Step(run, true, err);
   if (state.RunState() != engine::Stopped) {
     rows.Print(state);
+    analysis::AddStep(tally, state);
     for (long further = 1; further <= options.steps; ++further) {
       for (const Event& event : options.events)
         if (event.step == further) engine::ActivateEvent(run, event.number, err);
       engine::Step(run, false, err);
       if (state.RunState() == engine::Stopped || rows.Failed()) break;
+      analysis::AddStep(tally, state);
       if (further % options.every == 0 || further == options.steps) {
         rows.Print(state);
         rows.Forget();
@@ -410,6 +552,7 @@ int RunModel(engine::ModelRun& run, const Options& options, const std::vector<st
     rows.PrintKept();
   }
   rows.Flush();
+  if (data) PrintDeviations(tally, options.csv);
   const bool outputLost = StandardOutputFailed();
   if (!engine::FinishTableFile(run, run.stepNumber - 1) && err == 0) err = engine::TableFileWriteError << 8;
   if (err == 0) return outputLost ? 2 : 0;
@@ -485,8 +628,8 @@ void ForEachPoint(F f) {
   const engine::StepState& state = workbench::TheRun().current;
   if (state.RunState() == engine::Stopped) return;
   for (std::size_t row = 1; row <= 3; ++row) {
-    const std::uint8_t y = workbench::YNumbers[row - 1];
-    if (y != 0 && state.present[y]) f(row, state.values[workbench::XNumber], state.values[y]);
+    const std::uint8_t y = workbench::Session().graph.yNumbers[row - 1];
+    if (y != 0 && state.present[y]) f(row, state.values[workbench::Session().graph.xNumber], state.values[y]);
   }
 }
 
@@ -498,7 +641,8 @@ void MakeRun(const Options& options, void (*start)(), void (*step)(), F f) {
   f();
   for (long n = 1; n <= options.steps && !workbench::RunStopped(); ++n) {
     for (const Event& event : options.events)
-      if (event.step == n) engine::ActivateEvent(workbench::TheRun(), event.number, workbench::Model.ModelStatus);
+      if (event.step == n)
+        engine::ActivateEvent(workbench::TheRun(), event.number, workbench::Session().model.ModelStatus);
     step();
     f();
   }
@@ -506,10 +650,10 @@ void MakeRun(const Options& options, void (*start)(), void (*step)(), F f) {
 
 void StartUndrawn() {
   workbench::StartRun();
-  if (!workbench::RunStopped()) engine::Step(workbench::TheRun(), false, workbench::Model.ModelStatus);
+  if (!workbench::RunStopped()) engine::Step(workbench::TheRun(), false, workbench::Session().model.ModelStatus);
 }
 
-void StepUndrawn() { engine::Step(workbench::TheRun(), false, workbench::Model.ModelStatus); }
+void StepUndrawn() { engine::Step(workbench::TheRun(), false, workbench::Session().model.ModelStatus); }
 
 // The axes without a range of their own get the run's extremes: a run made
 // before the drawn one, as F1 pressed twice makes two. Equal extremes are
@@ -534,18 +678,17 @@ void FitRanges(const Options& options, const std::array<bool, 4>& fit) {
     workbench::RangeLimit(workbench::RangeIndex(r, 1)) = seen[row]->maximum;
     if (seen[row]->minimum == seen[row]->maximum) workbench::FixRange(r);
   }
-  workbench::Model.ModelStatus = workbench::NoMessage;
+  workbench::Session().model.ModelStatus = workbench::NoMessage;
 }
 
 // Draws the run as F1 in GRAF draws it, over the whole width, and writes
 // the graph window. Answers the exit status.
 int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
             const std::optional<workbench::ViewSettingsRecord>& parameters) {
-  // Only the picture is wanted: no window, whatever the environment says.
-  setenv("VIMRA_DISPLAY", "headless", 1);
-  unsetenv("VIMRA_KEYS");
-  settings::OpenScreen();
-  workbench::ViewSettingsRecord& view = workbench::ViewSettings;
+  // Only the picture is wanted: no window and no key script, whatever the
+  // environment says.
+  settings::OpenScreen(platform::display::DisplayKind::Headless);
+  workbench::ViewSettingsRecord& view = workbench::Session().viewSettings;
   if (!options.vars.empty()) {
     const lang::NameTableRecord& names = workbench::TheRun().model.names;
     view.xName.Assign(names.names[columns[0]]);
@@ -566,11 +709,11 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
       fit[row] = !parameters || AxisName(*parameters, row) != AxisName(view, row);
     }
   }
-  workbench::Model.ModelStatus = workbench::NoMessage;
+  workbench::Session().model.ModelStatus = workbench::NoMessage;
   if (fit != std::array<bool, 4>{}) FitRanges(options, fit);
   for (int n = 1; n <= screen::WindowCount; ++n)
     screen::SetWindowColours(n, settings::TextColour(), settings::BackgroundColour());
-  workbench::Sections.WindowMode = 2;
+  workbench::Session().sections.WindowMode = 2;
   workbench::SingleLayout();
   screen::SetWindowTitle(1, workbench::SectionNames[workbench::GraphSection]);
   screen::SelectWindow(1, false);
@@ -585,10 +728,10 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
   MakeRun(options, workbench::StartDrawing, workbench::DrawStep, [&] { ForEachPoint(inside); });
   screen::SetForeground(settings::TextColour());
   if (!engine::FinishTableFile(workbench::TheRun(), workbench::TheRun().stepNumber - 1) &&
-      workbench::Model.ModelStatus == workbench::NoMessage)
-    workbench::Model.ModelStatus = engine::TableFileWriteError << 8;
+      workbench::Session().model.ModelStatus == workbench::NoMessage)
+    workbench::Session().model.ModelStatus = engine::TableFileWriteError << 8;
   screen::SelectWindow(1, true);
-  if (!platform::WritePng(*options.png, WindowPicture(screen::WindowTable[1]))) {
+  if (!platform::WritePng(*options.png, WindowPicture(screen::Screen().windowTable[1]))) {
     const std::string message = workbench::ErrorMessageText(workbench::WriteFailed).first;
     PrintError(*options.png, std::string_view(message).substr(1));
     return 2;
@@ -596,9 +739,188 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
   if (!pointInside)
     PrintLine(stderr, "Advarsel: intet punkt af k\x9brslen ligger inden for akserne i " +
                           platform::Utf8ToCp865(*options.png) + ".");
-  if (workbench::Model.ModelStatus == workbench::NoMessage) return pointInside ? 0 : 3;
-  PrintRunError(workbench::Model.ModelStatus);
+  if (workbench::Session().model.ModelStatus == workbench::NoMessage) return pointInside ? 0 : 3;
+  PrintRunError(workbench::Session().model.ModelStatus);
   return 2;
+}
+
+// The command line's constants and method, on a run just compiled.
+// Answers 0, or the exit status.
+int ApplySettings(engine::ModelRun& run, const Options& options) {
+  for (const Setting& set : options.sets) {
+    if (engine::SetConstant(run, set.name, set.value)) continue;
+    PrintLine(stderr, set.name + " er ikke en konstant i V\x92RDIER.");
+    return 2;
+  }
+  engine::OverrideMethod(run, options.method);
+  return 0;
+}
+
+// --vary's value: a constant, or DT as the step of every integration.
+bool SetVaried(engine::ModelRun& run, const Variation& vary, platform::Real6 value) {
+  if (engine::SetConstant(run, vary.name, value)) return true;
+  if (vary.name == "DT" && engine::OverrideStepLength(run, value)) return true;
+  PrintLine(stderr, vary.name + " er ikke en konstant i V\x92RDIER.");
+  return false;
+}
+
+// Reads the data and gives each column its variable: by --columns, else by
+// the names in its header, else (without one) the graph's abscissa and
+// curves in order, from --vars or the .par file. Answers 0, or the exit
+// status.
+int LoadData(const engine::ModelRun& run, const Options& options,
+             const std::optional<workbench::ViewSettingsRecord>& view, analysis::DataFile& data) {
+  const std::string dosName = platform::Utf8ToCp865(*options.data);
+  const analysis::DataReport report = analysis::ReadDataFile(dosName, settings::ModelOptions(), data);
+  if (!report.Ok()) {
+    PrintLine(stderr, analysis::DataFaultMessage(dosName, report));
+    return 2;
+  }
+  analysis::ModelVariables model;
+  for (int n = 1; n <= run.model.names.globalCount; ++n)
+    if (lang::KindOf(run.model.names, static_cast<std::uint8_t>(n)) == lang::PlainVariable)
+      model.names.push_back(run.model.names.names[n]);
+  if (!options.vars.empty()) {
+    model.abscissa = options.vars[0];
+    model.curves.assign(options.vars.begin() + 1, options.vars.end());
+  } else if (view) {
+    model.abscissa = view->xName.Str();
+    for (const auto& y : view->yNames)
+      if (!y.Empty()) model.curves.push_back(y.Str());
+  }
+  if (options.columns) {
+    if (const int place = analysis::NameColumns(data, *options.columns, model); place != 0) {
+      PrintLine(stderr, "--columns: navn nr. " + std::to_string(place) +
+                            " er ingen variabel i modellen, er n\x91vnt f\x9br eller har ingen kolonne i datafilen.");
+      return 2;
+    }
+    return 0;
+  }
+  const std::vector<std::size_t> unmatched = analysis::MatchColumns(data, model);
+  if (unmatched.empty()) return 0;
+  const std::size_t column = unmatched.front();
+  std::string name = "Kolonne " + std::to_string(column + 1);
+  if (!data.columns[column].name.empty()) name += " (" + data.columns[column].name + ")";
+  PrintLine(stderr, name + " svarer ikke til nogen variabel i modellen: n\x91vn kolonnerne med --columns.");
+  return 2;
+}
+
+// One run for each value of --vary, each from a compilation of its own, as a
+// run of its own with --set would be. Answers the worst exit status.
+int VaryModel(engine::ModelRun& run, const std::string& valuesText, const std::string& modelText,
+              const Options& options, const std::vector<std::uint8_t>& columns, const analysis::DataFile* data) {
+  const Variation& vary = *options.vary;
+  int worst = 0;
+  for (std::size_t i = 0; i < vary.values.size(); ++i) {
+    if (i > 0 && (!engine::CompileModel(run, valuesText, modelText).usable || ApplySettings(run, options) != 0))
+      return 2;
+    if (!SetVaried(run, vary, vary.values[i])) return 2;
+    if (!options.csv) {
+      if (i > 0) PrintLine(stdout, "");
+      PrintLine(stdout, vary.name + " = " + vary.texts[i]);
+    }
+    const RunRows how{options.csv ? vary.texts[i] : std::string(), !options.csv || i == 0};
+    worst = std::max(worst, RunModel(run, options, columns, data, how));
+  }
+  return worst;
+}
+
+// --fit: the constants fitted to the data, in a run of the fit's own.
+int FitModel(const std::string& valuesText, const std::string& modelText, const Options& options,
+             const analysis::DataFile& data) {
+  analysis::FitSetup setup;
+  setup.valuesText = valuesText;
+  setup.modelText = modelText;
+  setup.options = settings::ModelOptions();
+  setup.constants = options.fit;
+  for (const Setting& set : options.sets) setup.presets.push_back({set.name, set.value.ToDouble()});
+  setup.method = options.method;
+  if (options.stepsGiven) setup.stepLimit = static_cast<std::int32_t>(std::min<long>(options.steps, INT32_MAX - 1) + 1);
+  const analysis::FitResult fit = analysis::FitConstants(setup, data);
+  if (fit.outcome != analysis::FitOutcome::Converged) {
+    PrintLine(stderr, fit.reason);
+    return 2;
+  }
+  for (const analysis::FittedConstant& constant : fit.constants) PrintLine(stdout, analysis::FittedLine(constant));
+  PrintLine(stdout, "RMS f\x9br: " + analysis::FormatDeviation(fit.rmsBefore, '.'));
+  PrintLine(stdout, "RMS efter: " + analysis::FormatDeviation(fit.rmsAfter, '.'));
+  return StandardOutputFailed() ? 2 : 0;
+}
+
+// The frame after each step of the run: into the PNG after the last one and
+// into the GIF at the steps the rows would be printed at. Answers the exit
+// status.
+int AnimateRun(engine::ModelRun& run, const Options& options, const std::string& shown, const std::string& text) {
+  const lang::AnimationText animation = lang::CompileAnimation(run.model, text, settings::ColourNumber);
+  for (const lang::AnimationError& e : animation.errors)
+    PrintError(shown + ":" + std::to_string(e.line) + ":" + std::to_string(e.column), e.message);
+  if (!animation.Usable()) return 1;
+  settings::OpenScreen(platform::display::DisplayKind::Headless);
+  const views::FrameBox box{0, 0, bgi::GetMaxX(), bgi::GetMaxY()};
+  const views::FrameColours colours{settings::TextColour(), settings::BackgroundColour()};
+  views::AnimationTrails trails;
+  engine::Frame frame;
+  std::optional<engine::FrameFault> fault;
+  auto draw = [&] {
+    fault = engine::EvaluateFrame(run, animation, frame);
+    if (!fault) views::DrawFrame(frame, trails, box, colours);
+    return !fault;
+  };
+  // A frame stands for the steps until the next one, at the pace a watched
+  // run goes; unpaced, at the shortest delay browsers keep.
+  const long pace = settings::Settings().pace;
+  const int delay = pace <= 0 ? 2 : static_cast<int>(std::clamp((std::min(options.every, 1L << 30) * 100 + pace / 2) / pace, 2L, 65535L));
+#if VIMRA_GIF
+  platform::GifWriter gif;
+  bool gifFailed = false;
+  auto addGifFrame = [&] {
+    if (!options.gif || gifFailed) return;
+    gifFailed = gif.file ? !platform::AddGifFrame(gif, bgi::Screen(), delay)
+                         : !(platform::StartGif(gif, *options.gif, bgi::Screen()) &&
+                             platform::AddGifFrame(gif, bgi::Screen(), delay));
+  };
+#else
+  bool gifFailed = options.gif.has_value();
+  auto addGifFrame = [] {};
+#endif
+  const engine::StepState& state = run.current;
+  engine::Step(run, true, run.status);
+  bool drawn = false;
+  if (state.RunState() != engine::Stopped && draw()) {
+    drawn = true;
+    addGifFrame();
+    for (long further = 1; further <= options.steps; ++further) {
+      for (const Event& event : options.events)
+        if (event.step == further) engine::ActivateEvent(run, event.number, run.status);
+      engine::Step(run, false, run.status);
+      if (state.RunState() == engine::Stopped || !draw()) break;
+      if (further % options.every == 0 || further == options.steps) addGifFrame();
+    }
+  }
+  if (!engine::FinishTableFile(run, run.stepNumber - 1) && run.status == 0) run.status = engine::TableFileWriteError << 8;
+  int status = 0;
+  const std::string writeFailed = workbench::ErrorMessageText(workbench::WriteFailed).first.substr(1);
+  if (options.animationPng && drawn && !platform::WritePng(*options.animationPng, bgi::Screen())) {
+    PrintError(*options.animationPng, writeFailed);
+    status = 2;
+  }
+#if VIMRA_GIF
+  if (options.gif && drawn && !gifFailed) gifFailed = !platform::FinishGif(gif);
+  else if (gif.file) platform::AbandonGif(gif);
+#endif
+  if (options.gif && drawn && gifFailed) {
+    PrintError(*options.gif, writeFailed);
+    status = 2;
+  }
+  if (fault) {
+    PrintError(shown + ":" + std::to_string(fault->line), fault->message);
+    return 2;
+  }
+  if (run.status != 0) {
+    PrintRunError(run.status);
+    return 2;
+  }
+  return status;
 }
 
 }  // namespace
@@ -622,6 +944,8 @@ int main(int argc, char** argv) {
     programLine.push_back(options.settings->c_str());
   }
   platform::SetCommandLine(static_cast<int>(programLine.size()), programLine.data());
+  workbench::SessionRecord session;
+  workbench::UseSession(session);
   screen::StartLowLevelServices();
   settings::LoadSettings();
   separator = options.separator;
@@ -666,10 +990,30 @@ int main(int argc, char** argv) {
   for (const Event& event : options.events)
     if (event.number != 0 && !run.model.roots.EventChains[static_cast<std::size_t>(event.number)])
       PrintLine(stderr, "H\x91ndelse " + std::to_string(event.number) + " findes ikke i modellen.");
+  if (const int status = ApplySettings(run, options); status != 0) return status;
+  std::optional<analysis::DataFile> data;
+  if (options.data) {
+    data.emplace();
+    if (const int status = LoadData(run, options, view, *data); status != 0) return status;
+  }
+  if (!options.fit.empty()) return FitModel(valuesText, modelText, options, *data);
+  if (options.animationPng || options.gif) {
+    std::string shown = options.animation ? *options.animation
+                                          : platform::Cp865ToUtf8(workbench::ModelFileNames(
+                                                options.files.size() == 1 ? platform::Utf8ToCp865(options.files[0])
+                                                                          : platform::Utf8ToCp865(modelShown))
+                                                                          .animation);
+    std::string text;
+    if (!LoadText(shown, platform::Utf8ToCp865(shown), text)) return 2;
+    return AnimateRun(run, options, shown, text);
+  }
   if (options.png) {
-    if (view) workbench::ViewSettings = *view;
-    else workbench::ResetViewSettings(workbench::ViewSettings);
+    if (view) workbench::Session().viewSettings = *view;
+    else workbench::ResetViewSettings(workbench::Session().viewSettings);
     return DrawRun(options, Columns(run, options, view), view);
   }
-  return RunModel(run, options, Columns(run, options, view));
+  const std::vector<std::uint8_t> columns = Columns(run, options, view);
+  const analysis::DataFile* measured = data ? &*data : nullptr;
+  if (options.vary) return VaryModel(run, valuesText, modelText, options, columns, measured);
+  return RunModel(run, options, columns, measured);
 }

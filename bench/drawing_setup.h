@@ -15,6 +15,7 @@
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
+#include "workbench/session.h"
 #include "workbench/view_settings.h"
 
 namespace vimra::bench {
@@ -22,6 +23,9 @@ namespace vimra::bench {
 inline void OpenWorkbenchForDrawing(std::string_view values, std::string_view model,
                                     void (*chooseView)(workbench::ViewSettingsRecord& view)) {
   if (!std::getenv("VIMRA_DISPLAY")) setenv("VIMRA_DISPLAY", "headless", 1);
+  // The benchmark's one session, alive to its end.
+  static workbench::SessionRecord session;
+  workbench::UseSession(session);
   screen::StartLowLevelServices();
   settings::PrepareGraphicsDrivers();
   settings::SetDefaultSettings();
@@ -29,11 +33,11 @@ inline void OpenWorkbenchForDrawing(std::string_view values, std::string_view mo
   settings::OpenScreen();
   workbench::StartWorkbench(false);
   workbench::EnterModelSystem(workbench::SystemPurpose::Demonstration);
-  workbench::SetText(workbench::Model.ValuesText, values);
-  workbench::SetText(workbench::Model.ModelText, model);
-  chooseView(workbench::ViewSettings);
+  workbench::SetText(workbench::Session().model.ValuesText, values);
+  workbench::SetText(workbench::Session().model.ModelText, model);
+  chooseView(workbench::Session().viewSettings);
   workbench::CompileModel();
-  if (!workbench::Model.Compiled) {
+  if (!workbench::Session().model.Compiled) {
     std::fprintf(stderr, "the benchmark's model does not compile\n");
     std::abort();
   }

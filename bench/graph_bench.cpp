@@ -2,7 +2,9 @@
 // in the engine alone, in one process: 100,000 steps each. The display is
 // the one VIMRA_DISPLAY chooses (headless unless set), and every drawn step
 // polls the keyboard for SPACE as the drawing loop does. Unpaced (pace 0),
-// as vimra-run draws: the pace of a watched run is pace_bench's.
+// as vimra-run draws: the pace of a watched run is pace_bench's. Beside them
+// one frame of the model's animation, evaluated and drawn into the other
+// half of the screen, for how many drawn steps a frame costs.
 
 #include <benchmark/benchmark.h>
 
@@ -12,17 +14,22 @@
 
 #include <string_view>
 
+#include "engine/frame_values.h"
 #include "engine/step_driver.h"
+#include "lang/animation_text.h"
+#include "platform/bgi/graphics.h"
 #include "platform/real6.h"
 #include "screen/keyboard.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
+#include "views/animation_frame.h"
 #include "workbench/graph_view.h"
 #include "workbench/workbench_state.h"
 
 namespace {
 
 using namespace vimra;
+namespace bgi = platform::bgi;
 
 constexpr std::int32_t RunSteps = 100'000;
 
@@ -34,6 +41,13 @@ constexpr std::string_view Values =
 constexpr std::string_view Model =
     "A := -(K * X + B * V) / M\r\nX, V := RK4(V, -(K * X + B * V) / M, T)\r\n"
     "E := M * V * V / 2 + K * X * X / 2\r\nT := T + DT\r\n\x1a";
+
+// The oscillator as a ball on a spring with its velocity and its trail in
+// the phase plane, and its energy as a bar and a number.
+constexpr std::string_view Animation =
+    "VINDUE [-0.15 .. 0.15], [-0.15 .. 0.15]\r\nLINJE -0.15, 0, -0.12, 0\r\nFJEDER -0.12, 0, X, 0\r\n"
+    "KUGLE X, 0, 0.01 GUL\r\nPIL X, 0, V / 10, 0\r\nSPOR X, V / 10\r\nS\x9dJLE 0.12, E\r\n"
+    "TEKST -0.14, 0.13, \"E =\", E\r\n\x1a";
 
 void ChooseView(workbench::ViewSettingsRecord& view) {
   view.xName.Assign("X");
@@ -84,8 +98,30 @@ void DrawnRun(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * RunSteps);
 }
 
+void AnimationFrame(benchmark::State& state) {
+  SetUpOnce();
+  engine::ModelRun& run = workbench::TheRun();
+  const lang::AnimationText animation = lang::CompileAnimation(run.model, Animation, settings::ColourNumber);
+  if (!animation.Usable()) {
+    state.SkipWithError("the animation does not compile");
+    return;
+  }
+  engine::ErrorCode err = 0;
+  engine::Step(run, true, err);
+  const views::FrameBox box{bgi::GetMaxX() / 2 + 1, 0, bgi::GetMaxX(), bgi::GetMaxY()};
+  views::AnimationTrails trails;
+  engine::Frame frame;
+  for (auto _ : state) {
+    engine::Step(run, false, err);
+    if (engine::EvaluateFrame(run, animation, frame)) state.SkipWithError("a frame failed");
+    views::DrawFrame(frame, trails, box, views::FrameColours{15, 0});
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(EngineRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawnRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnimationFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -98,6 +134,11 @@ int main(int argc, char** argv) {
   if (engine > 0 && drawn > 0)
     std::printf("\nper step: engine %.1f ns, drawn %.1f ns; drawing runs at %.2f of the engine's step rate\n", engine,
                 drawn, engine / drawn);
+  const double frame = reporter.NanosecondsPerItem("AnimationFrame");
+  if (drawn > 0 && frame > 0)
+    std::printf("an animation frame %.1f us, as much as %.0f drawn steps: a frame every %.0f steps keeps the "
+                "drawing at three quarters of its rate or more\n",
+                frame / 1000, frame / drawn, 3 * frame / drawn);
   benchmark::Shutdown();
   return 0;
 }

@@ -55,7 +55,7 @@ void SetUpOnce() {
 
 void PacedRun(benchmark::State& state) {
   SetUpOnce();
-  settings::Pace = Pace;
+  settings::Settings().pace = Pace;
   screen::SelectWindow(1, false);
   double processor = 0, wall = 0;
   for (auto _ : state) {

@@ -1,6 +1,8 @@
 #include "engine/integration.h"
 
 #include <array>
+#include <cstddef>
+#include <utility>
 
 #include "engine/faults.h"
 #include "engine/interpreter.h"
@@ -76,20 +78,53 @@ Real6& Work(IntegrationCell& cell, Increment k) { return cell.work[k == Weighted
 
 // The last rate's increment and the weighted sum of all, in the order each
 // evaluator adds them.
-void FinishWeighted(const Stage& s, const MethodDescription& method, const DerivativeEntry& entry, IntegrationCell& cell) {
-  const std::array<Real6, 4>& d = method.divisors;
+template <std::size_t M>
+void FinishWeighted(const Stage& s, const DerivativeEntry& entry, IntegrationCell& cell) {
+  constexpr std::array<Real6, 4> d = MethodDescriptions[M].divisors;
   const Real6 rate = s.Rate(entry);
   if (s.checking) {
     Real6 sum;
     if (!Multiply(s.run, rate, s.h / d[3], true, sum)) return;
-    for (int k = K3; k >= K1; --k)
-      if (!Add(s.run, sum, cell.work[static_cast<std::size_t>(k)] / d[static_cast<std::size_t>(k - 1)], true, sum)) return;
+    if (!Add(s.run, sum, Work(cell, K3) / d[2], true, sum)) return;
+    if (!Add(s.run, sum, Work(cell, K2) / d[1], true, sum)) return;
+    if (!Add(s.run, sum, Work(cell, K1) / d[0], true, sum)) return;
     Work(cell, K1) = sum;
   } else {
-    Real6 sum = Work(cell, K1) / d[0];
-    for (int k = K2; k <= K3; ++k) sum = sum + cell.work[static_cast<std::size_t>(k)] / d[static_cast<std::size_t>(k - 1)];
-    Work(cell, K1) = sum + (rate * s.h) / d[3];
+    Work(cell, K1) = Work(cell, K1) / d[0] + Work(cell, K2) / d[1] + Work(cell, K3) / d[2] + (rate * s.h) / d[3];
   }
+}
+
+// Stage I of method M, made with what the description says of it known to
+// the compiler: the interpreter pays for no test of the description.
+template <std::size_t M, std::size_t I>
+bool RunStage(const Stage& s, Real6& t, Real6 t0) {
+  constexpr MethodStage stage = MethodDescriptions[M].stages[I];
+  constexpr StageTime before = I == 0 ? StageTime::Start : MethodDescriptions[M].stages[I - 1].time;
+  if constexpr (stage.time != before) t = t0 + (stage.time == StageTime::Middle ? s.h / Two : s.h);
+  if constexpr (stage.from != NoIncrement) {
+    const bool moved = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) {
+      s.Update(e, c, stage.half ? Work(c, stage.from) / Two : Work(c, stage.from));
+    });
+    if (!moved) return false;
+  }
+  if constexpr (stage.into == WeightedSum)
+    return s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { FinishWeighted<M>(s, e, c); });
+  else
+    return s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { Work(c, stage.into) = s.Increment(e); });
+}
+
+template <std::size_t M, std::size_t... I>
+bool RunStages(const Stage& s, Real6& t, Real6 t0, std::index_sequence<I...>) {
+  return (RunStage<M, I>(s, t, t0) && ...);
+}
+
+template <std::size_t M>
+void IntegrateBy(const Stage& s, Real6& t, Real6 t0) {
+  s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { Y0(c) = s.Value(e); });
+  const bool ok =
+      RunStages<M>(s, t, t0, std::make_index_sequence<static_cast<std::size_t>(MethodDescriptions[M].stageCount)>{});
+  if (ok) s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { s.Update(e, c, Work(c, K1)); });
+  t = t0;
 }
 
 }  // namespace
@@ -103,30 +138,12 @@ void Integrate(ModelRun& run, lang::StatementNode& node, int frameBase, bool che
   Real6& t = run.current.values[node.independent];
   const Real6 t0 = t;
   const Stage s{run, node, frameBase, checking, run.current.values[node.stepLength]};
-  const MethodDescription& method = DescriptionOf(MethodOf(run, node, run.current.Method()));
-
-  s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { Y0(c) = s.Value(e); });
-  StageTime time = StageTime::Start;
-  bool ok = true;
-  for (int i = 0; ok && i < method.stageCount; ++i) {
-    const MethodStage& stage = method.stages[static_cast<std::size_t>(i)];
-    if (stage.time != time) {
-      time = stage.time;
-      t = t0 + (time == StageTime::Middle ? s.h / Two : s.h);
-    }
-    if (stage.from != NoIncrement) {
-      ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) {
-        s.Update(e, c, stage.half ? Work(c, stage.from) / Two : Work(c, stage.from));
-      });
-      if (!ok) break;
-    }
-    if (stage.into == WeightedSum)
-      ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { FinishWeighted(s, method, e, c); });
-    else
-      ok = s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { Work(c, stage.into) = s.Increment(e); });
+  using lang::IntegrationMethod;
+  switch (MethodOf(run, node, run.current.Method())) {
+    case IntegrationMethod::Euler: return IntegrateBy<static_cast<std::size_t>(IntegrationMethod::Euler)>(s, t, t0);
+    case IntegrationMethod::Rk2: return IntegrateBy<static_cast<std::size_t>(IntegrationMethod::Rk2)>(s, t, t0);
+    case IntegrationMethod::Rk4: return IntegrateBy<static_cast<std::size_t>(IntegrationMethod::Rk4)>(s, t, t0);
   }
-  if (ok) s.ForEach([&](const DerivativeEntry& e, IntegrationCell& c) { s.Update(e, c, Work(c, K1)); });
-  t = t0;
 }
 
 }  // namespace vimra::engine

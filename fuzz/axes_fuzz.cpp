@@ -12,6 +12,7 @@
 
 #include "platform/real6.h"
 #include "screen/axes.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 
 namespace {
@@ -52,12 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int xDivisions = static_cast<std::int8_t>(in.Byte());
   const int yDivisions = static_cast<std::int8_t>(in.Byte());
   // The text cell and margins of the EGA and VGA screens.
-  screen::CellWidth = 8;
-  screen::CellHeight = 9;
-  screen::AxesMarginWidth = 50;
-  screen::AxesMarginHeight = 13;
-  screen::CurrentWindow.innerWidth = static_cast<std::int16_t>(w);
-  screen::CurrentWindow.innerHeight = static_cast<std::int16_t>(h);
+  screen::Screen().cellWidth = 8;
+  screen::Screen().cellHeight = 9;
+  screen::Screen().axesMarginWidth = 50;
+  screen::Screen().axesMarginHeight = 13;
+  screen::Screen().currentWindow.innerWidth = static_cast<std::int16_t>(w);
+  screen::Screen().currentWindow.innerHeight = static_cast<std::int16_t>(h);
   screen::SetGraphRange(1, xMin, xMax, yMin, yMax);
   screen::SelectGraphRange(-1);
   CheckBounded(screen::LayOutXAxis(xDivisions, w), w);

@@ -116,7 +116,7 @@ void PrintScreen() {
   screen.background = settings::BackgroundColour();
 
   platform::WriteStdout("\a\a");
-  const int kind = settings::PrinterKind;
+  const int kind = settings::Settings().printerKind;
   if (kind == settings::PngPrinter || kind == settings::PngBlackWhitePrinter) {
     PrintPicture(picture, kind == settings::PngBlackWhitePrinter, screen.background);
     platform::WriteStdout("\a");
@@ -140,7 +140,7 @@ void InstallPrintScreenKey() {
   // Only an RC machine's key reading calls it, and there Ctrl-P prints
   // whatever the printer.
   screen::PrintScreenRoutine = PrintScreen;
-  if (settings::PrinterKind == 0 || screen::IsRcMachine() || keyInstalled) return;
+  if (settings::Settings().printerKind == 0 || screen::IsRcMachine() || keyInstalled) return;
   savedExitHandler = platform::ExitProc;
   platform::ExitProc = RemovePrintScreenKey;
   platform::display::SetPrintScreenHook(PrintScreenKey);

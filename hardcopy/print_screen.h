@@ -1,10 +1,11 @@
 // The hardcopy: the graphics screen as it stands, on the printer the
-// settings name (settings::PrinterKind), in that printer's own protocol.
+// settings name (settings::Settings().printerKind), in that printer's own protocol.
 #pragma once
 
 #include <string>
 
 #include "platform/bgi/graphics.h"
+#include "settings/settings_file.h"
 
 namespace vimra::hardcopy {
 

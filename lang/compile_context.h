@@ -30,6 +30,9 @@ struct CompileContext {
   CompiledModel* model = nullptr;  // the model the text is compiled into
   ScanState scan;
   bool isValuesText = false;
+  // A text beside an already compiled model (its animation) reads the
+  // model's names and never adds one: a name the model lacks is an error.
+  bool namesFixed = false;
   StatementNode* tail = nullptr;
   CompileError* currentError = nullptr;
   DerivativeEntry* currentDerivative = nullptr;

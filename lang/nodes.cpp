@@ -35,6 +35,10 @@ StatementNode* EmitName(CompileContext& ctx, std::string_view name) {
     node->distance = static_cast<std::uint16_t>(ctx.paramCount - position);
     return node;
   }
+  if (ctx.namesFixed && FindName(names, name) == 0) {
+    ReportError(ctx, "Ukendt variabel.", true);
+    return EmitConstantValue(ctx, platform::Real6());
+  }
   const std::uint8_t number = DeclareName(ctx, name, KindOf(names, FindName(names, name)));
   StatementNode* node = EmitNode(ctx, OpVariable);
   node->name = number;

@@ -26,6 +26,10 @@ struct Options {
   // The disk's moment after a table file's failure that nobody was told
   // about; without one the next file operation follows at once.
   WaitRoutine wait = nullptr;
+  // Off, WRITE is compiled but writes no file, neither at the compilation
+  // nor in a run: runs a program makes for its own ends (a fit's trials)
+  // leave the user's table files as they were.
+  bool tableOutput = true;
 };
 
 }  // namespace vimra::lang

@@ -139,7 +139,7 @@ void CompileWrite(CompileContext& ctx) {
     Expect(ctx, TokIdentifier, false);
     if (OnSameLine(ctx)) Expect(ctx, TokComma, false);
   } while (ctx.scan.token == TokIdentifier && OnSameLine(ctx));
-  if (names.leavesFolder) {
+  if (names.leavesFolder || !ctx.model->options.tableOutput) {
     output.writeCount = 0;
     return;
   }

@@ -109,6 +109,32 @@ std::array<std::uint8_t, 6> Real6::ToBytes() const {
   return bytes;
 }
 
+namespace {
+
+// The error of the double product of x and y, exactly: x * y is that product
+// plus it. Split at 26 bits (rounded, so that the lower part has 26 bits with
+// its sign), every partial product is exact, and Dekker's sum of them is the
+// error. It does without a fused multiply-add, which the browser's machine
+// lacks and its C library works out in integers, at twenty times the cost;
+// as every partial product is exact, a compiler that fuses them anyway
+// changes nothing.
+double SplitHigh(double x) {
+  constexpr std::uint64_t lowBits = (std::uint64_t{1} << 27) - 1;
+  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(x) + (lowBits + 1) / 2) & ~lowBits);
+}
+
+double ProductError(double x, double y, double product) {
+  const double xHigh = SplitHigh(x), xLow = x - xHigh;
+  const double yHigh = SplitHigh(y), yLow = y - yHigh;
+  return ((xHigh * yHigh - product) + xHigh * yLow + xLow * yHigh) + xLow * yLow;
+}
+
+// The rounded product, out of line: a compiler that fuses a multiply with
+// an add could otherwise fuse it with a subtraction that needs it rounded.
+[[gnu::noinline]] double RoundedProduct(double x, double y) { return x * y; }
+
+}  // namespace
+
 // --- arithmetic -------------------------------------------------------------
 //
 // Every operand has 40 bits and lies well inside the double range, so the
@@ -130,15 +156,17 @@ Real6 Real6::SumWithCare(Real6 a, Real6 b, double sum) {
 
 Real6 Real6::ProductWithCare(Real6 a, Real6 b, double product) {
   if (!OnHalfway(product)) return Real6(Settle(Round40(product)));
-  const double rest = std::fma(a.value_, b.value_, -product);
+  const double rest = ProductError(a.value_, b.value_, product);
   return Real6(Settle(Round40Halfway(product, rest)));
 }
 
 Real6 Real6::QuotientWithCare(Real6 a, Real6 b, double quotient) {
   if (!OnHalfway(quotient)) return Real6(Settle(Round40(quotient)));
-  // a - quotient * b is exact; its sign over the sign of b tells on which
-  // side of the double quotient the exact one lies.
-  const double remainder = std::fma(-quotient, b.value_, a.value_);
+  // The sign of a - quotient * b over the sign of b tells on which side of
+  // the double quotient the exact one lies. The double product is so near a
+  // that a less it is exact, so the remainder keeps its sign and its zero.
+  const double product = RoundedProduct(quotient, b.value_);
+  const double remainder = (a.value_ - product) - ProductError(quotient, b.value_, product);
   const double rest = remainder == 0.0 ? 0.0 : ((remainder > 0.0) == (b.value_ > 0.0) ? 1.0 : -1.0);
   return Real6(Settle(Round40Halfway(quotient, rest)));
 }
@@ -285,7 +313,8 @@ Real6 Sqrt(Real6 x) {
   // arithmetic makes the 40-bit root correctly rounded too.
   const double root = std::sqrt(v);
   if (!OnHalfway(root)) return SettleQuiet(Round40(root));
-  return SettleQuiet(Round40Halfway(root, std::fma(-root, root, v)));
+  const double square = RoundedProduct(root, root);
+  return SettleQuiet(Round40Halfway(root, (v - square) - ProductError(root, root, square)));
 }
 
 // --- random numbers ---------------------------------------------------------

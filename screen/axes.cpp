@@ -5,18 +5,13 @@
 #include <string>
 
 #include "platform/bgi/graphics.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 
 namespace vimra::screen {
 
 namespace bgi = platform::bgi;
 using platform::Real6;
-
-std::array<GraphRange, 6> GraphRanges{};
-GraphRange CurrentRange{};
-// 0 until a range is selected: the first selection saves into the unused
-// slot 0.
-int CurrentRangeNo = 0;
 
 namespace {
 
@@ -99,7 +94,7 @@ std::string Label(double t, double step) {
 // "*10" and the raised exponent.
 void WriteFactor(int x, int y, int exponent) {
   WriteTextAt(x, y, "*10");
-  WriteTextAt(x + 3 * CellWidth, y - 2, std::to_string(exponent));
+  WriteTextAt(x + 3 * Screen().cellWidth, y - 2, std::to_string(exponent));
 }
 
 void Tick(int x1, int y1, int x2, int y2, bool grid, int gridX, int gridY) {
@@ -132,7 +127,7 @@ Scale ScaleOf(Real6 minimum, Real6 span, int exponent, int pixels) {
 
 void SetGraphRange(int n, Real6 xMin, Real6 xMax, Real6 yMin, Real6 yMax) {
   if (n < 1 || n > 5) return;
-  GraphRange& r = GraphRanges[static_cast<std::size_t>(n)];
+  GraphRange& r = Screen().graphRanges[static_cast<std::size_t>(n)];
   r.xMin = xMin;
   r.yMin = yMin;
   r.xSpan = xMax - xMin;
@@ -142,29 +137,30 @@ void SetGraphRange(int n, Real6 xMin, Real6 xMax, Real6 yMin, Real6 yMax) {
 void SelectGraphRange(int n) {
   const int target = n < 0 ? -n : n;
   if (target < 1 || target > 5) return;
-  if (n > 0) GraphRanges[static_cast<std::size_t>(CurrentRangeNo)] = CurrentRange;
-  CurrentRangeNo = target;
-  CurrentRange = GraphRanges[static_cast<std::size_t>(target)];
+  if (n > 0) Screen().graphRanges[static_cast<std::size_t>(Screen().currentRangeNo)] = Screen().currentRange;
+  Screen().currentRangeNo = target;
+  Screen().currentRange = Screen().graphRanges[static_cast<std::size_t>(target)];
 }
 
 int WorldToPixelX(Real6 x) {
-  return ToPixel(WindowWidth() * Fraction(x, CurrentRange.xMin, CurrentRange.xSpan));
+  return ToPixel(WindowWidth() * Fraction(x, Screen().currentRange.xMin, Screen().currentRange.xSpan));
 }
 
 int WorldToPixelY(Real6 y) {
-  return ToPixel(WindowHeight() * (1 - Fraction(y, CurrentRange.yMin, CurrentRange.ySpan)));
+  return ToPixel(WindowHeight() * (1 - Fraction(y, Screen().currentRange.yMin, Screen().currentRange.ySpan)));
 }
 
 void PlotPoint(Real6 x, Real6 y) {
   bgi::PutPixel(WorldToPixelX(x), WorldToPixelY(y), bgi::GetColor());
-  CurrentRange.lastX = x;
-  CurrentRange.lastY = y;
+  Screen().currentRange.lastX = x;
+  Screen().currentRange.lastY = y;
 }
 
 void PlotLineTo(Real6 x, Real6 y) {
-  bgi::Line(WorldToPixelX(CurrentRange.lastX), WorldToPixelY(CurrentRange.lastY), WorldToPixelX(x), WorldToPixelY(y));
-  CurrentRange.lastX = x;
-  CurrentRange.lastY = y;
+  bgi::Line(WorldToPixelX(Screen().currentRange.lastX), WorldToPixelY(Screen().currentRange.lastY), WorldToPixelX(x),
+            WorldToPixelY(y));
+  Screen().currentRange.lastX = x;
+  Screen().currentRange.lastY = y;
 }
 
 int Exponent10(Real6 v) {
@@ -177,10 +173,11 @@ int Exponent10(Real6 v) {
 
 AxisLayout LayOutYAxis(int divisions, int h) {
   AxisLayout layout;
-  const int y0 = h - AxesMarginHeight;
-  const int ye = CellHeight;
-  layout.exponent = AxisExponent(CurrentRange.yMin, CurrentRange.ySpan, y0 - ye - CellHeight, y0);
-  Scale s = ScaleOf(CurrentRange.yMin, CurrentRange.ySpan, layout.exponent, y0);
+  const int y0 = h - Screen().axesMarginHeight;
+  const int ye = Screen().cellHeight;
+  layout.exponent =
+      AxisExponent(Screen().currentRange.yMin, Screen().currentRange.ySpan, y0 - ye - Screen().cellHeight, y0);
+  Scale s = ScaleOf(Screen().currentRange.yMin, Screen().currentRange.ySpan, layout.exponent, y0);
   // A span of 0 or below, or an axis without length, has no ticks: the walk
   // along the axis would never end.
   if (s.b <= 0 || y0 <= ye) return layout;
@@ -192,21 +189,21 @@ AxisLayout LayOutYAxis(int divisions, int h) {
   // ticks on the same pixels without end: no more majors than pixels.
   for (int majors = 0; pos > ye && majors <= y0 - ye; ++majors) {
     if (pos + half < y0) layout.ticks.push_back({pos + half, false, {}});
-    layout.ticks.push_back({pos, true, ye + CellHeight < pos ? Label(t, s.step) : std::string()});
+    layout.ticks.push_back({pos, true, ye + Screen().cellHeight < pos ? Label(t, s.step) : std::string()});
     t += s.step;
     pos = y0 - RoundPixels(y0 * (t - s.a) / s.b);
   }
-  if (pos + half > ye + CellHeight) layout.ticks.push_back({pos + half, false, {}});
+  if (pos + half > ye + Screen().cellHeight) layout.ticks.push_back({pos + half, false, {}});
   return layout;
 }
 
 AxisLayout LayOutXAxis(int divisions, int w) {
   AxisLayout layout;
-  const int x0 = AxesMarginWidth;
+  const int x0 = Screen().axesMarginWidth;
   const int xe = w - 24;
   const int plotWidth = w - x0;
-  layout.exponent = AxisExponent(CurrentRange.xMin, CurrentRange.xSpan, xe - x0 - 43, plotWidth);
-  Scale s = ScaleOf(CurrentRange.xMin, CurrentRange.xSpan, layout.exponent, plotWidth);
+  layout.exponent = AxisExponent(Screen().currentRange.xMin, Screen().currentRange.xSpan, xe - x0 - 43, plotWidth);
+  Scale s = ScaleOf(Screen().currentRange.xMin, Screen().currentRange.xSpan, layout.exponent, plotWidth);
   if (s.b <= 0 || xe <= x0) return layout;
   ChooseStep(divisions, plotWidth, s);
   const int half = RoundPixels(plotWidth * (s.step / 2) / s.b);
@@ -223,31 +220,31 @@ AxisLayout LayOutXAxis(int divisions, int w) {
 }
 
 void DrawAxes(int xDivisions, int yDivisions, bool grid, bool fullRedraw) {
-  WindowRecord& window = CurrentWindow;
+  WindowRecord& window = Screen().currentWindow;
   if (fullRedraw || !window.axesMargin) {
     FrameWindow();
   } else {
     // Only the margin strips are repainted; the curves in the plot area stay.
     RemoveAxesMargin();
     UseWindowViewport();
-    FillBox(0, 0, AxesMarginWidth, window.innerHeight);
-    FillBox(0, window.innerHeight - AxesMarginHeight, window.innerWidth, window.innerHeight);
+    FillBox(0, 0, Screen().axesMarginWidth, window.innerHeight);
+    FillBox(0, window.innerHeight - Screen().axesMarginHeight, window.innerWidth, window.innerHeight);
   }
   const int w = window.innerWidth;
   const int h = window.innerHeight;
-  const int x0 = AxesMarginWidth;
-  const int y0 = h - AxesMarginHeight;
+  const int x0 = Screen().axesMarginWidth;
+  const int y0 = h - Screen().axesMarginHeight;
   const int xe = w - 24;
-  const int ye = CellHeight;
+  const int ye = Screen().cellHeight;
   bgi::Line(x0, y0, x0, ye);
   bgi::Line(x0, y0, xe, y0);
 
   if (yDivisions > 0) {
     const AxisLayout layout = LayOutYAxis(yDivisions, h);
-    WriteFactor(1, CellHeight + 2, layout.exponent);
+    WriteFactor(1, Screen().cellHeight + 2, layout.exponent);
     for (const AxisTick& tick : layout.ticks) {
       Tick(x0, tick.pixel, x0 - 4, tick.pixel, grid, xe, tick.pixel);
-      if (!tick.label.empty()) WriteTextAt(0, tick.pixel + CellHeight / 2, tick.label);
+      if (!tick.label.empty()) WriteTextAt(0, tick.pixel + Screen().cellHeight / 2, tick.label);
     }
   }
   if (xDivisions > 0) {
@@ -255,7 +252,7 @@ void DrawAxes(int xDivisions, int yDivisions, bool grid, bool fullRedraw) {
     WriteFactor(w - x0, h, layout.exponent);
     for (const AxisTick& tick : layout.ticks) {
       Tick(tick.pixel, y0, tick.pixel, y0 + 3, grid, tick.pixel, ye);
-      if (!tick.label.empty()) WriteTextAt(tick.pixel - 3 * CellWidth, h, tick.label);
+      if (!tick.label.empty()) WriteTextAt(tick.pixel - 3 * Screen().cellWidth, h, tick.label);
     }
   }
 

@@ -19,11 +19,6 @@ struct GraphRange {
   platform::Real6 lastY;
 };
 
-// Ranges 1..5, one per window (slot 0 unused), and the current copy.
-extern std::array<GraphRange, 6> GraphRanges;
-extern GraphRange CurrentRange;
-extern int CurrentRangeNo;
-
 void SetGraphRange(int n, platform::Real6 xMin, platform::Real6 xMax, platform::Real6 yMin, platform::Real6 yMax);
 // n > 0 saves the current copy first; a negative n switches to range |n|
 // without saving.

@@ -10,7 +10,8 @@ namespace vimra::screen {
 // program with exit code 0.
 [[noreturn]] void FatalStop(std::string_view cause);
 
-// Set by the opening of the screen; nullptr while there is no screen.
+// Set by the opening of the screen; nullptr while there is no screen. Per
+// process, as the screen it closes.
 extern void (*CloseScreenRoutine)();
 
 }  // namespace vimra::screen

@@ -7,10 +7,9 @@
 #include "platform/bios.h"
 #include "screen/keys.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 
 namespace vimra::screen {
-
-std::uint8_t PendingScanCode = 0;
 
 namespace {
 
@@ -29,33 +28,31 @@ std::uint8_t TranslateRcKey(std::uint8_t c) {
 
 }  // namespace
 
-void ResetKeyboardState() { PendingScanCode = 0; }
-
 std::uint8_t GetKey() {
-  if (PendingScanCode != 0) {
-    const std::uint8_t scan = PendingScanCode;
-    PendingScanCode = 0;
+  if (Screen().pendingScanCode != 0) {
+    const std::uint8_t scan = Screen().pendingScanCode;
+    Screen().pendingScanCode = 0;
     return scan;
   }
   const platform::BiosKey key = platform::BiosReadKey();
   if (key.character == 0) {
-    PendingScanCode = key.scanCode;
+    Screen().pendingScanCode = key.scanCode;
     return key.scanCode == 0 ? KeyCtrlBreak : 0;
   }
   return IsRcMachine() ? TranslateRcKey(key.character) : key.character;
 }
 
-bool KeyWaiting() { return PendingScanCode != 0 || platform::BiosKeyAvailable(); }
+bool KeyWaiting() { return Screen().pendingScanCode != 0 || platform::BiosKeyAvailable(); }
 
 void WaitForKey(std::int32_t hundredths) { WaitForKeyMs(std::max(hundredths, 0) * 10); }
 
 void WaitForKeyMs(std::int32_t milliseconds) {
-  if (PendingScanCode == 0) platform::BiosWaitForKey(std::max(milliseconds, 0));
+  if (Screen().pendingScanCode == 0) platform::BiosWaitForKey(std::max(milliseconds, 0));
 }
 
 std::uint8_t PeekKey() {
   platform::BiosKey key;
-  if (PendingScanCode != 0 || !platform::BiosPeekKey(key)) return 0;
+  if (Screen().pendingScanCode != 0 || !platform::BiosPeekKey(key)) return 0;
   return IsRcMachine() ? TranslateRcKey(key.character) : key.character;
 }
 

@@ -6,11 +6,6 @@
 
 namespace vimra::screen {
 
-// The scan code of an extended key whose 0 has been handed out, 0 for none.
-extern std::uint8_t PendingScanCode;
-
-void ResetKeyboardState();
-
 // Waits for a key. Ctrl-Break arrives as 3. On an RC machine the national
 // keys are translated to the Danish letters of code page 865.
 std::uint8_t GetKey();

@@ -6,16 +6,14 @@
 #include "screen/keyboard.h"
 #include "screen/keys.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 
 namespace vimra::screen {
 
-int ScrollPosition = 1;
 void (*PrintScreenRoutine)() = nullptr;
 
 namespace {
-
-int ModeIndicatorColour = 15;
 
 constexpr int BlinkHundredths = 40;
 constexpr int RcBlinkPolls = 800;
@@ -28,7 +26,7 @@ std::string Piece(const std::string& text, int from, int count) {
 
 // Waits for a key with the cursor blinking at its cell.
 void ShowAndWait(const LineField& f, bool& redraw, bool replace) {
-  int& s = ScrollPosition;
+  int& s = Screen().scrollPosition;
   if (f.cursor > f.width + s - 2) {
     s = f.cursor - f.width + 2;
     redraw = true;
@@ -39,10 +37,11 @@ void ShowAndWait(const LineField& f, bool& redraw, bool replace) {
   }
   const std::string shown = Piece(f.text, s, f.width);
   if (redraw) {
-    FillBox(f.column * CellWidth, f.row * CellHeight, (f.column + f.width) * CellWidth - 1, (f.row - 1) * CellHeight);
+    FillBox(f.column * Screen().cellWidth, f.row * Screen().cellHeight, (f.column + f.width) * Screen().cellWidth - 1,
+            (f.row - 1) * Screen().cellHeight);
     WriteAt(f.column, f.row, shown, false, replace);
   } else {
-    OutTextAt(f.column * CellWidth, f.row * CellHeight, shown);
+    OutTextAt(f.column * Screen().cellWidth, f.row * Screen().cellHeight, shown);
   }
   redraw = replace;
   const int cell = f.column + f.cursor - s + 1;
@@ -64,7 +63,7 @@ void ShowAndWait(const LineField& f, bool& redraw, bool replace) {
 
 }  // namespace
 
-void SetModeIndicatorColour(int colour) { ModeIndicatorColour = colour; }
+void SetModeIndicatorColour(int colour) { Screen().modeIndicatorColour = colour; }
 
 bool KeyInSet(std::uint8_t character, const KeySet& characters, std::uint8_t scanCode, const KeySet& scanCodes) {
   return characters.test(character) || (character == 0 && scanCodes.test(scanCode));
@@ -74,15 +73,15 @@ LineEditResult EditLine(LineField& f) {
   std::string& text = f.text;
   int& cursor = f.cursor;
   if (static_cast<int>(text.size()) > f.maxLength) text.resize(static_cast<std::size_t>(std::max(f.maxLength, 0)));
-  const int foreground = CurrentWindow.foreground;
+  const int foreground = Screen().currentWindow.foreground;
   auto modeIndicator = [&] {
     static constexpr std::string_view Modes = "OVERSKRIVINDS\x92T   ";
-    SetForeground(ModeIndicatorColour);
-    WriteScreenText(Modes.substr(f.insertMode ? 9 : 0, 9), ScreenMaxX() - 9 * CellWidth, ScreenMaxY());
+    SetForeground(Screen().modeIndicatorColour);
+    WriteScreenText(Modes.substr(f.insertMode ? 9 : 0, 9), ScreenMaxX() - 9 * Screen().cellWidth, ScreenMaxY());
     SetForeground(foreground);
   };
   modeIndicator();
-  if (!f.keepScroll) ScrollPosition = 1;
+  if (!f.keepScroll) Screen().scrollPosition = 1;
   const int length = static_cast<int>(text.size());
   WriteAt(f.column + length, f.row, Blanks(f.width - length), false, false);
 
@@ -110,12 +109,12 @@ LineEditResult EditLine(LineField& f) {
       cursor = std::max(cursor - 8, 0);
     } else if (key.character == KeyCtrlS) {
       text.erase(static_cast<std::size_t>(std::min(cursor, size)));
-      const int cell = f.column + cursor - ScrollPosition + 1;
+      const int cell = f.column + cursor - Screen().scrollPosition + 1;
       WriteAt(cell, f.row, Blanks(f.column + f.width - cell), false, false);
       f.changed = redraw = accept = true;
     } else if (key.character == KeyBackspace) {
       if (cursor > 0) {
-        if (cursor == size) WriteAt(f.column + cursor - ScrollPosition, f.row, " ", false, false);
+        if (cursor == size) WriteAt(f.column + cursor - Screen().scrollPosition, f.row, " ", false, false);
         text.erase(static_cast<std::size_t>(cursor - 1), 1);
         --cursor;
         f.changed = redraw = true;
@@ -127,7 +126,7 @@ LineEditResult EditLine(LineField& f) {
         case ScanDel:
           if (cursor >= 0 && cursor < size) {
             text.erase(static_cast<std::size_t>(cursor), 1);
-            const int endCell = f.column + static_cast<int>(text.size()) - ScrollPosition + 1;
+            const int endCell = f.column + static_cast<int>(text.size()) - Screen().scrollPosition + 1;
             if (endCell < f.column + f.width) WriteAt(endCell, f.row, " ", false, false);
             f.changed = redraw = true;
           } else {

@@ -11,10 +11,8 @@ namespace vimra::screen {
 
 using KeySet = std::bitset<256>;
 
-// The first shown character of the field (from 1), kept between calls.
-extern int ScrollPosition;
-
-// On an RC machine Ctrl-P prints the screen through this routine.
+// On an RC machine Ctrl-P prints the screen through this routine. Per
+// process: the start wires it to the printers once.
 extern void (*PrintScreenRoutine)();
 
 // The insert/overwrite indicator is drawn in the text colour of the settings,

@@ -2,8 +2,7 @@
 
 #include "platform/bios.h"
 #include "platform/dos.h"
-#include "screen/keyboard.h"
-#include "screen/text_screen.h"
+#include "screen/screen_state.h"
 
 namespace vimra::screen {
 
@@ -23,8 +22,7 @@ std::uint8_t DetectMachine() {
 
 void StartLowLevelServices() {
   MachineKind = DetectMachine();
-  ResetTextScreenState();
-  ResetKeyboardState();
+  Screen().pendingScanCode = 0;
 }
 
 void Bell() { platform::WriteStdout("\a"); }

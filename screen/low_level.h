@@ -11,6 +11,7 @@ enum MachineKindValue : std::uint8_t {
   Rc60Hz = 2,
 };
 
+// Per process: the machine, found once at the start.
 extern std::uint8_t MachineKind;
 
 inline bool IsRcMachine() { return MachineKind != IbmPc; }

@@ -11,6 +11,7 @@ namespace {
 // Enough for keeping a model and saying goodbye; large enough to be its own
 // mapping, which goes back to the system when freed.
 constexpr std::size_t ReserveSize = std::size_t{4} << 20;
+// Per process, as the allocator's new-handler that uses them.
 void* reserve = nullptr;
 void (*outOfMemoryEnding)() = nullptr;
 

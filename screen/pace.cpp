@@ -4,6 +4,7 @@
 
 #include "platform/dos.h"
 #include "screen/keyboard.h"
+#include "screen/screen_state.h"
 
 namespace vimra::screen {
 
@@ -13,22 +14,17 @@ namespace {
 // busy elsewhere) goes on from where it is instead of rushing to catch up.
 constexpr std::int64_t MaxLagMs = 100;
 
-std::int32_t pace = Unpaced;
-// The schedule: at anchorMs the run stood at anchorMilliSteps thousandths of
-// a step and moves pace thousandths a millisecond from there.
-std::int64_t anchorMs = 0;
-std::int64_t anchorMilliSteps = 0;
-std::int64_t taken = 0;
+PaceRecord& Schedule() { return Screen().pace; }
 
 // The first millisecond at which the run has reached step n.
-std::int64_t DueMs(std::int64_t n) {
-  const std::int64_t ahead = n * 1000 - anchorMilliSteps;
-  return anchorMs + (ahead + pace - 1) / pace;
+std::int64_t DueMs(const PaceRecord& p, std::int64_t n) {
+  const std::int64_t ahead = n * 1000 - p.anchorMilliSteps;
+  return p.anchorMs + (ahead + p.pace - 1) / p.pace;
 }
 
-void Anchor(std::int64_t now, std::int64_t milliSteps) {
-  anchorMs = now;
-  anchorMilliSteps = milliSteps;
+void Anchor(PaceRecord& p, std::int64_t now, std::int64_t milliSteps) {
+  p.anchorMs = now;
+  p.anchorMilliSteps = milliSteps;
 }
 
 }  // namespace
@@ -44,36 +40,39 @@ std::int32_t SlowerPace(std::int32_t current) {
 }
 
 void StartPace(std::int32_t stepsPerSecond, std::int32_t shown) {
-  pace = std::max(stepsPerSecond, Unpaced);
-  taken = std::max(shown, 0);
-  Anchor(platform::SteadyMilliseconds(), 0);
+  PaceRecord& p = Schedule();
+  p.pace = std::max(stepsPerSecond, Unpaced);
+  p.taken = std::max(shown, 0);
+  Anchor(p, platform::SteadyMilliseconds(), 0);
 }
 
 bool AwaitStep() {
-  if (pace == Unpaced) {
-    ++taken;
+  PaceRecord& p = Schedule();
+  if (p.pace == Unpaced) {
+    ++p.taken;
     return true;
   }
-  const std::int64_t due = DueMs(taken + 1);
+  const std::int64_t due = DueMs(p, p.taken + 1);
   std::int64_t now = platform::SteadyMilliseconds();
   if (now < due) {
     WaitForKeyMs(static_cast<std::int32_t>(std::min<std::int64_t>(due - now, 1000)));
     now = platform::SteadyMilliseconds();
     if (now < due) return false;
   } else if (now - due > MaxLagMs) {
-    Anchor(now, (taken + 1) * 1000);
+    Anchor(p, now, (p.taken + 1) * 1000);
   }
-  ++taken;
+  ++p.taken;
   return true;
 }
 
 void ResumePace(std::int32_t stepsPerSecond) {
+  PaceRecord& p = Schedule();
   const std::int64_t now = platform::SteadyMilliseconds();
   // Where the schedule stands now, but never beyond what was drawn.
-  std::int64_t position = taken * 1000;
-  if (pace != Unpaced) position = std::min(position, anchorMilliSteps + (now - anchorMs) * pace);
-  pace = std::max(stepsPerSecond, Unpaced);
-  Anchor(now, position);
+  std::int64_t position = p.taken * 1000;
+  if (p.pace != Unpaced) position = std::min(position, p.anchorMilliSteps + (now - p.anchorMs) * p.pace);
+  p.pace = std::max(stepsPerSecond, Unpaced);
+  Anchor(p, now, position);
 }
 
 }  // namespace vimra::screen

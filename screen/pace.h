@@ -13,6 +13,16 @@ inline constexpr std::int32_t Unpaced = 0;
 inline constexpr std::int32_t SlowestPace = 1;
 inline constexpr std::int32_t FastestPace = 10'000;
 
+// The schedule: at anchorMs the run stood at anchorMilliSteps thousandths of
+// a step and moves pace thousandths a millisecond from there; taken steps
+// were drawn.
+struct PaceRecord {
+  std::int32_t pace = Unpaced;
+  std::int64_t anchorMs = 0;
+  std::int64_t anchorMilliSteps = 0;
+  std::int64_t taken = 0;
+};
+
 // "+" and "-": twice and half the pace within SlowestPace..FastestPace;
 // twice the fastest is unpaced, and half of unpaced the fastest again.
 std::int32_t FasterPace(std::int32_t pace);

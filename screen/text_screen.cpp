@@ -4,16 +4,6 @@
 
 namespace vimra::screen {
 
-std::uint8_t TextColumns = 80;
-std::uint8_t TextRows = 25;
-std::uint16_t TextAttribute = 7;
-
-void ResetTextScreenState() {
-  TextColumns = 80;
-  TextRows = 25;
-  TextAttribute = 7;
-}
-
 void ClearTextScreen() {
   platform::BiosClearTextScreen();
   SetTextCursor(1, 1);

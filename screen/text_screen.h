@@ -5,11 +5,8 @@
 
 namespace vimra::screen {
 
-extern std::uint8_t TextColumns;   // 80
-extern std::uint8_t TextRows;      // 25
-extern std::uint16_t TextAttribute;  // 7, grey on black
-
-void ResetTextScreenState();
+inline constexpr int TextColumns = 80;
+inline constexpr int TextRows = 25;
 
 // Clears the whole text screen and puts the cursor top left.
 void ClearTextScreen();

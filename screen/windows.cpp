@@ -8,34 +8,13 @@
 #include "platform/dos.h"
 #include "screen/low_level.h"
 #include "screen/rc_video.h"
+#include "screen/screen_state.h"
 
 namespace vimra::screen {
 
 namespace bgi = platform::bgi;
 
-int CellWidth = 8;
-int CellHeight = 9;
-std::array<WindowRecord, WindowCount + 1> WindowTable;
-WindowRecord CurrentWindow;
-int CurrentWindowNo = 1;
-int AxesMarginWidth = 6 * 8 + 2;
-int AxesMarginHeight = 9 + 4;
-
 namespace {
-
-// The screen under a pop-up and the window's state when it opened. The
-// buffers live beside the heap arena, not on it: a compilation releases the
-// arena, and the pop-ups outlive compilations.
-struct PopupSave {
-  WindowRecord snapshot;
-  std::vector<std::uint8_t> image;
-  int x = 0;
-  int y = 0;
-  int x2 = 0;
-  int y2 = 0;
-  int bandRows = 0;
-};
-std::array<PopupSave, WindowCount + 1> popupSaves;
 
 // The library's images stop short of 64 KB, which a half-screen window of
 // 16 colours on a 640 x 480 screen exceeds; such an area is kept as bands
@@ -91,18 +70,18 @@ void FillTextBox(int x, int y, std::string_view text, void (*fill)(int, int, int
 void DrawPopupFrame() {
   ClearWindow(3);
   bgi::SetLineStyle(bgi::SolidLn, 0, bgi::ThickWidth);
-  bgi::Rectangle(3, 3, CurrentWindow.innerWidth - 3, CurrentWindow.innerHeight - 3);
-  if (!CurrentWindow.title.empty()) {
+  bgi::Rectangle(3, 3, Screen().currentWindow.innerWidth - 3, Screen().currentWindow.innerHeight - 3);
+  if (!Screen().currentWindow.title.empty()) {
     bgi::SetTextJustify(bgi::CenterText, bgi::CenterText);
-    WriteTextAt((CurrentWindow.innerWidth + 1) / 2, 4, CurrentWindow.title);
+    WriteTextAt((Screen().currentWindow.innerWidth + 1) / 2, 4, Screen().currentWindow.title);
     bgi::SetTextJustify(bgi::LeftText, bgi::BottomText);
-    Shift(CurrentWindow.innerY, 4);
-    Shift(CurrentWindow.innerHeight, -4);
+    Shift(Screen().currentWindow.innerY, 4);
+    Shift(Screen().currentWindow.innerHeight, -4);
   }
-  Shift(CurrentWindow.innerX, 5);
-  Shift(CurrentWindow.innerWidth, -10);
-  Shift(CurrentWindow.innerY, 5);
-  Shift(CurrentWindow.innerHeight, -10);
+  Shift(Screen().currentWindow.innerX, 5);
+  Shift(Screen().currentWindow.innerWidth, -10);
+  Shift(Screen().currentWindow.innerY, 5);
+  Shift(Screen().currentWindow.innerHeight, -10);
   bgi::SetLineStyle(bgi::SolidLn, 0, bgi::NormWidth);
   UseWindowViewport();
 }
@@ -121,7 +100,7 @@ void DefineWindow(int n, int x1, int x2, int y1, int y2) {
   if (n < 1 || n > WindowCount) return;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
-  WindowRecord& w = WindowTable[static_cast<std::size_t>(n)];
+  WindowRecord& w = Screen().windowTable[static_cast<std::size_t>(n)];
   w.outerX = w.innerX = static_cast<std::int16_t>(x1);
   w.outerY = w.innerY = static_cast<std::int16_t>(y1);
   w.outerWidth = w.innerWidth = static_cast<std::int16_t>(x2 - x1);
@@ -131,45 +110,45 @@ void DefineWindow(int n, int x1, int x2, int y1, int y2) {
 
 void SetWindowColours(int n, int foreground, int background) {
   if (n < 1 || n > WindowCount) return;
-  WindowTable[static_cast<std::size_t>(n)].foreground = static_cast<std::uint16_t>(Monochrome(foreground));
-  WindowTable[static_cast<std::size_t>(n)].background = static_cast<std::uint16_t>(Monochrome(background));
+  Screen().windowTable[static_cast<std::size_t>(n)].foreground = static_cast<std::uint16_t>(Monochrome(foreground));
+  Screen().windowTable[static_cast<std::size_t>(n)].background = static_cast<std::uint16_t>(Monochrome(background));
 }
 
 void SetWindowTitle(int n, std::string_view title) {
   if (n < 1 || n > WindowCount) return;
-  WindowTable[static_cast<std::size_t>(n)].title = std::string(title.substr(0, 255));
+  Screen().windowTable[static_cast<std::size_t>(n)].title = std::string(title.substr(0, 255));
 }
 
 void SelectWindow(int n, bool saveCurrent) {
   if (n < 1 || n > WindowCount) return;
-  if (saveCurrent) WindowTable[static_cast<std::size_t>(CurrentWindowNo)] = CurrentWindow;
-  CurrentWindow = WindowTable[static_cast<std::size_t>(n)];
-  CurrentWindowNo = n;
+  if (saveCurrent) Screen().windowTable[static_cast<std::size_t>(Screen().currentWindowNo)] = Screen().currentWindow;
+  Screen().currentWindow = Screen().windowTable[static_cast<std::size_t>(n)];
+  Screen().currentWindowNo = n;
   UseWindowViewport();
-  bgi::SetBkColor(CurrentWindow.background);
-  bgi::SetColor(CurrentWindow.foreground);
+  bgi::SetBkColor(Screen().currentWindow.background);
+  bgi::SetColor(Screen().currentWindow.foreground);
 }
 
-int CurrentWindowNumber() { return CurrentWindowNo; }
-int WindowWidth() { return CurrentWindow.innerWidth; }
-int WindowHeight() { return CurrentWindow.innerHeight; }
+int CurrentWindowNumber() { return Screen().currentWindowNo; }
+int WindowWidth() { return Screen().currentWindow.innerWidth; }
+int WindowHeight() { return Screen().currentWindow.innerHeight; }
 int ScreenMaxX() { return bgi::GetMaxX(); }
 int ScreenMaxY() { return bgi::GetMaxY(); }
 
 void UseFullScreenViewport() { bgi::SetViewPort(0, 0, ScreenMaxX(), ScreenMaxY(), true); }
 
 void UseWindowViewport() {
-  const WindowRecord& w = CurrentWindow;
+  const WindowRecord& w = Screen().currentWindow;
   bgi::SetViewPort(w.innerX, w.innerY, w.innerX + w.innerWidth, w.innerY + w.innerHeight, true);
 }
 
 void SetForeground(int colour) {
-  CurrentWindow.foreground = static_cast<std::uint16_t>(Monochrome(colour));
-  bgi::SetColor(CurrentWindow.foreground);
+  Screen().currentWindow.foreground = static_cast<std::uint16_t>(Monochrome(colour));
+  bgi::SetColor(Screen().currentWindow.foreground);
 }
 
 void ClearWindow(int level) {
-  WindowRecord& w = CurrentWindow;
+  WindowRecord& w = Screen().currentWindow;
   if (level <= 0) {
     // The axis lines are the left and bottom edge of the plot area; they stay.
     const bool margin = w.axesMargin;
@@ -190,8 +169,8 @@ void ClearWindow(int level) {
   }
   RemoveAxesMargin();
   if (level >= 2 && w.titleBar) {
-    Shift(w.innerY, -CellHeight);
-    Shift(w.innerHeight, CellHeight);
+    Shift(w.innerY, -Screen().cellHeight);
+    Shift(w.innerHeight, Screen().cellHeight);
     if (!w.framed) {
       Shift(w.innerY, -1);
       Shift(w.innerHeight, 1);
@@ -210,26 +189,26 @@ void ClearWindow(int level) {
 }
 
 void RemoveAxesMargin() {
-  WindowRecord& w = CurrentWindow;
+  WindowRecord& w = Screen().currentWindow;
   if (!w.axesMargin) return;
-  Shift(w.innerX, -AxesMarginWidth);
-  Shift(w.innerWidth, AxesMarginWidth);
-  Shift(w.innerHeight, AxesMarginHeight);
+  Shift(w.innerX, -Screen().axesMarginWidth);
+  Shift(w.innerWidth, Screen().axesMarginWidth);
+  Shift(w.innerHeight, Screen().axesMarginHeight);
   w.axesMargin = false;
 }
 
 void ApplyAxesMargin() {
-  WindowRecord& w = CurrentWindow;
+  WindowRecord& w = Screen().currentWindow;
   if (w.axesMargin) return;
-  Shift(w.innerX, AxesMarginWidth);
-  Shift(w.innerWidth, -AxesMarginWidth);
-  Shift(w.innerHeight, -AxesMarginHeight);
+  Shift(w.innerX, Screen().axesMarginWidth);
+  Shift(w.innerWidth, -Screen().axesMarginWidth);
+  Shift(w.innerHeight, -Screen().axesMarginHeight);
   w.axesMargin = true;
 }
 
 void FrameWindow() {
   ClearWindow(3);
-  WindowRecord& w = CurrentWindow;
+  WindowRecord& w = Screen().currentWindow;
   bgi::Rectangle(0, 0, w.innerWidth, w.innerHeight);
   Shift(w.innerX, 1);
   Shift(w.innerY, 1);
@@ -241,7 +220,7 @@ void FrameWindow() {
 }
 
 void DrawTitleBar(bool inverse) {
-  WindowRecord& w = CurrentWindow;
+  WindowRecord& w = Screen().currentWindow;
   const int f = w.framed ? 1 : 0;
   const bool pc = !IsRcMachine();
   if (!w.title.empty()) {
@@ -251,44 +230,44 @@ void DrawTitleBar(bool inverse) {
       bgi::SetFillStyle(bgi::SolidFill, w.foreground);
       bgi::SetColor(w.background);
     }
-    FillBox(0, 0, w.innerWidth, CellHeight - 1);
+    FillBox(0, 0, w.innerWidth, Screen().cellHeight - 1);
     bgi::SetTextJustify(bgi::CenterText, bgi::CenterText);
     WriteTextAt((w.innerWidth + 1) / 2, 5, w.title);
     bgi::SetTextJustify(bgi::LeftText, bgi::BottomText);
     if (!inverse) {
-      DrawBox(0, 0, w.innerWidth, CellHeight - 1);
+      DrawBox(0, 0, w.innerWidth, Screen().cellHeight - 1);
     } else if (pc) {
       bgi::SetColor(w.foreground);
       bgi::SetFillStyle(bgi::SolidFill, w.background);
     } else {
-      InvertBoxFast(0, 0, w.innerWidth, CellHeight - 1);
+      InvertBoxFast(0, 0, w.innerWidth, Screen().cellHeight - 1);
     }
     SwapRectangles(w);
     if (!w.titleBar) {
-      Shift(w.innerY, CellHeight - f);
-      Shift(w.innerHeight, -(CellHeight - f));
+      Shift(w.innerY, Screen().cellHeight - f);
+      Shift(w.innerHeight, -(Screen().cellHeight - f));
       w.titleBar = true;
     }
   } else if (w.titleBar && !w.axesMargin) {
-    Shift(w.innerY, -(CellHeight - f));
-    Shift(w.innerHeight, CellHeight - f);
+    Shift(w.innerY, -(Screen().cellHeight - f));
+    Shift(w.innerHeight, Screen().cellHeight - f);
     w.titleBar = false;
     SwapRectangles(w);
     UseWindowViewport();
-    FillBox(f, f, w.innerWidth - f, CellHeight - 1);
+    FillBox(f, f, w.innerWidth - f, Screen().cellHeight - 1);
     SwapRectangles(w);
   }
   UseWindowViewport();
 }
 
 void WriteAt(int column, int row, std::string_view text, bool wrap, bool inverse) {
-  if (wrap && (column - 1) * CellWidth > CurrentWindow.innerWidth) {
+  if (wrap && (column - 1) * Screen().cellWidth > Screen().currentWindow.innerWidth) {
     column = 1;
     ++row;
   }
   std::string_view shown = text;
-  if (wrap && (column + static_cast<int>(text.size()) - 1) * CellWidth > CurrentWindow.innerWidth) {
-    const int fits = CurrentWindow.innerWidth / CellWidth + 1 - column;
+  if (wrap && (column + static_cast<int>(text.size()) - 1) * Screen().cellWidth > Screen().currentWindow.innerWidth) {
+    const int fits = Screen().currentWindow.innerWidth / Screen().cellWidth + 1 - column;
     int breakAt = std::clamp(fits, 0, static_cast<int>(text.size()));
     while (breakAt > 0 && !IsBreakCharacter(text[static_cast<std::size_t>(breakAt - 1)])) --breakAt;
     if (breakAt == 0) breakAt = std::clamp(fits, 0, static_cast<int>(text.size()));
@@ -299,17 +278,17 @@ void WriteAt(int column, int row, std::string_view text, bool wrap, bool inverse
       shown = text.substr(0, static_cast<std::size_t>(breakAt));
     }
   }
-  const int x = column * CellWidth;
-  const int y = row * CellHeight;
+  const int x = column * Screen().cellWidth;
+  const int y = row * Screen().cellHeight;
   const bool pc = !IsRcMachine();
   if (inverse && pc) {
-    bgi::SetFillStyle(bgi::SolidFill, CurrentWindow.foreground);
-    bgi::SetColor(CurrentWindow.background);
+    bgi::SetFillStyle(bgi::SolidFill, Screen().currentWindow.foreground);
+    bgi::SetColor(Screen().currentWindow.background);
   }
   WriteTextAt(x, y, shown);
   if (inverse && pc) {
-    bgi::SetFillStyle(bgi::SolidFill, CurrentWindow.background);
-    bgi::SetColor(CurrentWindow.foreground);
+    bgi::SetFillStyle(bgi::SolidFill, Screen().currentWindow.background);
+    bgi::SetColor(Screen().currentWindow.foreground);
   } else if (inverse) {
     FillTextBox(x, y, shown, InvertBoxFast);
   }
@@ -346,7 +325,7 @@ void DrawBox(int x1, int y1, int x2, int y2) {
 void FillBox(int x1, int y1, int x2, int y2) { FillRoutine(x1, y1, x2, y2); }
 
 void ShowPopup(int n, int lineLength, int count, const std::string* lines) {
-  const int remembered = CurrentWindowNo;
+  const int remembered = Screen().currentWindowNo;
   SelectWindow(n, true);
   bool ok = false;
   SaveWindowArea(n, ok);
@@ -364,7 +343,7 @@ void ShowPopup(int n, int lineLength, int count, const std::string* lines) {
 }
 
 void ClosePopup(int n) {
-  const int remembered = CurrentWindowNo;
+  const int remembered = Screen().currentWindowNo;
   SelectWindow(n, true);
   RestoreWindowArea(n);
   SelectWindow(remembered, false);
@@ -372,10 +351,10 @@ void ClosePopup(int n) {
 
 void ReserveWindowArea(int n) {
   if (n < 1 || n > WindowCount) return;
-  const WindowRecord& w = WindowTable[static_cast<std::size_t>(n)];
+  const WindowRecord& w = Screen().windowTable[static_cast<std::size_t>(n)];
   unsigned size = AreaSize(w.outerX, w.outerY, w.outerX + w.outerWidth, w.outerY + w.outerHeight);
   if (size != 0 && IsRcMachine()) size += 224;
-  PopupSave& save = popupSaves[static_cast<std::size_t>(n)];
+  PopupSave& save = Screen().popupSaves[static_cast<std::size_t>(n)];
   if (size == 0) {
     save.image.clear();
     save.image.shrink_to_fit();
@@ -387,8 +366,8 @@ void ReserveWindowArea(int n) {
 void SaveWindowArea(int n, bool& ok) {
   ReserveWindowArea(n);
   UseFullScreenViewport();
-  PopupSave& save = popupSaves[static_cast<std::size_t>(n)];
-  const WindowRecord& w = CurrentWindow;
+  PopupSave& save = Screen().popupSaves[static_cast<std::size_t>(n)];
+  const WindowRecord& w = Screen().currentWindow;
   // The buffer is sized for the table's entry; a working copy larger than
   // that must not write beyond it.
   ok = !save.image.empty() &&
@@ -404,7 +383,7 @@ void SaveWindowArea(int n, bool& ok) {
       bgi::GetImage(save.x, top, save.x2, bottom, band);
       band += bgi::ImageSize(save.x, top, save.x2, bottom);
     });
-    save.snapshot = CurrentWindow;
+    save.snapshot = Screen().currentWindow;
   }
   UseWindowViewport();
 }
@@ -412,10 +391,10 @@ void SaveWindowArea(int n, bool& ok) {
 void RestoreWindowArea(int n) {
   if (n < 1 || n > WindowCount) return;
   UseFullScreenViewport();
-  const PopupSave& save = popupSaves[static_cast<std::size_t>(n)];
+  const PopupSave& save = Screen().popupSaves[static_cast<std::size_t>(n)];
   // A buffer only reserved holds no picture yet.
   if (!save.image.empty() && save.bandRows > 0) {
-    CurrentWindow = save.snapshot;
+    Screen().currentWindow = save.snapshot;
     const std::uint8_t* band = save.image.data();
     ForEachBand(save.y, save.y2, save.bandRows, [&](int top, int bottom) {
       bgi::PutImage(save.x, top, band, bgi::CopyPut);
@@ -426,11 +405,11 @@ void RestoreWindowArea(int n) {
 }
 
 void ForgetPopupBuffers() {
-  for (PopupSave& save : popupSaves) save = PopupSave{};
+  for (PopupSave& save : Screen().popupSaves) save = PopupSave{};
 }
 
 void ResetTextStyle() {
-  bgi::SetFillStyle(bgi::SolidFill, CurrentWindow.background);
+  bgi::SetFillStyle(bgi::SolidFill, Screen().currentWindow.background);
   bgi::SetLineStyle(bgi::SolidLn, 0, bgi::NormWidth);
   bgi::SetTextJustify(bgi::LeftText, bgi::BottomText);
   bgi::SetTextStyle(bgi::DefaultFont, bgi::HorizDir, 1);

@@ -8,16 +8,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/short_string.h"
 
 namespace vimra::screen {
 
 inline constexpr int WindowCount = 5;
-
-// The text cell: 8 x 9 pixels on a PC, 7 x 10 on an RC machine.
-extern int CellWidth;
-extern int CellHeight;
 
 struct WindowRecord {
   std::int16_t outerX = 0, outerY = 0, outerWidth = 0, outerHeight = 0;
@@ -31,18 +28,23 @@ struct WindowRecord {
   bool titleBar = false;
 };
 
-// Table entries 1..5 (0 unused); the current window is a working copy.
-extern std::array<WindowRecord, WindowCount + 1> WindowTable;
-extern WindowRecord CurrentWindow;
-extern int CurrentWindowNo;
-
-// The axes margin a graph window gets (set when the screen opens).
-extern int AxesMarginWidth;
-extern int AxesMarginHeight;
+// The screen under a pop-up and the window's state when it opened. The
+// buffers live beside the heap arena, not on it: a compilation releases the
+// arena, and the pop-ups outlive compilations.
+struct PopupSave {
+  WindowRecord snapshot;
+  std::vector<std::uint8_t> image;
+  int x = 0;
+  int y = 0;
+  int x2 = 0;
+  int y2 = 0;
+  int bandRows = 0;
+};
 
 // The two replaceable primitives: clear the current viewport to the
 // background colour, and fill a box in the current fill style. On a PC they
-// are the graphics library's own.
+// are the graphics library's own. Per process: the graphics start-up sets
+// them once for the machine.
 extern void (*ClearRoutine)();
 extern void (*FillRoutine)(int x1, int y1, int x2, int y2);
 void LibraryClear();

@@ -10,6 +10,8 @@
 VIMRA_PACKAGES_run=(
   g++ cmake ninja-build       # the build
   libsdl2-dev libpng-dev zlib1g-dev   # the window, screenshots, compressed fonts
+  libeigen3-dev               # the fit of constants to measured data (headers alone; the browser build too)
+  libgif-dev                  # vimra-run --gif: animated pictures of a run
   console-setup-linux         # the 8 x 8 font (Uni2-VGA8.psf.gz), read at run time
   hershey-fonts-data          # the stroked font, read at run time
 )

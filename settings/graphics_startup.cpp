@@ -13,6 +13,7 @@
 #include "screen/line_input.h"
 #include "screen/low_level.h"
 #include "screen/rc_video.h"
+#include "screen/screen_state.h"
 #include "screen/text_screen.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
@@ -20,9 +21,6 @@
 namespace vimra::settings {
 
 std::uint8_t RcFlag = 0;
-int LayoutTopMargin = 0;
-int LayoutBottomMargin1 = 0;
-int LayoutBottomMargin2 = 0;
 
 namespace {
 
@@ -70,6 +68,8 @@ constexpr HeldGlyph MakeHeldGlyph(std::uint8_t code, std::array<std::uint8_t, 9>
   }
   return glyph;
 }
+// Per process: swapped with the generator's glyphs and back, so it holds
+// whichever half the generator does not.
 std::array<HeldGlyph, 4> rcHeldGlyphs{{
     MakeHeldGlyph(195, {0x80, 0x90, 0xB0, 0xF0, 0xFE, 0xF0, 0xB0, 0x90, 0x80}),
     MakeHeldGlyph(180, {0x02, 0x12, 0x1A, 0x1E, 0xFE, 0x1E, 0x1A, 0x12, 0x02}),
@@ -100,6 +100,8 @@ void RestoreRcGlyphs() {
   SwapHeldGlyphs();
 }
 
+// Per process, as the graphics library and the exit chain they change: what
+// the opening of the screen put into them, for the closing to take back.
 bool rcGlyphsExchanged = false;
 
 const platform::bgi::CharacterTable* savedCharacterTable = nullptr;
@@ -119,8 +121,8 @@ int DetectRc60Hz() { return screen::MachineKind == screen::Rc60Hz ? 0 : platform
 void PrepareGraphicsDrivers() {
   platform::bgi::SetGraphBufSize(GraphBufferSize);
   RcFlag = screen::MachineKind != screen::IbmPc ? 1 : 0;
-  CellHeight = 9 + RcFlag;
-  CellWidth = 8 - RcFlag;
+  screen::Screen().cellHeight = 9 + RcFlag;
+  screen::Screen().cellWidth = 8 - RcFlag;
   // A failure here only means the RC drivers are not there; detection then
   // falls through to the PC's adapters, which is what a PC wants anyway.
   platform::bgi::InstallUserDriver("RC50HZ", DetectRc50Hz);
@@ -129,13 +131,13 @@ void PrepareGraphicsDrivers() {
   platform::bgi::RegisterBGIdriver("RC60HZ");
 }
 
-void OpenScreen() {
+void OpenScreen(std::optional<platform::display::DisplayKind> display) {
   namespace bgi = platform::bgi;
   if (RcFlag && !rcGlyphsExchanged) {
     ExchangeRcGlyphs();
     rcGlyphsExchanged = true;
   }
-  bgi::InitGraph(GraphDriver, GraphMode, "");
+  bgi::InitGraph(Settings().graphDriver, Settings().graphMode, "");
   const int result = bgi::GraphResult();
   if (result != bgi::grOk) {
     platform::WriteStderrLine("Fejl i grafik : \"" + bgi::GraphErrorMsg(result) + "\".");
@@ -143,14 +145,14 @@ void OpenScreen() {
   }
   // The graphics screen is shown by a window, or headless; a display that
   // cannot be had is a graphics error like any other.
-  if (!platform::display::StartDisplay()) {
+  if (!(display ? platform::display::StartDisplay(*display) : platform::display::StartDisplay())) {
     bgi::CloseGraph();
     platform::WriteStderrUtf8Line("Fejl i grafik : \"" + platform::display::DisplayError() + "\".");
     platform::Halt(1);
   }
   const int maxColour = bgi::GetMaxColor();
   MaxColourSource = bgi::GetMaxColor;
-  for (std::uint16_t& colour : Colours) ClampColour(colour, maxColour);
+  for (std::uint16_t& colour : Settings().colours) ClampColour(colour, maxColour);
 
   // On a PC the library draws characters 128-255 from a table that the
   // program may replace; the RC's letters were put right in its generator.
@@ -179,9 +181,9 @@ void OpenScreen() {
   screen::SelectWindow(1, false);
   screen::SelectGraphRange(1);
   screen::ResetTextStyle();
-  screen::AxesMarginWidth = 6 * CellWidth + 2;
-  screen::AxesMarginHeight = CellHeight + 4;
-  screen::ScrollPosition = 1;
+  screen::Screen().axesMarginWidth = 6 * screen::Screen().cellWidth + 2;
+  screen::Screen().axesMarginHeight = screen::Screen().cellHeight + 4;
+  screen::Screen().scrollPosition = 1;
 
   savedExitHandler = platform::ExitProc;
   platform::ExitProc = CloseScreen;
@@ -205,10 +207,10 @@ void CloseScreen() {
 }
 
 void ComputeLayoutMargins() {
-  const bool vgaHigh = GraphDriver == platform::bgi::VGA && GraphMode == VgaHighMode;
-  LayoutTopMargin = vgaHigh ? 10 : 0;
-  LayoutBottomMargin1 = vgaHigh ? 10 : 0;
-  LayoutBottomMargin2 = vgaHigh ? 15 : 0;
+  const bool vgaHigh = Settings().graphDriver == platform::bgi::VGA && Settings().graphMode == VgaHighMode;
+  Settings().layoutTopMargin = vgaHigh ? 10 : 0;
+  Settings().layoutBottomMargin1 = vgaHigh ? 10 : 0;
+  Settings().layoutBottomMargin2 = vgaHigh ? 15 : 0;
 }
 
 }  // namespace vimra::settings

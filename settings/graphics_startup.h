@@ -3,18 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "platform/display/display.h"
 #include "screen/windows.h"
 
 namespace vimra::settings {
 
 // The text cell belongs to the window system; it is decided here.
-using screen::CellWidth;
-using screen::CellHeight;
+// Per process: 1 on an RC machine, whose kind the start finds once.
 extern std::uint8_t RcFlag;
-extern int LayoutTopMargin;
-extern int LayoutBottomMargin1;
-extern int LayoutBottomMargin2;
 
 // The graphics part of LoadSettings that runs before the defaults and the
 // file: buffer size, cell size, the two linked-in RC drivers.
@@ -26,8 +24,10 @@ void ComputeLayoutMargins();
 // Opens the graphics screen once at start-up: the graphics library in the
 // chosen driver and mode (a failure ends the program with its message), the
 // colours clamped to the mode, the Danish letters in the font, the five
-// windows as the whole screen, and CloseScreen in the exit chain.
-void OpenScreen();
+// windows as the whole screen, and CloseScreen in the exit chain. The
+// display is the one VIMRA_DISPLAY chooses (with VIMRA_KEYS's key script),
+// unless the program names one itself.
+void OpenScreen(std::optional<platform::display::DisplayKind> display = std::nullopt);
 // Back to text mode and the character table of before; also run by the exit
 // chain and by FatalStop.
 void CloseScreen();

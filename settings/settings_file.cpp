@@ -17,26 +17,20 @@
 
 namespace vimra::settings {
 
-std::array<std::uint16_t, 12> Colours{15, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-std::uint8_t SettingsFlags = 0;
-std::string EditorName;
-std::string TableFileName = "VIMRAII";
-std::string TableFileExt = "TAB";
-std::string DefinitionsFileExt = "DEF";
-int GraphDriver = 0;
-int GraphMode = 0;
-std::string ModelLibrary = "MODELLER";
-bool GraphPatterns = false;
-bool ExtendedChecking = true;
-std::uint8_t PrinterKind = 0;
-std::int32_t Pace = DefaultPace;
-bool TextFilesInUtf8 = false;
-
 namespace {
+
+// Per process: the record of a program without a session, and the one in
+// use, which a session's start points at its own.
+SettingsRecord standalone;
+SettingsRecord* current = &standalone;
 
 int FifteenColours() { return 15; }
 
 }  // namespace
+
+SettingsRecord& Settings() { return *current; }
+
+void UseSettings(SettingsRecord& record) { current = &record; }
 
 int (*MaxColourSource)() = FifteenColours;
 
@@ -187,16 +181,27 @@ int MaxColour() { return MaxColourSource ? MaxColourSource() : FifteenColours();
 
 // An empty or unknown method leaves the one in force: a slip in the file
 // should not quietly put the user back on EULER.
+// The methods' names as one list of the kind above.
+constexpr std::size_t MethodNamesLength = [] {
+  std::size_t length = lang::Methods.size() - 1;
+  for (const lang::MethodEntry& entry : lang::Methods) length += entry.name.size();
+  return length;
+}();
+constexpr std::array<char, MethodNamesLength> MethodNames = [] {
+  std::array<char, MethodNamesLength> list{};
+  std::size_t at = 0;
+  for (const lang::MethodEntry& entry : lang::Methods) {
+    if (at != 0) list[at++] = Separator;
+    for (const char c : entry.name) list[at++] = c;
+  }
+  return list;
+}();
+
 void ApplyIntegrationMethod(std::string_view value) {
-  static const std::string names = [] {
-    std::string list;
-    for (const lang::MethodEntry& entry : lang::Methods) list += (list.empty() ? "" : "\xC4") + std::string(entry.name);
-    return list;
-  }();
-  const int method = EntryNumber(value, names);
+  const int method = EntryNumber(value, std::string_view(MethodNames.data(), MethodNames.size()));
   if (method < 0) return;
-  SettingsFlags = static_cast<std::uint8_t>((SettingsFlags & ~lang::MethodFlagBits) |
-                                            lang::Methods[static_cast<std::size_t>(method)].flags);
+  Settings().flags = static_cast<std::uint8_t>((Settings().flags & ~lang::MethodFlagBits) |
+                                               lang::Methods[static_cast<std::size_t>(method)].flags);
 }
 
 void ApplyGraphics(std::string_view value) {
@@ -208,32 +213,33 @@ void ApplyGraphics(std::string_view value) {
   const std::string_view modeWord =
       comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1, ModeWordLength);
 
-  GraphDriver = (Pos(driverWord, DriverNames) + 3) / 5;
-  if (GraphDriver == platform::bgi::Detect) platform::bgi::DetectGraph(GraphDriver, GraphMode);
+  Settings().graphDriver = (Pos(driverWord, DriverNames) + 3) / 5;
+  if (Settings().graphDriver == platform::bgi::Detect)
+    platform::bgi::DetectGraph(Settings().graphDriver, Settings().graphMode);
   // A failed detection or a user driver keeps the mode detection gave it;
   // the table knows only the library's own adapters.
-  if (GraphDriver < platform::bgi::CGA || GraphDriver > platform::bgi::PC3270) return;
+  if (Settings().graphDriver < platform::bgi::CGA || Settings().graphDriver > platform::bgi::PC3270) return;
   const int column = (Pos(modeWord, ModeNames) + 4) / 4;
-  GraphMode = ModeTable[GraphDriver - 1][column - 1];
+  Settings().graphMode = ModeTable[Settings().graphDriver - 1][column - 1];
 }
 
 void ApplyPrinter(std::string_view value) {
   // The picture files by their whole names: a piece of one is no printer.
   if (value == "PNG" || value == "PNGBW") {
-    PrinterKind = value == "PNG" ? PngPrinter : PngBlackWhitePrinter;
+    Settings().printerKind = value == "PNG" ? PngPrinter : PngBlackWhitePrinter;
     return;
   }
   const int position = Pos(value, PrinterNames);
-  PrinterKind = 0;
+  Settings().printerKind = 0;
   for (const PrinterEntry& entry : PrinterEntries)
-    if (entry.position == position) PrinterKind = entry.kind;
+    if (entry.position == position) Settings().printerKind = entry.kind;
 }
 
 // The character set model texts are saved in; another name keeps the one in
 // force.
 void ApplyCharacterSet(std::string_view value) {
-  if (value == "UTF-8" || value == "UTF8") TextFilesInUtf8 = true;
-  else if (value == "CP865") TextFilesInUtf8 = false;
+  if (value == "UTF-8" || value == "UTF8") Settings().textFilesInUtf8 = true;
+  else if (value == "CP865") Settings().textFilesInUtf8 = false;
 }
 
 // Steps a second as a plain number within what "+" and "-" reach; anything
@@ -242,7 +248,7 @@ void ApplyPace(std::string_view value) {
   int pace = 0;
   if (!value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos &&
       ParseWholeNumber(value, pace) && pace <= screen::FastestPace)
-    Pace = pace;
+    Settings().pace = pace;
 }
 
 void ApplyLine(std::string_view line) {
@@ -268,14 +274,14 @@ void ApplyLine(std::string_view line) {
       break;
     }
     case Key::Integration: ApplyIntegrationMethod(value); break;
-    case Key::Editor: EditorName = Leading(value, MaxNameLength); break;
-    case Key::TableFile: TableFileName = Leading(value, MaxNameLength); break;
-    case Key::TableFileExt: TableFileExt = Leading(value, MaxExtLength); break;
-    case Key::DefinitionsExt: DefinitionsFileExt = Leading(value, MaxExtLength); break;
+    case Key::Editor: Settings().editorName = Leading(value, MaxNameLength); break;
+    case Key::TableFile: Settings().tableFileName = Leading(value, MaxNameLength); break;
+    case Key::TableFileExt: Settings().tableFileExt = Leading(value, MaxExtLength); break;
+    case Key::DefinitionsExt: Settings().definitionsFileExt = Leading(value, MaxExtLength); break;
     case Key::Graphics: ApplyGraphics(value); break;
-    case Key::ModelLibrary: ModelLibrary = Leading(value, MaxLibraryLength); break;
-    case Key::GraphPatterns: GraphPatterns = value == "JA"; break;
-    case Key::ExtendedChecking: ExtendedChecking = value == "JA"; break;
+    case Key::ModelLibrary: Settings().modelLibrary = Leading(value, MaxLibraryLength); break;
+    case Key::GraphPatterns: Settings().graphPatterns = value == "JA"; break;
+    case Key::ExtendedChecking: Settings().extendedChecking = value == "JA"; break;
     case Key::Printer: ApplyPrinter(value); break;
     case Key::Pace: ApplyPace(value); break;
     case Key::CharacterSet: ApplyCharacterSet(value); break;
@@ -284,34 +290,23 @@ void ApplyLine(std::string_view line) {
 
 }  // namespace
 
-std::uint16_t& TextColour() { return Colours[0]; }
-std::uint16_t& EditColour() { return Colours[1]; }
-std::uint16_t& BackgroundColour() { return Colours[2]; }
+std::uint16_t& TextColour() { return Settings().colours[0]; }
+std::uint16_t& EditColour() { return Settings().colours[1]; }
+std::uint16_t& BackgroundColour() { return Settings().colours[2]; }
 
 std::uint16_t& GraphColour(int curve) {
   assert(curve >= 1 && curve <= 9);
-  return Colours[static_cast<std::size_t>(2 + curve)];
+  return Settings().colours[static_cast<std::size_t>(2 + curve)];
 }
 
 void SetDefaultSettings() {
-  TextColour() = 15;
+  SettingsRecord& settings = Settings();
+  SettingsRecord defaults;
+  defaults.layoutTopMargin = settings.layoutTopMargin;
+  defaults.layoutBottomMargin1 = settings.layoutBottomMargin1;
+  defaults.layoutBottomMargin2 = settings.layoutBottomMargin2;
+  settings = std::move(defaults);
   screen::SetModeIndicatorColour(TextColour());
-  BackgroundColour() = 0;
-  EditColour() = 9;
-  for (int curve = 1; curve <= 9; ++curve) GraphColour(curve) = static_cast<std::uint16_t>(curve);
-  SettingsFlags = 0;
-  EditorName.clear();
-  TableFileName = "VIMRAII";
-  TableFileExt = "TAB";
-  DefinitionsFileExt = "DEF";
-  GraphDriver = platform::bgi::Detect;
-  GraphMode = 0;
-  ModelLibrary = "MODELLER";
-  GraphPatterns = false;
-  ExtendedChecking = true;
-  PrinterKind = 0;
-  Pace = DefaultPace;
-  TextFilesInUtf8 = false;
 }
 
 bool ReadSettingsFile(std::string_view dosName) {
@@ -376,15 +371,15 @@ void PrevGraphColour(int curve) {
   colour = static_cast<std::uint16_t>((colour + m) % (m + 1));
 }
 
-void GetSettingsFlags(std::uint8_t& flags) { flags = SettingsFlags; }
+void GetSettingsFlags(std::uint8_t& flags) { flags = Settings().flags; }
 
 lang::Options ModelOptions() {
   lang::Options options;
-  options.extendedChecking = ExtendedChecking;
-  options.methodFlags = SettingsFlags;
-  options.tableFileName = TableFileName;
-  options.tableFileExt = TableFileExt;
-  options.definitionsFileExt = DefinitionsFileExt;
+  options.extendedChecking = Settings().extendedChecking;
+  options.methodFlags = Settings().flags;
+  options.tableFileName = Settings().tableFileName;
+  options.tableFileExt = Settings().tableFileExt;
+  options.definitionsFileExt = Settings().definitionsFileExt;
   options.wait = screen::DelayMs;
   return options;
 }

@@ -11,36 +11,49 @@
 
 namespace vimra::settings {
 
-// The twelve colours in their storage order; ColourIndex addresses them as
-// 0 text, -1 background, -2 edit, 1..9 graph curve n.
-extern std::array<std::uint16_t, 12> Colours;
+// Steps a second of a run drawn in GRAF or filling a TABEL page; 0 as fast
+// as the machine goes. "+" and "-" change it while a run is watched.
+inline constexpr std::int32_t DefaultPace = 100;
+
+struct SettingsRecord {
+  // The twelve colours in their storage order; ColourIndex addresses them as
+  // 0 text, -1 background, -2 edit, 1..9 graph curve n.
+  std::array<std::uint16_t, 12> colours{15, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  std::uint8_t flags = 0;                  // bits 4-5: integration method 0 EULER, 16 RK2, 32 RK4
+  std::string editorName;                  // at most 8
+  std::string tableFileName = "VIMRAII";   // at most 8
+  std::string tableFileExt = "TAB";        // at most 3
+  std::string definitionsFileExt = "DEF";  // at most 3
+  int graphDriver = 0;                     // library numbering; 0 detect
+  int graphMode = 0;
+  std::string modelLibrary = "MODELLER";  // at most 255
+  bool graphPatterns = false;
+  bool extendedChecking = true;
+  std::uint8_t printerKind = 0;  // 0 no printer, 1..11 the printers, 12 and 13 picture files
+  std::int32_t pace = DefaultPace;
+  bool textFilesInUtf8 = false;  // false: model texts are saved in cp865 (TEGNSÆT:CP865)
+  // Not from the file: the margins of the layout, which the graphics mode
+  // decides (ComputeLayoutMargins).
+  int layoutTopMargin = 0;
+  int layoutBottomMargin1 = 0;
+  int layoutBottomMargin2 = 0;
+};
+
+// The settings in use. The workbench's session owns them and hands them down
+// here; a program without a session (vimra-run, the settings' own tests)
+// reads a record of its own.
+SettingsRecord& Settings();
+void UseSettings(SettingsRecord& record);
+
 std::uint16_t& TextColour();
 std::uint16_t& EditColour();
 std::uint16_t& BackgroundColour();
 std::uint16_t& GraphColour(int curve);  // curve 1..9
 
-extern std::uint8_t SettingsFlags;  // bits 4-5: integration method 0 EULER, 16 RK2, 32 RK4
-extern std::string EditorName;       // at most 8
-extern std::string TableFileName;    // at most 8, "VIMRAII"
-extern std::string TableFileExt;     // at most 3, "TAB"
-extern std::string DefinitionsFileExt;  // at most 3, "DEF"
-extern int GraphDriver;              // library numbering; 0 detect
-extern int GraphMode;
-extern std::string ModelLibrary;     // at most 255, "MODELLER"
-extern bool GraphPatterns;           // false
-extern bool ExtendedChecking;        // true
-extern std::uint8_t PrinterKind;     // 0 no printer, 1..11 the printers, 12 and 13 picture files
-extern bool TextFilesInUtf8;         // false: model texts are saved in cp865 (TEGNSÆT:CP865)
-
 // The picture "printers": the screen as a PNG file in its colours, or black
 // on white as the paper printers print it.
 inline constexpr std::uint8_t PngPrinter = 12;
 inline constexpr std::uint8_t PngBlackWhitePrinter = 13;
-
-// Steps a second of a run drawn in GRAF or filling a TABEL page; 0 as fast
-// as the machine goes. "+" and "-" change it while a run is watched.
-inline constexpr std::int32_t DefaultPace = 100;
-extern std::int32_t Pace;
 
 // Defaults, the graphics part before the file, the file (the first command-
 // line argument plus ".SET", else "VIMRAII.SET"), the layout margins. A file
@@ -48,7 +61,8 @@ extern std::int32_t Pace;
 // saying so.
 void LoadSettings();
 
-// Only the defaults (tests, and the start of LoadSettings).
+// Only the defaults (tests, and the start of LoadSettings); the layout's
+// margins stay.
 void SetDefaultSettings();
 // Reads one settings file over the present values; false when it cannot be
 // opened.
@@ -65,7 +79,7 @@ std::string ColourName(int colour);
 
 // The largest colour number of the open graphics mode. Until the screen
 // hooks in the graphics library's own answer this says 15, the sixteen
-// colours of EGA and VGA.
+// colours of EGA and VGA. Per process: the screen hooks it in once.
 extern int (*MaxColourSource)();
 
 // Step curve n's colour through the colours of the open graphics mode

@@ -10,6 +10,7 @@
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
@@ -34,7 +35,7 @@ void WriteInStrip(int column, int row, std::string_view text, bool clearFirst) {
 bool Explain(char section) {
   ShowHelp(std::string("demo.") + section, false);
   // Without demo.hlp nothing is shown and no key was read.
-  return Key.LastChar != KeyEsc;
+  return Session().key.LastChar != KeyEsc;
 }
 
 // The model menu until a model is loaded; false for ESC.
@@ -45,14 +46,15 @@ bool ChooseModel() {
     WriteInStrip(1, 5, "F4 : Radioaktivt henfald 2.   F5 : Rovdyr - byttedyr 2.   F6 : Data-import 2.", false);
     do {
       ReadCommandKey();
-    } while (Key.LastChar != KeyEsc && !(Key.LastChar == 0 && Key.LastScan >= ScanF1 && Key.LastScan <= ScanF6));
-    if (Key.LastChar == KeyEsc) return false;
-    const std::string_view name = DemonstrationModels[static_cast<std::size_t>(Key.LastScan - ScanF1)];
-    WorkString = Startup.HomeDirectory + std::string(name) + ".d";
+    } while (Session().key.LastChar != KeyEsc &&
+             !(Session().key.LastChar == 0 && Session().key.LastScan >= ScanF1 && Session().key.LastScan <= ScanF6));
+    if (Session().key.LastChar == KeyEsc) return false;
+    const std::string_view name = DemonstrationModels[static_cast<std::size_t>(Session().key.LastScan - ScanF1)];
+    Session().input.workString = Session().startup.HomeDirectory + std::string(name) + ".d";
     ModelFileAction(FileAction::LoadQuietly);
     WriteInStrip(1, 1, "", true);
-    if (Key.LastChar == ModelLoaded) {
-      Model.ModelName = std::string(name);
+    if (Session().key.LastChar == ModelLoaded) {
+      Session().model.ModelName = std::string(name);
       return true;
     }
   }
@@ -64,16 +66,18 @@ void Demonstration() {
   EnterModelSystem(SystemPurpose::Demonstration);
   SectionMenu(true);
   WriteInStrip(1, 1, "S\x86" "ledes starter model-systemet.", true);
-  Key.LastChar = KeySpace;
+  Session().key.LastChar = KeySpace;
   if (!Explain('0')) return;
   if (!ChooseModel()) return;
   screen::SelectWindow(1, false);
-  Sections.CurrentSection = ModelSection;
+  Session().sections.CurrentSection = ModelSection;
   for (;;) {
     ModelSystemLoop(true);
-    Key.LastChar = KeySpace;
-    if (!Explain(static_cast<char>('0' + Sections.CurrentSection)) || Sections.CurrentSection == DiskSection) return;
-    ++Sections.CurrentSection;
+    Session().key.LastChar = KeySpace;
+    if (!Explain(static_cast<char>('0' + Session().sections.CurrentSection)) ||
+        Session().sections.CurrentSection == DiskSection)
+      return;
+    ++Session().sections.CurrentSection;
   }
 }
 

@@ -7,10 +7,12 @@
 #include "engine/faults.h"
 #include "lang/table_files.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "workbench/help_window.h"
 #include "workbench/messages.h"
 #include "workbench/model_state.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
@@ -106,33 +108,33 @@ void ErrorMessage(std::uint16_t code) {
   CloseHelp();
   if (code == CompileErrorList) {
     ClearHelpLines();
-    ShowHelp(std::to_string(Startup.HelpWindowLines + 1), true);
+    ShowHelp(std::to_string(Session().startup.HelpWindowLines + 1), true);
     const int previous = screen::CurrentWindowNumber();
     screen::SelectWindow(4, true);
     ShowCompileErrors();
     screen::SelectWindow(previous, true);
     // The editor shows its own text under the errors at once; anywhere
     // else the user reads them first, and that key is the caller's.
-    if (!Model.ShowErrorsOnEntry) ReadCommandKey();
+    if (!Session().model.ShowErrorsOnEntry) ReadCommandKey();
     return;
   }
   ShowHelp(std::to_string(PrepareMessageLines(code)), false);
-  if (code != NoModel) Model.ModelStatus = NoMessage;
+  if (code != NoModel) Session().model.ModelStatus = NoMessage;
 }
 
 void FinishTableOutput(std::int32_t rows) {
   if (engine::FinishTableFile(TheRun(), rows)) return;
   // The message takes a key of its own; the one that left the section is
   // still to be acted on.
-  const KeyRecord leaving = Key;
+  const KeyRecord leaving = Session().key;
   ErrorMessage(static_cast<std::uint16_t>(engine::TableFileWriteError << 8));
-  Key = leaving;
+  Session().key = leaving;
 }
 
 void ShowCompileErrors() {
   int row = 2;
-  WriteErrors(row, "Fejl i \"V\x92RDIER\" :", Model.ValuesText, Model.ValuesErrors);
-  WriteErrors(row, "Fejl i \"MODEL\" :", Model.ModelText, Model.ModelErrors);
+  WriteErrors(row, "Fejl i \"V\x92RDIER\" :", Session().model.ValuesText, Session().model.ValuesErrors);
+  WriteErrors(row, "Fejl i \"MODEL\" :", Session().model.ModelText, Session().model.ModelErrors);
 }
 
 std::vector<ErrorRow> ErrorListRows(const TextBuffer& text, const lang::CompileError* list, int width, int firstRow,
@@ -179,8 +181,8 @@ std::vector<ErrorRow> ErrorListRows(const TextBuffer& text, const lang::CompileE
 }
 
 void ShowErrorList(int& row, const TextBuffer& text, const lang::CompileError* list) {
-  const std::vector<ErrorRow> rows = ErrorListRows(text, list, screen::WindowWidth() / screen::CellWidth, row,
-                                                   screen::WindowHeight() / screen::CellHeight);
+  const std::vector<ErrorRow> rows = ErrorListRows(text, list, screen::WindowWidth() / screen::Screen().cellWidth, row,
+                                                   screen::WindowHeight() / screen::Screen().cellHeight);
   for (const ErrorRow& written : rows) screen::WriteAt(written.column, row++, written.text, false, false);
 }
 

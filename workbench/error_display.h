@@ -18,7 +18,7 @@ void ErrorMessage(std::uint16_t code);
 // A message made at the time, shown as the codes' messages are.
 void ShowMessageText(const MessageText& message);
 // As a section with a run is left: finishes the run's table file
-// (lang::FinishTableFile). When that fails a message says so until a key is
+// (engine::FinishTableFile). When that fails a message says so until a key is
 // pressed, and the key that left the section stays the last key.
 void FinishTableOutput(std::int32_t rows);
 // Both lists into the current window from text row 2.

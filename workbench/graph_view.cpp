@@ -11,6 +11,7 @@
 #include "screen/axes.h"
 #include "screen/keyboard.h"
 #include "screen/pace.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/error_display.h"
@@ -18,6 +19,7 @@
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/run_pace.h"
+#include "workbench/session.h"
 #include "workbench/variable_choice.h"
 #include "workbench/workbench_state.h"
 
@@ -25,12 +27,6 @@ namespace vimra::workbench {
 
 namespace bgi = platform::bgi;
 using platform::Real6;
-
-std::uint8_t XNumber = 0;
-std::array<std::uint8_t, 3> YNumbers{};
-bool CanResume = false;
-int LastXLabelLength = 0;
-int LastLegendLength = 0;
 
 namespace {
 
@@ -54,14 +50,15 @@ void UsePattern(int curve) {
 // its next segment starts from.
 void LoadCurveRange(int curve) {
   const std::size_t i = static_cast<std::size_t>(curve - 1);
-  screen::SelectGraphRange(screen::CurrentRangeNo);
-  screen::SetGraphRange(curve, ViewSettings.xMin, ViewSettings.xMax, ViewSettings.yMin[i], ViewSettings.yMax[i]);
+  screen::SelectGraphRange(screen::Screen().currentRangeNo);
+  screen::SetGraphRange(curve, Session().viewSettings.xMin, Session().viewSettings.xMax, Session().viewSettings.yMin[i],
+                        Session().viewSettings.yMax[i]);
   screen::SelectGraphRange(-curve);
 }
 
 // Unscaled axes are the lines x = 0 and y = 0 of the current curve's range.
 void DrawZeroLines() {
-  screen::SelectGraphRange(Sections.CurrentCurve);
+  screen::SelectGraphRange(Session().sections.CurrentCurve);
   const int x = screen::WorldToPixelX(Real6());
   const int y = screen::WorldToPixelY(Real6());
   screen::DrawLine(x, 0, x, screen::WindowHeight());
@@ -95,8 +92,9 @@ void ChooseEvent() {
   GraphStatusLine(GraphStatus::EventChoice);
   do {
     ReadCommandKey();
-  } while (!(Key.LastChar >= '0' && Key.LastChar <= '9') && Key.LastChar != KeyEsc);
-  if (Key.LastChar != KeyEsc) engine::ActivateEvent(TheRun(), Key.LastChar - '0', Model.ModelStatus);
+  } while (!(Session().key.LastChar >= '0' && Session().key.LastChar <= '9') && Session().key.LastChar != KeyEsc);
+  if (Session().key.LastChar != KeyEsc)
+    engine::ActivateEvent(TheRun(), Session().key.LastChar - '0', Session().model.ModelStatus);
   GraphStatusLine(GraphStatus::Drawing);
   ShowPace();
 }
@@ -104,63 +102,64 @@ void ChooseEvent() {
 void ShowDrawingHelp(bool keep) {
   ClearHelpLines();
   SetHelpLine(1, " F5 Skift mellem punkt- og linie-");
-  SetHelpLine(2, std::string("    tegning  (aktuelt: ") + (Sections.PlotPoints ? "punkter)." : "linjer)."));
+  SetHelpLine(2, std::string("    tegning  (aktuelt: ") + (Session().sections.PlotPoints ? "punkter)." : "linjer)."));
   SetHelpLine(4, " F6 Skift mellem skalerede og");
   SetHelpLine(5, "    uskalerede akser");
-  SetHelpLine(6, std::string("             (aktuelt: ") + (Sections.ScaledAxes ? "skaleret)." : "uskaleret)."));
+  SetHelpLine(6,
+              std::string("             (aktuelt: ") + (Session().sections.ScaledAxes ? "skaleret)." : "uskaleret)."));
   ShowHelp("8", keep);
 }
 
 // The picture kept when the section was left, put back. With one window
 // over the whole width it was kept as the two halves of the two windows.
 void RestorePicture() {
-  const screen::WindowRecord entered = screen::CurrentWindow;
+  const screen::WindowRecord entered = screen::Screen().currentWindow;
   const int current = screen::CurrentWindowNumber();
   screen::RestoreWindowArea(current);
-  if (Sections.WindowMode == 2) screen::RestoreWindowArea(3 - current);
+  if (Session().sections.WindowMode == 2) screen::RestoreWindowArea(3 - current);
   // The images bring back the pixels; the window is the one the section
   // opened in, with the axes margin the picture was drawn with.
-  screen::CurrentWindow = entered;
-  if (Sections.ScaledAxes) screen::ApplyAxesMargin();
+  screen::Screen().currentWindow = entered;
+  if (Session().sections.ScaledAxes) screen::ApplyAxesMargin();
   screen::UseWindowViewport();
 }
 
 void KeepPicture() {
   const int current = screen::CurrentWindowNumber();
   bool saved = false;
-  if (Sections.WindowMode == 2) {
+  if (Session().sections.WindowMode == 2) {
     const int other = 3 - current;
-    const screen::WindowRecord whole = screen::CurrentWindow;
+    const screen::WindowRecord whole = screen::Screen().currentWindow;
     SplitLayout();
     screen::SelectWindow(current, false);
     bool half = false;
     screen::SaveWindowArea(current, half);
     // The other window's image slot now holds a half of this picture.
-    Sections.OtherSavedGraphMode = 0;
+    Session().sections.OtherSavedGraphMode = 0;
     bool otherHalf = false;
     screen::SelectWindow(other, false);
     screen::SaveWindowArea(other, otherHalf);
     // Back over the whole width, the window as the picture left it.
     SingleLayout();
     screen::SelectWindow(current, false);
-    screen::CurrentWindow = whole;
+    screen::Screen().currentWindow = whole;
     screen::SelectWindow(current, true);
     saved = half && otherHalf;
   } else {
     screen::SaveWindowArea(current, saved);
   }
   const bool memory = platform::HeapOk(TheRun().model.arena);
-  Sections.SavedGraphMode = saved && memory ? Sections.WindowMode : 0;
+  Session().sections.SavedGraphMode = saved && memory ? Session().sections.WindowMode : 0;
 }
 
 void Act(std::uint8_t character, std::uint8_t scan) {
   if (character == ' ') {
-    if (CanResume) DrawingLoop();
+    if (Session().graph.canResume) DrawingLoop();
     return;
   }
   // The resume hint leaves no room for the pace: the keys act where it is
   // shown.
-  if (!CanResume && TakeIdlePaceKey(character)) return;
+  if (!Session().graph.canResume && TakeIdlePaceKey(character)) return;
   if (character != 0) return;
   switch (scan) {
     case ScanAltF1: case ScanAltF7:
@@ -170,7 +169,7 @@ void Act(std::uint8_t character, std::uint8_t scan) {
       ShowDrawingHelp(scan == ScanAltF8);
       break;
     case ScanF1:
-      if (ViewSettings.xName.Empty()) {
+      if (Session().viewSettings.xName.Empty()) {
         ErrorMessage(NoAbscissa);
       } else {
         StartDrawing();
@@ -178,40 +177,39 @@ void Act(std::uint8_t character, std::uint8_t scan) {
       }
       break;
     case ScanF2:
-      InputChanged = false;
+      Session().input.changed = false;
       ChooseVariables("koordinat");
       ShowAxisLabels();
-      if (InputChanged) CanResume = false;
+      if (Session().input.changed) Session().graph.canResume = false;
       break;
     case ScanF3:
-      if (EditRange(ViewSettings.xMin, ViewSettings.xMax, ViewSettings.xName.View())) {
-        CanResume = false;
+      if (EditRange(Session().viewSettings.xMin, Session().viewSettings.xMax, Session().viewSettings.xName.View())) {
+        Session().graph.canResume = false;
         RedrawAxes(true);
       }
       break;
     case ScanF4:
       for (int curve = 1; curve <= 3; ++curve) {
         const std::size_t i = static_cast<std::size_t>(curve - 1);
-        if (ViewSettings.yNames[i].Empty()) continue;
-        if (EditRange(ViewSettings.yMin[i], ViewSettings.yMax[i], ViewSettings.yNames[i].View())) {
-          CanResume = false;
-          if (curve == Sections.CurrentCurve) RedrawAxes(true);
+        if (Session().viewSettings.yNames[i].Empty()) continue;
+        if (EditRange(Session().viewSettings.yMin[i], Session().viewSettings.yMax[i],
+                      Session().viewSettings.yNames[i].View())) {
+          Session().graph.canResume = false;
+          if (curve == Session().sections.CurrentCurve) RedrawAxes(true);
         }
       }
       break;
-    case ScanF5:
-      Sections.PlotPoints = !Sections.PlotPoints;
-      break;
+    case ScanF5: Session().sections.PlotPoints = !Session().sections.PlotPoints; break;
     case ScanF6:
-      Sections.ScaledAxes = !Sections.ScaledAxes;
+      Session().sections.ScaledAxes = !Session().sections.ScaledAxes;
       RedrawAxes(true);
       break;
     case ScanF7:
       ClearGraph();
-      CanResume = false;
+      Session().graph.canResume = false;
       break;
     case ScanCtrlLeft: case ScanCtrlRight:
-      Sections.CurrentCurve = NextCurve(Sections.CurrentCurve, scan == ScanCtrlRight);
+      Session().sections.CurrentCurve = NextCurve(Session().sections.CurrentCurve, scan == ScanCtrlRight);
       RedrawAxes(false);
       break;
     default:
@@ -224,9 +222,9 @@ void Act(std::uint8_t character, std::uint8_t scan) {
 // SPACE, so that the line it ended with stays.
 void UpdateStatusLine(std::uint8_t character, std::uint8_t scan) {
   if (IsKey(character, scan, ScanF2) || IsKey(character, scan, ScanF3) || IsKey(character, scan, ScanF4)) {
-    GraphStatusLine(CanResume ? GraphStatus::ResumeHint : GraphStatus::KeyLines);
+    GraphStatusLine(Session().graph.canResume ? GraphStatus::ResumeHint : GraphStatus::KeyLines);
   } else if (IsKey(character, scan, ScanCtrlF2) || IsKey(character, scan, ScanF12) ||
-             (!CanResume && Key.LastChar != ' ')) {
+             (!Session().graph.canResume && Session().key.LastChar != ' ')) {
     GraphStatusLine(GraphStatus::NoHint);
   }
 }
@@ -235,12 +233,12 @@ void GraphKeys() {
   for (;;) {
     NextSectionKey();
     // The actions read keys of their own; the key of this pass is kept.
-    const std::uint8_t character = Key.LastChar;
-    const std::uint8_t scan = Key.LastScan;
+    const std::uint8_t character = Session().key.LastChar;
+    const std::uint8_t scan = Session().key.LastScan;
     const bool drawsOverAll = character == ' ' || IsKey(character, scan, ScanF1) || IsKey(character, scan, ScanF6) ||
                               IsKey(character, scan, ScanF7);
     // The help covers the right half of a window over the whole width.
-    if (drawsOverAll && Help.HelpShown && Sections.WindowMode == 2) CloseHelp();
+    if (drawsOverAll && Session().help.HelpShown && Session().sections.WindowMode == 2) CloseHelp();
     const bool leave = LeavesGraph(character, scan);
     if (!leave) Act(character, scan);
     UpdateStatusLine(character, scan);
@@ -251,7 +249,7 @@ void GraphKeys() {
 void DrawDemonstration() {
   RedrawAxes(true);
   CompileModel();
-  if (Model.Compiled) {
+  if (Session().model.Compiled) {
     StartDrawing();
     StartWatchedPace(1);
     for (int step = 0; step < DemonstrationSteps && !RunStopped(); ++step) {
@@ -285,44 +283,45 @@ std::uint8_t NextCurve(std::uint8_t curve, bool forward) {
 bool RunStopped() { return TheRun().current.RunState() == engine::Stopped; }
 
 void StartRun() {
-  XNumber = engine::FindVariable(TheRun(), ViewSettings.xName.View());
-  for (std::size_t i = 0; i < YNumbers.size(); ++i) YNumbers[i] = engine::FindVariable(TheRun(), ViewSettings.yNames[i].View());
-  engine::Step(TheRun(), true, Model.ModelStatus);
+  Session().graph.xNumber = engine::FindVariable(TheRun(), Session().viewSettings.xName.View());
+  for (std::size_t i = 0; i < Session().graph.yNumbers.size(); ++i)
+    Session().graph.yNumbers[i] = engine::FindVariable(TheRun(), Session().viewSettings.yNames[i].View());
+  engine::Step(TheRun(), true, Session().model.ModelStatus);
 }
 
 void StartDrawing() {
   StartRun();
   const engine::StepState& state = TheRun().current;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
-  if (!RunStopped()) engine::Step(TheRun(), false, Model.ModelStatus);
+  if (!RunStopped()) engine::Step(TheRun(), false, Session().model.ModelStatus);
   if (RunStopped()) return;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   for (int curve = 1; curve <= 3; ++curve) {
-    const std::uint8_t y = YNumbers[static_cast<std::size_t>(curve - 1)];
+    const std::uint8_t y = Session().graph.yNumbers[static_cast<std::size_t>(curve - 1)];
     if (!state.present[y]) continue;
     screen::SetForeground(settings::GraphColour(curve));
     LoadCurveRange(curve);
-    screen::PlotPoint(state.values[XNumber], state.values[y]);
+    screen::PlotPoint(state.values[Session().graph.xNumber], state.values[y]);
   }
   UseTextStyle();
-  CanResume = true;
+  Session().graph.canResume = true;
 }
 
 void DrawStep() {
-  engine::Step(TheRun(), false, Model.ModelStatus);
+  engine::Step(TheRun(), false, Session().model.ModelStatus);
   const engine::StepState& state = TheRun().current;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   const std::uint8_t runState = state.RunState();
   if (runState == engine::Stopped) return;
   // A point alone, or a segment from the last one (which, drawn from a point
   // to itself, would be that point again).
-  const bool pointOnly = Sections.PlotPoints || runState == engine::CurveBreak;
-  const Real6 x = state.values[XNumber];
+  const bool pointOnly = Session().sections.PlotPoints || runState == engine::CurveBreak;
+  const Real6 x = state.values[Session().graph.xNumber];
   for (int curve = 1; curve <= 3; ++curve) {
-    const std::uint8_t y = YNumbers[static_cast<std::size_t>(curve - 1)];
+    const std::uint8_t y = Session().graph.yNumbers[static_cast<std::size_t>(curve - 1)];
     if (!state.present[y]) continue;
     screen::SetForeground(settings::GraphColour(curve));
-    if (settings::GraphPatterns) UsePattern(curve);
+    if (settings::Settings().graphPatterns) UsePattern(curve);
     screen::SelectGraphRange(curve);
     if (pointOnly) screen::PlotPoint(x, state.values[y]);
     else screen::PlotLineTo(x, state.values[y]);
@@ -339,39 +338,39 @@ void DrawingLoop(std::int32_t shown) {
     // A run that has just stopped may still take an event and go on.
     const bool keyRead = screen::KeyWaiting();
     if (keyRead) ReadCommandKey();
-    if (keyRead && platform::UpCaseDanish(Key.LastChar) == 'H') ChooseEvent();
-    else if (keyRead) TakePaceKey(Key.LastChar);
-    if ((keyRead && Key.LastChar == ' ') || RunStopped()) break;
+    if (keyRead && platform::UpCaseDanish(Session().key.LastChar) == 'H') ChooseEvent();
+    else if (keyRead) TakePaceKey(Session().key.LastChar);
+    if ((keyRead && Session().key.LastChar == ' ') || RunStopped()) break;
     if (keyRead) ResumeWatchedPace();
   }
   if (RunStopped()) {
-    ErrorMessage(Model.ModelStatus);
+    ErrorMessage(Session().model.ModelStatus);
     GraphStatusLine(GraphStatus::Stopped);
-    CanResume = false;
+    Session().graph.canResume = false;
   } else {
     GraphStatusLine(GraphStatus::ResumeHint);
   }
-  Key.LastChar = KeySpace;
-  Key.KeyPending = false;
+  Session().key.LastChar = KeySpace;
+  Session().key.KeyPending = false;
 }
 
 void ClearGraph() {
   // The step that asked for it may have left a curve's colour and pattern.
   UseTextStyle();
   screen::ClearWindow(0);
-  if (!Sections.ScaledAxes) DrawZeroLines();
+  if (!Session().sections.ScaledAxes) DrawZeroLines();
   ShowAxisLabels();
 }
 
 void RedrawAxes(bool full) {
   UseTextStyle();
-  if (!full && !Sections.ScaledAxes) {
+  if (!full && !Session().sections.ScaledAxes) {
     const int x = screen::WorldToPixelX(Real6());
     screen::EraseLine(x, 0, x, screen::WindowHeight());
   }
-  LoadCurveRange(Sections.CurrentCurve);
-  if (Sections.ScaledAxes) {
-    screen::DrawAxes(3 * Sections.WindowMode, 4, false, full);
+  LoadCurveRange(Session().sections.CurrentCurve);
+  if (Session().sections.ScaledAxes) {
+    screen::DrawAxes(3 * Session().sections.WindowMode, 4, false, full);
   } else {
     if (full) screen::FrameWindow();
     DrawZeroLines();
@@ -379,47 +378,49 @@ void RedrawAxes(bool full) {
   if (full) {
     // Framing draws the title bar plain; this is the window the user works in.
     screen::DrawTitleBar(true);
-    CanResume = false;
+    Session().graph.canResume = false;
   }
   ShowAxisLabels();
 }
 
 void ShowAxisLabels() {
   UseTextStyle();
-  const int cell = screen::CellWidth;
+  const int cell = screen::Screen().cellWidth;
   int labelRow = screen::WindowHeight() - 2;
   int legendX = 4;
-  if (!Sections.ScaledAxes) {
-    screen::SelectGraphRange(Sections.CurrentCurve);
+  if (!Session().sections.ScaledAxes) {
+    screen::SelectGraphRange(Session().sections.CurrentCurve);
     labelRow = screen::WorldToPixelY(Real6()) - 2;
     legendX = screen::WorldToPixelX(Real6()) + 2;
   }
   // The x name ends one cell before the right edge.
   const int labelEnd = screen::WindowWidth() - cell;
-  WriteText(labelEnd - LastXLabelLength * cell, labelRow, screen::Blanks(LastXLabelLength));
-  WriteText(legendX, LegendRow, screen::Blanks(LastLegendLength));
-  if (LastLegendLength > 0)
-    screen::EraseLine(legendX, LegendRow + PatternDrop, legendX + LastLegendLength * cell - 1, LegendRow + PatternDrop);
+  WriteText(labelEnd - Session().graph.lastXLabelLength * cell, labelRow,
+            screen::Blanks(Session().graph.lastXLabelLength));
+  WriteText(legendX, LegendRow, screen::Blanks(Session().graph.lastLegendLength));
+  if (Session().graph.lastLegendLength > 0)
+    screen::EraseLine(legendX, LegendRow + PatternDrop, legendX + Session().graph.lastLegendLength * cell - 1,
+                      LegendRow + PatternDrop);
 
-  const std::string_view xName = ViewSettings.xName.View();
+  const std::string_view xName = Session().viewSettings.xName.View();
   WriteText(labelEnd - static_cast<int>(xName.size()) * cell, labelRow, xName);
-  LastXLabelLength = static_cast<int>(xName.size());
+  Session().graph.lastXLabelLength = static_cast<int>(xName.size());
 
-  const Legend legend = LayOutLegend(
-      Sections.CurrentCurve,
-      {ViewSettings.yNames[0].View(), ViewSettings.yNames[1].View(), ViewSettings.yNames[2].View()});
+  const Legend legend = LayOutLegend(Session().sections.CurrentCurve,
+                                     {Session().viewSettings.yNames[0].View(), Session().viewSettings.yNames[1].View(),
+                                      Session().viewSettings.yNames[2].View()});
   for (int p = 0; p < legend.count; ++p) {
     const LegendPiece& piece = legend.pieces[static_cast<std::size_t>(p)];
     const int x = legendX + piece.column * cell;
     screen::SetForeground(piece.curve == 0 ? settings::TextColour() : settings::GraphColour(piece.curve));
     WriteText(x, LegendRow, piece.text);
-    if (piece.curve != 0 && settings::GraphPatterns) {
+    if (piece.curve != 0 && settings::Settings().graphPatterns) {
       UsePattern(piece.curve);
       const int end = x + static_cast<int>(piece.text.size()) * cell - 1;
       screen::DrawLine(x, LegendRow + PatternDrop, end, LegendRow + PatternDrop);
     }
   }
-  LastLegendLength = legend.length;
+  Session().graph.lastLegendLength = legend.length;
   UseTextStyle();
 }
 
@@ -460,7 +461,7 @@ void GraphStatusLine(GraphStatus mode) {
 }
 
 void ShowGraphWindow() {
-  const bool restore = Sections.SavedGraphMode == Sections.WindowMode;
+  const bool restore = Session().sections.SavedGraphMode == Session().sections.WindowMode;
   if (restore) RestorePicture();
   RedrawAxes(!restore);
 }
@@ -471,7 +472,7 @@ void GraphView(bool drawOnly) {
     return;
   }
   if (!CompileForView()) return;
-  CanResume = false;
+  Session().graph.canResume = false;
   ShowGraphWindow();
   ShowPaceHint();
   screen::SelectWindow(screen::CurrentWindowNumber(), true);

@@ -15,16 +15,17 @@
 
 namespace vimra::workbench {
 
-// The variable numbers of the x variable and the three curves, found by
-// name when a run starts; 0 for a name the model does not have.
-extern std::uint8_t XNumber;
-extern std::array<std::uint8_t, 3> YNumbers;
-
-// A drawing stopped with SPACE that can go on (one visit of the section).
-extern bool CanResume;
-// What the last label drawing wrote, so that it can be erased.
-extern int LastXLabelLength;
-extern int LastLegendLength;
+struct GraphRecord {
+  // The variable numbers of the x variable and the three curves, found by
+  // name when a run starts; 0 for a name the model does not have.
+  std::uint8_t xNumber = 0;
+  std::array<std::uint8_t, 3> yNumbers{};
+  // A drawing stopped with SPACE that can go on (one visit of the section).
+  bool canResume = false;
+  // What the last label drawing wrote, so that it can be erased.
+  int lastXLabelLength = 0;
+  int lastLegendLength = 0;
+};
 
 // The line pattern of each curve while the setting GraphPatterns is on.
 inline constexpr std::array<std::uint16_t, 3> CurvePatterns{0xFFFF, 0xE73E, 0xAAAA};

@@ -5,22 +5,23 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
+#include "settings/settings_file.h"
 #include "workbench/model_services.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
 
-HelpRecord Help;
-
 void SetHelpLine(int i, std::string_view text) {
   if (i < 0 || i >= HelpLineCount) return;
-  Help.HelpLines[static_cast<std::size_t>(i)] = std::string(text.substr(0, HelpLineLength));
+  Session().help.HelpLines[static_cast<std::size_t>(i)] = std::string(text.substr(0, HelpLineLength));
 }
 
 void ClearHelpLines() {
-  for (std::string& line : Help.HelpLines) line.clear();
+  for (std::string& line : Session().help.HelpLines) line.clear();
 }
 
 namespace {
@@ -40,7 +41,7 @@ int WholeNumber(std::string_view name) {
 
 int ReadHelpSection(std::string_view name) {
   if (name.size() < 2) return 0;
-  const std::string file = Startup.HomeDirectory + std::string(name.substr(0, name.size() - 1)) + "hlp";
+  const std::string file = Session().startup.HomeDirectory + std::string(name.substr(0, name.size() - 1)) + "hlp";
   const std::string sectionLine = "//" + std::string(1, name.back());
   std::vector<std::string> lines;
   if (!platform::ReadTextLines(file, lines)) return 0;
@@ -60,41 +61,44 @@ int ReadHelpSection(std::string_view name) {
 }
 
 void CloseHelp() {
-  if (!Help.HelpShown) return;
+  if (!Session().help.HelpShown) return;
   screen::ClosePopup(4);
-  Help.HelpKey = 0;
-  Help.HelpShown = false;
+  Session().help.HelpKey = 0;
+  Session().help.HelpShown = false;
 }
 
 void ShowHelp(std::string_view name, bool keep) {
-  if (Help.HelpShown && (Key.LastScan == Help.HelpKey || Key.LastScan + 6 == Help.HelpKey)) {
+  if (Session().help.HelpShown &&
+      (Session().key.LastScan == Session().help.HelpKey || Session().key.LastScan + 6 == Session().help.HelpKey)) {
     CloseHelp();
     return;
   }
-  if (Help.HelpShown) {
+  if (Session().help.HelpShown) {
     screen::ClosePopup(4);
-    Help.HelpShown = false;
+    Session().help.HelpShown = false;
   }
   int n = WholeNumber(name);
   if (n < 0) n = ReadHelpSection(name);
   // The area under the help window was reserved for HelpWindowLines + 1
   // lines; a longer window could not be saved, and the table ends at 23.
-  n = std::min({n, HelpLineCount, Startup.HelpWindowLines + 1});
+  n = std::min({n, HelpLineCount, Session().startup.HelpWindowLines + 1});
   if (n > 0) {
-    const int x0 = screen::CurrentWindowNumber() == 2 && Sections.WindowMode == 1 ? 0 : (screen::ScreenMaxX() + 1) / 2;
-    screen::DefineWindow(4, x0, x0 + screen::ScreenMaxX() / 2, settings::LayoutTopMargin,
-                         settings::LayoutTopMargin + n * screen::CellHeight + 13);
-    screen::ShowPopup(4, static_cast<int>(HelpLineLength), n, Help.HelpLines.data());
-    Help.HelpShown = true;
+    const int x0 =
+        screen::CurrentWindowNumber() == 2 && Session().sections.WindowMode == 1 ? 0 : (screen::ScreenMaxX() + 1) / 2;
+    screen::DefineWindow(4, x0, x0 + screen::ScreenMaxX() / 2, settings::Settings().layoutTopMargin,
+                         settings::Settings().layoutTopMargin + n * screen::Screen().cellHeight + 13);
+    screen::ShowPopup(4, static_cast<int>(HelpLineLength), n, Session().help.HelpLines.data());
+    Session().help.HelpShown = true;
     if (keep) {
-      Help.HelpKey = Key.LastScan >= ScanAltF1 && Key.LastScan <= ScanAltF10 ? Key.LastScan : 0;
+      Session().help.HelpKey =
+          Session().key.LastScan >= ScanAltF1 && Session().key.LastScan <= ScanAltF10 ? Session().key.LastScan : 0;
     } else {
       ReadCommandKey();
-      Key.KeyPending = false;
+      Session().key.KeyPending = false;
       CloseHelp();
     }
   } else {
-    Help.HelpShown = false;
+    Session().help.HelpShown = false;
   }
   ClearHelpLines();
 }

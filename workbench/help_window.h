@@ -20,8 +20,6 @@ struct HelpRecord {
   std::uint8_t HelpKey = 0;  // scan code of the key that opened a help that stays open
 };
 
-extern HelpRecord Help;
-
 // Entry i (0..22) := text cut to 50 characters; other i are ignored.
 void SetHelpLine(int i, std::string_view text);
 void ClearHelpLines();

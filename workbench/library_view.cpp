@@ -9,19 +9,18 @@
 #include "platform/danish_case.h"
 #include "screen/line_input.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
 #include "workbench/model_files.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/session.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
-
-CatalogueRecord Catalogue;
-std::string SearchPattern = "*";
 
 namespace {
 
@@ -65,20 +64,20 @@ int MissingFiles(const ModelFileNamesRecord& files) {
 }
 
 void SaveAskedName(bool askFirst) {
-  InputChanged = false;
-  std::string answer = Model.ModelName;
+  Session().input.changed = false;
+  std::string answer = Session().model.ModelName;
   const int length = std::clamp(static_cast<int>(answer.size()), TypedNameLength, LongestOfferedName);
   if (askFirst) AskLine(answer, 1, 4, length, "Under hvilket navn ?", false, false);
   else AskLine(answer, 1, 2, length, "Under hvilket navn skal modellen gemmes ?", false, true);
-  if (InputLastChar == KeyEsc || answer.empty()) return;
+  if (Session().input.lastChar == KeyEsc || answer.empty()) return;
   if (!IsLegalModelName(answer)) {
     ErrorMessage(IllegalName);
     return;
   }
-  Model.ModelName = answer;
+  Session().model.ModelName = answer;
   const ModelFileNamesRecord files = ExistingModelFiles(answer);
   // The model's own name, not retyped, is overwritten without a question.
-  if (MissingFiles(files) < 3 && InputChanged) {
+  if (MissingFiles(files) < 3 && Session().input.changed) {
     screen::Bell();
     std::string overwrite;
     AskLine(overwrite, 1, 4, 4, "Filen eksisterer allerede. Skal den overskrives ?", true, true);
@@ -87,15 +86,15 @@ void SaveAskedName(bool askFirst) {
   // A set that waits for its renames is not in place yet: the model stays
   // unsaved, so that a close keeps it and a new save replaces the set.
   switch (WriteModelFiles(files)) {
-    case platform::FileSetResult::Replaced: Model.Unsaved = false; break;
+    case platform::FileSetResult::Replaced: Session().model.Unsaved = false; break;
     case platform::FileSetResult::Pending: ErrorMessage(WriteDeferred); break;
     case platform::FileSetResult::Failed: ErrorMessage(WriteFailed); break;
   }
 }
 
 void LoadNamed(bool quiet, const std::string& name) {
-  if ((!quiet && InputLastChar == KeyEsc) || name.empty()) {
-    Key.LastChar = NothingDone;
+  if ((!quiet && Session().input.lastChar == KeyEsc) || name.empty()) {
+    Session().key.LastChar = NothingDone;
     return;
   }
   if (!quiet && !IsLegalModelName(name)) {
@@ -106,65 +105,65 @@ void LoadNamed(bool quiet, const std::string& name) {
   std::string model, values;
   const TextLoad modelLoad = LoadModelText(files.model, model);
   const TextLoad valuesLoad = LoadModelText(files.values, values);
-  Model.ModelStatus = NoMessage;
+  Session().model.ModelStatus = NoMessage;
   // A file too large to be a text is refused, and the model in memory stays.
   if (modelLoad == TextLoad::TooLarge || valuesLoad == TextLoad::TooLarge) {
     ErrorMessage(FileTooLarge);
-    Key.LastChar = RedrawCatalogue;
+    Session().key.LastChar = RedrawCatalogue;
     return;
   }
   if (!GaveCharacters(modelLoad) && !GaveCharacters(valuesLoad)) {
     ErrorMessage(ReadFailed);
-    Key.LastChar = RedrawCatalogue;
+    Session().key.LastChar = RedrawCatalogue;
     return;
   }
   // A text whose file is missing or empty is the empty text.
   const std::string_view empty(reinterpret_cast<const char*>(EmptyText.data()), EmptyText.size());
-  SetText(Model.ModelText, GaveCharacters(modelLoad) ? std::string_view(model) : empty);
-  SetText(Model.ValuesText, GaveCharacters(valuesLoad) ? std::string_view(values) : empty);
+  SetText(Session().model.ModelText, GaveCharacters(modelLoad) ? std::string_view(model) : empty);
+  SetText(Session().model.ValuesText, GaveCharacters(valuesLoad) ? std::string_view(values) : empty);
   if (modelLoad == TextLoad::Cut || valuesLoad == TextLoad::Cut) ErrorMessage(TextTooLong);
   ResetViewSettings();
-  ReadViewSettings(files.parameters, ViewSettings);
-  Model.ModelName = name;
-  Key.LastChar = ModelLoaded;
-  Sections.SavedGraphMode = Sections.OtherSavedGraphMode = 0;
-  Model.Unsaved = false;
-  Model.Compiled = false;
+  ReadViewSettings(files.parameters, Session().viewSettings);
+  Session().model.ModelName = name;
+  Session().key.LastChar = ModelLoaded;
+  Session().sections.SavedGraphMode = Session().sections.OtherSavedGraphMode = 0;
+  Session().model.Unsaved = false;
+  Session().model.Compiled = false;
 }
 
 // --- the catalogue -----------------------------------------------------------
 
 int CatalogueColumns() {
-  int columns = screen::WindowWidth() / (CellColumns * screen::CellWidth);
+  int columns = screen::WindowWidth() / (CellColumns * screen::Screen().cellWidth);
   // Over the whole width an open help window covers the right half.
-  if (Sections.WindowMode == 2 && Help.HelpShown) columns /= 2;
+  if (Session().sections.WindowMode == 2 && Session().help.HelpShown) columns /= 2;
   return std::max(columns, 1);
 }
 
 // Rows 2 and on of the window, as far as whole rows fit.
-int ShownRows() { return std::max(screen::WindowHeight() / screen::CellHeight - 1, 1); }
+int ShownRows() { return std::max(screen::WindowHeight() / screen::Screen().cellHeight - 1, 1); }
 
 int RowCount() {
-  const int count = static_cast<int>(Catalogue.names.size());
-  return count == 0 ? 0 : (count - 1) / Catalogue.columns + 1;
+  const int count = static_cast<int>(Session().catalogue.names.size());
+  return count == 0 ? 0 : (count - 1) / Session().catalogue.columns + 1;
 }
 
 std::string_view ShownName(int index) {
-  return std::string_view(Catalogue.names[static_cast<std::size_t>(index)]).substr(0, ShownNameLength);
+  return std::string_view(Session().catalogue.names[static_cast<std::size_t>(index)]).substr(0, ShownNameLength);
 }
 
 void WriteCell(int index, int firstRow, bool inverse) {
-  const int row = index / Catalogue.columns - firstRow + 2;
-  screen::WriteAt((index % Catalogue.columns) * CellColumns + 2, row, ShownName(index), false, inverse);
+  const int row = index / Session().catalogue.columns - firstRow + 2;
+  screen::WriteAt((index % Session().catalogue.columns) * CellColumns + 2, row, ShownName(index), false, inverse);
 }
 
 // The rows from firstRow on that fit; each cell written whole, blanks past
 // the last name, so that a page drawn over another leaves nothing of it.
 // An arrow in the first column tells of rows above or below.
 void DrawCataloguePage(int firstRow) {
-  const int count = static_cast<int>(Catalogue.names.size());
+  const int count = static_cast<int>(Session().catalogue.names.size());
   const int shown = ShownRows();
-  const int columns = Catalogue.columns;
+  const int columns = Session().catalogue.columns;
   for (int row = 0; row < shown && firstRow + row < RowCount(); ++row) {
     for (int column = 0; column < columns; ++column) {
       const int index = (firstRow + row) * columns + column;
@@ -182,7 +181,7 @@ void DrawCataloguePage(int firstRow) {
 // and OE may be what the user typed: the model in memory, whose name is
 // known, is listed under it, every other one under its file's name.
 std::string CatalogueName(std::string_view fileName) {
-  const std::string& own = Model.ModelName;
+  const std::string& own = Session().model.ModelName;
   if (own.empty() || !IsLegalModelName(own)) return std::string(fileName);
   const bool same =
       platform::UpCaseDanish(ModelFileNames(own).model) == platform::UpCaseDanish(ModelFileNames(fileName).model);
@@ -190,7 +189,7 @@ std::string CatalogueName(std::string_view fileName) {
 }
 
 bool IsChoiceKey() {
-  if (Key.LastChar == KeyEnter || Key.LastChar == KeyEsc) return true;
+  if (Session().key.LastChar == KeyEnter || Session().key.LastChar == KeyEsc) return true;
   return IsScan(ScanUp) || IsScan(ScanDown) || IsScan(ScanLeft) || IsScan(ScanRight);
 }
 
@@ -200,7 +199,7 @@ void ChangeLibrary() {
   constexpr std::string_view Prompt = "Model-bibliotek : ";
   screen::WriteAt(3, 2, Prompt, false, false);
   screen::LineField field{.text = platform::CurrentDirectory(),
-                          .insertMode = InsertMode,
+                          .insertMode = Session().input.insertMode,
                           .column = 3 + static_cast<int>(Prompt.size()),
                           .row = 2,
                           .maxLength = 200,
@@ -209,17 +208,17 @@ void ChangeLibrary() {
   field.exitCharacters.set(KeyEnter);
   field.exitCharacters.set(KeyEsc);
   const screen::LineEditResult key = screen::EditLine(field);
-  InsertMode = field.insertMode;
+  Session().input.insertMode = field.insertMode;
   if (key.character == KeyEsc) return;
   if (!platform::ChangeDirectory(field.text)) ErrorMessage(DirectoryMissing);
   else platform::CompleteFileSets(".");
 }
 
 void AskSearchPattern() {
-  SearchPattern = "*";
-  AskLine(SearchPattern, 1, 2, PatternLength, "S\x9bgem\x9bnster :", false, true);
+  Session().searchPattern = "*";
+  AskLine(Session().searchPattern, 1, 2, PatternLength, "S\x9bgem\x9bnster :", false, true);
   // Nothing, or a question left with ESC, lists every model.
-  if (InputLastChar == KeyEsc || SearchPattern.empty()) SearchPattern = "*";
+  if (Session().input.lastChar == KeyEsc || Session().searchPattern.empty()) Session().searchPattern = "*";
   ShowKeyLines();
 }
 
@@ -234,9 +233,9 @@ bool DeletionConfirmed(const std::string& name) {
 }  // namespace
 
 std::array<platform::NewFile, 3> ModelFileSet(const ModelFileNamesRecord& files) {
-  const auto view = ViewSettingsToBytes(ViewSettings);
-  return {platform::NewFile{files.model, ModelFileBytes(FileText(Model.ModelText))},
-          platform::NewFile{files.values, ModelFileBytes(FileText(Model.ValuesText))},
+  const auto view = ViewSettingsToBytes(Session().viewSettings);
+  return {platform::NewFile{files.model, ModelFileBytes(FileText(Session().model.ModelText))},
+          platform::NewFile{files.values, ModelFileBytes(FileText(Session().model.ValuesText))},
           platform::NewFile{files.parameters, std::string(view.begin(), view.end())}};
 }
 
@@ -263,7 +262,7 @@ void SaveModel(bool askFirst) {
 
 void LoadModel(bool quiet, std::string name) {
   if (!quiet) {
-    if (Model.Unsaved) SaveModel(true);
+    if (Session().model.Unsaved) SaveModel(true);
     AskLine(name, 1, 3, TypedNameLength, "Filnavn p\x86 model, der skal hentes :", false, true);
   }
   LoadNamed(quiet, name);
@@ -285,7 +284,7 @@ void ShowModel(std::string_view name) {
     ErrorMessage(ReadFailed);
     return;
   }
-  if (Sections.WindowMode == 2 && Help.HelpShown) CloseHelp();
+  if (Session().sections.WindowMode == 2 && Session().help.HelpShown) CloseHelp();
   screen::ClearWindow(0);
   int y = 10;
   for (const std::string& line : lines) {
@@ -295,38 +294,39 @@ void ShowModel(std::string_view name) {
   }
   const int hintY = screen::WindowHeight() - 10;
   screen::WriteTextAt(8, hintY, EscHint);
-  screen::WriteTextAt(8, hintY + screen::CellHeight, SpaceHint);
+  screen::WriteTextAt(8, hintY + screen::Screen().cellHeight, SpaceHint);
   do {
     ReadCommandKey();
-  } while (Key.LastChar != KeyEsc && Key.LastChar != KeySpace);
-  if (Key.LastChar == KeyEsc) Key.LastChar = RedrawCatalogue;
+  } while (Session().key.LastChar != KeyEsc && Session().key.LastChar != KeySpace);
+  if (Session().key.LastChar == KeyEsc) Session().key.LastChar = RedrawCatalogue;
   screen::WriteTextAt(8, hintY, screen::Blanks(static_cast<int>(EscHint.size())));
-  screen::WriteTextAt(8, hintY + screen::CellHeight, screen::Blanks(static_cast<int>(SpaceHint.size())));
+  screen::WriteTextAt(8, hintY + screen::Screen().cellHeight, screen::Blanks(static_cast<int>(SpaceHint.size())));
 }
 
 void ModelFileAction(FileAction action) {
   switch (action) {
     case FileAction::SaveAskingName: SaveModel(false); break;
     case FileAction::SaveAskingFirst: SaveModel(true); break;
-    case FileAction::LoadQuietly: LoadModel(true, WorkString); break;
+    case FileAction::LoadQuietly: LoadModel(true, Session().input.workString); break;
     case FileAction::LoadAskingName: LoadModel(false, std::string()); break;
-    case FileAction::Delete: DeleteModel(WorkString); break;
-    case FileAction::Show: ShowModel(WorkString); break;
+    case FileAction::Delete: DeleteModel(Session().input.workString); break;
+    case FileAction::Show: ShowModel(Session().input.workString); break;
   }
 }
 
 void InsertCatalogueName(std::string_view name) {
   const std::string upper = platform::UpCaseDanish(name);
-  const auto at = std::lower_bound(Catalogue.names.begin(), Catalogue.names.end(), upper);
-  if (at == Catalogue.names.end() || *at != upper) Catalogue.names.insert(at, upper);
+  const auto at = std::lower_bound(Session().catalogue.names.begin(), Session().catalogue.names.end(), upper);
+  if (at == Session().catalogue.names.end() || *at != upper) Session().catalogue.names.insert(at, upper);
 }
 
 void BuildCatalogue(bool demonstration) {
-  Catalogue.names.clear();
+  Session().catalogue.names.clear();
   for (std::string_view extension : demonstration ? std::array<std::string_view, 2>{"DMO", "DVR"}
                                                   : std::array<std::string_view, 2>{"MOD", "VRD"}) {
     // The pattern is spelled as the model names it looks for are.
-    for (const std::string& found : platform::FindNames(AsciiFileName(SearchPattern) + "." + std::string(extension))) {
+    for (const std::string& found :
+         platform::FindNames(AsciiFileName(Session().searchPattern) + "." + std::string(extension))) {
       const std::string_view name = std::string_view(found).substr(0, found.find('.'));
       if (!name.empty()) InsertCatalogueName(CatalogueName(name));
     }
@@ -335,19 +335,19 @@ void BuildCatalogue(bool demonstration) {
 }
 
 void ChooseFromCatalogue(bool choose) {
-  Catalogue.columns = CatalogueColumns();
-  if (!(Sections.WindowMode == 2 && Help.HelpShown)) screen::ClearWindow(0);
+  Session().catalogue.columns = CatalogueColumns();
+  if (!(Session().sections.WindowMode == 2 && Session().help.HelpShown)) screen::ClearWindow(0);
   int firstRow = 0;
   DrawCataloguePage(firstRow);
-  const int count = static_cast<int>(Catalogue.names.size());
+  const int count = static_cast<int>(Session().catalogue.names.size());
   if (count == 0) screen::WriteAt(3, 3, "Ingen filer.", false, false);
   if (!choose) return;
-  WorkString.clear();
+  Session().input.workString.clear();
   if (count == 0) {
-    Key.LastChar = RedrawCatalogue;
+    Session().key.LastChar = RedrawCatalogue;
     return;
   }
-  const int columns = Catalogue.columns;
+  const int columns = Session().catalogue.columns;
   const int rows = RowCount();
   const int shown = ShownRows();
   int r = 0, c = 0;
@@ -364,7 +364,7 @@ void ChooseFromCatalogue(bool choose) {
       ReadCommandKey();
     } while (!IsChoiceKey());
     WriteCell(r * columns + c, firstRow, false);
-    if (Key.LastChar == KeyEnter || Key.LastChar == KeyEsc) break;
+    if (Session().key.LastChar == KeyEnter || Session().key.LastChar == KeyEsc) break;
     if (IsScan(ScanUp)) {
       r = (r + rows - 1) % rows;
       if (past()) r = (r + rows - 1) % rows;
@@ -380,16 +380,17 @@ void ChooseFromCatalogue(bool choose) {
     }
   }
   WriteCell(r * columns + c, firstRow, true);
-  if (Key.LastChar == KeyEnter) WorkString = Catalogue.names[static_cast<std::size_t>(r * columns + c)];
-  Key.LastChar = RedrawCatalogue;
+  if (Session().key.LastChar == KeyEnter)
+    Session().input.workString = Session().catalogue.names[static_cast<std::size_t>(r * columns + c)];
+  Session().key.LastChar = RedrawCatalogue;
 }
 
 void LibraryView(LibraryMode mode) {
-  SearchPattern = "*";
+  Session().searchPattern = "*";
   BuildCatalogue(mode == LibraryMode::DemonstrationCatalogue);
   if (mode != LibraryMode::Interactive) return;
   do {
-    if (!Key.KeyPending) ReadCommandKey();
+    if (!Session().key.KeyPending) ReadCommandKey();
     const bool inStrip = IsScan(ScanF2) || IsScan(ScanF7) || IsScan(ScanF9) || IsScan(ScanCtrlF1) || IsScan(ScanF11);
     // A question or a message of the action reads keys of its own.
     bool rebuild = IsScan(ScanF2) || IsScan(ScanF8) || IsScan(ScanF10);
@@ -405,7 +406,7 @@ void LibraryView(LibraryMode mode) {
     } else if (IsScan(ScanF8)) {
       ModelFileAction(FileAction::SaveAskingName);
     } else if (IsScan(ScanF9)) {
-      if (Model.Unsaved) ModelFileAction(FileAction::SaveAskingFirst);
+      if (Session().model.Unsaved) ModelFileAction(FileAction::SaveAskingFirst);
       screen::ClearWindow(0);
       screen::WriteTextAt(10, 15, "Udv\x91lg model, der skal hentes.");
       action = FileAction::LoadQuietly;
@@ -421,28 +422,29 @@ void LibraryView(LibraryMode mode) {
     if (inStrip) {
       screen::SelectWindow(previous, true);
       if (action) {
-        if (Catalogue.names.empty()) {
+        if (Session().catalogue.names.empty()) {
           screen::Bell();
         } else {
           ChooseFromCatalogue(true);
-          if (!WorkString.empty() && (action != FileAction::Delete || DeletionConfirmed(WorkString)))
+          if (!Session().input.workString.empty() &&
+              (action != FileAction::Delete || DeletionConfirmed(Session().input.workString)))
             ModelFileAction(*action);
           // Whatever a failed deletion's message leaves in LastChar, some
           // of the files may be gone.
           if (action == FileAction::Delete) rebuild = true;
         }
       }
-      if (Key.LastChar != ModelLoaded) ShowKeyLines();
+      if (Session().key.LastChar != ModelLoaded) ShowKeyLines();
     }
     // The key that put a message away is not the user's wish to leave.
-    if (acts && Key.LastChar != ModelLoaded && Key.LastChar != RedrawCatalogue && IsNavigationKey())
-      Key.LastChar = NothingDone;
-    Key.KeyPending = false;
-    if (rebuild || Key.LastChar == RedrawCatalogue) BuildCatalogue(false);
-  } while (!IsNavigationKey() && Key.LastChar != ModelLoaded);
-  if (Key.LastChar == ModelLoaded) {
-    Sections.CurrentSection = ModelSection;
-    Key.LastChar = NothingDone;
+    if (acts && Session().key.LastChar != ModelLoaded && Session().key.LastChar != RedrawCatalogue && IsNavigationKey())
+      Session().key.LastChar = NothingDone;
+    Session().key.KeyPending = false;
+    if (rebuild || Session().key.LastChar == RedrawCatalogue) BuildCatalogue(false);
+  } while (!IsNavigationKey() && Session().key.LastChar != ModelLoaded);
+  if (Session().key.LastChar == ModelLoaded) {
+    Session().sections.CurrentSection = ModelSection;
+    Session().key.LastChar = NothingDone;
   }
 }
 

@@ -60,11 +60,8 @@ struct CatalogueRecord {
   std::vector<std::string> names;
   int columns = 1;
 };
-extern CatalogueRecord Catalogue;
-// At most 9 characters; "*" whenever the section is entered.
-extern std::string SearchPattern;
 
-// Every model matching SearchPattern whose MODEL or VÆRDIER file is in the
+// Every model matching the search pattern whose MODEL or VÆRDIER file is in the
 // current directory (demonstration: the demonstration models), drawn.
 void BuildCatalogue(bool demonstration);
 void InsertCatalogueName(std::string_view name);

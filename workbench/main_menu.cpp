@@ -10,6 +10,7 @@
 #include "screen/clock.h"
 #include "screen/fatal_stop.h"
 #include "screen/keyboard.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
@@ -19,6 +20,7 @@
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
 #include "workbench/recovery.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
@@ -39,13 +41,14 @@ void ShowTitleText(int size, std::string_view text, int justification, int x, in
 // The home directory as a name to change back to: without its final slash,
 // unless it is the root.
 std::string HomeWithoutSlash() {
-  std::string home = Startup.HomeDirectory;
+  std::string home = Session().startup.HomeDirectory;
   if (home.size() > 1 && (home.back() == '/' || home.back() == '\\')) home.pop_back();
   return home;
 }
 
 // In the home directory while a workbench works there.
 constexpr std::string_view LockFile = "VIMRAII.LCK";
+// Per process, as the exit chain it goes back into.
 platform::ExitHandler exitBeforeLock = nullptr;
 
 void ReleaseWorkspace() {
@@ -84,7 +87,7 @@ void ShowTitleScreen() {
   ShowTitleText(1, "Udgivet af Vimra II-projektet.", 0, w / 64, n + 10);
   ShowTitleText(1, "Udviklet af Vimra II-projektets udviklere.", 0, w / 64, 2 * n + 18);
   ShowTitleText(1, "Fri til brug i fysikundervisningen.", 0, w / 64, 3 * n + 26);
-  ShowTitleText(1, "Ver 2.0", 0, w - w / 64 - 7 * screen::CellWidth, n + 10);
+  ShowTitleText(1, "Ver 2.0", 0, w - w / 64 - 7 * screen::Screen().cellWidth, n + 10);
   ShowTitleText(2, "et dansk dynamisk model system.", 1, w / 2, h * 17 / 20);
   ShowTitleText(1, "Program: Vimra II-projektets udviklere", 1, w / 2, h * 19 / 20);
 
@@ -93,31 +96,19 @@ void ShowTitleScreen() {
   while (!screen::TimeoutPassed(deadline) && !screen::KeyWaiting()) screen::WaitForKey(10);
   if (screen::KeyWaiting()) {
     ReadCommandKey();
-    Key.KeyPending = false;
+    Session().key.KeyPending = false;
   }
 }
 
-void ResetWorkbenchState() {
-  Model = {};
-  ResetViewSettings(ViewSettings);
-  Model.ViewSettingsBackup = ViewSettings;
-  ResetModelSystemState();
-  Startup = {};
-  InputLastChar = InputLastScan = 0;
-  InputChanged = false;
-  InsertMode = true;
-  InputCursor = 0;
-  WorkString.clear();
-}
-
 void StartWorkbench(bool showTitle) {
-  ResetWorkbenchState();
-  Startup.HomeDirectory = platform::CurrentDirectory();
-  if (Startup.HomeDirectory.empty() || Startup.HomeDirectory.back() != '/') Startup.HomeDirectory += '/';
+  StartupRecord& startup = Session().startup;
+  const int cellHeight = screen::Screen().cellHeight;
+  startup.HomeDirectory = platform::CurrentDirectory();
+  if (startup.HomeDirectory.empty() || startup.HomeDirectory.back() != '/') startup.HomeDirectory += '/';
   CompleteInterruptedWrites();
-  if (screen::ScreenMaxY() < (Startup.HelpWindowLines + 1) * screen::CellHeight + 13)
-    Startup.HelpWindowLines = (screen::ScreenMaxY() - 13) / screen::CellHeight - 1;
-  screen::DefineWindow(4, 0, screen::ScreenMaxX() / 2, 0, (Startup.HelpWindowLines + 1) * screen::CellHeight + 13);
+  if (screen::ScreenMaxY() < (startup.HelpWindowLines + 1) * cellHeight + 13)
+    startup.HelpWindowLines = (screen::ScreenMaxY() - 13) / cellHeight - 1;
+  screen::DefineWindow(4, 0, screen::ScreenMaxX() / 2, 0, (startup.HelpWindowLines + 1) * cellHeight + 13);
   screen::ReserveWindowArea(4);
   if (!platform::HeapOk(TheRun().model.arena)) screen::FatalStop("For lidt lager.");
 
@@ -136,11 +127,11 @@ void StartWorkbench(bool showTitle) {
 }
 
 void MainMenu() {
-  while (!Key.QuitRequested) {
+  while (!Session().key.QuitRequested) {
     screen::SelectWindow(5, false);
     screen::ClearWindow(3);
-    const int c = (screen::WindowWidth() / screen::CellWidth) / 2 - 11;
-    const int r = (screen::WindowHeight() / screen::CellHeight) / 2 - 8;
+    const int c = (screen::WindowWidth() / screen::Screen().cellWidth) / 2 - 11;
+    const int r = (screen::WindowHeight() / screen::Screen().cellHeight) / 2 - 8;
     screen::WriteAt(c, r, "I", false, true);
     screen::WriteAt(c + 2, r, ": Information om Vimra II.", false, false);
     screen::WriteAt(c, r + 3, "M", false, true);
@@ -151,7 +142,7 @@ void MainMenu() {
     char choice = 0;
     do {
       ReadCommandKey();
-      choice = platform::UpCaseDanish(static_cast<char>(Key.LastChar));
+      choice = platform::UpCaseDanish(static_cast<char>(Session().key.LastChar));
     } while (choice != 'I' && choice != 'M' && choice != 'F');
     screen::ClearWindow(3);
     if (choice == 'I') {
@@ -162,7 +153,7 @@ void MainMenu() {
     } else if (choice == 'F') {
       screen::WriteAt(c - 5, r - 1, "Skal Vimra II forlades ? (j/n)", false, false);
       ReadCommandKey();
-      if (platform::UpCaseDanish(static_cast<char>(Key.LastChar)) == 'J') Key.QuitRequested = true;
+      if (platform::UpCaseDanish(static_cast<char>(Session().key.LastChar)) == 'J') Session().key.QuitRequested = true;
     }
     platform::ChangeDirectory(HomeWithoutSlash());
   }

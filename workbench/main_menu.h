@@ -10,14 +10,11 @@ namespace vimra::workbench {
 // over; the exit chain removes the lock.
 bool LockWorkspace();
 
-// The workbench's own start-up after the screen is open: home directory,
-// the saves and recoveries a crash cut short finished, help window, (the
-// title screen when showTitle), the two work windows, the colours and the
-// empty model.
+// The workbench's own start-up in a new session after the screen is open:
+// home directory, the saves and recoveries a crash cut short finished, help
+// window, (the title screen when showTitle), the two work windows and the
+// colours.
 void StartWorkbench(bool showTitle);
-// Every record of the workbench at its start value, the empty model among
-// them: the first thing StartWorkbench does, and each test's start.
-void ResetWorkbenchState();
 void ShowTitleScreen();
 // The main menu until the user leaves the program.
 void MainMenu();

@@ -54,7 +54,7 @@ TextLoad LoadModelText(std::string_view dosName, std::string& text) {
 }
 
 std::string ModelFileBytes(std::string_view text) {
-  return settings::TextFilesInUtf8 ? platform::Cp865ToUtf8(text) : std::string(text);
+  return settings::Settings().textFilesInUtf8 ? platform::Cp865ToUtf8(text) : std::string(text);
 }
 
 std::string AsciiFileName(std::string_view name) {
@@ -91,7 +91,7 @@ ModelFileNamesRecord WithExtensions(std::string base, std::size_t nameStart) {
   auto withExtension = [&](std::string_view extension) {
     return (base + std::string(extension)).substr(0, extensionStart + 3);
   };
-  return ModelFileNamesRecord{withExtension("mod"), withExtension("vrd"), withExtension("par")};
+  return ModelFileNamesRecord{withExtension("mod"), withExtension("vrd"), withExtension("par"), withExtension("ani")};
 }
 
 std::size_t NameStart(std::string_view name) {

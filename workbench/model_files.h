@@ -46,14 +46,15 @@ std::string ModelFileBytes(std::string_view text);
 // names are found whatever their case.
 std::string AsciiFileName(std::string_view name);
 
-// The three files of model N: N.mod, N.vrd, N.par. A name with a dot keeps
+// The files of model N: N.mod, N.vrd, N.par and its animation N.ani. A name with a dot keeps
 // it, and the part after the dot is cut to three characters, so "HENFALD.d"
-// names HENFALD.dmo, .dvr and .dpa. N may have directories in front, which
+// names HENFALD.dmo, .dvr, .dpa and .dan. N may have directories in front, which
 // are kept as they are: only the model's own name is an AsciiFileName.
 struct ModelFileNamesRecord {
   std::string model;
   std::string values;
   std::string parameters;
+  std::string animation;
 };
 ModelFileNamesRecord ModelFileNames(std::string_view name);
 // The files model N has on the disk: its ModelFileNames, unless none of them

@@ -5,19 +5,19 @@
 #include "lang/table_files.h"
 #include "screen/keyboard.h"
 #include "screen/line_input.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
 #include "workbench/messages.h"
 #include "workbench/model_state.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
 
 const std::array<std::string_view, SectionCount> SectionNames = {
     "VALG", "MODEL", "V\x92RDIER", "GRAF", "TABEL", "STATUS", "DISK"};
-
-SectionsRecord Sections;
 
 namespace {
 
@@ -56,34 +56,35 @@ const KeyLine KeyLines[SectionCount][2] = {
 };
 
 int WorkAreaBottom() {
-  return screen::ScreenMaxY() - 5 * screen::CellHeight - settings::LayoutBottomMargin1 -
-         settings::LayoutBottomMargin2;
+  return screen::ScreenMaxY() - 5 * screen::Screen().cellHeight - settings::Settings().layoutBottomMargin1 -
+         settings::Settings().layoutBottomMargin2;
 }
 
 }  // namespace
 
 void SplitLayout() {
   const int maxX = screen::ScreenMaxX();
-  screen::DefineWindow(1, 0, maxX / 2, settings::LayoutTopMargin, WorkAreaBottom());
-  screen::DefineWindow(2, maxX / 2 + 1, maxX, settings::LayoutTopMargin, WorkAreaBottom());
+  screen::DefineWindow(1, 0, maxX / 2, settings::Settings().layoutTopMargin, WorkAreaBottom());
+  screen::DefineWindow(2, maxX / 2 + 1, maxX, settings::Settings().layoutTopMargin, WorkAreaBottom());
 }
 
 void SingleLayout() {
   const int maxX = screen::ScreenMaxX();
-  screen::DefineWindow(1, 0, maxX, settings::LayoutTopMargin, WorkAreaBottom());
-  screen::DefineWindow(2, 0, maxX, settings::LayoutTopMargin, WorkAreaBottom());
+  screen::DefineWindow(1, 0, maxX, settings::Settings().layoutTopMargin, WorkAreaBottom());
+  screen::DefineWindow(2, 0, maxX, settings::Settings().layoutTopMargin, WorkAreaBottom());
 }
 
 void ResetViewSettings() {
-  ResetViewSettings(ViewSettings);
-  Sections.CurrentCurve = 1;
+  ResetViewSettings(Session().viewSettings);
+  Session().sections.CurrentCurve = 1;
 }
 
 void ShowKeyLines() {
   const int previous = screen::CurrentWindowNumber();
   screen::SelectWindow(3, true);
   screen::ClearWindow(0);
-  for (const KeyLine& line : KeyLines[Sections.CurrentSection]) screen::WriteTextAt(line.x, line.y, line.text);
+  for (const KeyLine& line : KeyLines[Session().sections.CurrentSection])
+    screen::WriteTextAt(line.x, line.y, line.text);
   screen::SelectWindow(previous, false);
 }
 
@@ -95,16 +96,16 @@ void AskLine(std::string& answer, int column, int row, int maxLength, std::strin
   screen::WriteAt(column, row, prompt, false, false);
   const int answerColumn = column + static_cast<int>(prompt.size()) + 1;
   if (oneKey) {
-    InputLastChar = screen::GetKey();
+    Session().input.lastChar = screen::GetKey();
     // An extended key must not leave its scan code for the next reader.
-    InputLastScan = InputLastChar == 0 ? screen::GetKey() : 0;
-    answer.assign(1, static_cast<char>(InputLastChar));
-    if (InputLastChar != 0) screen::WriteAt(answerColumn, row, answer, false, false);
+    Session().input.lastScan = Session().input.lastChar == 0 ? screen::GetKey() : 0;
+    answer.assign(1, static_cast<char>(Session().input.lastChar));
+    if (Session().input.lastChar != 0) screen::WriteAt(answerColumn, row, answer, false, false);
   } else {
     if (static_cast<int>(answer.size()) > maxLength) answer.resize(static_cast<std::size_t>(maxLength));
     screen::LineField field{.text = answer,
-                            .insertMode = InsertMode,
-                            .changed = InputChanged,
+                            .insertMode = Session().input.insertMode,
+                            .changed = Session().input.changed,
                             .column = answerColumn,
                             .row = row,
                             .maxLength = maxLength,
@@ -114,44 +115,45 @@ void AskLine(std::string& answer, int column, int row, int maxLength, std::strin
     field.exitCharacters.set(KeyEsc);
     const screen::LineEditResult key = screen::EditLine(field);
     answer = field.text;
-    InputCursor = field.cursor;
-    InsertMode = field.insertMode;
-    InputChanged = field.changed;
-    InputLastChar = key.character;
-    InputLastScan = key.scanCode;
+    Session().input.cursor = field.cursor;
+    Session().input.insertMode = field.insertMode;
+    Session().input.changed = field.changed;
+    Session().input.lastChar = key.character;
+    Session().input.lastScan = key.scanCode;
   }
   screen::SelectWindow(previous, true);
 }
 
 void CompileModel() {
-  Model.ModelStatus = HasModel() ? NoMessage : NoModel;
+  Session().model.ModelStatus = HasModel() ? NoMessage : NoModel;
   engine::ModelRun& run = TheRun();
   run.model.options = settings::ModelOptions();
-  const engine::CompileResult result = engine::CompileModel(run, TextView(Model.ValuesText), TextView(Model.ModelText));
-  Model.ValuesErrors = result.lists.values;
-  Model.ModelErrors = result.lists.model;
-  if (result.usable) Model.Compiled = true;
-  else Model.ModelStatus = result.memoryShort ? MemoryShort : CompileErrorList;
+  const engine::CompileResult result =
+      engine::CompileModel(run, TextView(Session().model.ValuesText), TextView(Session().model.ModelText));
+  Session().model.ValuesErrors = result.lists.values;
+  Session().model.ModelErrors = result.lists.model;
+  if (result.usable) Session().model.Compiled = true;
+  else Session().model.ModelStatus = result.memoryShort ? MemoryShort : CompileErrorList;
 }
 
 bool CompileForView() {
-  if (!Model.Compiled) CompileModel();
-  if (Model.Compiled) return true;
+  if (!Session().model.Compiled) CompileModel();
+  if (Session().model.Compiled) return true;
   GoToErrors();
   engine::FinishTableFile(TheRun(), TheRun().stepNumber - 1);
   return false;
 }
 
 void GoToErrors() {
-  Model.ShowErrorsOnEntry = true;
-  const bool modelFaulty = Model.ModelErrors && Model.ModelErrors->next;
+  Session().model.ShowErrorsOnEntry = true;
+  const bool modelFaulty = Session().model.ModelErrors && Session().model.ModelErrors->next;
   const int target = modelFaulty ? ModelSection : ValuesSection;
-  if (target == Sections.OtherSection && Sections.WindowMode == 1) {
-    Key.LastChar = 0;
-    Key.LastScan = ScanLeft;
+  if (target == Session().sections.OtherSection && Session().sections.WindowMode == 1) {
+    Session().key.LastChar = 0;
+    Session().key.LastScan = ScanLeft;
   } else {
-    Sections.CurrentSection = target;
-    Key.LastChar = KeySpace;
+    Session().sections.CurrentSection = target;
+    Session().key.LastChar = KeySpace;
   }
 }
 

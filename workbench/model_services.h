@@ -38,8 +38,6 @@ struct SectionsRecord {
   std::uint8_t CurrentCurve = 1;  // 1..3
 };
 
-extern SectionsRecord Sections;
-
 // The two work windows side by side, or both over the whole width, above
 // the key strip.
 void SplitLayout();

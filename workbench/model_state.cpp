@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "workbench/session.h"
+
 namespace vimra::workbench {
 
-ModelRecord Model;
-
 engine::ModelRun& TheRun() {
-  if (!Model.Run) Model.Run = std::make_unique<engine::ModelRun>();
-  return *Model.Run;
+  if (!Session().model.Run) Session().model.Run = std::make_unique<engine::ModelRun>();
+  return *Session().model.Run;
 }
 
 std::string_view TextView(const TextBuffer& text) {
@@ -25,6 +25,6 @@ void SetText(TextBuffer& buffer, std::string_view text) {
 
 bool IsEmptyText(const TextBuffer& text) { return std::equal(EmptyText.begin(), EmptyText.end(), text.begin()); }
 
-bool HasModel() { return !(IsEmptyText(Model.ModelText) && IsEmptyText(Model.ValuesText)); }
+bool HasModel() { return !(IsEmptyText(Session().model.ModelText) && IsEmptyText(Session().model.ValuesText)); }
 
 }  // namespace vimra::workbench

@@ -32,7 +32,7 @@ struct ModelRecord {
   TextBuffer ValuesText = EmptyTextBuffer();
   // What F7 brings back of the model it deleted: the view, and the first
   // bytes of each text, which the empty text overwrote.
-  ViewSettingsRecord ViewSettingsBackup;
+  ViewSettingsRecord ViewSettingsBackup = DefaultViewSettings();
   std::array<std::uint8_t, 3> SavedModelHead = EmptyText;
   std::array<std::uint8_t, 3> SavedValuesHead = EmptyText;
   std::string ModelName;  // empty when none
@@ -47,8 +47,6 @@ struct ModelRecord {
   // The model's run, which every section steps and reads (TheRun).
   std::unique_ptr<engine::ModelRun> Run;
 };
-
-extern ModelRecord Model;
 
 // The model's run, made at its first use after a reset: never before main,
 // where a start with too little memory could not say so.

@@ -9,6 +9,7 @@
 #include "platform/danish_case.h"
 #include "screen/keyboard.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/graph_view.h"
@@ -16,6 +17,7 @@
 #include "workbench/library_view.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/session.h"
 #include "workbench/status_view.h"
 #include "workbench/table_view.h"
 #include "workbench/text_editor.h"
@@ -28,10 +30,10 @@ namespace {
 bool IsSectionStep() { return IsScan(ScanHome) || IsScan(ScanUp) || IsScan(ScanDown); }
 
 void RunSection(bool drawOnly) {
-  switch (Sections.CurrentSection) {
+  switch (Session().sections.CurrentSection) {
     case ChoiceSection: SectionMenu(drawOnly); break;
-    case ModelSection: TextEditor(Model.ModelText, drawOnly); break;
-    case ValuesSection: TextEditor(Model.ValuesText, drawOnly); break;
+    case ModelSection: TextEditor(Session().model.ModelText, drawOnly); break;
+    case ValuesSection: TextEditor(Session().model.ValuesText, drawOnly); break;
     case GraphSection: GraphView(drawOnly); break;
     case TableSection: TableView(drawOnly); break;
     case StatusSection: StatusView(drawOnly); break;
@@ -43,17 +45,17 @@ void RunSection(bool drawOnly) {
 // The section of the other window, and the graph's choices that travel
 // with it, become the current ones.
 void SwapSectionStates() {
-  std::swap(Sections.CurrentSection, Sections.OtherSection);
-  std::swap(Sections.SavedGraphMode, Sections.OtherSavedGraphMode);
-  std::swap(Sections.ScaledAxes, Sections.OtherScaledAxes);
+  std::swap(Session().sections.CurrentSection, Session().sections.OtherSection);
+  std::swap(Session().sections.SavedGraphMode, Session().sections.OtherSavedGraphMode);
+  std::swap(Session().sections.ScaledAxes, Session().sections.OtherScaledAxes);
 }
 
 void SwapWindows() {
-  if (Sections.WindowMode == 1) screen::DrawTitleBar(false);
+  if (Session().sections.WindowMode == 1) screen::DrawTitleBar(false);
   const int other = 3 - screen::CurrentWindowNumber();
   screen::SelectWindow(other, true);
   SwapSectionStates();
-  if (Sections.WindowMode == 2 && Sections.CurrentSection != GraphSection) {
+  if (Session().sections.WindowMode == 2 && Session().sections.CurrentSection != GraphSection) {
     screen::FrameWindow();
     screen::SelectWindow(other, true);
   }
@@ -64,7 +66,7 @@ void SwapWindows() {
 // no keys: GRAF and TABEL without a run, DISK with the library's catalogue.
 void ShowOtherSection() {
   SwapSectionStates();
-  switch (Sections.CurrentSection) {
+  switch (Session().sections.CurrentSection) {
     case GraphSection: ShowGraphWindow(); break;
     case TableSection: ShowEmptyTable(); break;
     case DiskSection: LibraryView(LibraryMode::Catalogue); break;
@@ -76,15 +78,15 @@ void ShowOtherSection() {
 void ToggleWindowMode() {
   const int current = screen::CurrentWindowNumber();
   const int other = 3 - current;
-  if (Sections.WindowMode == 1) {
+  if (Session().sections.WindowMode == 1) {
     SingleLayout();
     screen::SelectWindow(other, false);
     screen::SelectWindow(current, false);
     screen::FrameWindow();
-    Sections.WindowMode = 2;
+    Session().sections.WindowMode = 2;
   } else {
     SplitLayout();
-    Sections.WindowMode = 1;
+    Session().sections.WindowMode = 1;
     screen::SelectWindow(other, false);
     screen::FrameWindow();
     // The other window was covered; it comes back with its section.
@@ -112,8 +114,8 @@ bool SectionWait() {
       ReadCommandKey();
       if (IsSectionStep()) return true;
       if (IsNavigationKey()) {
-        Key.LastChar = KeySpace;
-        Key.KeyPending = false;
+        Session().key.LastChar = KeySpace;
+        Session().key.KeyPending = false;
       }
       return false;
     }
@@ -124,7 +126,7 @@ bool SectionWait() {
 
 // ESC: back to the main menu after a yes.
 bool LeaveWanted() {
-  if (Model.Unsaved) {
+  if (Session().model.Unsaved) {
     const int previous = screen::CurrentWindowNumber();
     screen::SelectWindow(3, true);
     screen::ClearWindow(3);
@@ -132,17 +134,17 @@ bool LeaveWanted() {
     screen::SelectWindow(previous, true);
   }
   std::string answer;
-  AskLine(answer, 3, 2, 3, "\x9dnsker du at vende tilbage til hovedmenuen ?", true, !Model.Unsaved);
+  AskLine(answer, 3, 2, 3, "\x9dnsker du at vende tilbage til hovedmenuen ?", true, !Session().model.Unsaved);
   return !answer.empty() && platform::UpCaseDanish(answer[0]) == 'J';
 }
 
 }  // namespace
 
 void EnterModelSystem(SystemPurpose purpose) {
-  if (purpose == SystemPurpose::Building) platform::ChangeDirectory(settings::ModelLibrary);
+  if (purpose == SystemPurpose::Building) platform::ChangeDirectory(settings::Settings().modelLibrary);
   ResetModelSystemState();
   SplitLayout();
-  screen::DefineWindow(3, 0, screen::ScreenMaxX(), screen::ScreenMaxY() - 5 * screen::CellHeight + 1,
+  screen::DefineWindow(3, 0, screen::ScreenMaxX(), screen::ScreenMaxY() - 5 * screen::Screen().cellHeight + 1,
                        screen::ScreenMaxY());
   for (int n = 1; n <= 3; ++n)
     screen::SetGraphRange(n, platform::Real6::FromInt(0), platform::Real6::FromInt(10), platform::Real6::FromInt(0),
@@ -152,64 +154,66 @@ void EnterModelSystem(SystemPurpose purpose) {
   screen::FrameWindow();
   LibraryView(purpose == SystemPurpose::Building ? LibraryMode::Catalogue : LibraryMode::DemonstrationCatalogue);
   screen::DrawTitleBar(false);
-  screen::SetWindowTitle(1, SectionNames[Sections.CurrentSection]);
+  screen::SetWindowTitle(1, SectionNames[Session().sections.CurrentSection]);
   screen::SelectWindow(1, true);
   screen::FrameWindow();
   screen::SelectWindow(1, true);
   // A blank, which no section acts on, as if it had just been typed.
-  Key.LastChar = KeySpace;
+  Session().key.LastChar = KeySpace;
 }
 
 void ResetModelSystemState() {
-  Model.SavedModelHead = Model.SavedValuesHead = EmptyText;
-  Model.Compiled = Model.ShowErrorsOnEntry = false;
-  Sections = {};
-  Help = {};
-  Key = {};
-  LastXLabelLength = LastLegendLength = 0;
+  SessionRecord& session = Session();
+  session.model.SavedModelHead = session.model.SavedValuesHead = EmptyText;
+  session.model.Compiled = session.model.ShowErrorsOnEntry = false;
+  session.sections = {};
+  session.help = {};
+  session.key = {};
+  session.graph.lastXLabelLength = session.graph.lastLegendLength = 0;
 }
 
 void ModelSystemLoop(bool drawOnly) {
   bool skipHelpClose = false;
   for (;;) {
-    const bool helpKey = Key.LastChar == 0 && (Key.LastScan == Help.HelpKey || Key.LastScan + 6 == Help.HelpKey);
+    const bool helpKey = Session().key.LastChar == 0 && (Session().key.LastScan == Session().help.HelpKey ||
+                                                         Session().key.LastScan + 6 == Session().help.HelpKey);
     if (!skipHelpClose && !helpKey) CloseHelp();
     skipHelpClose = false;
-    Key.KeyPending = false;
+    Session().key.KeyPending = false;
     if (!drawOnly) {
       if (IsScan(ScanF12) || IsScan(ScanCtrlF2)) {
         ToggleWindowMode();
       } else if (IsScan(ScanAltF1) || IsScan(ScanAltF7)) {
         const bool keep = IsScan(ScanAltF7);
-        const int s = Sections.CurrentSection;
+        const int s = Session().sections.CurrentSection;
         const bool textSection = s == ChoiceSection || s == ModelSection || s == ValuesSection ||
                                  s == TableSection || s == DiskSection;
-        if (textSection && Sections.WindowMode == 2 && (keep || Help.HelpShown))
+        if (textSection && Session().sections.WindowMode == 2 && (keep || Session().help.HelpShown))
           screen::ClearWindow(0);
-        ShowHelp("hjaelp." + std::string(1, static_cast<char>('0' + Sections.CurrentSection)), keep);
+        ShowHelp("hjaelp." + std::string(1, static_cast<char>('0' + Session().sections.CurrentSection)), keep);
       } else if (IsScan(ScanUp)) {
-        Sections.CurrentSection = (Sections.CurrentSection + 6) % SectionCount;
+        Session().sections.CurrentSection = (Session().sections.CurrentSection + 6) % SectionCount;
       } else if (IsScan(ScanDown)) {
-        Sections.CurrentSection = (Sections.CurrentSection + 1) % SectionCount;
+        Session().sections.CurrentSection = (Session().sections.CurrentSection + 1) % SectionCount;
       } else if (IsScan(ScanHome)) {
-        Sections.CurrentSection = ChoiceSection;
+        Session().sections.CurrentSection = ChoiceSection;
       } else if (IsScan(ScanLeft) || IsScan(ScanRight)) {
         SwapWindows();
-      } else if (Key.LastChar == KeyEsc) {
+      } else if (Session().key.LastChar == KeyEsc) {
         if (LeaveWanted()) return;
       } else {
-        Key.KeyPending = true;
+        Session().key.KeyPending = true;
       }
     }
-    const bool keepContents = Key.LastChar == KeyEsc || IsScan(ScanCtrlF1) || IsScan(ScanAltF1) || IsScan(ScanAltF7) ||
-                              IsScan(ScanF11);
+    const bool keepContents = Session().key.LastChar == KeyEsc || IsScan(ScanCtrlF1) || IsScan(ScanAltF1) ||
+                              IsScan(ScanAltF7) || IsScan(ScanF11);
     const int window = screen::CurrentWindowNumber();
-    screen::SetWindowTitle(window, SectionNames[static_cast<std::size_t>(Sections.CurrentSection)]);
+    screen::SetWindowTitle(window, SectionNames[static_cast<std::size_t>(Session().sections.CurrentSection)]);
     screen::SelectWindow(window, false);
-    if (drawOnly || Key.LastChar == KeySpace) screen::DrawTitleBar(true);
+    if (drawOnly || Session().key.LastChar == KeySpace) screen::DrawTitleBar(true);
     if (IsSectionStep()) {
       screen::DrawTitleBar(true);
-      Help.HelpKey = 0;
+      Session().help.HelpKey = 0;
       if (SectionWait()) {
         // Straight on to the next step of the section title.
         skipHelpClose = true;
@@ -233,12 +237,14 @@ void SectionMenu(bool drawOnly) {
   static constexpr std::string_view Letters = "MVGTSD";
   do {
     NextSectionKey();
-    const std::size_t at =
-        Key.LastChar == 0 ? std::string_view::npos : Letters.find(platform::UpCaseDanish(static_cast<char>(Key.LastChar)));
+    const std::size_t at = Session().key.LastChar == 0
+                               ? std::string_view::npos
+                               : Letters.find(platform::UpCaseDanish(static_cast<char>(Session().key.LastChar)));
     // The letters name the sections after VALG, in order.
-    Sections.CurrentSection = at == std::string_view::npos ? ChoiceSection : static_cast<int>(at) + ModelSection;
-  } while (!IsNavigationKey() && Sections.CurrentSection == ChoiceSection);
-  if (Sections.CurrentSection != ChoiceSection) Key.LastChar = KeySpace;
+    Session().sections.CurrentSection =
+        at == std::string_view::npos ? ChoiceSection : static_cast<int>(at) + ModelSection;
+  } while (!IsNavigationKey() && Session().sections.CurrentSection == ChoiceSection);
+  if (Session().sections.CurrentSection != ChoiceSection) Session().key.LastChar = KeySpace;
 }
 
 

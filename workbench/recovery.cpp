@@ -15,12 +15,14 @@
 #include "screen/fatal_stop.h"
 #include "screen/keyboard.h"
 #include "screen/memory.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
 #include "workbench/library_view.h"
 #include "workbench/model_files.h"
 #include "workbench/model_state.h"
+#include "workbench/session.h"
 #include "workbench/text_editor.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
@@ -51,13 +53,13 @@ bool AnyFileOf(const ModelFileNamesRecord& files) {
 
 // The library first; then the places the user finds without it.
 std::vector<std::string> RecoveryDirectories() {
-  std::vector<std::string> directories = {LibraryDirectory(), Startup.HomeDirectory};
+  std::vector<std::string> directories = {LibraryDirectory(), Session().startup.HomeDirectory};
   if (const std::string data = platform::UserDataDirectory(); !data.empty()) directories.push_back(data);
   return directories;
 }
 
 std::vector<std::string> NoticeFiles() {
-  std::vector<std::string> notices = {Startup.HomeDirectory + std::string(NoticeFile)};
+  std::vector<std::string> notices = {Session().startup.HomeDirectory + std::string(NoticeFile)};
   if (const std::string data = platform::UserDataDirectory(); !data.empty())
     notices.push_back(data + std::string(NoticeFile));
   return notices;
@@ -93,15 +95,16 @@ std::pair<std::string, std::string> SplitKeptName(const std::string& kept) {
 }  // namespace
 
 std::string LibraryDirectory() {
-  const std::string& library = settings::ModelLibrary;
-  if (library.empty()) return Startup.HomeDirectory;
+  const std::string& library = settings::Settings().modelLibrary;
+  if (library.empty()) return Session().startup.HomeDirectory;
   if (library.front() == '/' || library.front() == '\\') return library + "/";
-  return Startup.HomeDirectory + library + "/";
+  return Session().startup.HomeDirectory + library + "/";
 }
 
 namespace {
 
-// A recovery kept when the browser's page was hidden (directory and name).
+// A recovery kept when the browser's page was hidden (directory and name);
+// per process, as the page.
 std::string keptWhileHidden;
 
 // The kept model's name, empty when none was kept.
@@ -145,8 +148,8 @@ bool KeepUnsavedModel() { return !KeepUnsaved().empty(); }
 
 bool HasUnsavedWork() {
   // A line being typed is in the editor, not yet in its buffer.
-  if (StoreEditedLine()) Model.Unsaved = true;
-  return Model.Unsaved && HasModel();
+  if (StoreEditedLine()) Session().model.Unsaved = true;
+  return Session().model.Unsaved && HasModel();
 }
 
 void CompleteInterruptedWrites() {
@@ -173,13 +176,13 @@ struct ScreenUnderQuestion {
   std::vector<std::uint8_t> strip;
 };
 
-int StripTop() { return screen::ScreenMaxY() - 5 * screen::CellHeight + 1; }
+int StripTop() { return screen::ScreenMaxY() - 5 * screen::Screen().cellHeight + 1; }
 
 void SaveScreen(ScreenUnderQuestion& saved) {
   namespace bgi = platform::bgi;
-  saved.windows = screen::WindowTable;
-  saved.current = screen::CurrentWindow;
-  saved.currentNumber = screen::CurrentWindowNo;
+  saved.windows = screen::Screen().windowTable;
+  saved.current = screen::Screen().currentWindow;
+  saved.currentNumber = screen::Screen().currentWindowNo;
   const bgi::GraphicsState& state = bgi::State();
   saved.drawing.viewport = state.viewport;
   saved.drawing.colour = state.colour;
@@ -198,9 +201,9 @@ void RestoreScreen(const ScreenUnderQuestion& saved) {
   namespace bgi = platform::bgi;
   screen::UseFullScreenViewport();
   if (!saved.strip.empty()) bgi::PutImage(0, StripTop(), saved.strip.data(), bgi::CopyPut);
-  screen::WindowTable = saved.windows;
-  screen::CurrentWindow = saved.current;
-  screen::CurrentWindowNo = saved.currentNumber;
+  screen::Screen().windowTable = saved.windows;
+  screen::Screen().currentWindow = saved.current;
+  screen::Screen().currentWindowNo = saved.currentNumber;
   const bgi::GraphicsState& d = saved.drawing;
   bgi::SetViewPort(d.viewport.x1, d.viewport.y1, d.viewport.x2, d.viewport.y2, d.viewport.clip);
   bgi::SetColor(d.colour);

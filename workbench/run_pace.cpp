@@ -5,8 +5,10 @@
 #include "platform/bgi/graphics.h"
 #include "screen/keyboard.h"
 #include "screen/pace.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
@@ -29,7 +31,7 @@ void WriteAtStripEnd(const std::string& text, int width = PaceWidth) {
   bgi::SetTextStyle(bgi::DefaultFont, bgi::HorizDir, 1);
   const int previous = screen::CurrentWindowNumber();
   screen::SelectWindow(3, true);
-  const int lastColumn = (screen::WindowWidth() + 1) / screen::CellWidth - 1;
+  const int lastColumn = (screen::WindowWidth() + 1) / screen::Screen().cellWidth - 1;
   const std::string field = screen::Blanks(width - static_cast<int>(text.size())) + text;
   screen::WriteAt(lastColumn - width + 1, StripRow, field, false, false);
   screen::SelectWindow(previous, false);
@@ -38,8 +40,8 @@ void WriteAtStripEnd(const std::string& text, int width = PaceWidth) {
 }
 
 bool ChangePace(std::uint8_t character) {
-  if (character == '+') settings::Pace = screen::FasterPace(settings::Pace);
-  else if (character == '-') settings::Pace = screen::SlowerPace(settings::Pace);
+  if (character == '+') settings::Settings().pace = screen::FasterPace(settings::Settings().pace);
+  else if (character == '-') settings::Settings().pace = screen::SlowerPace(settings::Settings().pace);
   else return false;
   return true;
 }
@@ -47,7 +49,7 @@ bool ChangePace(std::uint8_t character) {
 }  // namespace
 
 void StartWatchedPace(std::int32_t shown) {
-  screen::StartPace(settings::Pace, shown);
+  screen::StartPace(settings::Settings().pace, shown);
   ShowPace();
 }
 
@@ -63,16 +65,18 @@ bool TakeIdlePaceKey(std::uint8_t character) {
   return true;
 }
 
-void ResumeWatchedPace() { screen::ResumePace(settings::Pace); }
+void ResumeWatchedPace() { screen::ResumePace(settings::Settings().pace); }
 
 void ShowPace() {
-  WriteAtStripEnd(settings::Pace == screen::Unpaced ? "Tempo maks" : "Tempo " + std::to_string(settings::Pace));
+  WriteAtStripEnd(settings::Settings().pace == screen::Unpaced ? "Tempo maks"
+                                                               : "Tempo " + std::to_string(settings::Settings().pace));
 }
 
 void HidePace() { WriteAtStripEnd(""); }
 
 void ShowPaceHint() {
-  const std::string pace = settings::Pace == screen::Unpaced ? "maks" : std::to_string(settings::Pace) + " skridt/s";
+  const std::string pace =
+      settings::Settings().pace == screen::Unpaced ? "maks" : std::to_string(settings::Settings().pace) + " skridt/s";
   WriteAtStripEnd("Tempo: " + pace + ", + og - \x91ndrer", HintWidth);
 }
 
@@ -85,13 +89,13 @@ void AwaitUnwatchedStep() {
     if (key != '+' && key != '-') return;
     // The demonstration's own keys come after the drawing; this one is not
     // one of them.
-    const std::uint8_t lastChar = Key.LastChar, lastScan = Key.LastScan;
-    const bool pending = Key.KeyPending;
+    const std::uint8_t lastChar = Session().key.LastChar, lastScan = Session().key.LastScan;
+    const bool pending = Session().key.KeyPending;
     ReadCommandKey();
-    TakePaceKey(Key.LastChar);
-    Key.LastChar = lastChar;
-    Key.LastScan = lastScan;
-    Key.KeyPending = pending;
+    TakePaceKey(Session().key.LastChar);
+    Session().key.LastChar = lastChar;
+    Session().key.LastScan = lastScan;
+    Session().key.KeyPending = pending;
     ResumeWatchedPace();
   }
 }

@@ -7,12 +7,14 @@
 #include "engine/integration.h"
 #include "lang/integration_method.h"
 #include "lang/nodes.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/run_pace.h"
+#include "workbench/session.h"
 #include "workbench/variable_choice.h"
 #include "workbench/variable_table.h"
 #include "workbench/view_settings.h"
@@ -47,7 +49,8 @@ const lang::StatementNode* FirstIntegration(const lang::StatementNode* start) {
 std::string_view IntegrationShown() {
   // An integration that names its method uses it whatever the settings say.
   const engine::ModelRun& run = TheRun();
-  const lang::StatementNode* integration = Model.Compiled ? FirstIntegration(run.model.roots.ModelProgram) : nullptr;
+  const lang::StatementNode* integration =
+      Session().model.Compiled ? FirstIntegration(run.model.roots.ModelProgram) : nullptr;
   const std::uint8_t flags = run.current.Method();
   return lang::EntryOf(integration ? engine::MethodOf(run, *integration, flags) : lang::MethodOfFlags(flags)).shown;
 }
@@ -64,10 +67,10 @@ std::string_view StatusMessage(std::uint16_t status) {
 
 void StatusView(bool drawOnly) {
   // An open help window covers the page as the user left it.
-  if (drawOnly || !Help.HelpShown) {
-    if (!Model.Compiled) CompileModel();
-    if (Model.ModelStatus == CompileErrorList) ShowCompileErrors();
-    else screen::WriteAt(2, 4, StatusMessage(Model.ModelStatus), true, false);
+  if (drawOnly || !Session().help.HelpShown) {
+    if (!Session().model.Compiled) CompileModel();
+    if (Session().model.ModelStatus == CompileErrorList) ShowCompileErrors();
+    else screen::WriteAt(2, 4, StatusMessage(Session().model.ModelStatus), true, false);
     ShowModelInfo();
     ShowVariableTable(0, false);
   }
@@ -77,11 +80,11 @@ void StatusView(bool drawOnly) {
     // A key typed while the section was being chosen is meant for it.
     NextSectionKey();
     if (IsNavigationKey()) return;
-    if (Key.LastChar != 0) {
-      TakeIdlePaceKey(Key.LastChar);
+    if (Session().key.LastChar != 0) {
+      TakeIdlePaceKey(Session().key.LastChar);
       continue;
     }
-    switch (Key.LastScan) {
+    switch (Session().key.LastScan) {
       case ScanF1:
         ChooseColours();
         break;
@@ -104,8 +107,9 @@ void StatusView(bool drawOnly) {
 
 void ShowModelInfo() {
   const int t = InfoRow();
-  screen::FillBox(0, (t - 2) * screen::CellHeight, screen::WindowWidth(), (t + 2) * screen::CellHeight);
-  screen::WriteAt(4, t, "Model : " + Model.ModelName, false, false);
+  screen::FillBox(0, (t - 2) * screen::Screen().cellHeight, screen::WindowWidth(),
+                  (t + 2) * screen::Screen().cellHeight);
+  screen::WriteAt(4, t, "Model : " + Session().model.ModelName, false, false);
   screen::WriteAt(4, t + 1, "Integration : " + std::string(IntegrationShown()), false, false);
 }
 

@@ -14,6 +14,7 @@
 #include "screen/low_level.h"
 #include "screen/number_format.h"
 #include "screen/pace.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/error_display.h"
@@ -23,17 +24,11 @@
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/run_pace.h"
+#include "workbench/session.h"
 #include "workbench/variable_choice.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
-
-std::array<std::uint8_t, EventMarkCount> EventMarks = [] {
-  std::array<std::uint8_t, EventMarkCount> marks;
-  marks.fill(NoEvent);
-  return marks;
-}();
-bool TableShown = false;
 
 TableLayout TableLayoutFor(int windowWidth, int windowMode, bool helpShown) {
   TableLayout layout{windowWidth / 2, 2};
@@ -66,46 +61,32 @@ constexpr int RuleRow = 14;
 constexpr int ValueWidth = 10;
 constexpr std::string_view NextPageHint = "Tryk MELLEMRUM for n\x91ste side.";
 
-TableLayout layout;
-// The page on show began its run, so that a redraw of it leaves the same
-// row empty and meets its events at the same steps.
-bool pageIsFirst = false;
+TableRecord& Table() { return Session().table; }
 
-// The rows the run has shown, the start row first, for F8 to save: the x
-// variable and each chosen curve, as they were when F1 started the run.
-struct ShownRows {
-  std::vector<std::string> names;
-  std::vector<std::uint8_t> variables;
-  std::vector<std::vector<std::optional<platform::Real6>>> rows;
-  std::size_t pageStart = 0;  // the rows before the page on show
-};
-ShownRows shown;
-// The length of the note F8 left on the key strip, blanked at the next key.
-int stripNoteLength = 0;
-
-int LastRow() { return LastTableRow(screen::WindowHeight(), screen::CellHeight); }
+int LastRow() { return LastTableRow(screen::WindowHeight(), screen::Screen().cellHeight); }
 
 void UseTextColour() { screen::SetForeground(settings::TextColour()); }
 
 // In the current text style, which the callers have made centred.
 void WriteMessage(std::string_view text) {
-  screen::WriteTextAt(layout.centre, screen::WindowHeight() - 6, text);
+  screen::WriteTextAt(Table().layout.centre, screen::WindowHeight() - 6, text);
 }
 
 void DrawRules() {
   UseTextColour();
-  const int half = 8 * screen::CellWidth * layout.columns;
-  screen::DrawLine(layout.centre - half, RuleRow, layout.centre + half, RuleRow);
-  for (int x : DividerColumns(layout, screen::CellWidth)) screen::DrawLine(x, 1, x, screen::WindowHeight() - 16);
+  const int half = 8 * screen::Screen().cellWidth * Table().layout.columns;
+  screen::DrawLine(Table().layout.centre - half, RuleRow, Table().layout.centre + half, RuleRow);
+  for (int x : DividerColumns(Table().layout, screen::Screen().cellWidth))
+    screen::DrawLine(x, 1, x, screen::WindowHeight() - 16);
 }
 
 void BlankRow(int row) {
-  const int y = RowPixel(row, screen::CellHeight);
-  for (int column = 0; column < layout.columns; ++column) WriteCell(column, y, screen::Blanks(ValueWidth));
+  const int y = RowPixel(row, screen::Screen().cellHeight);
+  for (int column = 0; column < Table().layout.columns; ++column) WriteCell(column, y, screen::Blanks(ValueWidth));
 }
 
 void WriteCurveValue(int column, int curve, int y) {
-  const std::uint8_t variable = YNumbers[static_cast<std::size_t>(curve - 1)];
+  const std::uint8_t variable = Session().graph.yNumbers[static_cast<std::size_t>(curve - 1)];
   screen::SetForeground(settings::GraphColour(curve));
   // A table variable has no value in the steps beyond its elements.
   WriteCell(column, y,
@@ -115,18 +96,18 @@ void WriteCurveValue(int column, int curve, int y) {
 }
 
 void KeepShownRow() {
-  std::vector<std::optional<platform::Real6>>& kept = shown.rows.emplace_back();
-  for (const std::uint8_t n : shown.variables)
+  std::vector<std::optional<platform::Real6>>& kept = Table().shownRows.rows.emplace_back();
+  for (const std::uint8_t n : Table().shownRows.variables)
     kept.push_back(TheRun().current.present[n] != 0 ? std::optional(TheRun().current.values[n]) : std::nullopt);
 }
 
 void WriteRow(int row) {
   KeepShownRow();
-  const int y = RowPixel(row, screen::CellHeight);
+  const int y = RowPixel(row, screen::Screen().cellHeight);
   UseTextColour();
-  WriteCell(0, y, screen::FormatReal(TheRun().current.values[XNumber], ValueWidth, 3));
-  if (layout.columns == 2) {
-    WriteCurveValue(1, Sections.CurrentCurve, y);
+  WriteCell(0, y, screen::FormatReal(TheRun().current.values[Session().graph.xNumber], ValueWidth, 3));
+  if (Table().layout.columns == 2) {
+    WriteCurveValue(1, Session().sections.CurrentCurve, y);
   } else {
     for (int curve = 1; curve <= 3; ++curve) WriteCurveValue(curve, curve, y);
   }
@@ -138,21 +119,21 @@ void WriteRow(int row) {
 // nothing typed ahead acts on the finished page.
 void TakeKeyAt(int row) {
   ReadCommandKey();
-  if (platform::UpCaseDanish(static_cast<char>(Key.LastChar)) == 'H') {
+  if (platform::UpCaseDanish(static_cast<char>(Session().key.LastChar)) == 'H') {
     WriteMessage("H\x91ndelse : ( 0 - 9 / ESC )");
     do ReadCommandKey();
-    while (!(Key.LastChar >= '0' && Key.LastChar <= '9') && Key.LastChar != KeyEsc);
-    if (Key.LastChar != KeyEsc) {
-      const int event = Key.LastChar - '0';
-      engine::ActivateEvent(TheRun(), event, Model.ModelStatus);
-      EventMarks[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(event);
+    while (!(Session().key.LastChar >= '0' && Session().key.LastChar <= '9') && Session().key.LastChar != KeyEsc);
+    if (Session().key.LastChar != KeyEsc) {
+      const int event = Session().key.LastChar - '0';
+      engine::ActivateEvent(TheRun(), event, Session().model.ModelStatus);
+      Session().table.eventMarks[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(event);
     }
     WriteMessage("  H : Aktiver h\x91ndelse.   ");
   } else {
-    TakePaceKey(Key.LastChar);
+    TakePaceKey(Session().key.LastChar);
   }
-  Key.KeyPending = false;
-  Key.LastChar = KeySpace;
+  Session().key.KeyPending = false;
+  Session().key.LastChar = KeySpace;
 }
 
 // The next row's time at the pace; keys typed meanwhile act at this row.
@@ -168,13 +149,13 @@ void AwaitRow(int row) {
 }
 
 void ForgetShownRows() {
-  shown = {};
-  shown.names.emplace_back(ViewSettings.xName.View());
-  shown.variables.push_back(XNumber);
-  for (std::size_t curve = 0; curve < YNumbers.size(); ++curve) {
-    if (YNumbers[curve] == 0) continue;
-    shown.names.emplace_back(ViewSettings.yNames[curve].View());
-    shown.variables.push_back(YNumbers[curve]);
+  Table().shownRows = {};
+  Table().shownRows.names.emplace_back(Session().viewSettings.xName.View());
+  Table().shownRows.variables.push_back(Session().graph.xNumber);
+  for (std::size_t curve = 0; curve < Session().graph.yNumbers.size(); ++curve) {
+    if (Session().graph.yNumbers[curve] == 0) continue;
+    Table().shownRows.names.emplace_back(Session().viewSettings.yNames[curve].View());
+    Table().shownRows.variables.push_back(Session().graph.yNumbers[curve]);
   }
 }
 
@@ -182,9 +163,10 @@ void ForgetShownRows() {
 // a decimal comma, UTF-8 marked as such, CR LF.
 std::string ShownRowsAsCsv() {
   std::string csv = "\xEF\xBB\xBF";
-  for (std::size_t i = 0; i < shown.names.size(); ++i) csv += (i ? ";" : "") + platform::Cp865ToUtf8(shown.names[i]);
+  for (std::size_t i = 0; i < Table().shownRows.names.size(); ++i)
+    csv += (i ? ";" : "") + platform::Cp865ToUtf8(Table().shownRows.names[i]);
   csv += "\r\n";
-  for (const auto& row : shown.rows) {
+  for (const auto& row : Table().shownRows.rows) {
     for (std::size_t i = 0; i < row.size(); ++i) {
       if (i) csv += ';';
       if (row[i]) screen::AppendCsvNumber(csv, *row[i], ',');
@@ -200,20 +182,20 @@ void WriteStripNote(const std::string& text) {
   constexpr int NoteColumn = 5, NoteRow = 5;
   const int previous = screen::CurrentWindowNumber();
   screen::SelectWindow(3, true);
-  screen::WriteAt(NoteColumn, NoteRow, text + screen::Blanks(stripNoteLength - static_cast<int>(text.size())), false,
-                  false);
+  screen::WriteAt(NoteColumn, NoteRow, text + screen::Blanks(Table().stripNoteLength - static_cast<int>(text.size())),
+                  false, false);
   screen::SelectWindow(previous, false);
-  stripNoteLength = static_cast<int>(text.size());
+  Table().stripNoteLength = static_cast<int>(text.size());
 }
 
 // F8: the rows shown so far into the next free NAME01.CSV ... NAME99.CSV of
 // the folder the model system works in, named after the model.
 void SaveShownRows() {
-  if (shown.rows.empty()) {
+  if (Table().shownRows.rows.empty()) {
     screen::Bell();
     return;
   }
-  std::string base = ModelFileNames(Model.ModelName.empty() ? "TABEL" : Model.ModelName).model;
+  std::string base = ModelFileNames(Session().model.ModelName.empty() ? "TABEL" : Session().model.ModelName).model;
   base.erase(base.rfind('.'));
   base.erase(0, base.find_last_of("/\\") + 1);
   std::string name;
@@ -235,14 +217,14 @@ void StartTable(bool drawOnly) {
   StartRun();
   ForgetShownRows();
   if (TheRun().current.RunState() == engine::Stopped) {
-    TableShown = false;
+    Session().table.pageShown = false;
     screen::SetTextSize(1, 1);
     WriteMessage("Beregningerne er standset.");
     screen::ResetTextStyle();
-    ErrorMessage(Model.ModelStatus);
+    ErrorMessage(Session().model.ModelStatus);
     return;
   }
-  TableShown = true;
+  Session().table.pageShown = true;
   ShowTablePage({.first = true, .drawOnly = drawOnly});
 }
 
@@ -260,15 +242,16 @@ void EndPagePace(const TablePage& page) {
 void ShowTableHeader() {
   screen::SetTextSize(1, 1);
   UseTextColour();
-  for (int column = 0; column < layout.columns; ++column) WriteCell(column, HeadRow, screen::Blanks(15));
-  WriteCell(0, HeadRow, ViewSettings.xName.View());
-  if (layout.columns == 2) {
-    screen::SetForeground(settings::GraphColour(Sections.CurrentCurve));
-    WriteCell(1, HeadRow, ViewSettings.yNames[static_cast<std::size_t>(Sections.CurrentCurve - 1)].View());
+  for (int column = 0; column < Table().layout.columns; ++column) WriteCell(column, HeadRow, screen::Blanks(15));
+  WriteCell(0, HeadRow, Session().viewSettings.xName.View());
+  if (Table().layout.columns == 2) {
+    screen::SetForeground(settings::GraphColour(Session().sections.CurrentCurve));
+    WriteCell(1, HeadRow,
+              Session().viewSettings.yNames[static_cast<std::size_t>(Session().sections.CurrentCurve - 1)].View());
   } else {
     for (int curve = 1; curve <= 3; ++curve) {
       screen::SetForeground(settings::GraphColour(curve));
-      WriteCell(curve, HeadRow, ViewSettings.yNames[static_cast<std::size_t>(curve - 1)].View());
+      WriteCell(curve, HeadRow, Session().viewSettings.yNames[static_cast<std::size_t>(curve - 1)].View());
     }
   }
   UseTextColour();
@@ -278,9 +261,9 @@ void ShowTableHeader() {
 void ShowTablePage(const TablePage& page) {
   engine::SaveViewPosition(TheRun());
   // A redraw shows the rows of the page again, and keeps them anew.
-  if (page.redraw) shown.rows.resize(shown.pageStart);
-  else shown.pageStart = shown.rows.size();
-  pageIsFirst = page.first;
+  if (page.redraw) Table().shownRows.rows.resize(Table().shownRows.pageStart);
+  else Table().shownRows.pageStart = Table().shownRows.rows.size();
+  Table().pageIsFirst = page.first;
   screen::SetTextSize(1, 1);
   UseTextColour();
   if (!page.drawOnly && !page.redraw) WriteMessage("H : Aktiver h\x91ndelse.");
@@ -297,19 +280,19 @@ void ShowTablePage(const TablePage& page) {
       continue;
     }
     WriteRow(row);
-    engine::Step(TheRun(), false, Model.ModelStatus);
+    engine::Step(TheRun(), false, Session().model.ModelStatus);
     if (TheRun().current.RunState() == engine::Stopped) {
-      TableShown = false;
+      Session().table.pageShown = false;
       WriteMessage("Beregningerne er standset.");
       ClearTableRows(row + 1);
       EndPagePace(page);
       // The normal end of a run has code 0 and shows nothing.
-      ErrorMessage(Model.ModelStatus);
+      ErrorMessage(Session().model.ModelStatus);
       return;
     }
-    std::uint8_t& mark = EventMarks[static_cast<std::size_t>(row)];
+    std::uint8_t& mark = Session().table.eventMarks[static_cast<std::size_t>(row)];
     if (mark != NoEvent) {
-      if (page.redraw) engine::ActivateEvent(TheRun(), mark, Model.ModelStatus);
+      if (page.redraw) engine::ActivateEvent(TheRun(), mark, Session().model.ModelStatus);
       else mark = NoEvent;
     }
     if (page.drawOnly) AwaitUnwatchedStep();
@@ -327,11 +310,11 @@ void ClearTableRows(int firstRow) {
 }
 
 void WriteCell(int column, int y, std::string_view text) {
-  screen::WriteTextAt(ColumnCentre(layout, column, screen::CellWidth), y, text);
+  screen::WriteTextAt(ColumnCentre(Table().layout, column, screen::Screen().cellWidth), y, text);
 }
 
 void ShowEmptyTable() {
-  layout = TableLayoutFor(screen::WindowWidth(), Sections.WindowMode, Help.HelpShown);
+  Table().layout = TableLayoutFor(screen::WindowWidth(), Session().sections.WindowMode, Session().help.HelpShown);
   DrawRules();
   ShowTableHeader();
 }
@@ -339,29 +322,29 @@ void ShowEmptyTable() {
 void TableView(bool drawOnly) {
   if (drawOnly) {
     // The demonstration shows the table in the half it has, in two columns.
-    layout = {screen::WindowWidth() / 2, 2};
+    Table().layout = {screen::WindowWidth() / 2, 2};
     DrawRules();
     ShowTableHeader();
-    if (!Model.Compiled) CompileModel();
-    if (Model.Compiled) StartTable(true);
+    if (!Session().model.Compiled) CompileModel();
+    if (Session().model.Compiled) StartTable(true);
     return;
   }
   if (!CompileForView()) return;
-  TableShown = false;
-  EventMarks.fill(NoEvent);
-  shown = {};
-  stripNoteLength = 0;
+  Session().table.pageShown = false;
+  Session().table.eventMarks.fill(NoEvent);
+  Table().shownRows = {};
+  Table().stripNoteLength = 0;
   ShowEmptyTable();
   ShowPaceHint();
   for (;;) {
     NextSectionKey();
     // The actions read keys of their own; the key of this pass is kept.
-    const std::uint8_t character = Key.LastChar;
-    const std::uint8_t scan = Key.LastScan;
+    const std::uint8_t character = Session().key.LastChar;
+    const std::uint8_t scan = Session().key.LastScan;
     screen::SetTextSize(1, 1);
     WriteMessage(screen::Blanks(30));
     screen::ResetTextStyle();
-    if (stripNoteLength > 0) WriteStripNote("");
+    if (Table().stripNoteLength > 0) WriteStripNote("");
     if (IsNavigationKey()) break;
     const bool space = character == ' ';
     const bool ctrlLeft = IsKey(character, scan, ScanCtrlLeft);
@@ -370,7 +353,7 @@ void TableView(bool drawOnly) {
     const bool paceKey = character == '+' || character == '-';
     const bool f8 = IsKey(character, scan, ScanF8);
     if (space) {
-      if (TableShown) ShowTablePage({});
+      if (Session().table.pageShown) ShowTablePage({});
     } else if (f1) {
       StartTable(false);
     } else if (IsKey(character, scan, ScanF2)) {
@@ -382,29 +365,29 @@ void TableView(bool drawOnly) {
       ClearTableRows(FirstTableRow);
     } else if (f8) {
       SaveShownRows();
-      if (TableShown) {
+      if (Session().table.pageShown) {
         screen::SetTextSize(1, 1);
         WriteMessage("Tryk MELLEMRUM for n\x91ste side.");
         screen::ResetTextStyle();
       }
-    } else if ((ctrlLeft || ctrlRight) && layout.columns == 2) {
-      Sections.CurrentCurve = NextCurve(Sections.CurrentCurve, ctrlRight);
+    } else if ((ctrlLeft || ctrlRight) && Table().layout.columns == 2) {
+      Session().sections.CurrentCurve = NextCurve(Session().sections.CurrentCurve, ctrlRight);
       ShowTableHeader();
-      if (TableShown) {
+      if (Session().table.pageShown) {
         engine::RestoreViewPosition(TheRun());
-        ShowTablePage({.first = pageIsFirst, .redraw = true});
+        ShowTablePage({.first = Table().pageIsFirst, .redraw = true});
       }
     } else if (paceKey) {
       TakeIdlePaceKey(character);
       // The page still waits for SPACE, and goes on at the new pace.
-      if (TableShown) {
+      if (Session().table.pageShown) {
         screen::SetTextSize(1, 1);
         WriteMessage(NextPageHint);
         screen::ResetTextStyle();
       }
     }
     // Saving the rows leaves the page to go on with.
-    if (!(space || f1 || ctrlLeft || ctrlRight || paceKey || f8)) TableShown = false;
+    if (!(space || f1 || ctrlLeft || ctrlRight || paceKey || f8)) Session().table.pageShown = false;
   }
   // A redraw that stopped short of where the page had gone leaves the rows
   // written beyond it in the file.

@@ -3,9 +3,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/real6.h"
 
 namespace vimra::workbench {
 
@@ -42,10 +47,32 @@ inline bool RowTakesStep(int row, bool firstPage) { return !(firstPage && row ==
 // a redraw of the page fires them again at the same rows.
 inline constexpr std::uint8_t NoEvent = 255;
 inline constexpr int EventMarkCount = 50;
-extern std::array<std::uint8_t, EventMarkCount> EventMarks;
 
-// A page shown and SPACE goes on with the next one (one visit).
-extern bool TableShown;
+// The rows the run has shown, the start row first, for F8 to save: the x
+// variable and each chosen curve, as they were when F1 started the run.
+struct ShownRowsRecord {
+  std::vector<std::string> names;
+  std::vector<std::uint8_t> variables;
+  std::vector<std::vector<std::optional<platform::Real6>>> rows;
+  std::size_t pageStart = 0;  // the rows before the page on show
+};
+
+struct TableRecord {
+  std::array<std::uint8_t, EventMarkCount> eventMarks = [] {
+    std::array<std::uint8_t, EventMarkCount> marks{};
+    marks.fill(NoEvent);
+    return marks;
+  }();
+  // A page shown and SPACE goes on with the next one (one visit).
+  bool pageShown = false;
+  TableLayout layout;
+  // The page on show began its run, so that a redraw of it leaves the same
+  // row empty and meets its events at the same steps.
+  bool pageIsFirst = false;
+  ShownRowsRecord shownRows;
+  // The length of the note F8 left on the key strip, blanked at the next key.
+  int stripNoteLength = 0;
+};
 
 // drawOnly: the demonstration's one page in two columns, no keys read.
 void TableView(bool drawOnly);

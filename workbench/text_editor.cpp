@@ -7,6 +7,7 @@
 #include "platform/display/display.h"
 #include "screen/line_input.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/clipboard_text.h"
@@ -16,6 +17,7 @@
 #include "workbench/messages.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
@@ -52,30 +54,26 @@ constexpr std::array<std::string_view, 2> CopyKeyLines = {
     "          kopi\x82r hele teksten",
 };
 
-const screen::KeySet& LineExitCharacters() {
-  static const screen::KeySet set = [] {
-    screen::KeySet keys;
-    for (std::uint8_t c : {KeyCtrlE, KeyBackspace, KeyEnter, KeyCtrlS, KeyCtrlV, KeyCtrlZ, KeyEsc}) keys.set(c);
-    return keys;
-  }();
-  return set;
+screen::KeySet LineExitCharacters() {
+  screen::KeySet keys;
+  for (std::uint8_t c : {KeyCtrlE, KeyBackspace, KeyEnter, KeyCtrlS, KeyCtrlV, KeyCtrlZ, KeyEsc}) keys.set(c);
+  return keys;
 }
 
 // All extended keys from F1 to F12, the cursor keys among them: those the
 // line editor does not use itself (an arrow at the edge of the line, Del at
 // its end) come back here; and Ctrl-Ins.
-const screen::KeySet& LineExitScanCodes() {
-  static const screen::KeySet set = [] {
-    screen::KeySet keys;
-    for (std::size_t scan = ScanF1; scan <= ScanF12; ++scan) keys.set(scan);
-    keys.set(ScanCtrlIns);
-    return keys;
-  }();
-  return set;
+screen::KeySet LineExitScanCodes() {
+  screen::KeySet keys;
+  for (std::size_t scan = ScanF1; scan <= ScanF12; ++scan) keys.set(scan);
+  keys.set(ScanCtrlIns);
+  return keys;
 }
 
 // The editing phase running, if any; its line may not be in the buffer yet,
-// and while EditLine edits it, it is in that line field.
+// and while EditLine edits it, it is in that line field. Per process, as the
+// exit and page hooks that take its line in: both point into the frame of
+// the editor that runs.
 EditorState* activeEditor = nullptr;
 const screen::LineField* activeField = nullptr;
 
@@ -110,12 +108,12 @@ int LineLimit(const EditorState& s) {
   return static_cast<int>(s.lineText.size()) > MaxLineLength ? TextSize : MaxLineLength;
 }
 
-int FullColumns() { return screen::WindowWidth() / screen::CellWidth; }
+int FullColumns() { return screen::WindowWidth() / screen::Screen().cellWidth; }
 
 void SetColumns(EditorState& s) {
   s.columns = FullColumns();
   // In one window over the whole width the help window covers its right half.
-  if (Help.HelpShown && Sections.WindowMode == 2) s.columns /= 2;
+  if (Session().help.HelpShown && Session().sections.WindowMode == 2) s.columns /= 2;
 }
 
 void WriteStateLine(std::string_view text) { screen::WriteTextAt(12, screen::WindowHeight() - 2, text); }
@@ -145,18 +143,17 @@ void BlankRightHalf(const EditorState& s) {
 // colour: the text's colour in the state the key came from.
 void ShowEditorHelp(EditorState& s, std::uint8_t scan, int colour) {
   const bool keep = scan == ScanAltF7 || scan == ScanAltF9 || scan == ScanAltF10;
-  if (keep && Sections.WindowMode == 2 && !Help.HelpShown) BlankRightHalf(s);
+  if (keep && Session().sections.WindowMode == 2 && !Session().help.HelpShown) BlankRightHalf(s);
   switch (scan) {
-    case ScanAltF1: case ScanAltF7:
-      ShowHelp(&s.text == &Model.ValuesText ? "hjaelp.2" : "hjaelp.1", keep);
-      break;
+    case ScanAltF1:
+    case ScanAltF7: ShowHelp(&s.text == &Session().model.ValuesText ? "hjaelp.2" : "hjaelp.1", keep); break;
     case ScanAltF3: case ScanAltF9:
     {
       for (std::size_t i = 0; i < EditingKeyLines.size(); ++i) SetHelpLine(static_cast<int>(2 * i), EditingKeyLines[i]);
       // A screen too low for the grid's empty lines gets the clipboard's
       // keys on the lines in between.
       const int last = 2 * static_cast<int>(EditingKeyLines.size()) - 2;
-      const int pitch = Startup.HelpWindowLines + 1 >= last + 6 ? 2 : 1;
+      const int pitch = Session().startup.HelpWindowLines + 1 >= last + 6 ? 2 : 1;
       const int copy = last + 2 * pitch;
       SetHelpLine(last + pitch, PasteKeyLine);
       SetHelpLine(copy, CopyKeyLines[0]);
@@ -171,7 +168,7 @@ void ShowEditorHelp(EditorState& s, std::uint8_t scan, int colour) {
       return;
   }
   screen::SetForeground(colour);
-  if (Sections.WindowMode == 2 && !Help.HelpShown) {
+  if (Session().sections.WindowMode == 2 && !Session().help.HelpShown) {
     SetColumns(s);
     ShowText(s, s.top);
   }
@@ -179,9 +176,11 @@ void ShowEditorHelp(EditorState& s, std::uint8_t scan, int colour) {
 
 bool EndsViewing() {
   // Ctrl-Z starts the editing with what it undoes.
-  if (Key.LastChar == KeyEsc || Key.LastChar == 'R' || Key.LastChar == 'r' || Key.LastChar == KeyCtrlZ) return true;
-  if (Key.LastChar != 0) return false;
-  switch (Key.LastScan) {
+  if (Session().key.LastChar == KeyEsc || Session().key.LastChar == 'R' || Session().key.LastChar == 'r' ||
+      Session().key.LastChar == KeyCtrlZ)
+    return true;
+  if (Session().key.LastChar != 0) return false;
+  switch (Session().key.LastScan) {
     case ScanF7: case ScanF8: case ScanF9: case ScanHome: case ScanUp: case ScanLeft: case ScanRight: case ScanDown:
     case ScanCtrlF2: case ScanF12:
       return true;
@@ -195,19 +194,19 @@ bool EndsViewing() {
 // open is still pending, and counts as typed here.
 void WaitForCommand(EditorState& s, bool entering) {
   for (;;) {
-    if (Model.ShowErrorsOnEntry) {
-      Key.LastChar = 'R';
-      Key.LastScan = 0;
-      Model.ShowErrorsOnEntry = false;
-    } else if (!(entering && Key.KeyPending)) {
+    if (Session().model.ShowErrorsOnEntry) {
+      Session().key.LastChar = 'R';
+      Session().key.LastScan = 0;
+      Session().model.ShowErrorsOnEntry = false;
+    } else if (!(entering && Session().key.KeyPending)) {
       ReadCommandKey();
     }
     entering = false;
-    Key.KeyPending = false;
-    if (Key.LastChar == 0 && IsHelpTableKey(Key.LastScan)) {
+    Session().key.KeyPending = false;
+    if (Session().key.LastChar == 0 && IsHelpTableKey(Session().key.LastScan)) {
       // A help that closes at the next key leaves that key in LastChar,
       // and it is not to be acted on.
-      ShowEditorHelp(s, Key.LastScan, settings::TextColour());
+      ShowEditorHelp(s, Session().key.LastScan, settings::TextColour());
       continue;
     }
     if (EndsViewing()) return;
@@ -216,26 +215,30 @@ void WaitForCommand(EditorState& s, bool entering) {
 
 void DeleteOrRecall(EditorState& s) {
   if (HasModel()) {
-    Model.ViewSettingsBackup = ViewSettings;
+    Session().model.ViewSettingsBackup = Session().viewSettings;
     ResetViewSettings();
-    std::copy_n(Model.ModelText.begin(), Model.SavedModelHead.size(), Model.SavedModelHead.begin());
-    std::copy_n(Model.ValuesText.begin(), Model.SavedValuesHead.size(), Model.SavedValuesHead.begin());
+    std::copy_n(Session().model.ModelText.begin(), Session().model.SavedModelHead.size(),
+                Session().model.SavedModelHead.begin());
+    std::copy_n(Session().model.ValuesText.begin(), Session().model.SavedValuesHead.size(),
+                Session().model.SavedValuesHead.begin());
     // Only the heads are overwritten: the rest of both texts stays behind
     // the end mark, for the recall.
-    std::copy(EmptyText.begin(), EmptyText.end(), Model.ModelText.begin());
-    std::copy(EmptyText.begin(), EmptyText.end(), Model.ValuesText.begin());
-    Model.ModelStatus = NoModel;
+    std::copy(EmptyText.begin(), EmptyText.end(), Session().model.ModelText.begin());
+    std::copy(EmptyText.begin(), EmptyText.end(), Session().model.ValuesText.begin());
+    Session().model.ModelStatus = NoModel;
   } else {
-    ViewSettings = Model.ViewSettingsBackup;
-    std::copy(Model.SavedModelHead.begin(), Model.SavedModelHead.end(), Model.ModelText.begin());
-    std::copy(Model.SavedValuesHead.begin(), Model.SavedValuesHead.end(), Model.ValuesText.begin());
+    Session().viewSettings = Session().model.ViewSettingsBackup;
+    std::copy(Session().model.SavedModelHead.begin(), Session().model.SavedModelHead.end(),
+              Session().model.ModelText.begin());
+    std::copy(Session().model.SavedValuesHead.begin(), Session().model.SavedValuesHead.end(),
+              Session().model.ValuesText.begin());
   }
   s.line = 1;
   s.lineStart = 1;
   s.cursor = 0;
   ForgetLine(s);
   s.changed = true;
-  Model.ModelName.clear();
+  Session().model.ModelName.clear();
   ShowText(s, 1);
 }
 
@@ -285,8 +288,8 @@ void Copy(EditorState& s) {
 
 // A text saved or loaded is no longer a changed one.
 void AfterSaveOrLoad(EditorState& s) {
-  if (!Model.Unsaved && s.changed) {
-    Model.Compiled = false;
+  if (!Session().model.Unsaved && s.changed) {
+    Session().model.Compiled = false;
     s.changed = false;
   }
 }
@@ -314,7 +317,7 @@ bool ActOnKey(EditorState& s) {
     return false;
   }
   if (c == KeyEnter) {
-    if (InsertMode) {
+    if (Session().input.insertMode) {
       SplitLine(s);
       ShowText(s, s.line);
     }
@@ -354,12 +357,12 @@ bool ActOnKey(EditorState& s) {
       StartUndoHistory(s);
       return false;
     case ScanF8:
-      Model.Unsaved = Model.Unsaved || s.changed;
+      Session().model.Unsaved = Session().model.Unsaved || s.changed;
       SaveModelAskingName();
       AfterSaveOrLoad(s);
       return false;
     case ScanF9:
-      Model.Unsaved = Model.Unsaved || s.changed;
+      Session().model.Unsaved = Session().model.Unsaved || s.changed;
       ForgetLine(s);
       LoadModelInteractively();
       s.top = 1;
@@ -410,8 +413,8 @@ void EditingPhase(EditorState& s) {
   s.lineStart = 1;
   s.cursor = 0;
   ForgetLine(s);
-  s.keyChar = Key.LastChar;
-  s.keyScan = Key.LastScan;
+  s.keyChar = Session().key.LastChar;
+  s.keyScan = Session().key.LastScan;
   if (!IsKey(s, ScanF8) && !IsKey(s, ScanF9)) {
     WriteStateLine("ESC : Forlad redigeringen.");
     screen::SetForeground(settings::EditColour());
@@ -433,7 +436,7 @@ void EditingPhase(EditorState& s) {
       SetColumns(s);
       screen::LineField field{.text = s.lineText,
                               .cursor = s.cursor,
-                              .insertMode = InsertMode,
+                              .insertMode = Session().input.insertMode,
                               .changed = s.changed,
                               .row = s.line - s.top + 1,
                               .maxLength = LineLimit(s),
@@ -446,9 +449,9 @@ void EditingPhase(EditorState& s) {
       activeField = nullptr;
       TakeLine(s, field);
       RecordEdit(s);
-      InsertMode = field.insertMode;
-      s.keyChar = Key.LastChar = key.character;
-      s.keyScan = Key.LastScan = key.scanCode;
+      Session().input.insertMode = field.insertMode;
+      s.keyChar = Session().key.LastChar = key.character;
+      s.keyScan = Session().key.LastScan = key.scanCode;
       if (IsLineExit(s.keyChar, s.keyScan) || s.keyChar == KeyCtrlE || IsKey(s, ScanEnd)) StoreLine(s);
       sameField = ActOnKey(s);
     } while (!IsLineExit(s.keyChar, s.keyScan));
@@ -484,8 +487,8 @@ void ShowText(EditorState& s, int n) {
   }
   if (n < s.top) s.top = n;
   const int firstRow = n - s.top + 1;
-  screen::FillBox(screen::CellWidth, (firstRow - 1) * screen::CellHeight, (s.columns + 1) * screen::CellWidth,
-                  s.rows * screen::CellHeight);
+  screen::FillBox(screen::Screen().cellWidth, (firstRow - 1) * screen::Screen().cellHeight,
+                  (s.columns + 1) * screen::Screen().cellWidth, s.rows * screen::Screen().cellHeight);
   const std::size_t shown = static_cast<std::size_t>(std::max(s.columns, 0));
   for (int row = firstRow; row <= s.rows; ++row) {
     const int start = FindLine(s.text, s.top + row - 1);
@@ -495,9 +498,9 @@ void ShowText(EditorState& s, int n) {
 }
 
 void TextEditor(TextBuffer& text, bool drawOnly) {
-  if (Model.ShowErrorsOnEntry) ErrorMessage(Model.ModelStatus);
+  if (Session().model.ShowErrorsOnEntry) ErrorMessage(Session().model.ModelStatus);
   EditorState s{text};
-  s.rows = std::max((screen::WindowHeight() - 12) / screen::CellHeight, 1);
+  s.rows = std::max((screen::WindowHeight() - 12) / screen::Screen().cellHeight, 1);
   SetColumns(s);
   screen::SetForeground(settings::TextColour());
   ShowText(s, 1);
@@ -508,10 +511,10 @@ void TextEditor(TextBuffer& text, bool drawOnly) {
   while (!IsNavigationKey()) {
     EditingPhase(s);
     if (s.changed) {
-      Model.Unsaved = true;
-      Model.Compiled = false;
+      Session().model.Unsaved = true;
+      Session().model.Compiled = false;
     }
-    Model.ModelStatus = HasModel() ? NoMessage : NoModel;
+    Session().model.ModelStatus = HasModel() ? NoMessage : NoModel;
     screen::SetForeground(settings::TextColour());
     WriteStateLine("R : Genoptag redigering.  ");
     SetColumns(s);

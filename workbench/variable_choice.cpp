@@ -5,12 +5,14 @@
 #include "engine/model_run.h"
 #include "screen/line_input.h"
 #include "screen/number_format.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/error_display.h"
 #include "workbench/messages.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/session.h"
 #include "workbench/variable_table.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
@@ -63,7 +65,7 @@ int RangeIndex(int row, int column) {
 }
 
 Real6& RangeLimit(int index) {
-  ViewSettingsRecord& v = ViewSettings;
+  ViewSettingsRecord& v = Session().viewSettings;
   const std::array<Real6*, 8> limits = {&v.xMin,    &v.xMax,    &v.yMin[0], &v.yMin[1],
                                         &v.yMin[2], &v.yMax[0], &v.yMax[1], &v.yMax[2]};
   return *limits[static_cast<std::size_t>(index < 0 ? 0 : index > 7 ? 7 : index)];
@@ -71,7 +73,8 @@ Real6& RangeLimit(int index) {
 
 void ChooseVariables(std::string_view word) {
   for (int i = 0; i <= 3; ++i) {
-    platform::ShortString<NameLength>& name = i == 0 ? ViewSettings.xName : ViewSettings.yNames[static_cast<std::size_t>(i - 1)];
+    platform::ShortString<NameLength>& name =
+        i == 0 ? Session().viewSettings.xName : Session().viewSettings.yNames[static_cast<std::size_t>(i - 1)];
     const int column = (i / 2) * 35 + 1;
     const int row = (i % 2) * 2 + 2;
     const std::string prompt = std::to_string(i + 1) + ". " + std::string(word) + " :";
@@ -79,8 +82,8 @@ void ChooseVariables(std::string_view word) {
     do {
       answer = name.Str();
       AskLine(answer, column, row, NameLength, prompt, false, i == 0);
-    } while (engine::FindVariable(TheRun(), answer) == 0 && !answer.empty() && InputLastChar != KeyEsc);
-    if (InputLastChar != KeyEsc) name.Assign(answer);
+    } while (engine::FindVariable(TheRun(), answer) == 0 && !answer.empty() && Session().input.lastChar != KeyEsc);
+    if (Session().input.lastChar != KeyEsc) name.Assign(answer);
   }
 }
 
@@ -106,12 +109,12 @@ void EditLimit(std::string_view label, int which, Real6& value) {
   // value it shows: left as it is, it keeps the value itself.
   bool offered = true;
   for (;;) {
-    const bool changedBefore = InputChanged;
-    InputChanged = false;
+    const bool changedBefore = Session().input.changed;
+    Session().input.changed = false;
     if (which == 1) AskLine(text, 5, 2, LimitLength, prompt, false, true);
     else AskLine(text, 5, 4, LimitLength, prompt, false, false);
-    const bool edited = InputChanged;
-    InputChanged = changedBefore || edited;
+    const bool edited = Session().input.changed;
+    Session().input.changed = changedBefore || edited;
     if (offered && !edited) return;
     offered = false;
     if (ParseReal(text, value)) return;
@@ -120,10 +123,10 @@ void EditLimit(std::string_view label, int which, Real6& value) {
 
 bool EditRange(Real6& minimum, Real6& maximum, std::string_view label) {
   for (;;) {
-    InputChanged = false;
+    Session().input.changed = false;
     EditLimit(label, 1, minimum);
     EditLimit(label, 2, maximum);
-    if (minimum < maximum) return InputChanged;
+    if (minimum < maximum) return Session().input.changed;
     ShowMessageText({" Minimum skal v\x91re mindre end maksimum.", ""});
   }
 }
@@ -144,21 +147,21 @@ void EditRangeTable() {
   exitCharacters.set(KeyEsc);
   screen::KeySet exitScanCodes;
   for (const std::uint8_t scan : {ScanUp, ScanDown, ScanCtrlLeft, ScanCtrlRight}) exitScanCodes.set(scan);
-  const int firstRow = screen::WindowHeight() / screen::CellHeight - 3;
+  const int firstRow = screen::WindowHeight() / screen::Screen().cellHeight - 3;
   int row = 0;
   int column = 0;
   for (;;) {
     screen::SetForeground(row == 0 ? settings::TextColour() : settings::GraphColour(row));
-    InputCursor = 0;
+    Session().input.cursor = 0;
     Real6& limit = RangeLimit(RangeIndex(row, column));
     const int fieldColumn = 12 * column + 17;
     const int fieldRow = firstRow + row;
-    WorkString = screen::FormatReal(limit, TableWidth, TableDecimals);
+    Session().input.workString = screen::FormatReal(limit, TableWidth, TableDecimals);
     // Two decimals are what the table shows, not what the limit holds:
     // passing through a field must not round it.
-    screen::LineField field{.text = WorkString,
-                            .cursor = InputCursor,
-                            .insertMode = InsertMode,
+    screen::LineField field{.text = Session().input.workString,
+                            .cursor = Session().input.cursor,
+                            .insertMode = Session().input.insertMode,
                             .column = fieldColumn,
                             .row = fieldRow,
                             .maxLength = TableInputLength,
@@ -167,14 +170,14 @@ void EditRangeTable() {
                             .exitScanCodes = exitScanCodes,
                             .replaceOnFirstKey = true};
     const screen::LineEditResult key = screen::EditLine(field);
-    WorkString = field.text;
-    InputCursor = field.cursor;
-    InsertMode = field.insertMode;
+    Session().input.workString = field.text;
+    Session().input.cursor = field.cursor;
+    Session().input.insertMode = field.insertMode;
     const bool edited = field.changed;
-    InputLastChar = key.character;
-    InputLastScan = key.scanCode;
-    InputChanged = InputChanged || edited;
-    if (edited) ParseReal(WorkString, limit);
+    Session().input.lastChar = key.character;
+    Session().input.lastScan = key.scanCode;
+    Session().input.changed = Session().input.changed || edited;
+    if (edited) ParseReal(Session().input.workString, limit);
     screen::WriteAt(fieldColumn, fieldRow, screen::FormatReal(limit, TableWidth, TableDecimals), false, false);
     if (key.character == KeyEsc) break;
     if (key.character == KeyEnter || (key.character == 0 && key.scanCode == ScanDown)) row = (row + 1) % 4;
@@ -199,9 +202,9 @@ void ChooseColours() {
     else if (IsScan(ScanDown)) n = n % 3 + 1;
     else if (IsScan(ScanLeft)) settings::PrevGraphColour(n);
     else if (IsScan(ScanRight)) settings::NextGraphColour(n);
-  } while (Key.LastChar != KeyEsc);
+  } while (Session().key.LastChar != KeyEsc);
   // The ESC ends the colour choice, not the section.
-  Key.LastChar = KeySpace;
+  Session().key.LastChar = KeySpace;
   ShowKeyLines();
 }
 

@@ -3,10 +3,12 @@
 #include <string>
 
 #include "screen/number_format.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
 #include "workbench/model_services.h"
+#include "workbench/session.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
 
@@ -23,7 +25,7 @@ void WriteLimits(int row, platform::Real6 minimum, platform::Real6 maximum) {
 
 }  // namespace
 
-int VariableTableRow() { return screen::WindowHeight() / screen::CellHeight - 5; }
+int VariableTableRow() { return screen::WindowHeight() / screen::Screen().cellHeight - 5; }
 
 void ShowVariableTable(int n, bool highlight) {
   if (n != 0) {
@@ -31,12 +33,12 @@ void ShowVariableTable(int n, bool highlight) {
     return;
   }
   const int t = VariableTableRow();
-  screen::FillBox(0, (t - 2) * screen::CellHeight, screen::WindowWidth(), screen::WindowHeight());
+  screen::FillBox(0, (t - 2) * screen::Screen().cellHeight, screen::WindowWidth(), screen::WindowHeight());
   screen::WriteAt(4, t, "Variable :    Minimum :   Maximum :", false, false);
   screen::SetForeground(settings::TextColour());
-  const std::string_view xName = ViewSettings.xName.View();
+  const std::string_view xName = Session().viewSettings.xName.View();
   screen::WriteAt(CentredColumn(xName), t + 2, xName, false, false);
-  WriteLimits(t + 2, ViewSettings.xMin, ViewSettings.xMax);
+  WriteLimits(t + 2, Session().viewSettings.xMin, Session().viewSettings.xMax);
   for (int curve = 1; curve <= 3; ++curve) ShowCurveRow(curve, false);
 }
 
@@ -45,13 +47,13 @@ void ShowCurveRow(int n, bool highlight) {
   const auto i = static_cast<std::size_t>(n - 1);
   const int row = VariableTableRow() + 2 + n;
   screen::SetForeground(settings::GraphColour(n));
-  const std::string_view name = ViewSettings.yNames[i].View();
+  const std::string_view name = Session().viewSettings.yNames[i].View();
   screen::WriteAt(CentredColumn(name), row, name, false, highlight);
-  WriteLimits(row, ViewSettings.yMin[i], ViewSettings.yMax[i]);
+  WriteLimits(row, Session().viewSettings.yMin[i], Session().viewSettings.yMax[i]);
   screen::SetForeground(settings::TextColour());
   // Only the whole width has room for the names; the help window would
   // cover them.
-  if (Sections.WindowMode == 2 && !Help.HelpShown)
+  if (Session().sections.WindowMode == 2 && !Session().help.HelpShown)
     screen::WriteAt(43, row, settings::ColourName(settings::GraphColour(n)), false, false);
 }
 

@@ -6,8 +6,6 @@
 
 namespace vimra::workbench {
 
-ViewSettingsRecord ViewSettings;
-
 namespace {
 
 constexpr std::size_t NameBytes = 16;
@@ -37,11 +35,14 @@ platform::Real6 GetReal(const std::uint8_t* at) {
 
 }  // namespace
 
-void ResetViewSettings(ViewSettingsRecord& settings) {
-  settings = ViewSettingsRecord{};
+ViewSettingsRecord DefaultViewSettings() {
+  ViewSettingsRecord settings;
   settings.xMax = platform::Real6::FromInt(10);
   settings.yMax.fill(platform::Real6::FromInt(10));
+  return settings;
 }
+
+void ResetViewSettings(ViewSettingsRecord& settings) { settings = DefaultViewSettings(); }
 
 std::array<std::uint8_t, ViewSettingsSize> ViewSettingsToBytes(const ViewSettingsRecord& settings) {
   std::array<std::uint8_t, ViewSettingsSize> bytes{};

@@ -23,9 +23,8 @@ struct ViewSettingsRecord {
 
 inline constexpr std::size_t ViewSettingsSize = 112;
 
-extern ViewSettingsRecord ViewSettings;
-
 // Empty names, every minimum 0 and every maximum 10.
+ViewSettingsRecord DefaultViewSettings();
 void ResetViewSettings(ViewSettingsRecord& settings);
 
 std::array<std::uint8_t, ViewSettingsSize> ViewSettingsToBytes(const ViewSettingsRecord& settings);

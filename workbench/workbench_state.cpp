@@ -3,38 +3,29 @@
 #include "screen/keyboard.h"
 #include "screen/line_input.h"
 #include "screen/low_level.h"
+#include "workbench/session.h"
 
 namespace vimra::workbench {
 
-KeyRecord Key;
-StartupRecord Startup;
-
-std::uint8_t InputLastChar = 0;
-std::uint8_t InputLastScan = 0;
-bool InputChanged = false;
-bool InsertMode = true;
-int InputCursor = 0;
-std::string WorkString;
-
 void ReadCommandKey() {
-  Key.LastChar = screen::GetKey();
-  Key.LastScan = Key.LastChar == 0 ? screen::GetKey() : 0;
-  if (screen::IsRcMachine() && Key.LastChar == KeyCtrlP) {
+  Session().key.LastChar = screen::GetKey();
+  Session().key.LastScan = Session().key.LastChar == 0 ? screen::GetKey() : 0;
+  if (screen::IsRcMachine() && Session().key.LastChar == KeyCtrlP) {
     if (screen::PrintScreenRoutine) screen::PrintScreenRoutine();
     return;
   }
-  Key.KeyPending = true;
+  Session().key.KeyPending = true;
 }
 
 void NextSectionKey() {
-  while (!Key.KeyPending) ReadCommandKey();
-  Key.KeyPending = false;
+  while (!Session().key.KeyPending) ReadCommandKey();
+  Session().key.KeyPending = false;
 }
 
 bool IsNavigationKey() {
-  if (Key.LastChar == KeyEsc) return true;
-  if (Key.LastChar != 0) return false;
-  switch (Key.LastScan) {
+  if (Session().key.LastChar == KeyEsc) return true;
+  if (Session().key.LastChar != 0) return false;
+  switch (Session().key.LastScan) {
     case ScanHome: case ScanUp: case ScanLeft: case ScanRight: case ScanDown:
     case ScanCtrlF2: case ScanAltF1: case ScanAltF7: case ScanF12:
       return true;
@@ -42,5 +33,7 @@ bool IsNavigationKey() {
       return false;
   }
 }
+
+bool IsScan(std::uint8_t scan) { return Session().key.LastChar == 0 && Session().key.LastScan == scan; }
 
 }  // namespace vimra::workbench

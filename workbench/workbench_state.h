@@ -18,8 +18,6 @@ struct KeyRecord {
   bool QuitRequested = false;
 };
 
-extern KeyRecord Key;
-
 // --- the start ---------------------------------------------------------------
 
 struct StartupRecord {
@@ -27,16 +25,17 @@ struct StartupRecord {
   int HelpWindowLines = 22;   // fewer on a screen too low for them
 };
 
-extern StartupRecord Startup;
-
 // --- line input ------------------------------------------------------------
 
-extern std::uint8_t InputLastChar;
-extern std::uint8_t InputLastScan;
-extern bool InputChanged;
-extern bool InsertMode;
-extern int InputCursor;
-extern std::string WorkString;
+// The sections' line field: the key that ended it, its text, cursor and mode.
+struct LineInputRecord {
+  std::uint8_t lastChar = 0;
+  std::uint8_t lastScan = 0;
+  bool changed = false;
+  bool insertMode = true;
+  int cursor = 0;
+  std::string workString;
+};
 
 // The sections read keys by the keyboard layer's names.
 using screen::KeyCharacter;
@@ -53,6 +52,6 @@ void NextSectionKey();
 // ESC, or Home, Up, Left, Right, Down, Ctrl-F2, Alt-F1, Alt-F7, F12.
 bool IsNavigationKey();
 // True when LastChar/LastScan is the extended key with this scan code.
-inline bool IsScan(std::uint8_t scan) { return Key.LastChar == 0 && Key.LastScan == scan; }
+bool IsScan(std::uint8_t scan);
 
 }  // namespace vimra::workbench

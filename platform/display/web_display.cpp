@@ -68,6 +68,13 @@ EM_ASYNC_JS(int, vimra_page_offer_picture, (const char* name, const void* rgba, 
 });
 // clang-format on
 
+namespace vimra::platform::display::internal {
+namespace {
+// After the browser's turn, or any wait for it.
+void Resumed();
+}  // namespace
+}  // namespace vimra::platform::display::internal
+
 namespace vimra::platform::display {
 
 namespace {
@@ -106,7 +113,9 @@ bool OfferPicture(std::string_view fileName, const bgi::Framebuffer& picture) {
   std::vector<std::uint32_t> rgba;
   ToRgba(picture, rgba);
   const std::string name(fileName);
-  return vimra_page_offer_picture(name.c_str(), rgba.data(), picture.width, picture.height) != 0;
+  const bool offered = vimra_page_offer_picture(name.c_str(), rgba.data(), picture.width, picture.height) != 0;
+  internal::Resumed();
+  return offered;
 }
 
 }  // namespace vimra::platform::display
@@ -116,7 +125,14 @@ namespace vimra::platform::display::internal {
 namespace {
 
 constexpr double FrameInterval = 16.667;  // milliseconds
+// How often a busy program looks at the clock, about: how late its turn
+// for the browser may come.
 constexpr double LookInterval = 1.0;
+// Reading the browser's clock is a call out of the program that costs as
+// much as a model's step, and a busy program polls once a step; so the
+// clock is read once in as many polls as about a quarter of the look
+// interval takes, counted afresh from one after every wait.
+constexpr int MostPollsPerLook = 1 << 16;
 // The longest the program sleeps in one piece while it waits: how late a
 // key may be taken.
 constexpr int WaitSlice = 10;
@@ -130,7 +146,12 @@ int shownHeight = 0;
 decltype(bgi::Framebuffer::palette) shownPalette{};
 bool mustRedraw = true;
 double lastYield = 0;
-double nextLook = 0;
+double lastLook = 0;
+int pollsPerLook = 1;
+int pollsLeft = 1;
+// The page's events come in only while the browser has its turn, so they
+// are taken after a turn, not at every poll.
+bool eventsDue = true;
 std::uint64_t frames = 0;
 bool pageHidden = false;
 
@@ -149,7 +170,9 @@ bool GetPageClipboard(std::string& utf8) {
 
 bool SetPageClipboard(std::string_view utf8) {
   const std::string text(utf8);
-  return vimra_page_write_clipboard(text.c_str()) != 0;
+  const bool written = vimra_page_write_clipboard(text.c_str()) != 0;
+  Resumed();
+  return written;
 }
 
 bool PictureChanged() {
@@ -173,7 +196,10 @@ bool TakeEvents() {
       pasteWaits = false;
     }
     char* event = vimra_page_next_event();
-    if (!event) break;
+    if (!event) {
+      eventsDue = false;
+      break;
+    }
     const std::string text(event);
     std::free(event);
     if (text.empty()) continue;
@@ -214,18 +240,34 @@ bool TakeEvents() {
   return pushed;
 }
 
+void Resumed() {
+  eventsDue = true;
+  lastYield = lastLook = emscripten_get_now();
+  pollsPerLook = pollsLeft = 1;
+}
+
 void Pump() {
+  if (eventsDue) TakeEvents();
+  if (--pollsLeft > 0) return;
   const double now = emscripten_get_now();
-  if (now < nextLook) return;
-  nextLook = now + LookInterval;
-  TakeEvents();
+  const double sinceLook = now - lastLook;
+  lastLook = now;
+  if (sinceLook > LookInterval) {
+    pollsPerLook = 1;
+  } else if (sinceLook < LookInterval / 4 && pollsPerLook < MostPollsPerLook) {
+    pollsPerLook *= 2;
+  }
+  pollsLeft = pollsPerLook;
   if (now - lastYield < FrameInterval) return;
   // A busy program gives the browser its turn: the page draws the new
   // picture and takes the keys pressed meanwhile.
   if (PictureChanged()) PresentFrame();
   vimra_page_busy();
   vimra_page_turn();
-  lastYield = emscripten_get_now();
+  const int perLook = pollsPerLook;
+  Resumed();
+  // The turn is no time of the program's: the polls go on at their rate.
+  pollsPerLook = pollsLeft = perLook;
   TakeEvents();
 }
 
@@ -241,20 +283,20 @@ bool Wait(int milliseconds) {
     }
     if (pageHidden && milliseconds >= 0) {
       vimra_page_until_shown();
-      lastYield = emscripten_get_now();
+      Resumed();
       return true;
     }
     const double left = deadline - emscripten_get_now();
     if (left <= 0) return true;
     emscripten_sleep(left < WaitSlice ? static_cast<unsigned>(left) + 1 : WaitSlice);
-    lastYield = emscripten_get_now();
+    Resumed();
   }
 }
 
 // A waiting loop's turn (DelayMs) is the browser's turn too.
 void IdleTurn() {
   emscripten_sleep(1);
-  lastYield = emscripten_get_now();
+  Resumed();
 }
 
 }  // namespace
@@ -263,7 +305,7 @@ bool StartWindow(std::string&) {
   started = true;
   mustRedraw = true;
   frames = 0;
-  nextLook = lastYield = emscripten_get_now();
+  Resumed();
   SetKeyboardHooks({Pump, Wait});
   SetIdleHook(IdleTurn);
   SetClipboardRoutines({GetPageClipboard, SetPageClipboard});

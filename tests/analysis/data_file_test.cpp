@@ -145,7 +145,7 @@ class DataFiles : public ::testing::Test {
   }
   static std::string Message(const std::string& name) {
     DataFile data;
-    const DataReport report = ReadDataFile(name, data);
+    const DataReport report = ReadDataFile(name, lang::Options{}, data);
     return report.Ok() ? Listing(data) : platform::Cp865ToUtf8(DataFaultMessage(name, report));
   }
   static std::string Records(std::initializer_list<double> values) {

@@ -2,6 +2,10 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/gif.h"
 #include "platform/png.h"
 #include "workbench/view_settings.h"
 
@@ -335,7 +340,8 @@ TEST(VimraRun, HelpPrintsTheUsageAndEveryOption) {
     EXPECT_TRUE(help.out.starts_with("Brug: vimra-run")) << line;
     for (const char* option : {"--settings", "--steps", "--every", "--vars", "--csv ", "--sep", "--decimal",
                                "--digits", "--event", "--png", "--x ", "--y ", "--y1", "--y2", "--y3",
-                               "--csv-table", "-h, --help"})
+                               "--csv-table", "--set", "--method", "--vary", "--data", "--columns", "--fit",
+                               "-h, --help"})
       EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
   }
   // --digits belongs to CSV and takes 1 to 12.
@@ -363,7 +369,8 @@ TEST(VimraRun, TheExampleModelsRunToTheEndTheirCommentsName) {
   struct Case {
     const char* name;
     const char* lastRow;  // the time column of the last row, "" when the range is another variable's
-  } cases[] = {{"fald", ""}, {"fjeder", ""}, {"radon", "    20.000"}, {"tanke", "    10.000"}};
+  } cases[] = {{"fald", ""},   {"fjeder", ""}, {"kast", ""}, {"pendul", ""}, {"radon", "    20.000"},
+               {"tanke", "    10.000"}};
   for (const Case& c : cases) {
     for (const char* extension : {".vrd", ".mod", ".par"})
       std::filesystem::copy_file(models + c.name + extension, std::string(c.name) + extension,
@@ -508,6 +515,311 @@ TEST(VimraRunPng, RangesComeFromTheCommandLineTheParFileOrTheRun) {
   EXPECT_TRUE(std::filesystem::exists("none.png"));
   for (const char* wrong : {"--x 2:1", "--y 1", "--y2 a:b", "--x 3:3"})
     EXPECT_EQ(VimraRun(std::string(wrong) + " --png w.png lin.vrd lin.mod").status, 2) << wrong;
+}
+
+// --- constants, methods and variations ------------------------------------------
+
+constexpr const char* SpringValues = "M := 0.5\nK := 20   // N/m\nB := 0.4\nX := 0.1\nV := 0\nT := 0\nDT := 0.02";
+constexpr const char* SpringModel = "X, V := RK4(V, -(K * X + B * V) / M, T)\nT := T + DT";
+
+void WriteSpring(const std::string& name, const std::string& values = SpringValues,
+                 const std::string& model = SpringModel) {
+  WriteModelFile(name + ".vrd", values);
+  WriteModelFile(name + ".mod", model);
+}
+
+// What a text with another number gives, --set gives; a name that is no
+// constant of the value set is refused.
+TEST(VimraRunSet, ASetConstantIsTheTextWithItsNumber) {
+  WriteSpring("s");
+  WriteSpring("s25", "M := 0.5\nK := 25   // N/m\nB := 0\nX := 0.1\nV := 0\nT := 0\nDT := 0.02");
+  const Output set = VimraRunOutput("--csv --steps 50 --set K=25 --set b=0 s");
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(set.out, VimraRunOutput("--csv --steps 50 s25").out);
+  const Output wrong = VimraRunOutput("--set Q=1 s");
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.err, "Q er ikke en konstant i VÆRDIER.\n");
+  for (const char* bad : {"--set K s", "--set =1 s", "--set K=x s", "--method RK3 s", "--vary K= s"})
+    EXPECT_EQ(VimraRun(bad).status, 2) << bad;
+}
+
+// --method overrides the method the text names, as if the text named it.
+TEST(VimraRunSet, TheMethodOfEveryIntegrationIsOverridden) {
+  WriteSpring("rk", SpringValues, SpringModel);
+  for (const char* method : {"EULER", "RK2"}) {
+    WriteSpring("named", SpringValues, std::string("X, V := ") + method + "(V, -(K * X + B * V) / M, T)\nT := T + DT");
+    const Output overridden = VimraRunOutput(std::string("--csv --steps 40 --method ") + method + " rk");
+    EXPECT_EQ(overridden.status, 0);
+    EXPECT_EQ(overridden.out, VimraRunOutput("--csv --steps 40 named").out) << method;
+    EXPECT_NE(overridden.out, VimraRunOutput("--csv --steps 40 rk").out) << method;
+  }
+}
+
+// Each run of --vary gives the rows that a run of its own with --set gives,
+// bit for bit, DT's step comparison included.
+TEST(VimraRunSet, VaryRowsAreTheRowsOfSeparateRunsWithSet) {
+  WriteSpring("v");
+  for (const auto& [name, values] : {std::pair{"K", std::vector<std::string>{"10", "20.5", "40"}},
+                                     std::pair{"DT", std::vector<std::string>{"0.02", "0.01"}}}) {
+    std::string list;
+    for (const std::string& v : values) list += (list.empty() ? "" : ",") + v;
+    const Output varied = VimraRunOutput(std::string("--csv --digits 12 --steps 60 --set B=0.1 --vary ") + name +
+                                         "=" + list + " v");
+    ASSERT_EQ(varied.status, 0) << varied.err;
+    std::string expected;
+    for (const std::string& v : values) {
+      const Output alone =
+          VimraRunOutput("--csv --digits 12 --steps 60 --set B=0.1 --set " + std::string(name) + "=" + v + " v");
+      const std::string header = alone.out.substr(0, alone.out.find('\n') + 1);
+      if (expected.empty()) expected = std::string(name) + "," + header;
+      for (std::size_t at = header.size(); at < alone.out.size();) {
+        const std::size_t end = alone.out.find('\n', at) + 1;
+        expected += v + "," + alone.out.substr(at, end - at);
+        at = end;
+      }
+    }
+    EXPECT_EQ(varied.out, expected) << name;
+  }
+  // Without CSV each run has its heading and its header.
+  const Output plain = VimraRunOutput("--steps 1 --vars T,X --vary K=10,20 v");
+  EXPECT_EQ(plain.out,
+            "K = 10\n         T          X\n     0.000      0.100\n     0.020      0.100\n"
+            "\n"
+            "K = 20\n         T          X\n     0.000      0.100\n     0.020      0.099\n");
+  EXPECT_EQ(VimraRunOutput("--vary Q=1,2 v").err, "Q er ikke en konstant i VÆRDIER.\n");
+}
+
+// --- measured data ------------------------------------------------------------------
+
+// The deviation follows the rows, on standard error with --csv; a file
+// without a header takes --vars' order, or --columns'.
+TEST(VimraRunData, TheDeviationFollowsTheRows) {
+  WriteModelFile("lin.vrd", "T := 0\nDT := 0.5\nY := 0");
+  WriteModelFile("lin.mod", "Y := 2 * T + 1\nT := T + DT");
+  std::ofstream("m.csv", std::ios::binary) << "t (s);y [m]\r\n0,25;0,5\r\n1,0;2,2\r\n99;0\r\n";
+  // Y of a step is 2 T + 1 of the step before: 0 at T 0, 1 at 0.5, 2 at 1,
+  // so the model is 0.5 at the first point and 2 at the second.
+  Output run = VimraRunOutput("--steps 2 --vars T,Y --data m.csv lin");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "         T          Y\n     0.000      0.000\n     0.500      1.000\n     1.000      2.000\n"
+            "RMS Y: 0.141 (2 punkter)\n");
+  run = VimraRunOutput("--steps 2 --vars T,Y --csv --data m.csv lin");
+  EXPECT_EQ(run.out, "T,Y\n0,0\n0.5,1\n1,2\n");
+  EXPECT_EQ(run.err, "RMS Y: 0.141 (2 punkter)\n");
+  std::ofstream("bare.txt", std::ios::binary) << "0.25\t0.5\n1.0\t2.2\n";
+  EXPECT_EQ(VimraRunOutput("--steps 2 --vars T,Y --csv --data bare.txt lin").err, "RMS Y: 0.141 (2 punkter)\n");
+  EXPECT_EQ(VimraRunOutput("--steps 2 --csv --columns T,Y --data bare.txt lin").err, "RMS Y: 0.141 (2 punkter)\n");
+  // The columns named in another order: the second is then the abscissa's,
+  // and of its 0.5 and 2.2 the run reaches only the first (Y 1, measured 0.25).
+  EXPECT_EQ(VimraRunOutput("--steps 2 --vars T,Y --csv --columns Y,T --data bare.txt lin").err,
+            "RMS Y: 0.750 (1 punkt)\n");
+}
+
+// Each bad form gets its message and status 2, and no rows.
+TEST(VimraRunData, WhatCannotBeMatchedOrReadIsSaid) {
+  WriteModelFile("lin.vrd", "T := 0\nDT := 0.5\nY := 0");
+  WriteModelFile("lin.mod", "Y := 2 * T + 1\nT := T + DT");
+  std::ofstream("logger.csv", std::ios::binary) << "Time (s);Position (m)\r\n0;0\r\n";
+  std::ofstream("bad.csv", std::ios::binary) << "T;Y\r\n0;0\r\n1;x\r\n";
+  const struct {
+    const char* arguments;
+    const char* message;
+  } cases[] = {
+      {"--data logger.csv lin",
+       "Kolonne 1 (Time) svarer ikke til nogen variabel i modellen: nævn kolonnerne med --columns.\n"},
+      {"--data bad.csv lin", "Fejl i datafilen bad.csv, linje 3, kolonne 2: ikke et tal.\n"},
+      {"--data findes-ikke.csv lin", "Fejl i datafilen findes-ikke.csv: filen kan ikke åbnes.\n"},
+      {"--columns T,Q --data logger.csv lin",
+       "--columns: navn nr. 2 er ingen variabel i modellen, er nævnt før eller har ingen kolonne i datafilen.\n"},
+      {"--columns T,T --data logger.csv lin",
+       "--columns: navn nr. 2 er ingen variabel i modellen, er nævnt før eller har ingen kolonne i datafilen.\n"},
+  };
+  for (const auto& c : cases) {
+    const Output run = VimraRunOutput(c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_EQ(run.err, c.message) << c.arguments;
+    EXPECT_EQ(run.out, "") << c.arguments;
+  }
+  for (const char* wrong : {"--columns T,Y lin", "--fit K lin", "--fit A,B,C,D --data logger.csv lin",
+                            "--data logger.csv --png p.png lin", "--vary DT=1,2 --png p.png lin",
+                            "--fit DT --vary DT=1,2 --data logger.csv lin"})
+    EXPECT_EQ(VimraRun(wrong).status, 2) << wrong;
+}
+
+double ValueOfLine(const std::string& out, const std::string& name, double& error) {
+  const std::size_t at = out.find(name + " = ");
+  if (at == std::string::npos) return NAN;
+  const std::size_t sign = out.find("±", at);
+  error = std::stod(out.substr(sign + 2));
+  return std::stod(out.substr(at + name.size() + 3));
+}
+
+// The example's logger file, a spring with K = 24 N/m and the damping
+// 0.55 kg/s measured with 1.5 mm of noise: the fit from the model's own 20
+// and 0.4 finds both within their standard errors, from any start near them.
+TEST(VimraRunFit, TheSpringsLoggerFileGivesBackKAndTheDamping) {
+  const std::string models = std::string(VIMRA_FIXTURES) + "/../data/models/";
+  for (const char* file : {"fjeder.vrd", "fjeder.mod", "fjeder.par", "fjeder.csv"})
+    std::filesystem::copy_file(models + file, file, std::filesystem::copy_options::overwrite_existing);
+  for (const char* start : {"", "--set K=30 --set B=0.2 "}) {
+    const Output fit = VimraRunOutput(std::string(start) + "--fit K,B --data fjeder.csv --columns T,X fjeder");
+    ASSERT_EQ(fit.status, 0) << fit.err;
+    EXPECT_EQ(fit.err, "");
+    double kError = 0, bError = 0;
+    const double k = ValueOfLine(fit.out, "K", kError);
+    const double b = ValueOfLine(fit.out, "B", bError);
+    EXPECT_LT(std::fabs(k - 24), 2 * kError) << fit.out;
+    EXPECT_LT(std::fabs(b - 0.55), 2 * bError) << fit.out;
+    EXPECT_LT(kError, 0.5);
+    EXPECT_LT(bError, 0.05);
+    EXPECT_NE(fit.out.find("\nRMS før: 0.0"), std::string::npos) << fit.out;
+    EXPECT_NE(fit.out.find("\nRMS efter: 0.001"), std::string::npos) << fit.out;
+  }
+}
+
+TEST(VimraRunFit, AFitThatCannotBeMadeSaysWhyAndEndsWithStatus2) {
+  const std::string models = std::string(VIMRA_FIXTURES) + "/../data/models/";
+  for (const char* file : {"fjeder.vrd", "fjeder.mod", "fjeder.csv"})
+    std::filesystem::copy_file(models + file, file, std::filesystem::copy_options::overwrite_existing);
+  const struct {
+    const char* arguments;
+    const char* message;
+  } cases[] = {
+      {"--steps 50 --fit K --data fjeder.csv --columns T,X fjeder",
+       "Kørslen med K = 20 sluttede ved T = 1, før datafilens sidste punkt (T = 6).\n"},
+      {"--fit Q --data fjeder.csv --columns T,X fjeder", "Q er ikke en konstant i VÆRDIER.\n"},
+      {"--set M=0 --fit K --data fjeder.csv --columns T,X fjeder", "Kørslen med K = 20 stoppede ved skridt 1: "},
+  };
+  for (const auto& c : cases) {
+    const Output fit = VimraRunOutput(c.arguments);
+    EXPECT_EQ(fit.status, 2) << c.arguments;
+    EXPECT_EQ(fit.out, "") << c.arguments;
+    EXPECT_TRUE(fit.err.starts_with(c.message)) << fit.err;
+  }
+}
+
+// The ball of a frame: the middle of the pixels of its colour, and its size.
+struct Ball {
+  double x = 0, y = 0;
+  int width = 0, height = 0;
+};
+Ball FindBall(const std::vector<std::uint8_t>& rgb, int width, int height, std::array<std::uint8_t, 3> colour) {
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+      if (rgb[at] != colour[0] || rgb[at + 1] != colour[1] || rgb[at + 2] != colour[2]) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  return Ball{(left + right) / 2.0, (top + bottom) / 2.0, right - left + 1, bottom - top + 1};
+}
+
+constexpr std::array<std::uint8_t, 3> Yellow{0xFF, 0xFF, 0x55};
+
+// A ball that moves one unit a step across a world 10 units wide, on the
+// 640 x 480 screen: 48 pixels a unit, the world's square centred.
+void WriteRollingBall() {
+  WriteModelFile("rul.vrd", "X := 0\nT := 0");
+  WriteModelFile("rul.mod", "X := X + 1\nT := T + 1");
+  WriteModelFile("rul.ani", "// bolden ruller\nVINDUE [0 .. 10], [-5 .. 5]\nKUGLE X, 0, 0.5 GUL");
+}
+
+TEST(VimraRunAnimation, TheFrameAfterTheLastStepHasTheBallWhereXSays) {
+  WriteRollingBall();
+  for (const int steps : {2, 7}) {
+    const Output run = VimraRunOutput("--steps " + std::to_string(steps) + " --animation-png rul.png rul");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    ASSERT_TRUE(vimra::platform::ReadPng("rul.png", width, height, rgb));
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 480);
+    const Ball ball = FindBall(rgb, width, height, Yellow);
+    EXPECT_NEAR(ball.x, 80 + 48.0 * steps, 1.0) << steps;
+    EXPECT_NEAR(ball.y, 240, 1.0) << steps;
+    // Round on the screen: as wide as high, the diameter 48 pixels.
+    EXPECT_NEAR(ball.width, 48, 1) << steps;
+    EXPECT_EQ(ball.width, ball.height) << steps;
+  }
+  // Another file than NAME.ani, with another window: the ball twice as big.
+  WriteModelFile("stor.ani", "VINDUE [0 .. 5], [-2.5 .. 2.5]\nKUGLE X, 0, 0.5 GUL");
+  ASSERT_EQ(VimraRun("--steps 2 --animation stor.ani --animation-png stor.png rul.vrd rul.mod").status, 0);
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  ASSERT_TRUE(vimra::platform::ReadPng("stor.png", width, height, rgb));
+  EXPECT_NEAR(FindBall(rgb, width, height, Yellow).x, 80 + 96.0 * 2, 1.0);
+}
+
+TEST(VimraRunAnimation, TheGifHasAFrameAtTheStepsTheRowsArePrintedAtAndLoops) {
+  WriteRollingBall();
+  const Output run = VimraRunOutput("--steps 10 --every 5 --gif rul.gif rul");
+  ASSERT_EQ(run.status, 0) << run.err;
+  vimra::platform::GifPicture gif;
+  ASSERT_TRUE(vimra::platform::ReadGif("rul.gif", gif));
+  EXPECT_EQ(gif.width, 640);
+  EXPECT_EQ(gif.height, 480);
+  EXPECT_TRUE(gif.loops);
+  // Step 1 and every fifth step after it; at 100 steps a second, five
+  // steps are 5 hundredths.
+  ASSERT_EQ(gif.frames.size(), 3U);
+  for (std::size_t k = 0; k < gif.frames.size(); ++k) {
+    EXPECT_EQ(gif.frames[k].delay, 5) << k;
+    const std::size_t middle = 240 * 640 + static_cast<std::size_t>(80 + 48 * 5 * k);
+    const std::uint8_t index = gif.frames[k].pixels[middle];
+    ASSERT_LT(index, gif.palette.size());
+    const vimra::platform::bgi::Rgb colour = gif.palette[index];
+    EXPECT_EQ((std::array<std::uint8_t, 3>{colour.r, colour.g, colour.b}), Yellow) << k;
+    EXPECT_NE(gif.frames[k].pixels[middle + 30], index) << k;
+  }
+}
+
+TEST(VimraRunAnimation, AnAnimationWithErrorsSaysEachAndDrawsNothing) {
+  WriteRollingBall();
+  WriteModelFile("rul.ani", "VINDUE [0 .. 10], [-5 .. 5]\nKUGLE Y, 0, 0.5\nFIRKANT 1");
+  for (const char* request : {"--animation-png fejl.png", "--gif fejl.gif"}) {
+    const RunResult run = VimraRun(std::string("--steps 3 ") + request + " rul");
+    EXPECT_EQ(run.status, 1) << request;
+    EXPECT_EQ(run.output, "rul.ani:2:7: Ukendt variabel.\nrul.ani:3:1: Dette er ikke et tilladt objekt.\n") << request;
+  }
+  EXPECT_FALSE(std::filesystem::exists("fejl.png"));
+  EXPECT_FALSE(std::filesystem::exists("fejl.gif"));
+  EXPECT_EQ(VimraRun("--animation-png x.png --animation findes-ikke.ani rul").status, 2);
+  EXPECT_EQ(VimraRun("--animation rul.ani rul").status, 2);
+  EXPECT_EQ(VimraRun("--png a.png --gif b.gif rul").status, 2);
+}
+
+TEST(VimraRunAnimation, BadValuesInAFrameAreFaultsAndHugeOnesAreClipped) {
+  WriteRollingBall();
+  WriteModelFile("rul.ani", "PUNKT 1 / (X - 3), 0");
+  const RunResult fault = VimraRun("--steps 10 --animation-png fejl.png --gif fejl.gif rul");
+  EXPECT_EQ(fault.status, 2);
+  EXPECT_EQ(fault.output, "rul.ani:1: Division med 0.\n");
+  // Far outside the window, and far larger than the screen: clipped, at once.
+  WriteModelFile("rul.ani",
+                 "VINDUE [0 .. 1E-30], [0 .. 1E30]\nKUGLE X, 0, 1E37\nLINJE -1E37, -1E37, 1E37, 1E37\n"
+                 "FJEDER 0, 0, 1E37, 1E30\nPIL 0, 0, -1E37, 1E37\nSØJLE X, 1E37\nTEKST -1E37, 1E37, \"x\", 1E37\n"
+                 "SPOR 1E37 - X, -1E37");
+  const RunResult huge = VimraRun("--steps 20 --animation-png stor.png rul");
+  EXPECT_EQ(huge.status, 0) << huge.output;
+}
+
+TEST(VimraRunAnimation, TheExampleModelsAnimationsDraw) {
+  const std::string models = std::string(VIMRA_FIXTURES) + "/../data/models/";
+  for (const char* name : {"fjeder", "kast", "pendul"}) {
+    for (const char* extension : {".vrd", ".mod", ".par", ".ani"})
+      std::filesystem::copy_file(models + name + extension, std::string(name) + extension,
+                                 std::filesystem::copy_options::overwrite_existing);
+    const RunResult run = VimraRun(std::string("--steps 300 --every 10 --gif ") + name + ".gif " + name);
+    EXPECT_EQ(run.status, 0) << name << ": " << run.output;
+    vimra::platform::GifPicture gif;
+    EXPECT_TRUE(vimra::platform::ReadGif(std::string(name) + ".gif", gif)) << name;
+    EXPECT_GT(gif.frames.size(), 10U) << name;
+  }
 }
 
 }  // namespace

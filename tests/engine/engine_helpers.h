@@ -22,18 +22,16 @@ namespace vimra::engine::testing {
 // them back.
 inline lang::Options Defaults;
 
-// The run of the last Load.
-inline ModelRun& TheRun() {
+inline std::unique_ptr<ModelRun>& LastRun() {
   static std::unique_ptr<ModelRun> run = std::make_unique<ModelRun>();
-  return *run;
+  return run;
 }
 
+// The run of the last Load.
+inline ModelRun& TheRun() { return *LastRun(); }
+
 // A fresh run in place of the last one.
-inline void Renew() {
-  ModelRun& run = TheRun();
-  run.~ModelRun();
-  new (&run) ModelRun();
-}
+inline void Renew() { LastRun() = std::make_unique<ModelRun>(); }
 
 // Compiles both texts into a fresh run; a compile error fails the test.
 inline void Load(std::string_view values, std::string_view model) {

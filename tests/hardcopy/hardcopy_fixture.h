@@ -82,7 +82,7 @@ class HardcopyTest : public ::testing::Test {
 
   // The bytes one print of the screen sends to a printer of the kind.
   static std::string Print(int kind) {
-    settings::PrinterKind = static_cast<std::uint8_t>(kind);
+    settings::Settings().printerKind = static_cast<std::uint8_t>(kind);
     std::filesystem::remove(PrintFile);
     PrintScreen();
     std::string bytes;

@@ -9,6 +9,7 @@
 #include "hardcopy/print_screen.h"
 #include "platform/display/display.h"
 #include "platform/png.h"
+#include "settings/settings_file.h"
 #include "tests/hardcopy/hardcopy_fixture.h"
 
 namespace vimra::hardcopy::testing {
@@ -62,9 +63,9 @@ TEST_F(PicturePrints, AreTheScreenshotPixelForPixelOrItsInkBlackOnWhite) {
     settings::BackgroundColour() = 1;
     Draw();
     ASSERT_TRUE(platform::display::SaveScreenshot("screen.png"));
-    settings::PrinterKind = settings::PngPrinter;
+    settings::Settings().printerKind = settings::PngPrinter;
     PrintScreen();
-    settings::PrinterKind = settings::PngBlackWhitePrinter;
+    settings::Settings().printerKind = settings::PngBlackWhitePrinter;
     PrintScreen();
     // No printer stream is touched.
     EXPECT_FALSE(fs::exists(PrintFile)) << mode.name;
@@ -91,7 +92,7 @@ TEST_F(PicturePrints, AreTheScreenshotPixelForPixelOrItsInkBlackOnWhite) {
 TEST_F(PicturePrints, TakeTheNextFreeNumberAndNeverOverwrite) {
   Open(Vga480);
   Draw();
-  settings::PrinterKind = settings::PngPrinter;
+  settings::Settings().printerKind = settings::PngPrinter;
   // Names are found whatever their case, and a directory takes a number too.
   std::ofstream("VIMRA001.PNG") << "a picture of the user's";
   std::ofstream("vimra002.png") << "another";
@@ -110,7 +111,7 @@ TEST_F(PicturePrints, TakeTheNextFreeNumberAndNeverOverwrite) {
 
 TEST_F(PicturePrints, WithEveryNumberTakenThePrintIsLostAndSaysSo) {
   Open(Vga480);
-  settings::PrinterKind = settings::PngPrinter;
+  settings::Settings().printerKind = settings::PngPrinter;
   for (int n = 1; n <= 999; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, "VIMRA%03d.PNG", n);
@@ -133,7 +134,7 @@ bool CountPicture(const bgi::Framebuffer& picture, std::string&) {
 
 TEST_F(PicturePrints, GoThroughTheirOutputRoutine) {
   Open(Vga480);
-  settings::PrinterKind = settings::PngBlackWhitePrinter;
+  settings::Settings().printerKind = settings::PngBlackWhitePrinter;
   SetPictureOutput(CountPicture);
   PrintScreen();
   SetPictureOutput(nullptr);

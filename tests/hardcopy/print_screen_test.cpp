@@ -10,7 +10,9 @@
 #include "platform/display/display.h"
 #include "screen/keyboard.h"
 #include "screen/line_input.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
+#include "settings/settings_file.h"
 #include "tests/hardcopy/hardcopy_fixture.h"
 
 namespace vimra::hardcopy::testing {
@@ -292,7 +294,7 @@ TEST_F(Printing, LeavesTheScreenAndTheViewportAsTheyWere) {
 
 TEST_F(Printing, NothingIsPrintedWithoutAGraphicsScreen) {
   bgi::CloseGraph();
-  settings::PrinterKind = 1;
+  settings::Settings().printerKind = 1;
   PrintScreen();
   EXPECT_FALSE(std::filesystem::exists(PrintFile));
 }
@@ -309,7 +311,7 @@ class PrintKeys : public HardcopyTest {
     platform::ExitProc = NoExit;
     screen::PrintScreenRoutine = nullptr;
     platform::ClearBiosKeys();
-    screen::ResetKeyboardState();
+    screen::Screen().pendingScanCode = 0;
   }
   void TearDown() override {
     RunExitChain();
@@ -340,7 +342,7 @@ class PrintKeys : public HardcopyTest {
 
 TEST_F(PrintKeys, OnAPcWithAPrinterThePrintScreenKeyPrintsUntilTheExitChainRuns) {
   Open(Vga480);
-  settings::PrinterKind = 1;
+  settings::Settings().printerKind = 1;
   InstallPrintScreenKey();
   ASSERT_TRUE(PrintScreenKeyPrints());
   std::string bytes;
@@ -353,7 +355,7 @@ TEST_F(PrintKeys, OnAPcWithAPrinterThePrintScreenKeyPrintsUntilTheExitChainRuns)
 
 TEST_F(PrintKeys, OnAPcWithoutAPrinterTheKeyDoesNothing) {
   Open(Vga480);
-  settings::PrinterKind = 0;
+  settings::Settings().printerKind = 0;
   InstallPrintScreenKey();
   EXPECT_FALSE(PrintScreenKeyPrints());
   EXPECT_EQ(platform::ExitProc, NoExit);
@@ -361,7 +363,7 @@ TEST_F(PrintKeys, OnAPcWithoutAPrinterTheKeyDoesNothing) {
 
 TEST_F(PrintKeys, OnAnRcMachineCtrlPPrintsAndThePrintScreenKeyDoesNot) {
   Open(Rc250);
-  settings::PrinterKind = 1;
+  settings::Settings().printerKind = 1;
   InstallPrintScreenKey();
   EXPECT_FALSE(PrintScreenKeyPrints());
   platform::display::StopDisplay();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 
 namespace vimra::screen {
@@ -16,8 +17,8 @@ using platform::Real6;
 Real6 R(double v) { return Real6::FromDouble(v); }
 
 void UseRange(double xMin, double xMax, double yMin, double yMax, int width, int height) {
-  CurrentWindow.innerWidth = static_cast<std::int16_t>(width);
-  CurrentWindow.innerHeight = static_cast<std::int16_t>(height);
+  Screen().currentWindow.innerWidth = static_cast<std::int16_t>(width);
+  Screen().currentWindow.innerHeight = static_cast<std::int16_t>(height);
   SetGraphRange(1, R(xMin), R(xMax), R(yMin), R(yMax));
   SelectGraphRange(-1);
 }
@@ -53,10 +54,10 @@ std::vector<std::string> Labels(const AxisLayout& layout) {
 }
 
 TEST(Axes, LabelsCarryACommonPowerOfTen) {
-  CellWidth = 8;
-  CellHeight = 9;
-  AxesMarginWidth = 50;
-  AxesMarginHeight = 13;
+  Screen().cellWidth = 8;
+  Screen().cellHeight = 9;
+  Screen().axesMarginWidth = 50;
+  Screen().axesMarginHeight = 13;
   // 0 .. 250 in four divisions: factor 10^2, steps of 0.50; the top of the
   // range lies in the top row, where no label goes.
   UseRange(0, 10, 0, 250, 600, 413);
@@ -75,7 +76,7 @@ TEST(Axes, LabelsCarryACommonPowerOfTen) {
   const AxisLayout x = LayOutXAxis(5, 600);
   EXPECT_EQ(x.exponent, 0);
   EXPECT_EQ(Labels(x), (std::vector<std::string>{" 0.00", " 2.00", " 4.00", " 6.00", " 8.00"}));
-  EXPECT_EQ(x.ticks.front().pixel, AxesMarginWidth);
+  EXPECT_EQ(x.ticks.front().pixel, Screen().axesMarginWidth);
 }
 
 TEST(Axes, ARangeWithoutSpanHasNoTicks) {
@@ -89,10 +90,10 @@ TEST(Axes, ARangeWithoutSpanHasNoTicks) {
 // number of ticks: narrow spans far from zero, spans below the smallest
 // real, the largest magnitudes, equal and inverted limits.
 TEST(Axes, AnyPairOfLimitsLaysOutABoundedAxis) {
-  CellWidth = 8;
-  CellHeight = 9;
-  AxesMarginWidth = 50;
-  AxesMarginHeight = 13;
+  Screen().cellWidth = 8;
+  Screen().cellHeight = 9;
+  Screen().axesMarginWidth = 50;
+  Screen().axesMarginHeight = 13;
   const double largest = platform::MaxReal6().ToDouble();
   // One unit in the last place of a 40-bit mantissa at 1E10.
   const double ulpAt1E10 = 1.0 / 64;

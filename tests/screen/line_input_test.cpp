@@ -11,6 +11,7 @@
 #include "screen/fatal_stop.h"
 #include "screen/keyboard.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 
 namespace vimra::screen {
@@ -35,7 +36,7 @@ class LineInput : public ::testing::Test {
   void SetUp() override {
     MachineKind = IbmPc;
     platform::ClearBiosKeys();
-    ResetKeyboardState();
+    Screen().pendingScanCode = 0;
     int driver = bgi::VGA;
     int mode = 2;
     bgi::InitGraph(driver, mode, "");
@@ -152,7 +153,7 @@ TEST_F(LineInput, ALongTextScrollsSoThatTheCursorStaysInTheField) {
   Type({Enter});
   const std::string text(30, 'a');
   Edit(text, 30, true, 40, 10);
-  EXPECT_EQ(ScrollPosition, 22);
+  EXPECT_EQ(Screen().scrollPosition, 22);
 }
 
 TEST(FatalStopDeathTest, SaysSoOnStandardOutputAndEndsWithCodeZero) {

@@ -7,6 +7,7 @@
 #include "screen/keyboard.h"
 #include "screen/low_level.h"
 #include "screen/memory.h"
+#include "screen/screen_state.h"
 
 namespace vimra::screen {
 namespace {
@@ -18,7 +19,7 @@ class Keys : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ClearBiosKeys();
-    ResetKeyboardState();
+    Screen().pendingScanCode = 0;
     MachineKind = IbmPc;
   }
   void TearDown() override { MachineKind = IbmPc; }

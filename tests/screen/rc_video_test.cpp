@@ -6,6 +6,7 @@
 
 #include "platform/bgi/graphics.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
 
@@ -83,8 +84,8 @@ TEST(RcCharacterGenerator, OpeningTheScreenExchangesGlyphsAndClosingPutsThemBack
   MachineKind = Rc50Hz;
   bgi::ResetUserDrivers();
   settings::PrepareGraphicsDrivers();
-  settings::GraphDriver = bgi::Detect;
-  settings::GraphMode = 0;
+  settings::Settings().graphDriver = bgi::Detect;
+  settings::Settings().graphMode = 0;
   const bgi::RcCharacterGeneratorMemory own = bgi::RcCharacterGenerator();
   auto glyph = [](const bgi::RcCharacterGeneratorMemory& memory, int code) {
     return std::vector<std::uint8_t>(memory.begin() + code * bgi::RcGlyphBytes,

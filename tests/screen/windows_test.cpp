@@ -7,6 +7,7 @@
 
 #include "platform/bgi/graphics.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 
 namespace vimra::screen {
 namespace {
@@ -21,10 +22,10 @@ class Windows : public ::testing::Test {
     int mode = 2;
     bgi::InitGraph(driver, mode, "");
     ASSERT_EQ(bgi::GraphResult(), bgi::grOk);
-    CellWidth = 8;
-    CellHeight = 9;
-    AxesMarginWidth = 6 * 8 + 2;
-    AxesMarginHeight = 9 + 4;
+    Screen().cellWidth = 8;
+    Screen().cellHeight = 9;
+    Screen().axesMarginWidth = 6 * 8 + 2;
+    Screen().axesMarginHeight = 9 + 4;
     ForgetPopupBuffers();
     for (int n = 1; n <= WindowCount; ++n) {
       DefineWindow(n, 0, 639, 0, 479);
@@ -49,8 +50,8 @@ class Windows : public ::testing::Test {
 TEST_F(Windows, DefineWindowOrdersItsCorners) {
   DefineWindow(2, 300, 100, 200, 50);
   SelectWindow(2, true);
-  EXPECT_EQ(CurrentWindow.outerX, 100);
-  EXPECT_EQ(CurrentWindow.outerY, 50);
+  EXPECT_EQ(Screen().currentWindow.outerX, 100);
+  EXPECT_EQ(Screen().currentWindow.outerY, 50);
   EXPECT_EQ(WindowWidth(), 200);
   EXPECT_EQ(WindowHeight(), 150);
 }
@@ -60,22 +61,22 @@ TEST_F(Windows, FrameTitleAndClearingLevelsMoveTheInnerRectangle) {
   SetWindowTitle(2, "GRAF");
   SelectWindow(2, true);
   FrameWindow();
-  EXPECT_TRUE(CurrentWindow.framed);
-  EXPECT_TRUE(CurrentWindow.titleBar);
-  EXPECT_EQ(CurrentWindow.innerX, 101);
-  EXPECT_EQ(CurrentWindow.innerY, 51 + CellHeight - 1);
-  EXPECT_EQ(CurrentWindow.innerWidth, 198);
-  EXPECT_EQ(CurrentWindow.innerHeight, 148 - (CellHeight - 1));
+  EXPECT_TRUE(Screen().currentWindow.framed);
+  EXPECT_TRUE(Screen().currentWindow.titleBar);
+  EXPECT_EQ(Screen().currentWindow.innerX, 101);
+  EXPECT_EQ(Screen().currentWindow.innerY, 51 + Screen().cellHeight - 1);
+  EXPECT_EQ(Screen().currentWindow.innerWidth, 198);
+  EXPECT_EQ(Screen().currentWindow.innerHeight, 148 - (Screen().cellHeight - 1));
   EXPECT_TRUE(Inked(100, 50, 300, 50));    // the frame's top edge
   EXPECT_TRUE(Inked(101, 51, 299, 58));    // the title bar
   ClearWindow(2);
-  EXPECT_FALSE(CurrentWindow.titleBar);
-  EXPECT_TRUE(CurrentWindow.framed);
-  EXPECT_EQ(CurrentWindow.innerY, 50);
+  EXPECT_FALSE(Screen().currentWindow.titleBar);
+  EXPECT_TRUE(Screen().currentWindow.framed);
+  EXPECT_EQ(Screen().currentWindow.innerY, 50);
   ClearWindow(3);
-  EXPECT_FALSE(CurrentWindow.framed);
-  EXPECT_EQ(CurrentWindow.innerX, 100);
-  EXPECT_EQ(CurrentWindow.innerWidth, 200);
+  EXPECT_FALSE(Screen().currentWindow.framed);
+  EXPECT_EQ(Screen().currentWindow.innerX, 100);
+  EXPECT_EQ(Screen().currentWindow.innerWidth, 200);
   EXPECT_FALSE(Inked(100, 50, 300, 200));
 }
 
@@ -84,11 +85,11 @@ TEST_F(Windows, AnEmptyTitleGivesTheBarsRowsBack) {
   SetWindowTitle(2, "GRAF");
   SelectWindow(2, true);
   FrameWindow();
-  const int innerY = CurrentWindow.innerY;
-  CurrentWindow.title.clear();
+  const int innerY = Screen().currentWindow.innerY;
+  Screen().currentWindow.title.clear();
   DrawTitleBar(false);
-  EXPECT_FALSE(CurrentWindow.titleBar);
-  EXPECT_EQ(CurrentWindow.innerY, innerY - (CellHeight - 1));
+  EXPECT_FALSE(Screen().currentWindow.titleBar);
+  EXPECT_EQ(Screen().currentWindow.innerY, innerY - (Screen().cellHeight - 1));
   EXPECT_FALSE(Inked(102, 52, 298, 58));
 }
 
@@ -137,7 +138,7 @@ TEST_F(Windows, AnAreaBeyondOneImageIsKeptInBandsAndNeverOverrun) {
   RestoreWindowArea(1);
   EXPECT_EQ(bgi::Screen().pixels, drawn);
   // A working copy larger than the area reserved for the window is refused.
-  CurrentWindow.outerHeight = 479;
+  Screen().currentWindow.outerHeight = 479;
   SaveWindowArea(1, ok);
   EXPECT_FALSE(ok);
 }

@@ -14,6 +14,7 @@
 #include "platform/bgi/graphics.h"
 #include "platform/dos.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 #include "settings/graphics_startup.h"
 
 namespace vimra::settings {
@@ -34,10 +35,23 @@ struct Snapshot {
   int top = 0, bottom1 = 0, bottom2 = 0;
 
   static Snapshot Current() {
-    return Snapshot{Colours,      SettingsFlags, EditorName,       TableFileName,
-                    TableFileExt, DefinitionsFileExt, GraphDriver, GraphMode,
-                    ModelLibrary, GraphPatterns, ExtendedChecking, PrinterKind,
-                    Pace,         TextFilesInUtf8, LayoutTopMargin, LayoutBottomMargin1, LayoutBottomMargin2};
+    return Snapshot{Settings().colours,
+                    Settings().flags,
+                    Settings().editorName,
+                    Settings().tableFileName,
+                    Settings().tableFileExt,
+                    Settings().definitionsFileExt,
+                    Settings().graphDriver,
+                    Settings().graphMode,
+                    Settings().modelLibrary,
+                    Settings().graphPatterns,
+                    Settings().extendedChecking,
+                    Settings().printerKind,
+                    Settings().pace,
+                    Settings().textFilesInUtf8,
+                    Settings().layoutTopMargin,
+                    Settings().layoutBottomMargin1,
+                    Settings().layoutBottomMargin2};
   }
   // The colours by their colour index, as the file addresses them.
   std::uint16_t& text() { return colours[0]; }
@@ -272,12 +286,12 @@ TEST_F(SettingsFileTest, EachLineHasItsEffectAndNoOther) {
 TEST_F(SettingsFileTest, NoFileLeavesTheDefaults) {
   LoadSettings();
   EXPECT_EQ(Snapshot::Current(), Defaults());
-  EXPECT_EQ(Colours, (std::array<std::uint16_t, 12>{15, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(Settings().colours, (std::array<std::uint16_t, 12>{15, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
 TEST_F(SettingsFileTest, LoadingStartsFromTheDefaults) {
   TextColour() = 3;
-  PrinterKind = 5;
+  Settings().printerKind = 5;
   EXPECT_EQ(LoadFrom("SKRIFT:GUL\r\n"), [] {
     Snapshot s = Defaults();
     s.text() = 14;
@@ -327,7 +341,7 @@ TEST_F(SettingsFileTest, IntegrationMethodKeepsTheOtherFlagBits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    SettingsFlags = c.before;
+    Settings().flags = c.before;
     WriteSettings("ANDEN.SET", std::string(c.line) + "\r\n");
     ASSERT_TRUE(ReadSettingsFile("ANDEN.SET"));
     std::uint8_t flags = 0;
@@ -384,8 +398,8 @@ TEST_F(SettingsFileTest, AnRcMachineIgnoresTheGraphicsLine) {
     expected.text() = 14;
     EXPECT_EQ(LoadFrom("GRAFIK:VGA\r\nSKRIFT:GUL\r\n"), expected);
     EXPECT_EQ(RcFlag, 1);
-    EXPECT_EQ(CellWidth, 7);
-    EXPECT_EQ(CellHeight, 10);
+    EXPECT_EQ(screen::Screen().cellWidth, 7);
+    EXPECT_EQ(screen::Screen().cellHeight, 10);
   }
 }
 
@@ -395,8 +409,8 @@ TEST_F(SettingsFileTest, APcHasTheWiderCell) {
   screen::MachineKind = screen::IbmPc;
   LoadSettings();
   EXPECT_EQ(RcFlag, 0);
-  EXPECT_EQ(CellWidth, 8);
-  EXPECT_EQ(CellHeight, 9);
+  EXPECT_EQ(screen::Screen().cellWidth, 8);
+  EXPECT_EQ(screen::Screen().cellHeight, 9);
 }
 
 TEST_F(SettingsFileTest, TheRcDriversAnswerOnlyOnTheirOwnMachine) {
@@ -457,10 +471,10 @@ TEST_F(SettingsFileTest, SetColourByNameAddressesTheStorageOrder) {
   SetColourByName(-2, "CYAN");
   SetColourByName(-1, "BRUN");
   SetColourByName(9, "SORT");
-  EXPECT_EQ(Colours, (std::array<std::uint16_t, 12>{14, 3, 6, 1, 2, 3, 4, 5, 6, 7, 8, 0}));
+  EXPECT_EQ(Settings().colours, (std::array<std::uint16_t, 12>{14, 3, 6, 1, 2, 3, 4, 5, 6, 7, 8, 0}));
   for (const int outside : {-3, 10, 12}) SetColourByName(outside, "GUL");
   SetColourByName(1, "GR\x8F");
-  EXPECT_EQ(Colours, (std::array<std::uint16_t, 12>{14, 3, 6, 1, 2, 3, 4, 5, 6, 7, 8, 0}));
+  EXPECT_EQ(Settings().colours, (std::array<std::uint16_t, 12>{14, 3, 6, 1, 2, 3, 4, 5, 6, 7, 8, 0}));
 }
 
 TEST_F(SettingsFileTest, CurveColoursWrapRoundTheModesColours) {
@@ -478,12 +492,12 @@ TEST_F(SettingsFileTest, CurveColoursWrapRoundTheModesColours) {
     c.step(4);
     EXPECT_EQ(GraphColour(4), c.after) << c.before;
   }
-  const auto before = Colours;
+  const auto before = Settings().colours;
   for (const int outside : {0, -1, -2, 10}) {
     NextGraphColour(outside);
     PrevGraphColour(outside);
   }
-  EXPECT_EQ(Colours, before);
+  EXPECT_EQ(Settings().colours, before);
 }
 
 TEST_F(SettingsFileTest, WithoutAGraphicsScreenThereAreSixteenColours) {

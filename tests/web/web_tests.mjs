@@ -11,14 +11,13 @@
 import {execFileSync, spawnSync} from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 import {unzipSync} from 'fflate';
-import {PNG} from 'pngjs';
-import puppeteer from 'puppeteer-core';
+
+import {launch, readPng, serve} from './page_harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const source = path.resolve(here, '../..');
@@ -94,50 +93,7 @@ function playNative(workspace, items, shots) {
   if (run.status !== 0) throw new Error('the desktop build failed: ' + run.stderr);
 }
 
-function readPng(file) {
-  const png = PNG.sync.read(fs.readFileSync(file));
-  return {width: png.width, height: png.height, rgba: png.data};
-}
-
 // --- the page ---------------------------------------------------------------------
-
-function serve(directory) {
-  const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-    '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml'};
-  const server = http.createServer((request, response) => {
-    const name = path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^\/+/, '');
-    const file = path.join(directory, name || 'index.html');
-    if (!file.startsWith(directory) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-function chromium() {
-  if (process.env.VIMRA_CHROMIUM) return process.env.VIMRA_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    const found = spawnSync('sh', ['-c', 'command -v ' + name], {encoding: 'utf8'});
-    if (found.status === 0) return found.stdout.trim();
-  }
-  throw new Error('no Chromium on PATH (or set VIMRA_CHROMIUM)');
-}
-
-async function launch() {
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'];
-  // Chromium's sandbox refuses to run as root.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({
-    executablePath: chromium(),
-    headless: 'new',
-    userDataDir: fs.mkdtempSync(path.join(scratch, 'profile-')),
-    args,
-  });
-}
 
 function until(page, predicate, argument, timeout) {
   return page.waitForFunction(predicate, {timeout, polling: 20}, argument);
@@ -579,7 +535,7 @@ const ClipboardSession = parseScript(`
 async function main() {
   const server = await serve(webDirectory);
   const url = `http://127.0.0.1:${server.address().port}/index.html?test`;
-  const browser = await launch();
+  const browser = await launch(scratch);
   const workspace = path.join(scratch, 'workspace');
   prepareWorkspace(workspace);
   const downloads = path.join(scratch, 'downloads');
@@ -749,7 +705,7 @@ async function main() {
     await context.close();
 
     // 7. The classroom's browser, a browser of its own.
-    const classBrowser = await launch();
+    const classBrowser = await launch(scratch);
     try {
       await classroom(classBrowser, url, webDirectory);
     } finally {

@@ -27,9 +27,11 @@
 #include "workbench/help_window.h"
 #include "workbench/model_files.h"
 #include "workbench/model_services.h"
+#include "workbench/session.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
 #include "data_files.h"
+#include "workbench_fixture.h"
 
 namespace vimra::workbench {
 namespace {
@@ -356,18 +358,12 @@ TEST(DemoModels, TextsShowInFullInTheDemonstrationsWindow) {
 }
 
 TEST(DemoModels, ExplanationsHaveASectionForTheIntroductionAndEachSectionShown) {
+  const testing::OwnSession session;
   const std::string bytes = ReadBytes(DataFolder + "demo.hlp");
   ExpectHalfWindowText(bytes);
   const std::vector<std::string> lines = SplitCrLfLines(bytes);
 
-  struct HomeGuard {
-    std::string home = Startup.HomeDirectory;
-    ~HomeGuard() {
-      Startup.HomeDirectory = home;
-      ClearHelpLines();
-    }
-  } guard;
-  Startup.HomeDirectory = DataFolder;
+  Session().startup.HomeDirectory = DataFolder;
   for (const char c : std::string("0123456")) {
     const std::string sectionLine = std::string("//") + c;
     SCOPED_TRACE(sectionLine);
@@ -387,7 +383,7 @@ TEST(DemoModels, ExplanationsHaveASectionForTheIntroductionAndEachSectionShown) 
     // The help window reads the section as it stands.
     ClearHelpLines();
     ASSERT_EQ(ReadHelpSection(std::string("demo.") + c), static_cast<int>(section.size()));
-    for (std::size_t i = 0; i < section.size(); ++i) EXPECT_EQ(Help.HelpLines[i], section[i]);
+    for (std::size_t i = 0; i < section.size(); ++i) EXPECT_EQ(Session().help.HelpLines[i], section[i]);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "workbench/session.h"
 #include "workbench_fixture.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
@@ -43,11 +44,11 @@ TEST_F(DemonstrationTest, AChosenModelIsShownInEverySectionWithItsExplanation) {
   // each of the six sections.
   Keys("<Space> <F6> <Space> <Space> <Space> <Space> shot demonstration-status.png <Space> <Space>");
   EXPECT_FALSE(RunsOut(Demonstration));
-  EXPECT_EQ(Model.ModelName, "VEJTID2");
-  EXPECT_EQ(Sections.CurrentSection, DiskSection);
-  EXPECT_FALSE(Model.Unsaved);
-  EXPECT_TRUE(Model.Compiled);
-  EXPECT_NE(TextView(Model.ModelText).find("INTERPOLATE"), std::string_view::npos);
+  EXPECT_EQ(Session().model.ModelName, "VEJTID2");
+  EXPECT_EQ(Session().sections.CurrentSection, DiskSection);
+  EXPECT_FALSE(Session().model.Unsaved);
+  EXPECT_TRUE(Session().model.Compiled);
+  EXPECT_NE(TextView(Session().model.ModelText).find("INTERPOLATE"), std::string_view::npos);
   EXPECT_TRUE(MatchesFixture("demonstration-status.png", true));
 }
 
@@ -58,8 +59,8 @@ TEST_F(DemonstrationTest, EscapeAtAnExplanationEndsItAndAMissingModelIsAskedForA
   // and ESC at the first explanation ends the demonstration.
   Keys("<Space> <F2> <Space> <F1> <Esc>");
   EXPECT_FALSE(RunsOut(Demonstration));
-  EXPECT_EQ(Model.ModelName, "HENFALD");
-  EXPECT_EQ(Sections.CurrentSection, ModelSection);
+  EXPECT_EQ(Session().model.ModelName, "HENFALD");
+  EXPECT_EQ(Session().sections.CurrentSection, ModelSection);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/real6.h"
 #include "screen/axes.h"
 #include "screen/keyboard.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
@@ -25,6 +26,7 @@
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
 #include "workbench/run_pace.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
 
@@ -101,7 +103,7 @@ Box OuterBox(const screen::WindowRecord& w) { return {w.outerX, w.outerY, w.oute
 // The plot area of the current window below the legend, whose names are
 // written in the curves' colours.
 Box CurveArea() {
-  const screen::WindowRecord& w = screen::CurrentWindow;
+  const screen::WindowRecord& w = screen::Screen().currentWindow;
   return {w.innerX + 1, w.innerY + 14, w.innerWidth - 1, w.innerHeight - 14};
 }
 
@@ -162,21 +164,21 @@ class Graph : public WorkbenchTest {
   }
 
   static void Model(std::string_view values, std::string_view model) {
-    SetText(workbench::Model.ValuesText, EditorText(values));
-    SetText(workbench::Model.ModelText, EditorText(model));
-    workbench::Model.Compiled = false;
+    SetText(workbench::Session().model.ValuesText, EditorText(values));
+    SetText(workbench::Session().model.ModelText, EditorText(model));
+    workbench::Session().model.Compiled = false;
   }
 
   static void View(const char* x, double xMin, double xMax, std::initializer_list<Curve> curves) {
     ResetViewSettings();
-    ViewSettings.xName.Assign(x);
-    ViewSettings.xMin = R(xMin);
-    ViewSettings.xMax = R(xMax);
+    Session().viewSettings.xName.Assign(x);
+    Session().viewSettings.xMin = R(xMin);
+    Session().viewSettings.xMax = R(xMax);
     std::size_t i = 0;
     for (const Curve& curve : curves) {
-      ViewSettings.yNames[i].Assign(curve.name);
-      ViewSettings.yMin[i] = R(curve.minimum);
-      ViewSettings.yMax[i] = R(curve.maximum);
+      Session().viewSettings.yNames[i].Assign(curve.name);
+      Session().viewSettings.yMin[i] = R(curve.minimum);
+      Session().viewSettings.yMax[i] = R(curve.maximum);
       ++i;
     }
   }
@@ -206,7 +208,7 @@ class Graph : public WorkbenchTest {
     return RunsOut([] { ModelSystemLoop(false); });
   }
 
-  static Box StripBox() { return OuterBox(screen::WindowTable[3]); }
+  static Box StripBox() { return OuterBox(screen::Screen().windowTable[3]); }
 
   // Whether the key strip shows what GraphStatusLine shows in that mode.
   static bool StripShows(GraphStatus mode) {
@@ -241,17 +243,17 @@ TEST_F(Graph, PicturesOfRuns) {
   };
   for (const Case& c : cases) {
     c.model();
-    settings::GraphPatterns = c.patterns;
+    settings::Settings().graphPatterns = c.patterns;
     EXPECT_TRUE(Play(c.keys)) << c.picture;
     EXPECT_TRUE(RunStopped()) << c.picture;
-    const Box box = OuterBox(screen::CurrentWindow);
+    const Box box = OuterBox(screen::Screen().currentWindow);
     WritePicture(c.picture, box.width, box.height, Pixels(box));
     EXPECT_TRUE(MatchesFixture(c.picture, true)) << c.picture;
   }
 }
 
 TEST_F(Graph, TheKeyStripShowsTheDrawingState) {
-  Sections.CurrentSection = GraphSection;
+  Session().sections.CurrentSection = GraphSection;
   // Each mode on top of the one before, as the section writes them: the
   // hint removed from the resume line, the key lines back after a drawing.
   const GraphStatus modes[] = {GraphStatus::Drawing, GraphStatus::EventChoice, GraphStatus::ResumeHint,
@@ -293,9 +295,9 @@ TEST_F(Graph, OnlySpaceStopsADrawingAndOnlyADrawingSpaceStoppedResumes) {
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(Play(c.keys)) << c.keys;
-    EXPECT_EQ(Sections.CurrentSection, GraphSection) << c.keys;
-    EXPECT_EQ(Sections.SavedGraphMode, 0) << c.keys << ": the section was left";
-    EXPECT_EQ(CanResume, c.canResume) << c.keys;
+    EXPECT_EQ(Session().sections.CurrentSection, GraphSection) << c.keys;
+    EXPECT_EQ(Session().sections.SavedGraphMode, 0) << c.keys << ": the section was left";
+    EXPECT_EQ(Session().graph.canResume, c.canResume) << c.keys;
     if (c.toTheEnd) {
       EXPECT_TRUE(RunStopped()) << c.keys;
       EXPECT_LT(workbench::TheRun().current.values[engine::FindVariable(workbench::TheRun(), "Y")], R(0)) << c.keys;
@@ -309,7 +311,7 @@ TEST_F(Graph, OnlySpaceStopsADrawingAndOnlyADrawingSpaceStoppedResumes) {
 TEST_F(Graph, ADrawingStoppedAndResumedLooksLikeOneDrawnInOneGo) {
   FallingBody();
   ASSERT_TRUE(Play("\"g\" <F1>"));
-  const Box window = OuterBox(screen::CurrentWindow);
+  const Box window = OuterBox(screen::Screen().currentWindow);
   const std::vector<std::uint8_t> inOneGo = Pixels(window);
   EXPECT_GT(CountColour(CurveArea(), settings::GraphColour(1)), 100);
   EXPECT_GT(CountColour(CurveArea(), settings::GraphColour(2)), 100);
@@ -326,8 +328,8 @@ TEST_F(Graph, ADrawingStoppedAndResumedLooksLikeOneDrawnInOneGo) {
 TEST_F(Graph, F6TwiceGivesBackTheEmptyScaledAxes) {
   FallingBody();
   EXPECT_TRUE(Play("\"g\" shot entered.png <F1> <Space> <F6> shot unscaled.png <F6>"));
-  EXPECT_TRUE(Sections.ScaledAxes);
-  EXPECT_FALSE(CanResume);
+  EXPECT_TRUE(Session().sections.ScaledAxes);
+  EXPECT_FALSE(Session().graph.canResume);
   const Box screen{0, 0, screen::ScreenMaxX() + 1, screen::ScreenMaxY() + 1};
   EXPECT_TRUE(ScreenBox(screen) == PngBox("entered.png", screen));
   EXPECT_FALSE(PngBox("unscaled.png", screen) == PngBox("entered.png", screen));
@@ -335,18 +337,18 @@ TEST_F(Graph, F6TwiceGivesBackTheEmptyScaledAxes) {
 
 TEST_F(Graph, WithF5EveryStepPlotsOnePoint) {
   EXPECT_TRUE(Play("\"g\" <F5>"));
-  EXPECT_TRUE(Sections.PlotPoints);
+  EXPECT_TRUE(Session().sections.PlotPoints);
   EXPECT_TRUE(Play("\"g\" <F5> <F5>"));
-  EXPECT_FALSE(Sections.PlotPoints);
+  EXPECT_FALSE(Session().sections.PlotPoints);
 
   // Drawn without the section's keys: a step that draws a line changes
   // several pixels, one that plots its point only that point.
   Model("T := 0", "T := T + 1\nY := T\nIF T > 60 THEN STOP");
   View("T", 0, 100, {{"Y", 0, 100}});
   CompileModel();
-  ASSERT_TRUE(workbench::Model.Compiled);
+  ASSERT_TRUE(workbench::Session().model.Compiled);
   for (const bool points : {true, false}) {
-    Sections.PlotPoints = points;
+    Session().sections.PlotPoints = points;
     RedrawAxes(true);
     StartDrawing();
     int steps = 0, single = 0;
@@ -369,7 +371,7 @@ TEST_F(Graph, AClearScreenEmptiesThePlotAreaAndTheCurveStartsAgainWithoutALine) 
           std::string("T := T + 1\nY := T\n") + (clear ? "IF T = 5 THEN CLEARSCREEN\n" : "") + "IF T > 8 THEN STOP");
     EXPECT_TRUE(Play("\"g\" <F1>"));
     screen::SelectGraphRange(1);
-    const screen::WindowRecord& w = screen::CurrentWindow;
+    const screen::WindowRecord& w = screen::Screen().currentWindow;
     const int x5 = w.innerX + screen::WorldToPixelX(R(5));
     const int y5 = w.innerY + screen::WorldToPixelY(R(5));
     const Box area = CurveArea();
@@ -377,8 +379,8 @@ TEST_F(Graph, AClearScreenEmptiesThePlotAreaAndTheCurveStartsAgainWithoutALine) 
     EXPECT_EQ(CountColour(leftOf5, settings::GraphColour(1)) == 0, clear) << clear;
     EXPECT_EQ(PixelAt(x5, y5), settings::GraphColour(1)) << clear;
     // The labels are back after the clearing.
-    EXPECT_EQ(LastXLabelLength, 1);
-    EXPECT_EQ(LastLegendLength, 1);
+    EXPECT_EQ(Session().graph.lastXLabelLength, 1);
+    EXPECT_EQ(Session().graph.lastLegendLength, 1);
   }
 }
 
@@ -390,7 +392,7 @@ TEST_F(Graph, EachPassOfTheLoopOverRunsStartsItsCurveAfresh) {
   EXPECT_TRUE(Play("\"g\" <F1>"));
   EXPECT_TRUE(RunStopped());
   screen::SelectGraphRange(1);
-  const screen::WindowRecord& w = screen::CurrentWindow;
+  const screen::WindowRecord& w = screen::Screen().currentWindow;
   const Box area = CurveArea();
   int onTheLines = 0;
   for (int k = 1; k <= 3; ++k) {
@@ -425,7 +427,7 @@ TEST_F(Graph, HAndADigitFireAnEventAndTheDrawingGoesOn) {
     EXPECT_TRUE(RunStopped()) << c.keys;
     const auto& values = workbench::TheRun().current.values;
     EXPECT_EQ((values[engine::FindVariable(workbench::TheRun(), "X")] - values[engine::FindVariable(workbench::TheRun(), "T")]).ToDouble(), c.xMinusT) << c.keys;
-    EXPECT_EQ(workbench::Model.ModelStatus, 0) << c.keys;
+    EXPECT_EQ(workbench::Session().model.ModelStatus, 0) << c.keys;
   }
 }
 
@@ -433,11 +435,11 @@ TEST_F(Graph, HAndADigitFireAnEventAndTheDrawingGoesOn) {
 
 TEST_F(Graph, F1WithoutAnXVariableSaysSo) {
   FallingBody();
-  ViewSettings.xName.Assign("");
+  Session().viewSettings.xName.Assign("");
   // The message waits for its key.
   EXPECT_TRUE(Play("\"g\" <F1>"));
-  EXPECT_TRUE(Help.HelpShown);
-  EXPECT_EQ(Help.HelpLines[1], " Der er ikke valgt nogen abscisse.");
+  EXPECT_TRUE(Session().help.HelpShown);
+  EXPECT_EQ(Session().help.HelpLines[1], " Der er ikke valgt nogen abscisse.");
   EXPECT_EQ(workbench::TheRun().stepNumber, 0);
 }
 
@@ -445,19 +447,19 @@ TEST_F(Graph, ARunTimeFaultShowsItsMessageAndThenThatTheCalculationsStopped) {
   Model("X := 3\nT := 0", "T := T + 1\nX := X - 1\nY := 1 / X");
   View("T", 0, 10, {{"Y", -5, 5}});
   EXPECT_TRUE(Play("\"g\" <F1>"));
-  EXPECT_TRUE(Help.HelpShown);
-  EXPECT_EQ(Help.HelpLines[1], " Division med 0.");
-  EXPECT_EQ(workbench::Model.ModelStatus, 0x0500);
+  EXPECT_TRUE(Session().help.HelpShown);
+  EXPECT_EQ(Session().help.HelpLines[1], " Division med 0.");
+  EXPECT_EQ(workbench::Session().model.ModelStatus, 0x0500);
 
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.01 <Space>"));
-  EXPECT_FALSE(Help.HelpShown);
-  EXPECT_EQ(workbench::Model.ModelStatus, 0);
-  EXPECT_FALSE(CanResume);
+  EXPECT_FALSE(Session().help.HelpShown);
+  EXPECT_EQ(workbench::Session().model.ModelStatus, 0);
+  EXPECT_FALSE(Session().graph.canResume);
   EXPECT_EQ(workbench::TheRun().stepNumber, 3);
   EXPECT_TRUE(StripShows(GraphStatus::Stopped));
   // F1 starts the run again.
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.01 <Space> <F1>"));
-  EXPECT_TRUE(Help.HelpShown);
+  EXPECT_TRUE(Session().help.HelpShown);
 }
 
 TEST_F(Graph, AStartThatFailsShowsTheFaultAtOnce) {
@@ -465,15 +467,15 @@ TEST_F(Graph, AStartThatFailsShowsTheFaultAtOnce) {
   View("X", 0, 10, {{"X", 0, 10}});
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.01 <Space>"));
   EXPECT_EQ(workbench::TheRun().stepNumber, 0);
-  EXPECT_FALSE(CanResume);
+  EXPECT_FALSE(Session().graph.canResume);
   EXPECT_TRUE(StripShows(GraphStatus::Stopped));
 }
 
 TEST_F(Graph, CompileErrorsLeadToTheEditorInstead) {
   Model("X := 1", "X := (X +");
   EXPECT_TRUE(Play("\"g\""));
-  EXPECT_EQ(Sections.CurrentSection, ModelSection);
-  EXPECT_EQ(Sections.SavedGraphMode, 0);
+  EXPECT_EQ(Session().sections.CurrentSection, ModelSection);
+  EXPECT_EQ(Session().sections.SavedGraphMode, 0);
 }
 
 // --- help -------------------------------------------------------------------------
@@ -491,11 +493,12 @@ TEST_F(Graph, AltF2ExplainsF5AndF6WithTheirPresentChoice) {
   for (const Case& c : cases) {
     // The help waits for its key.
     EXPECT_TRUE(Play(c.keys)) << c.keys;
-    EXPECT_TRUE(Help.HelpShown);
+    EXPECT_TRUE(Session().help.HelpShown);
     const std::vector<std::string> expected = {
         "", " F5 Skift mellem punkt- og linie-", c.drawing, "", " F6 Skift mellem skalerede og",
         "    uskalerede akser", c.axes, ""};
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Help.HelpLines[i], expected[i]) << c.keys << i;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(Session().help.HelpLines[i], expected[i]) << c.keys << i;
   }
 }
 
@@ -520,15 +523,15 @@ TEST_F(Graph, HelpThatStaysOpenIsClosedByKeysThatDrawOverTheWholeWidth) {
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(Play(c.keys)) << c.keys;
-    EXPECT_EQ(Help.HelpShown, c.helpShown) << c.keys;
-    EXPECT_EQ(Help.HelpKey, c.helpKey) << c.keys;
-    EXPECT_EQ(Sections.CurrentSection, GraphSection) << c.keys;
+    EXPECT_EQ(Session().help.HelpShown, c.helpShown) << c.keys;
+    EXPECT_EQ(Session().help.HelpKey, c.helpKey) << c.keys;
+    EXPECT_EQ(Session().sections.CurrentSection, GraphSection) << c.keys;
   }
   // Alt-F1 and Alt-F7 do not leave the section, which would keep the picture.
   EXPECT_TRUE(Play("\"g\" <Alt-F7> <Alt-F1> \"x\" <Alt-F1>"));
-  EXPECT_EQ(Sections.SavedGraphMode, 0);
-  EXPECT_TRUE(Help.HelpShown);
-  EXPECT_EQ(Help.HelpLines[0], " Hj\x91lp til GRAF.");
+  EXPECT_EQ(Session().sections.SavedGraphMode, 0);
+  EXPECT_TRUE(Session().help.HelpShown);
+  EXPECT_EQ(Session().help.HelpLines[0], " Hj\x91lp til GRAF.");
 }
 
 // --- variables and ranges --------------------------------------------------------
@@ -561,16 +564,16 @@ TEST_F(Graph, F2F3AndF4KeepTheDrawingOnlyWhenNothingChanged) {
     EXPECT_TRUE(Play(std::string("\"g\" <F1> wait 0.01 ") + c.keys)) << c.keys;
     EXPECT_EQ(CountColour(CurveArea(), settings::GraphColour(1)) > 0, c.keepsCurves) << c.keys;
   }
-  EXPECT_EQ(ViewSettings.yMin[0], R(10));
-  EXPECT_EQ(screen::GraphRanges[1].yMin, R(10));
+  EXPECT_EQ(Session().viewSettings.yMin[0], R(10));
+  EXPECT_EQ(screen::Screen().graphRanges[1].yMin, R(10));
 }
 
 TEST_F(Graph, RemovingACurvesNameRemovesItFromTheLegend) {
   FallingBody();
   // The third answer is curve 2's name.
   EXPECT_TRUE(Play("\"g\" <F2> <Enter> <Enter> <Del> <Enter> <Enter>"));
-  EXPECT_TRUE(ViewSettings.yNames[1].Empty());
-  EXPECT_EQ(LastLegendLength, 1);
+  EXPECT_TRUE(Session().viewSettings.yNames[1].Empty());
+  EXPECT_EQ(Session().graph.lastLegendLength, 1);
 }
 
 // --- leaving and coming back --------------------------------------------------------
@@ -595,9 +598,9 @@ TEST_F(Graph, LeavingAndComingBackShowsTheSamePicture) {
     EXPECT_TRUE(Play(std::string("\"g\" ") + c.windows + " <F1> shot drawn.png " + c.away +
                      " <Ctrl-Right> <Ctrl-Left>"))
         << what;
-    EXPECT_EQ(Sections.CurrentSection, GraphSection) << what;
-    EXPECT_EQ(Sections.SavedGraphMode, Sections.WindowMode) << what;
-    const Box window = OuterBox(screen::CurrentWindow);
+    EXPECT_EQ(Session().sections.CurrentSection, GraphSection) << what;
+    EXPECT_EQ(Session().sections.SavedGraphMode, Session().sections.WindowMode) << what;
+    const Box window = OuterBox(screen::Screen().currentWindow);
     EXPECT_EQ(window.width, *c.windows ? screen::ScreenMaxX() + 1 : screen::ScreenMaxX() / 2 + 1) << what;
     if (c.overdrawn) {
       EXPECT_FALSE(PngBox("away.png", window) == PngBox("drawn.png", window)) << what;
@@ -656,23 +659,23 @@ TEST_F(Graph, APacedRunMeetsAScriptsKeysAtTheStepsItsWaitsSay) {
   };
   for (const Case& c : cases) {
     platform::DeleteFile("SKUB.TAB");
-    settings::Pace = 100;
+    settings::Settings().pace = 100;
     EXPECT_TRUE(Play(c.keys)) << c.keys;
     EXPECT_TRUE(RunStopped()) << c.keys;
     EXPECT_NEAR(PushedStep(), c.pushedAt, 1) << c.keys;
-    EXPECT_EQ(settings::Pace, c.paceAfter) << c.keys;
+    EXPECT_EQ(settings::Settings().pace, c.paceAfter) << c.keys;
   }
 }
 
 TEST_F(Graph, SpaceStopsAPacedRunInTimeAndTheResumedPictureIsTheOneDrawnInOneGo) {
   FallingBody();
   ASSERT_TRUE(Play("\"g\" <F1>"));
-  const Box window = OuterBox(screen::CurrentWindow);
+  const Box window = OuterBox(screen::Screen().currentWindow);
   const std::vector<std::uint8_t> inOneGo = Pixels(window);
-  settings::Pace = 100;
+  settings::Settings().pace = 100;
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.5 <Space>"));
   EXPECT_NEAR(workbench::TheRun().stepNumber, 51, 1);
-  EXPECT_TRUE(CanResume);
+  EXPECT_TRUE(Session().graph.canResume);
   EXPECT_TRUE(Play("\"g\" <F1> wait 0.5 <Space> wait 1 <Space> wait 10"));
   EXPECT_TRUE(RunStopped());
   EXPECT_TRUE(Pixels(window) == inOneGo);
@@ -680,11 +683,11 @@ TEST_F(Graph, SpaceStopsAPacedRunInTimeAndTheResumedPictureIsTheOneDrawnInOneGo)
 
 TEST_F(Graph, TheStripShowsThePaceWhileARunIsDrawn) {
   Oscillator();
-  settings::Pace = 100;
+  settings::Settings().pace = 100;
   // The script ends while the run is being drawn.
   EXPECT_TRUE(Play("\"g\" <F1> \"+\" \"+\" \"-\" wait 0.2"));
   EXPECT_FALSE(RunStopped());
-  EXPECT_EQ(settings::Pace, 200);
+  EXPECT_EQ(settings::Settings().pace, 200);
   const std::vector<std::uint8_t> strip = Pixels(StripBox());
   ShowPace();
   EXPECT_TRUE(Pixels(StripBox()) == strip) << "Tempo 200";
@@ -707,9 +710,9 @@ TEST_F(Graph, TheStripShowsThePaceOfTheNextRunWhereTheRowIsFree) {
       {"\"g\" <F1> wait 0.2 <Space> <F7> \"-\"", 50, GraphStatus::KeyLines},
   };
   for (const Case& c : cases) {
-    settings::Pace = 100;
+    settings::Settings().pace = 100;
     EXPECT_TRUE(Play(c.keys)) << c.keys;
-    EXPECT_EQ(settings::Pace, c.paceAfter) << c.keys;
+    EXPECT_EQ(settings::Settings().pace, c.paceAfter) << c.keys;
     EXPECT_TRUE(StripShows(c.strip)) << c.keys;
   }
 }
@@ -728,20 +731,20 @@ TEST_F(Graph, TheDemonstrationDrawsOneHundredAndFiftyStepsWithoutKeys) {
 TEST_F(Graph, TheDemonstrationDrawsAtThePaceAndTakesOnlyPlusAndMinus) {
   Model("T := 0", "T := T + 1");
   View("T", 0, 200, {{"T", 0, 200}});
-  settings::Pace = 100;
+  settings::Settings().pace = 100;
   Keys("wait 5");
   const std::int64_t start = platform::SteadyMilliseconds();
   EXPECT_FALSE(RunsOut([] { GraphView(true); }));
   EXPECT_NEAR(static_cast<double>(platform::SteadyMilliseconds() - start), 1500, 20);
   // Another key is left for what follows, and the rest is drawn at once.
   Keys("\"+\" \"x\" wait 5");
-  Key.LastChar = 32;
+  Session().key.LastChar = 32;
   const std::int64_t again = platform::SteadyMilliseconds();
   EXPECT_FALSE(RunsOut([] { GraphView(true); }));
   EXPECT_EQ(platform::SteadyMilliseconds(), again);
   EXPECT_EQ(workbench::TheRun().stepNumber, 152);
-  EXPECT_EQ(settings::Pace, 200);
-  EXPECT_EQ(Key.LastChar, 32);
+  EXPECT_EQ(settings::Settings().pace, 200);
+  EXPECT_EQ(Session().key.LastChar, 32);
   EXPECT_EQ(screen::PeekKey(), 'x');
 }
 

@@ -18,8 +18,10 @@
 #include "platform/heap.h"
 #include "workbench/help_window.h"
 #include "workbench/model_services.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 #include "data_files.h"
+#include "workbench_fixture.h"
 
 namespace vimra::workbench {
 namespace {
@@ -115,16 +117,10 @@ TEST(HelpFiles, AreCodePage865TextWithCrLfLines) {
 }
 
 TEST(HelpFiles, HelpWindowReadsTheSectionsAsWritten) {
-  // The help window reads from the home directory; it is put back however
-  // the test ends.
-  struct HomeGuard {
-    std::string home = Startup.HomeDirectory;
-    ~HomeGuard() {
-      Startup.HomeDirectory = home;
-      ClearHelpLines();
-    }
-  } guard;
-  Startup.HomeDirectory = DataFolder;
+  // The help window reads from the home directory, which this case's own
+  // session names.
+  const testing::OwnSession session;
+  Session().startup.HomeDirectory = DataFolder;
   for (const HelpFile& file : Files) {
     const std::vector<std::string> lines = SplitCrLfLines(ReadDataFile(file.name));
     const std::string stem = file.name.substr(0, file.name.size() - 3);  // "hjaelp."
@@ -136,7 +132,7 @@ TEST(HelpFiles, HelpWindowReadsTheSectionsAsWritten) {
       for (std::size_t i = 0; i < section.size(); ++i) {
         std::string shown = section[i];
         if (!shown.empty() && shown[0] == '\x10') shown[0] = '\x1a';
-        EXPECT_EQ(Help.HelpLines[i], shown);
+        EXPECT_EQ(Session().help.HelpLines[i], shown);
       }
     }
   }

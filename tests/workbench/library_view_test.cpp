@@ -16,6 +16,7 @@
 #include "platform/png.h"
 #include "platform/real6.h"
 #include "platform/safe_files.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/error_display.h"
@@ -23,6 +24,7 @@
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
 #include "workbench/recovery.h"
+#include "workbench/session.h"
 #include "workbench/text_editor.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
@@ -43,7 +45,7 @@ class Library : public testing::WorkbenchTest {
     home_ = fs::current_path();
     fs::remove_all("bibliotek");
     fs::create_directory("bibliotek");
-    settings::ModelLibrary = "bibliotek";
+    settings::Settings().modelLibrary = "bibliotek";
     EnterModelSystem(SystemPurpose::Building);
     ASSERT_EQ(fs::current_path(), home_ / "bibliotek");
   }
@@ -55,10 +57,10 @@ class Library : public testing::WorkbenchTest {
   // The DISK section in window 1, from the model-system loop, with the
   // keys until they run out (false: the loop ended first).
   static bool Disk(std::string_view keys) {
-    Sections.CurrentSection = DiskSection;
+    Session().sections.CurrentSection = DiskSection;
     Keys(keys);
-    Key.LastChar = 32;
-    Key.LastScan = 0;
+    Session().key.LastChar = 32;
+    Session().key.LastScan = 0;
     return RunsOut([] { ModelSystemLoop(false); });
   }
 
@@ -82,28 +84,28 @@ class Library : public testing::WorkbenchTest {
   }
 
   static void SetTexts(std::string_view values, std::string_view model) {
-    SetText(Model.ValuesText, values);
-    SetText(Model.ModelText, model);
+    SetText(Session().model.ValuesText, values);
+    SetText(Session().model.ModelText, model);
   }
 
   // A view choice that is not the reset one, in every field.
   // The model GAMMEL, changed and not saved.
   static void ChangeTheModel() {
-    SetText(Model.ValuesText, "X := 1\r\n\x1a");
-    SetText(Model.ModelText, "X := 2\r\n\x1a");
+    SetText(Session().model.ValuesText, "X := 1\r\n\x1a");
+    SetText(Session().model.ModelText, "X := 2\r\n\x1a");
     ChooseView();
-    Model.ModelName = "GAMMEL";
-    Model.Unsaved = true;
+    Session().model.ModelName = "GAMMEL";
+    Session().model.Unsaved = true;
   }
 
   static void ChooseView() {
-    ViewSettings.xName.Assign("T");
-    ViewSettings.yNames[0].Assign("X");
-    ViewSettings.yNames[2].Assign("V\x92RDI");
-    ViewSettings.xMin = platform::Real6::FromInt(-5);
-    ViewSettings.xMax = platform::Real6::FromDouble(2.5);
-    ViewSettings.yMin[1] = platform::Real6::FromInt(3);
-    ViewSettings.yMax[2] = platform::Real6::FromInt(1000);
+    Session().viewSettings.xName.Assign("T");
+    Session().viewSettings.yNames[0].Assign("X");
+    Session().viewSettings.yNames[2].Assign("V\x92RDI");
+    Session().viewSettings.xMin = platform::Real6::FromInt(-5);
+    Session().viewSettings.xMax = platform::Real6::FromDouble(2.5);
+    Session().viewSettings.yMin[1] = platform::Real6::FromInt(3);
+    Session().viewSettings.yMax[2] = platform::Real6::FromInt(1000);
   }
 
   // The pixels of the help window, where messages are shown, in a picture.
@@ -111,7 +113,7 @@ class Library : public testing::WorkbenchTest {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgb;
     if (!platform::ReadPng(picture, width, height, rgb)) return {};
-    const screen::WindowRecord& w = screen::WindowTable[4];
+    const screen::WindowRecord& w = screen::Screen().windowTable[4];
     std::vector<std::uint8_t> pixels;
     for (int y = w.outerY; y < w.outerY + w.outerHeight && y < height; ++y)
       for (int x = w.outerX; x < w.outerX + w.outerWidth && x < width; ++x)
@@ -122,12 +124,12 @@ class Library : public testing::WorkbenchTest {
   // Whether the picture a script's "shot message.png" took shows the
   // message of code, as ErrorMessage shows it over the same window.
   static bool ShowedMessage(std::uint16_t code) {
-    const screen::WindowRecord shown = screen::WindowTable[4];
+    const screen::WindowRecord shown = screen::Screen().windowTable[4];
     const std::vector<std::uint8_t> actual = MessagePixels("message.png");
     fs::remove("message.png");
     Keys("shot expected-message.png <Space>");
     ErrorMessage(code);
-    const screen::WindowRecord& expected = screen::WindowTable[4];
+    const screen::WindowRecord& expected = screen::Screen().windowTable[4];
     return !actual.empty() && shown.outerX == expected.outerX && shown.outerY == expected.outerY &&
            shown.outerHeight == expected.outerHeight && actual == MessagePixels("expected-message.png");
   }
@@ -142,8 +144,8 @@ class Library : public testing::WorkbenchTest {
 
   // The same in the cells of a text row, as WriteAt fills them.
   static int InkInCells(int column, int row, int columns, int colour) {
-    return InkIn(column * screen::CellWidth, (row - 1) * screen::CellHeight,
-                 (column + columns) * screen::CellWidth - 1, row * screen::CellHeight - 1, colour);
+    return InkIn(column * screen::Screen().cellWidth, (row - 1) * screen::Screen().cellHeight,
+                 (column + columns) * screen::Screen().cellWidth - 1, row * screen::Screen().cellHeight - 1, colour);
   }
 
   fs::path home_;
@@ -155,12 +157,12 @@ constexpr std::string_view ValuesTextBytes = "X := 1\r\nV := 0\r\nDT := 0.1\r\n\
 TEST_F(Library, SavingAndLoadingKeepTheThreeFilesByteForByte) {
   SetTexts(ValuesTextBytes, ModelTextBytes);
   ChooseView();
-  const Bytes view = ViewSettingsToBytes(ViewSettings);
-  Model.Unsaved = true;
+  const Bytes view = ViewSettingsToBytes(Session().viewSettings);
+  Session().model.Unsaved = true;
   // Bølge, typed in the section.
   EXPECT_TRUE(Disk("<F8> \"B\xc3\xb8lge\" <Enter>"));
-  EXPECT_FALSE(Model.Unsaved);
-  EXPECT_EQ(Model.ModelName, "B\x9blge");
+  EXPECT_FALSE(Session().model.Unsaved);
+  EXPECT_EQ(Session().model.ModelName, "B\x9blge");
   EXPECT_EQ(Entries(), (std::set<std::string>{"Boelge.mod", "Boelge.vrd", "Boelge.par"}));
   EXPECT_EQ(Contents("BOELGE.MOD"), ModelTextBytes.substr(0, ModelTextBytes.size() - 1));
   EXPECT_EQ(Contents("BOELGE.VRD"), ValuesTextBytes.substr(0, ValuesTextBytes.size() - 1));
@@ -168,58 +170,58 @@ TEST_F(Library, SavingAndLoadingKeepTheThreeFilesByteForByte) {
   EXPECT_EQ(parameters, std::string(view.begin(), view.end()));
   EXPECT_EQ(parameters.size(), 112u);
   // The model in memory is listed under its own name.
-  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"B\x9dLGE"});
+  EXPECT_EQ(Session().catalogue.names, std::vector<std::string>{"B\x9dLGE"});
 
   // Something else in memory; F9 and Enter on the only name bring the model
   // back, and the window goes on with its MODEL text.
   SetTexts("\r\n\x1a", "Z := 0\r\n\x1a");
   ResetViewSettings();
-  Model.Compiled = true;
-  Model.ModelName.clear();
+  Session().model.Compiled = true;
+  Session().model.ModelName.clear();
   EXPECT_TRUE(Disk("<F9> <Enter>"));
-  EXPECT_EQ(TextView(Model.ModelText), ModelTextBytes);
-  EXPECT_EQ(TextView(Model.ValuesText), ValuesTextBytes);
-  EXPECT_EQ(ViewSettingsToBytes(ViewSettings), view);
-  EXPECT_EQ(Model.ModelName, "BOELGE");
-  EXPECT_FALSE(Model.Unsaved);
-  EXPECT_FALSE(Model.Compiled);
-  EXPECT_EQ(Model.ModelStatus, 0);
-  EXPECT_EQ(Sections.CurrentSection, ModelSection);
+  EXPECT_EQ(TextView(Session().model.ModelText), ModelTextBytes);
+  EXPECT_EQ(TextView(Session().model.ValuesText), ValuesTextBytes);
+  EXPECT_EQ(ViewSettingsToBytes(Session().viewSettings), view);
+  EXPECT_EQ(Session().model.ModelName, "BOELGE");
+  EXPECT_FALSE(Session().model.Unsaved);
+  EXPECT_FALSE(Session().model.Compiled);
+  EXPECT_EQ(Session().model.ModelStatus, 0);
+  EXPECT_EQ(Session().sections.CurrentSection, ModelSection);
   EXPECT_EQ(screen::CurrentWindowNumber(), 1);
-  EXPECT_EQ(screen::CurrentWindow.title, "MODEL");
+  EXPECT_EQ(screen::Screen().currentWindow.title, "MODEL");
 }
 
 TEST_F(Library, ADanishLetterIsSpelledInTheCaseOfTheNameAndTheOldSpellingStillLoads) {
   SetTexts(ValuesTextBytes, ModelTextBytes);
-  Model.Unsaved = true;
+  Session().model.Unsaved = true;
   EXPECT_TRUE(Disk("<F8> \"D\xc3\x86MPFJ\" <Enter>"));
   EXPECT_EQ(Entries(), (std::set<std::string>{"DAEMPFJ.mod", "DAEMPFJ.vrd", "DAEMPFJ.par"}));
-  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"D\x92MPFJ"});
+  EXPECT_EQ(Session().catalogue.names, std::vector<std::string>{"D\x92MPFJ"});
   // So does the search pattern.
   EXPECT_TRUE(Disk("<F10> \"d\xc3\xa6*\" <Enter>"));
-  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"D\x92MPFJ"});
+  EXPECT_EQ(Session().catalogue.names, std::vector<std::string>{"D\x92MPFJ"});
 
   // Files saved as DaeMPFJ: listed under their file's name when another
   // model is in memory, and found under the model's own.
   for (const std::string& file : Entries()) fs::remove(file);
   Put("DaeMPFJ.mod", "X := 2\r\n");
   Put("DaeMPFJ.vrd", "X := 1\r\n");
-  Model.ModelName = "ANDEN";
+  Session().model.ModelName = "ANDEN";
   EXPECT_TRUE(Disk(""));
-  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"DAEMPFJ"});
-  WorkString = "D\x92MPFJ";
+  EXPECT_EQ(Session().catalogue.names, std::vector<std::string>{"DAEMPFJ"});
+  Session().input.workString = "D\x92MPFJ";
   ModelFileAction(FileAction::LoadQuietly);
-  EXPECT_EQ(TextView(Model.ModelText), "X := 2\r\n\x1a");
-  EXPECT_EQ(Model.ModelName, "D\x92MPFJ");
+  EXPECT_EQ(TextView(Session().model.ModelText), "X := 2\r\n\x1a");
+  EXPECT_EQ(Session().model.ModelName, "D\x92MPFJ");
   // Saved again under its name, it replaces those files, with no second
   // spelling beside them.
-  SetText(Model.ModelText, "X := 3\r\n\x1a");
-  Model.Unsaved = true;
+  SetText(Session().model.ModelText, "X := 3\r\n\x1a");
+  Session().model.Unsaved = true;
   EXPECT_TRUE(Disk("<F8> <Enter>"));
-  EXPECT_FALSE(Model.Unsaved);
+  EXPECT_FALSE(Session().model.Unsaved);
   EXPECT_EQ(Entries(), (std::set<std::string>{"DaeMPFJ.mod", "DaeMPFJ.vrd", "DAEMPFJ.par"}));
   EXPECT_EQ(Contents("DaeMPFJ.mod"), "X := 3\r\n");
-  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"D\x92MPFJ"});
+  EXPECT_EQ(Session().catalogue.names, std::vector<std::string>{"D\x92MPFJ"});
 
   // Files named with the letter itself, as a DOS machine saved them, are
   // the model's as long as it has no others: listed, loaded, saved over and
@@ -227,15 +229,15 @@ TEST_F(Library, ADanishLetterIsSpelledInTheCaseOfTheNameAndTheOldSpellingStillLo
   for (const std::string& file : Entries()) fs::remove(file);
   Put("D\x92MPFJ.MOD", "X := 4\r\n");
   Put("D\x92MPFJ.VRD", "X := 1\r\n");
-  Model.ModelName = "ANDEN";
+  Session().model.ModelName = "ANDEN";
   EXPECT_TRUE(Disk("<F9> <Enter>"));
-  EXPECT_EQ(TextView(Model.ModelText), "X := 4\r\n\x1a");
-  EXPECT_EQ(Model.ModelName, "D\x92MPFJ");
-  Model.Unsaved = true;
+  EXPECT_EQ(TextView(Session().model.ModelText), "X := 4\r\n\x1a");
+  EXPECT_EQ(Session().model.ModelName, "D\x92MPFJ");
+  Session().model.Unsaved = true;
   EXPECT_TRUE(Disk("<F8> <Enter>"));
-  EXPECT_FALSE(Model.Unsaved);
+  EXPECT_FALSE(Session().model.Unsaved);
   EXPECT_EQ(Entries(), (std::set<std::string>{"D\xc3\x86MPFJ.MOD", "D\xc3\x86MPFJ.VRD", "D\xc3\x86MPFJ.par"}));
-  WorkString = "D\x92MPFJ";
+  Session().input.workString = "D\x92MPFJ";
   ModelFileAction(FileAction::Delete);
   EXPECT_EQ(Entries(), std::set<std::string>{});
 }
@@ -243,21 +245,21 @@ TEST_F(Library, ADanishLetterIsSpelledInTheCaseOfTheNameAndTheOldSpellingStillLo
 TEST_F(Library, TextsAreSavedInUtf8WhenTheSettingsSaySo) {
   SetTexts(ValuesTextBytes, ModelTextBytes);
   ChooseView();
-  const Bytes view = ViewSettingsToBytes(ViewSettings);
-  settings::TextFilesInUtf8 = true;
-  Model.Unsaved = true;
+  const Bytes view = ViewSettingsToBytes(Session().viewSettings);
+  settings::Settings().textFilesInUtf8 = true;
+  Session().model.Unsaved = true;
   EXPECT_TRUE(Disk("<F8> \"utf\" <Enter>"));
-  settings::TextFilesInUtf8 = false;
+  settings::Settings().textFilesInUtf8 = false;
   EXPECT_EQ(Contents("UTF.MOD"), "X, V := INTEGRATE(V, -X, EULER)\r\n\r\nY := X * 2 \xc3\xa6\xc3\xb8\xc3\xa5\r\n");
   EXPECT_EQ(Contents("UTF.VRD"), ValuesTextBytes.substr(0, ValuesTextBytes.size() - 1));
   const std::string parameters = Contents("UTF.PAR");
   EXPECT_EQ(parameters, std::string(view.begin(), view.end()));
 
   SetTexts("\r\n\x1a", "\r\n\x1a");
-  WorkString = "UTF";
+  Session().input.workString = "UTF";
   ModelFileAction(FileAction::LoadQuietly);
-  EXPECT_EQ(TextView(Model.ModelText), ModelTextBytes);
-  EXPECT_EQ(TextView(Model.ValuesText), ValuesTextBytes);
+  EXPECT_EQ(TextView(Session().model.ModelText), ModelTextBytes);
+  EXPECT_EQ(TextView(Session().model.ValuesText), ValuesTextBytes);
 }
 
 TEST_F(Library, AFileTooLargeForAnyTextIsRefusedAndTheModelStays) {
@@ -265,13 +267,13 @@ TEST_F(Library, AFileTooLargeForAnyTextIsRefusedAndTheModelStays) {
   Put("stor.vrd", "X := 1\r\n");
   Put("stor.mod", std::string(LargestModelFile + 1, 'x'));
   Keys("shot message.png <Space>");
-  WorkString = "STOR";
+  Session().input.workString = "STOR";
   ModelFileAction(FileAction::LoadQuietly);
   EXPECT_TRUE(ShowedMessage(FileTooLarge));
-  EXPECT_EQ(TextView(Model.ModelText), "X := 2\r\n\x1a");
-  EXPECT_EQ(TextView(Model.ValuesText), "X := 1\r\n\x1a");
-  EXPECT_EQ(Model.ModelName, "GAMMEL");
-  EXPECT_TRUE(Model.Unsaved);
+  EXPECT_EQ(TextView(Session().model.ModelText), "X := 2\r\n\x1a");
+  EXPECT_EQ(TextView(Session().model.ValuesText), "X := 1\r\n\x1a");
+  EXPECT_EQ(Session().model.ModelName, "GAMMEL");
+  EXPECT_TRUE(Session().model.Unsaved);
 }
 
 TEST_F(Library, OnlyARetypedNameOfAnExistingModelAsksBeforeOverwriting) {
@@ -282,15 +284,15 @@ TEST_F(Library, OnlyARetypedNameOfAnExistingModelAsksBeforeOverwriting) {
   Put("Fjeder.Par", std::string(112, '\0'));
   const std::set<std::string> files = Entries();
   EnterModelSystem(SystemPurpose::Building);
-  WorkString = "FJEDER";
+  Session().input.workString = "FJEDER";
   ModelFileAction(FileAction::LoadQuietly);
-  ASSERT_EQ(Model.ModelName, "FJEDER");
+  ASSERT_EQ(Session().model.ModelName, "FJEDER");
   SetTexts("V := 1\r\n\x1a", "ny\r\n\x1a");
-  Model.Unsaved = true;
+  Session().model.Unsaved = true;
   EXPECT_TRUE(Disk("<F8> <Enter>"));
   EXPECT_EQ(Entries(), files);
   EXPECT_EQ(Contents("fjeder.MOD"), "ny\r\n");
-  EXPECT_FALSE(Model.Unsaved);
+  EXPECT_FALSE(Session().model.Unsaved);
 
   struct Case {
     const char* keys;
@@ -304,10 +306,10 @@ TEST_F(Library, OnlyARetypedNameOfAnExistingModelAsksBeforeOverwriting) {
   for (const Case& c : cases) {
     Put("fjeder.MOD", "ny\r\n");
     SetTexts("V := 1\r\n\x1a", "nyere\r\n\x1a");
-    Model.Unsaved = true;
+    Session().model.Unsaved = true;
     EXPECT_TRUE(Disk(c.keys)) << c.keys;
     EXPECT_EQ(Contents("FJEDER.MOD"), c.model) << c.keys;
-    EXPECT_EQ(Model.Unsaved, c.unsaved) << c.keys;
+    EXPECT_EQ(Session().model.Unsaved, c.unsaved) << c.keys;
     EXPECT_EQ(Entries(), files) << c.keys;
   }
   EXPECT_TRUE(MatchesFixture("overwrite-question.png", true));
@@ -315,7 +317,7 @@ TEST_F(Library, OnlyARetypedNameOfAnExistingModelAsksBeforeOverwriting) {
   // A name of no model asks nothing.
   EXPECT_TRUE(Disk("<F8> \"ny\" <Enter>"));
   EXPECT_EQ(Contents("NY.MOD"), "nyere\r\n");
-  EXPECT_EQ(Model.ModelName, "ny");
+  EXPECT_EQ(Session().model.ModelName, "ny");
 }
 
 TEST_F(Library, AnEmptyModelIsNotSavedAndNothingIsAsked) {
@@ -352,8 +354,8 @@ TEST_F(Library, ANameOfOtherCharactersIsRefused) {
     EXPECT_FALSE(RunsOut([&] { ModelFileAction(action); })) << static_cast<int>(action);
     EXPECT_TRUE(ShowedMessage(7)) << static_cast<int>(action);
     EXPECT_EQ(Entries(), std::set<std::string>{"a_b.mod"}) << static_cast<int>(action);
-    EXPECT_EQ(TextView(Model.ModelText), "X := 2\r\n\x1a") << static_cast<int>(action);
-    EXPECT_EQ(Model.ModelName, "") << static_cast<int>(action);
+    EXPECT_EQ(TextView(Session().model.ModelText), "X := 2\r\n\x1a") << static_cast<int>(action);
+    EXPECT_EQ(Session().model.ModelName, "") << static_cast<int>(action);
   }
 }
 
@@ -367,34 +369,34 @@ TEST_F(Library, AModelNeedsOneOfItsTextsAndItsViewIsResetWithoutAParameterFile) 
   // is to be drawn again.
   for (const char* name : {"intet", "tom"}) {
     Keys("shot message.png <Space>");
-    WorkString = name;
-    Model.ModelStatus = 1;
+    Session().input.workString = name;
+    Session().model.ModelStatus = 1;
     ModelFileAction(FileAction::LoadQuietly);
-    EXPECT_EQ(Key.LastChar, 30) << name;
-    EXPECT_EQ(Model.ModelStatus, 0) << name;
+    EXPECT_EQ(Session().key.LastChar, 30) << name;
+    EXPECT_EQ(Session().model.ModelStatus, 0) << name;
     EXPECT_TRUE(ShowedMessage(8)) << name;
-    EXPECT_EQ(TextView(Model.ModelText), "X := 2\r\n\x1a") << name;
-    EXPECT_EQ(ViewSettings.xName.View(), "T") << name;
+    EXPECT_EQ(TextView(Session().model.ModelText), "X := 2\r\n\x1a") << name;
+    EXPECT_EQ(Session().viewSettings.xName.View(), "T") << name;
   }
 
   // Only VÆRDIER: MODEL comes empty, and so does the view choice.
   Keys("");
-  WorkString = "halv";
+  Session().input.workString = "halv";
   EXPECT_FALSE(RunsOut([] { ModelFileAction(FileAction::LoadQuietly); }));
-  EXPECT_EQ(Key.LastChar, 31);
-  EXPECT_EQ(TextView(Model.ModelText), "\r\n\x1a");
-  EXPECT_EQ(TextView(Model.ValuesText), "V := 7\r\n\x1a");
+  EXPECT_EQ(Session().key.LastChar, 31);
+  EXPECT_EQ(TextView(Session().model.ModelText), "\r\n\x1a");
+  EXPECT_EQ(TextView(Session().model.ValuesText), "V := 7\r\n\x1a");
   Bytes reset;
   {
     ViewSettingsRecord record;
     ResetViewSettings(record);
     reset = ViewSettingsToBytes(record);
   }
-  EXPECT_EQ(ViewSettingsToBytes(ViewSettings), reset);
+  EXPECT_EQ(ViewSettingsToBytes(Session().viewSettings), reset);
 
   // Showing needs the MODEL text.
   Keys("shot message.png <Space>");
-  WorkString = "halv";
+  Session().input.workString = "halv";
   ModelFileAction(FileAction::Show);
   EXPECT_TRUE(ShowedMessage(8));
 }
@@ -404,27 +406,27 @@ TEST_F(Library, AFileLongerThanItsBufferKeepsItsWholeLinesAndSaysSo) {
   while (contents.size() < 2100) contents += "X := X + 1\r\n";
   Put("lang.mod", contents);
   Keys("shot message.png <Space>");
-  WorkString = "LANG";
+  Session().input.workString = "LANG";
   ModelFileAction(FileAction::LoadQuietly);
   EXPECT_TRUE(ShowedMessage(11));
-  const std::string_view text = TextView(Model.ModelText);
+  const std::string_view text = TextView(Session().model.ModelText);
   EXPECT_LE(text.size(), TextBufferSize);
   EXPECT_EQ(text.substr(text.size() - 13), "X := X + 1\r\n\x1a");
-  EXPECT_EQ(Model.ModelName, "LANG");
+  EXPECT_EQ(Session().model.ModelName, "LANG");
 }
 
 TEST_F(Library, ALineLongerThanATypedOneGoesBackIntoItsFileWhole) {
   const std::string line = "X := 1 // " + std::string(390, 'k');
   Put("lang.mod", "Y := 2\r\n" + line + "\r\nZ := 3\r\n");
-  WorkString = "LANG";
+  Session().input.workString = "LANG";
   ModelFileAction(FileAction::LoadQuietly);
   // The cursor through the line and around it, an edit below it, F8.
-  Sections.CurrentSection = ModelSection;
+  Session().sections.CurrentSection = ModelSection;
   Keys("\"r\" <Down> <Right> <Down> <Up> <Left> <Right> <Down> \"W\" <F8> <Enter>");
-  Key.LastChar = 32;
-  Key.LastScan = 0;
+  Session().key.LastChar = 32;
+  Session().key.LastScan = 0;
   EXPECT_TRUE(RunsOut([] { ModelSystemLoop(false); }));
-  EXPECT_FALSE(Model.Unsaved);
+  EXPECT_FALSE(Session().model.Unsaved);
   EXPECT_EQ(Contents("lang.mod"), "Y := 2\r\n" + line + "\r\nZW := 3\r\n");
 }
 
@@ -444,7 +446,7 @@ TEST_F(Library, DeletingRemovesTheFilesTheModelHas) {
   EXPECT_TRUE(MatchesFixture("delete-question.png", true));
   EXPECT_TRUE(Disk("<F7> <Right> <Enter> \"J\""));
   EXPECT_EQ(Entries(), (std::set<std::string>{"andet.mod", "radon.vrd"}));
-  EXPECT_EQ(Catalogue.names, (std::vector<std::string>{"ANDET", "RADON"}));
+  EXPECT_EQ(Session().catalogue.names, (std::vector<std::string>{"ANDET", "RADON"}));
   // RADON has no .mod and no .par, which is no fault: no message takes the
   // keys that delete ANDET after it.
   EXPECT_TRUE(Disk("<F7> <Right> <Enter> \"j\" <F7> <Enter> \"j\""));
@@ -457,7 +459,7 @@ TEST_F(Library, DeletingRemovesTheFilesTheModelHas) {
   EXPECT_TRUE(Disk("<F7> <Enter> \"j\" shot message.png <Space>"));
   EXPECT_TRUE(ShowedMessage(14));
   EXPECT_EQ(Entries(), std::set<std::string>{"andet.par"});
-  EXPECT_EQ(Catalogue.names, std::vector<std::string>{});
+  EXPECT_EQ(Session().catalogue.names, std::vector<std::string>{});
 
   // Nothing to choose: a bell, and no choice waits for a key.
   fs::remove_all("andet.par");
@@ -468,12 +470,12 @@ TEST_F(Library, DeletingRemovesTheFilesTheModelHas) {
 
 TEST_F(Library, ShowingWritesTheModelTextUntilEscOrSpace) {
   Put("fald.mod", "X := X + V * DT\r\nV := V - G * DT\r\n");
-  const int fg = screen::CurrentWindow.foreground;
+  const int fg = screen::Screen().currentWindow.foreground;
   const int right = screen::WindowWidth();
   for (const char* keys : {"<Space>", "\"x\" <Enter> <Space>"}) {
     Keys(keys);
     ShowModel("FALD");
-    EXPECT_EQ(Key.LastChar, 32) << keys;
+    EXPECT_EQ(Session().key.LastChar, 32) << keys;
     // The two lines stay, 10 pixels apart; the two hints under them are gone.
     EXPECT_GT(InkIn(0, 1, right, 9, fg), 0) << keys;
     EXPECT_GT(InkIn(0, 11, right, 19, fg), 0) << keys;
@@ -482,7 +484,7 @@ TEST_F(Library, ShowingWritesTheModelTextUntilEscOrSpace) {
   // ESC asks for the catalogue again.
   Keys("<Esc>");
   ShowModel("FALD");
-  EXPECT_EQ(Key.LastChar, 30);
+  EXPECT_EQ(Session().key.LastChar, 30);
   // Both keys of the section show it, and the catalogue comes back after ESC.
   auto picture = [](const std::string& name) {
     int width = 0, height = 0;
@@ -512,10 +514,10 @@ TEST_F(Library, TheCatalogueListsEveryModelOnceInOrderAndFollowsThePattern) {
   fs::create_directory("kat.mod");  // listed, as the directory search lists directories
   // The recovery model is a model like any other, its name one longer.
   SetTexts("X := 1\r\n\x1a", "X := 2\r\n\x1a");
-  Model.Unsaved = true;
+  Session().model.Unsaved = true;
   ASSERT_TRUE(KeepUnsavedModel());
   fs::remove(home_ / "VIMRAII.GEN");
-  Model.Unsaved = false;
+  Session().model.Unsaved = false;
   const std::vector<std::string> all = {"AA", "FALD", "GENDANNET", "KAT", "RADON"};
 
   struct Case {
@@ -532,21 +534,21 @@ TEST_F(Library, TheCatalogueListsEveryModelOnceInOrderAndFollowsThePattern) {
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(Disk(c.keys)) << c.keys;
-    EXPECT_EQ(Catalogue.names, c.names) << c.keys;
+    EXPECT_EQ(Session().catalogue.names, c.names) << c.keys;
   }
   // Entering the section lists everything again.
   EXPECT_TRUE(Disk("<F10> \"A*\" <Enter> <Down> wait 2 <Up> wait 2 \"x\""));
-  EXPECT_EQ(Sections.CurrentSection, DiskSection);
-  EXPECT_EQ(Catalogue.names, all);
+  EXPECT_EQ(Session().sections.CurrentSection, DiskSection);
+  EXPECT_EQ(Session().catalogue.names, all);
 
   // Chosen, it loads under its whole name and saves under it again.
   EXPECT_TRUE(Disk("<F9> <Right> <Right> <Enter>"));
-  EXPECT_EQ(Model.ModelName, RecoveryModelName);
+  EXPECT_EQ(Session().model.ModelName, RecoveryModelName);
   SetTexts("X := 1\r\n\x1a", "X := 3\r\n\x1a");
-  Model.Unsaved = true;
-  Sections.CurrentSection = DiskSection;
+  Session().model.Unsaved = true;
+  Session().sections.CurrentSection = DiskSection;
   EXPECT_TRUE(Disk("<F8> <Enter>"));
-  EXPECT_FALSE(Model.Unsaved);
+  EXPECT_FALSE(Session().model.Unsaved);
   EXPECT_EQ(Contents("GENDANNET.mod"), "X := 3\r\n");
   EXPECT_FALSE(platform::FileExists("GENDANNE.mod"));
 }
@@ -561,8 +563,8 @@ TEST_F(Library, AChoiceAmongMoreModelsThanFitScrollsToIt) {
   EnterModelSystem(SystemPurpose::Building);
   ASSERT_TRUE(Disk("<F9> shot catalogue.png"));
   EXPECT_TRUE(MatchesFixture("catalogue.png", true));
-  ASSERT_EQ(Catalogue.names.size(), 200u);
-  const int columns = Catalogue.columns;
+  ASSERT_EQ(Session().catalogue.names.size(), 200u);
+  const int columns = Session().catalogue.columns;
   ASSERT_EQ(columns, 3);  // 200 names in 67 rows, of which the window shows fewer
 
   struct Case {
@@ -589,16 +591,16 @@ TEST_F(Library, AChoiceAmongMoreModelsThanFitScrollsToIt) {
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(Disk("<F9> " + c.keys + " <Enter>")) << c.keys;
-    EXPECT_EQ(Model.ModelName, name(c.chosen)) << c.keys;
-    EXPECT_EQ(TextView(Model.ValuesText), "X := " + std::to_string(c.chosen) + "\r\n\x1a") << c.keys;
+    EXPECT_EQ(Session().model.ModelName, name(c.chosen)) << c.keys;
+    EXPECT_EQ(TextView(Session().model.ValuesText), "X := " + std::to_string(c.chosen) + "\r\n\x1a") << c.keys;
   }
 
   // The highlighted name is on the screen: after the wrap to the last row
   // it stands in the last row shown, with an arrow for the rows above.
   EXPECT_TRUE(Disk("<F9> <Up>"));
-  const int fg = screen::CurrentWindow.foreground;
-  const int lastShown = screen::WindowHeight() / screen::CellHeight;
-  const int box = 4 * screen::CellWidth * screen::CellHeight;
+  const int fg = screen::Screen().currentWindow.foreground;
+  const int lastShown = screen::WindowHeight() / screen::Screen().cellHeight;
+  const int box = 4 * screen::Screen().cellWidth * screen::Screen().cellHeight;
   EXPECT_GT(InkInCells(2, lastShown, 4, fg), box / 2);
   EXPECT_LT(InkInCells(2, 2, 4, fg), box / 2);
   EXPECT_GT(InkInCells(1, 2, 1, fg), 0);
@@ -629,7 +631,7 @@ TEST_F(Library, ASaveThatFailsHalfWayKeepsTheOldModel) {
     EXPECT_TRUE(Disk("<F8> <Enter> shot message.png <Space>")) << step;
     platform::SetFileSetStepHook(nullptr);
     EXPECT_TRUE(ShowedMessage(9)) << step;
-    EXPECT_TRUE(Model.Unsaved) << step;
+    EXPECT_TRUE(Session().model.Unsaved) << step;
     EXPECT_EQ(Contents("GAMMEL.mod"), OldModel) << step;
     EXPECT_EQ(Contents("GAMMEL.vrd"), OldValues) << step;
     EXPECT_EQ(Contents("GAMMEL.par"), OldView) << step;
@@ -650,7 +652,7 @@ TEST_F(Library, ASaveThatFailsHalfWayKeepsTheOldModel) {
   // Out of the way, the same save goes through and leaves only the model.
   fs::remove("GAMMEL.vrd");
   EXPECT_TRUE(Disk("<F8> <Enter>"));
-  EXPECT_FALSE(Model.Unsaved);
+  EXPECT_FALSE(Session().model.Unsaved);
   EXPECT_EQ(Contents("GAMMEL.mod"), "X := 2\r\n");
   EXPECT_EQ(Entries(), (std::set<std::string>{"GAMMEL.mod", "GAMMEL.vrd", "GAMMEL.par"}));
 }
@@ -666,7 +668,7 @@ TEST_F(Library, ASaveWhoseRenameFailedSaysItGoesInAtTheNextStart) {
   EXPECT_TRUE(Disk("<F8> <Enter> shot message.png <Space>"));
   platform::SetFileSetStepHook(nullptr);
   EXPECT_TRUE(ShowedMessage(WriteDeferred));
-  EXPECT_TRUE(Model.Unsaved);
+  EXPECT_TRUE(Session().model.Unsaved);
   EXPECT_EQ(Contents("GAMMEL.vrd"), OldValues);
   platform::CompleteFileSets(".");
   EXPECT_EQ(Contents("GAMMEL.mod"), "X := 2\r\n");
@@ -746,10 +748,10 @@ TEST_F(Library, ASaveNeverWritesThroughALink) {
       fs::create_symlink(fs::absolute("../offer.txt"),
                          "GAMMEL." + std::string(extension) + seen.substr(10, dash - 10 + 1) + std::to_string(n));
   fs::create_symlink(fs::absolute("../offer.txt"), "GAMMEL.mo$");
-  SetText(Model.ModelText, "X := 3\r\n\x1a");
-  Model.Unsaved = true;
+  SetText(Session().model.ModelText, "X := 3\r\n\x1a");
+  Session().model.Unsaved = true;
   EXPECT_TRUE(Disk("<F8> <Enter>"));
-  EXPECT_FALSE(Model.Unsaved);
+  EXPECT_FALSE(Session().model.Unsaved);
   EXPECT_EQ(Contents("GAMMEL.mod"), "X := 3\r\n");
   EXPECT_EQ(Contents("../offer.txt"), "urørt");
   fs::remove("../offer.txt");
@@ -768,7 +770,7 @@ TEST_F(Library, F2MakesAnotherDirectoryTheLibrary) {
   EXPECT_TRUE(Disk("<F2> \"andet\" <Enter>"));
   EXPECT_EQ(fs::current_path(), library / "andet");
   EXPECT_EQ(Entries(), std::set<std::string>{"fald.mod"});
-  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"FALD"});
+  EXPECT_EQ(Session().catalogue.names, std::vector<std::string>{"FALD"});
   // The name offered is the whole current directory; ESC keeps it.
   EXPECT_TRUE(Disk("<F2> \"..\" <Esc>"));
   EXPECT_EQ(fs::current_path(), library / "andet");
@@ -783,19 +785,19 @@ TEST_F(Library, F2MakesAnotherDirectoryTheLibrary) {
 TEST_F(Library, F8AndF9InTheEditorSaveAndLoad) {
   Put("fald.mod", "Y := Y + 1\r\n");
   Put("fald.vrd", "Y := 0\r\n");
-  Sections.CurrentSection = ModelSection;
+  Session().sections.CurrentSection = ModelSection;
   screen::SetWindowTitle(1, SectionNames[ModelSection]);
   screen::SelectWindow(1, false);
   screen::FrameWindow();
   auto edit = [](std::string_view keys) {
     Keys(keys);
-    return RunsOut([] { TextEditor(Model.ModelText, false); });
+    return RunsOut([] { TextEditor(Session().model.ModelText, false); });
   };
 
   EXPECT_TRUE(edit("\"r\" \"X := 1\" <F8> \"ny\" <Enter>"));
   EXPECT_EQ(Contents("ny.mod"), "X := 1\r\n");
-  EXPECT_FALSE(Model.Unsaved);
-  EXPECT_FALSE(Model.Compiled);
+  EXPECT_FALSE(Session().model.Unsaved);
+  EXPECT_FALSE(Session().model.Compiled);
 
   // A changed model: the question whether to keep it comes first.
   struct Case {
@@ -807,13 +809,13 @@ TEST_F(Library, F8AndF9InTheEditorSaveAndLoad) {
       {"\"r\" \"Z\" <F9> \"j\" \"ny\" <Enter> \"j\" \"fald\" <Enter>", "ZY := Y + 1\r\n"},
   };
   for (const Case& c : cases) {
-    Model.Compiled = true;
+    Session().model.Compiled = true;
     EXPECT_TRUE(edit(c.keys)) << c.keys;
-    EXPECT_EQ(TextView(Model.ModelText), "Y := Y + 1\r\n\x1a") << c.keys;
-    EXPECT_EQ(TextView(Model.ValuesText), "Y := 0\r\n\x1a") << c.keys;
-    EXPECT_EQ(Model.ModelName, "fald") << c.keys;
-    EXPECT_FALSE(Model.Unsaved) << c.keys;
-    EXPECT_FALSE(Model.Compiled) << c.keys;
+    EXPECT_EQ(TextView(Session().model.ModelText), "Y := Y + 1\r\n\x1a") << c.keys;
+    EXPECT_EQ(TextView(Session().model.ValuesText), "Y := 0\r\n\x1a") << c.keys;
+    EXPECT_EQ(Session().model.ModelName, "fald") << c.keys;
+    EXPECT_FALSE(Session().model.Unsaved) << c.keys;
+    EXPECT_FALSE(Session().model.Compiled) << c.keys;
     EXPECT_EQ(Contents("ny.mod"), c.kept) << c.keys;
   }
 }
@@ -822,19 +824,19 @@ TEST_F(Library, TheDemonstrationListsAndLoadsItsOwnModelsQuietly) {
   Put("HENFALD.DMO", "N := N - K * N * DT\r\n");
   Put("HENFALD.DVR", "N := 1000\r\n");
   ChooseView();
-  const Bytes view = ViewSettingsToBytes(ViewSettings);
+  const Bytes view = ViewSettingsToBytes(Session().viewSettings);
   Put("HENFALD.DPA", std::string(view.begin(), view.end()));
   Put("fald.mod", "m");
   EnterModelSystem(SystemPurpose::Demonstration);
-  EXPECT_EQ(Catalogue.names, std::vector<std::string>{"HENFALD"});
+  EXPECT_EQ(Session().catalogue.names, std::vector<std::string>{"HENFALD"});
   ResetViewSettings();
   Keys("");
-  WorkString = platform::CurrentDirectory() + "/HENFALD.d";
+  Session().input.workString = platform::CurrentDirectory() + "/HENFALD.d";
   EXPECT_FALSE(RunsOut([] { ModelFileAction(FileAction::LoadQuietly); }));
-  EXPECT_EQ(Key.LastChar, 31);
-  EXPECT_EQ(TextView(Model.ModelText), "N := N - K * N * DT\r\n\x1a");
-  EXPECT_EQ(TextView(Model.ValuesText), "N := 1000\r\n\x1a");
-  EXPECT_EQ(ViewSettingsToBytes(ViewSettings), view);
+  EXPECT_EQ(Session().key.LastChar, 31);
+  EXPECT_EQ(TextView(Session().model.ModelText), "N := N - K * N * DT\r\n\x1a");
+  EXPECT_EQ(TextView(Session().model.ValuesText), "N := 1000\r\n\x1a");
+  EXPECT_EQ(ViewSettingsToBytes(Session().viewSettings), view);
 }
 
 }  // namespace

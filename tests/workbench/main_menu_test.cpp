@@ -20,6 +20,7 @@
 #include "workbench/model_files.h"
 #include "workbench/model_state.h"
 #include "workbench/recovery.h"
+#include "workbench/session.h"
 #include "workbench/view_settings.h"
 #include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
@@ -43,10 +44,36 @@ TEST_F(WorkbenchTest, TheMainMenuTakesLowerCaseAndQuitsOnlyOnJ) {
   Keys("\"x\" \"F\" \"n\" shot menu.png \"f\" \"J\"");
   EXPECT_FALSE(RunsOut(MainMenu));
   EXPECT_TRUE(MatchesFixture("menu.png", true));
-  Key.QuitRequested = false;
+  Session().key.QuitRequested = false;
   Keys("\"f\" <Esc>");
   EXPECT_TRUE(RunsOut(MainMenu));
-  EXPECT_FALSE(Key.QuitRequested);
+  EXPECT_FALSE(Session().key.QuitRequested);
+}
+
+TEST_F(WorkbenchTest, ASecondSessionInTheProcessStartsAsTheFirstDid) {
+  // The first session: a model typed into MODEL, the pace doubled on
+  // STATUS, and STATUS the section it stops in.
+  settings::Settings().pace = 100;
+  Keys("\"m\" \"m\" \"r\" \"X := 1\" <Esc> <Home> \"s\" \"+\"");
+  EXPECT_TRUE(RunsOut(MainMenu));
+  ASSERT_EQ(Text(Session().model.ModelText).substr(0, 6), "X := 1");
+  ASSERT_TRUE(Session().model.Unsaved);
+  ASSERT_EQ(settings::Settings().pace, 200);
+  ASSERT_EQ(Session().sections.CurrentSection, StatusSection);
+
+  StartNewSession();
+  const SessionRecord first;
+  EXPECT_EQ(Text(Session().model.ModelText), Text(first.model.ModelText));
+  EXPECT_FALSE(Session().model.Unsaved);
+  EXPECT_EQ(settings::Settings().pace, 0);  // as every case's session starts
+  EXPECT_EQ(Session().sections.CurrentSection, first.sections.CurrentSection);
+  EXPECT_EQ(Session().sections.OtherSection, first.sections.OtherSection);
+  Keys("\"m\"");
+  ShowTitleScreen();
+  EXPECT_TRUE(MatchesFixture("title.png"));
+  Keys("\"x\" \"F\" \"n\" shot menu.png \"f\" \"J\"");
+  EXPECT_FALSE(RunsOut(MainMenu));
+  EXPECT_TRUE(MatchesFixture("menu.png", true));
 }
 
 TEST_F(WorkbenchTest, TheHomeDirectoryIsCurrentAgainAfterTheModelSystem) {
@@ -55,7 +82,7 @@ TEST_F(WorkbenchTest, TheHomeDirectoryIsCurrentAgainAfterTheModelSystem) {
   Keys("\"m\" <Esc> \"j\" \"f\" \"j\"");
   EXPECT_FALSE(RunsOut(MainMenu));
   EXPECT_EQ(platform::CurrentDirectory(), home);
-  EXPECT_EQ(Startup.HomeDirectory, home + "/");
+  EXPECT_EQ(Session().startup.HomeDirectory, home + "/");
 }
 
 TEST_F(WorkbenchTest, AnUnsavedModelIsKeptWhenTheWindowClosesAndTheNextStartSaysSo) {
@@ -65,13 +92,13 @@ TEST_F(WorkbenchTest, AnUnsavedModelIsKeptWhenTheWindowClosesAndTheNextStartSays
   for (const std::string& file : {files.model, files.values, files.parameters}) platform::DeleteFile(file);
 
   // Nothing changed: nothing is written.
-  SetText(Model.ModelText, "X := X + 1\r\n\x1a");
+  SetText(Session().model.ModelText, "X := X + 1\r\n\x1a");
   EXPECT_FALSE(KeepUnsavedModel());
   EXPECT_FALSE(platform::FileExists(files.model));
 
-  Model.Unsaved = true;
-  SetText(Model.ValuesText, "X := 1\r\n\x1a");
-  ViewSettings.xName.Assign("T");
+  Session().model.Unsaved = true;
+  SetText(Session().model.ValuesText, "X := 1\r\n\x1a");
+  Session().viewSettings.xName.Assign("T");
   EXPECT_TRUE(KeepUnsavedModel());
   std::string model, values;
   ASSERT_TRUE(platform::ReadFileBytes(files.model, model));
@@ -99,7 +126,8 @@ std::string Contents(const std::string& name) {
 // A fresh start for the recoveries: none kept, no notice, the library of
 // the settings.
 void ForgetRecoveries() {
-  for (const std::string& directory : {LibraryDirectory(), Startup.HomeDirectory, platform::UserDataDirectory()}) {
+  for (const std::string& directory :
+       {LibraryDirectory(), Session().startup.HomeDirectory, platform::UserDataDirectory()}) {
     platform::DeleteFile(directory + "VIMRAII.GEN");
     for (int n = 1; n <= 3; ++n) {
       const std::string name = n == 1 ? "GENDANNET" : "GENDANNE" + std::to_string(n);
@@ -110,8 +138,8 @@ void ForgetRecoveries() {
 }
 
 void KeepModel(std::string_view model) {
-  SetText(Model.ModelText, model);
-  Model.Unsaved = true;
+  SetText(Session().model.ModelText, model);
+  Session().model.Unsaved = true;
 }
 
 TEST_F(WorkbenchTest, ARecoveryNeverReplacesAnOlderOne) {
@@ -156,7 +184,7 @@ TEST_F(WorkbenchTest, ARecoveryNeverReplacesAnOlderOne) {
   // its key.
   Keys("<Space>");
   EXPECT_TRUE(RunsOut(ShowRecoveryNotice));
-  EXPECT_EQ(Help.HelpLines[3], " modelbiblioteket som GENDANNE2.");
+  EXPECT_EQ(Session().help.HelpLines[3], " modelbiblioteket som GENDANNE2.");
   EXPECT_EQ(Contents("VIMRAII.GEN"), "(none)");
   ForgetRecoveries();
 }
@@ -164,38 +192,39 @@ TEST_F(WorkbenchTest, ARecoveryNeverReplacesAnOlderOne) {
 TEST_F(WorkbenchTest, ALibraryThatTakesNoRecoveryGivesWayToTheHomeDirectory) {
   ForgetRecoveries();
   ASSERT_TRUE(platform::WriteFileBytes("ikke-en-mappe", "x"));
-  settings::ModelLibrary = "ikke-en-mappe";
+  settings::Settings().modelLibrary = "ikke-en-mappe";
   KeepModel("X := 4\r\n\x1a");
   ::testing::internal::CaptureStderr();
   ASSERT_TRUE(KeepUnsavedModel());
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said, "Vimra II: modellen er gemt som GENDANNET i " + platform::Cp865ToUtf8(Startup.HomeDirectory) + "\n");
-  EXPECT_EQ(Contents(Startup.HomeDirectory + "GENDANNET.mod"), "X := 4\r\n");
+  EXPECT_EQ(said, "Vimra II: modellen er gemt som GENDANNET i " +
+                      platform::Cp865ToUtf8(Session().startup.HomeDirectory) + "\n");
+  EXPECT_EQ(Contents(Session().startup.HomeDirectory + "GENDANNET.mod"), "X := 4\r\n");
   // The next start says where.
   Keys("");
   RunsOut(ShowRecoveryNotice);
-  EXPECT_EQ(Help.HelpLines[4], " som GENDANNET.");
-  const std::string& start = Startup.HomeDirectory;
+  EXPECT_EQ(Session().help.HelpLines[4], " som GENDANNET.");
+  const std::string& start = Session().startup.HomeDirectory;
   const std::string home = start.size() > 36 ? start.substr(start.size() - 34) : start;
-  EXPECT_TRUE(Help.HelpLines[3].ends_with(home)) << Help.HelpLines[3];
+  EXPECT_TRUE(Session().help.HelpLines[3].ends_with(home)) << Session().help.HelpLines[3];
   platform::DeleteFile("ikke-en-mappe");
   ForgetRecoveries();
 }
 
 TEST_F(WorkbenchTest, AHomeWithDanishLettersInItsPathKeepsTheModelThere) {
   // The home of the user søren; only the model's own name is spelled out.
-  const std::string home = Startup.HomeDirectory;
+  const std::string home = Session().startup.HomeDirectory;
   const std::filesystem::path hostHome = std::filesystem::u8path("s\xc3\xb8ren");
   std::filesystem::remove_all(hostHome);
   ASSERT_TRUE(std::filesystem::create_directory(hostHome));
-  Startup.HomeDirectory = home + "s\x9bren/";
+  Session().startup.HomeDirectory = home + "s\x9bren/";
   KeepModel("X := 5\r\n\x1a");
   ::testing::internal::CaptureStderr();
   EXPECT_TRUE(KeepUnsavedModel());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(Contents(LibraryDirectory() + "GENDANNET.mod"), "X := 5\r\n");
   EXPECT_TRUE(std::filesystem::is_regular_file(hostHome / "MODELLER" / "GENDANNET.mod"));
-  Startup.HomeDirectory = home;
+  Session().startup.HomeDirectory = home;
   std::filesystem::remove_all(hostHome);
 }
 
@@ -241,8 +270,8 @@ TEST_F(WorkbenchTest, MemoryThatRunsOutKeepsTheUnsavedModelAndSaysSo) {
   EXPECT_EXIT(
       {
         std::freopen("oom.txt", "w", stdout);
-        SetText(Model.ModelText, "X := X + 2\r\n\x1a");
-        Model.Unsaved = true;
+        SetText(Session().model.ModelText, "X := X + 2\r\n\x1a");
+        Session().model.Unsaved = true;
         InstallRecovery();
         // More than any machine has: the request fails at once.
         static void* volatile wasted = ::operator new(std::size_t{1} << 60);

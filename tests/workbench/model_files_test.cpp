@@ -97,7 +97,7 @@ TEST(ModelFiles, TextsAreSavedInTheCharacterSetOfTheSettings) {
   const std::string text = "X := 1 { \x91\x9b\x86 }\r\n";
   settings::SetDefaultSettings();
   EXPECT_EQ(ModelFileBytes(text), text);
-  settings::TextFilesInUtf8 = true;
+  settings::Settings().textFilesInUtf8 = true;
   EXPECT_EQ(ModelFileBytes(text), "X := 1 { \xc3\xa6\xc3\xb8\xc3\xa5 }\r\n");
   // Read back, the UTF-8 file is the same text.
   std::string buffer;

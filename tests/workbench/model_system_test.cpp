@@ -7,10 +7,12 @@
 
 #include "platform/bgi/graphics.h"
 #include "platform/dos.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "workbench/help_window.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
 
@@ -32,8 +34,8 @@ class ModelSystem : public WorkbenchTest {
   // until they run out (false: the user left the model system first).
   static bool Play(std::string_view keys) {
     Keys(keys);
-    Key.LastChar = 32;
-    Key.LastScan = 0;
+    Session().key.LastChar = 32;
+    Session().key.LastScan = 0;
     return RunsOut([] { ModelSystemLoop(false); });
   }
 };
@@ -57,7 +59,7 @@ TEST_F(ModelSystem, StepKeysMoveThroughTheSectionsAndOpenTheLastOneShown) {
   for (const Case& c : cases) {
     EnterModelSystem(SystemPurpose::Demonstration);
     EXPECT_TRUE(Play(c.keys)) << c.keys;
-    EXPECT_EQ(Sections.CurrentSection, c.section) << c.keys;
+    EXPECT_EQ(Session().sections.CurrentSection, c.section) << c.keys;
     EXPECT_EQ(screen::CurrentWindowNumber(), 1) << c.keys;
   }
 }
@@ -65,26 +67,26 @@ TEST_F(ModelSystem, StepKeysMoveThroughTheSectionsAndOpenTheLastOneShown) {
 TEST_F(ModelSystem, LeftAndRightSwapTheWindowsAndTheirSections) {
   EXPECT_TRUE(Play("<Right>"));
   EXPECT_EQ(screen::CurrentWindowNumber(), 2);
-  EXPECT_EQ(Sections.CurrentSection, DiskSection);
-  EXPECT_EQ(Sections.OtherSection, ChoiceSection);
+  EXPECT_EQ(Session().sections.CurrentSection, DiskSection);
+  EXPECT_EQ(Session().sections.OtherSection, ChoiceSection);
   EXPECT_TRUE(Play("<Left>"));
   EXPECT_EQ(screen::CurrentWindowNumber(), 1);
-  EXPECT_EQ(Sections.CurrentSection, ChoiceSection);
+  EXPECT_EQ(Session().sections.CurrentSection, ChoiceSection);
 }
 
 TEST_F(ModelSystem, WindowModeTogglesBetweenHalvesAndTheWholeWidth) {
-  const int halfWidth = screen::WindowTable[1].outerWidth;
+  const int halfWidth = screen::Screen().windowTable[1].outerWidth;
   EXPECT_TRUE(Play("<F12>"));
-  EXPECT_EQ(Sections.WindowMode, 2);
-  EXPECT_EQ(screen::CurrentWindow.outerWidth, screen::ScreenMaxX());
+  EXPECT_EQ(Session().sections.WindowMode, 2);
+  EXPECT_EQ(screen::Screen().currentWindow.outerWidth, screen::ScreenMaxX());
   EXPECT_TRUE(Play("<Ctrl-F2>"));
-  EXPECT_EQ(Sections.WindowMode, 1);
-  EXPECT_EQ(screen::CurrentWindow.outerWidth, halfWidth);
+  EXPECT_EQ(Session().sections.WindowMode, 1);
+  EXPECT_EQ(screen::Screen().currentWindow.outerWidth, halfWidth);
 }
 
 // The pixels of a work window, its frame and title included.
 std::vector<int> WindowPixels(int n) {
-  const screen::WindowRecord& w = screen::WindowTable[static_cast<std::size_t>(n)];
+  const screen::WindowRecord& w = screen::Screen().windowTable[static_cast<std::size_t>(n)];
   screen::UseFullScreenViewport();
   std::vector<int> pixels;
   for (int y = w.outerY; y <= w.outerY + w.outerHeight; ++y)
@@ -94,8 +96,8 @@ std::vector<int> WindowPixels(int n) {
 }
 
 TEST_F(ModelSystem, TheOtherWindowShowsItsSectionAgainAfterTheWholeWidth) {
-  SetText(Model.ValuesText, "X := 0 [.. 20]; T := 0\r\n\x1a");
-  SetText(Model.ModelText, "X := X + 1\r\nT := T + 1\r\n\x1a");
+  SetText(Session().model.ValuesText, "X := 0 [.. 20]; T := 0\r\n\x1a");
+  SetText(Session().model.ModelText, "X := X + 1\r\nT := T + 1\r\n\x1a");
   struct Case {
     const char* keys;  // the sections in their windows, the other one drawn
     int other;         // its window
@@ -115,11 +117,11 @@ TEST_F(ModelSystem, TheOtherWindowShowsItsSectionAgainAfterTheWholeWidth) {
   for (const Case& c : cases) {
     EnterModelSystem(SystemPurpose::Demonstration);
     EXPECT_TRUE(Play(c.keys)) << c.keys;
-    ASSERT_EQ(Sections.OtherSection, c.section) << c.keys;
+    ASSERT_EQ(Session().sections.OtherSection, c.section) << c.keys;
     ASSERT_EQ(screen::CurrentWindowNumber(), 3 - c.other) << c.keys;
     const std::vector<int> before = WindowPixels(c.other);
     EXPECT_TRUE(Play("<F12> <F12>")) << c.keys;
-    EXPECT_EQ(Sections.WindowMode, 1) << c.keys;
+    EXPECT_EQ(Session().sections.WindowMode, 1) << c.keys;
     EXPECT_TRUE(WindowPixels(c.other) == before) << c.keys;
   }
 }
@@ -127,31 +129,31 @@ TEST_F(ModelSystem, TheOtherWindowShowsItsSectionAgainAfterTheWholeWidth) {
 TEST_F(ModelSystem, SectionHelpClosesAtTheNextKeyUnlessItWasAskedToStay) {
   // Alt-F1: the key after it only closes the help.
   EXPECT_TRUE(Play("<Alt-F1> \"g\""));
-  EXPECT_FALSE(Help.HelpShown);
-  EXPECT_EQ(Sections.CurrentSection, ChoiceSection);
+  EXPECT_FALSE(Session().help.HelpShown);
+  EXPECT_EQ(Session().sections.CurrentSection, ChoiceSection);
   // Alt-F7 keeps it open; Alt-F7 or Alt-F1 again closes it.
   EXPECT_TRUE(Play("<Alt-F7>"));
-  EXPECT_TRUE(Help.HelpShown);
-  EXPECT_EQ(Help.HelpKey, ScanAltF7);
+  EXPECT_TRUE(Session().help.HelpShown);
+  EXPECT_EQ(Session().help.HelpKey, ScanAltF7);
   EXPECT_TRUE(Play("<Alt-F7> <Alt-F7>"));
-  EXPECT_FALSE(Help.HelpShown);
+  EXPECT_FALSE(Session().help.HelpShown);
   EXPECT_TRUE(Play("<Alt-F7> <Alt-F1>"));
-  EXPECT_FALSE(Help.HelpShown);
+  EXPECT_FALSE(Session().help.HelpShown);
   // Any other key closes it as well.
   EXPECT_TRUE(Play("<Alt-F7> <Right>"));
-  EXPECT_FALSE(Help.HelpShown);
+  EXPECT_FALSE(Session().help.HelpShown);
 }
 
 TEST_F(ModelSystem, HelpOpensOverTheHalfTheUserIsNotWorkingIn) {
   EXPECT_TRUE(Play("<Alt-F7>"));
-  EXPECT_EQ(screen::WindowTable[4].outerX, (screen::ScreenMaxX() + 1) / 2);
+  EXPECT_EQ(screen::Screen().windowTable[4].outerX, (screen::ScreenMaxX() + 1) / 2);
   EXPECT_TRUE(Play("<Right> <Alt-F7>"));
-  EXPECT_EQ(screen::WindowTable[4].outerX, 0);
+  EXPECT_EQ(screen::Screen().windowTable[4].outerX, 0);
 }
 
 TEST_F(ModelSystem, EscapeAsksBeforeLeavingAndWarnsAboutAnUnsavedModel) {
   EXPECT_TRUE(Play("<Esc> \"n\""));
-  Model.Unsaved = true;
+  Session().model.Unsaved = true;
   EXPECT_FALSE(Play("<Esc> shot unsaved-question.png \"J\""));
   EXPECT_TRUE(MatchesFixture("unsaved-question.png", true));
 }
@@ -165,26 +167,26 @@ TEST_F(ModelSystem, TheKeyLinesFollowTheSectionAndTheMenuListsEverySection) {
 }
 
 void SetTexts(std::string_view values, std::string_view model) {
-  SetText(Model.ValuesText, values);
-  SetText(Model.ModelText, model);
+  SetText(Session().model.ValuesText, values);
+  SetText(Session().model.ModelText, model);
 }
 
 TEST_F(ModelSystem, CompilingTellsTheModelsState) {
   CompileModel();
-  EXPECT_TRUE(Model.Compiled);
-  EXPECT_EQ(Model.ModelStatus, 1);  // nothing to run
+  EXPECT_TRUE(Session().model.Compiled);
+  EXPECT_EQ(Session().model.ModelStatus, 1);  // nothing to run
 
-  Model.Compiled = false;
+  Session().model.Compiled = false;
   SetTexts("X := 1\r\n\r\n\x1a", "X := X + 1\r\n\x1a");
   CompileModel();
-  EXPECT_TRUE(Model.Compiled);
-  EXPECT_EQ(Model.ModelStatus, 0);
+  EXPECT_TRUE(Session().model.Compiled);
+  EXPECT_EQ(Session().model.ModelStatus, 0);
 
-  Model.Compiled = false;
+  Session().model.Compiled = false;
   SetTexts("X := 1\r\n\x1a", "X := (X + \r\n\x1a");
   CompileModel();
-  EXPECT_FALSE(Model.Compiled);
-  EXPECT_EQ(Model.ModelStatus, 2);
+  EXPECT_FALSE(Session().model.Compiled);
+  EXPECT_EQ(Session().model.ModelStatus, 2);
 }
 
 TEST_F(ModelSystem, ErrorsLeadToTheTextThatHasThem) {
@@ -205,19 +207,19 @@ TEST_F(ModelSystem, ErrorsLeadToTheTextThatHasThem) {
   };
   for (const Case& c : cases) {
     SetTexts(c.values, c.model);
-    Sections.CurrentSection = GraphSection;
-    Sections.OtherSection = c.other;
-    Sections.WindowMode = c.mode;
-    Model.ShowErrorsOnEntry = false;
+    Session().sections.CurrentSection = GraphSection;
+    Session().sections.OtherSection = c.other;
+    Session().sections.WindowMode = c.mode;
+    Session().model.ShowErrorsOnEntry = false;
     CompileModel();
     GoToErrors();
-    EXPECT_TRUE(Model.ShowErrorsOnEntry);
-    EXPECT_EQ(Sections.CurrentSection, c.section) << c.values << c.model;
+    EXPECT_TRUE(Session().model.ShowErrorsOnEntry);
+    EXPECT_EQ(Session().sections.CurrentSection, c.section) << c.values << c.model;
     if (c.scan) {
-      EXPECT_EQ(Key.LastChar, 0);
-      EXPECT_EQ(Key.LastScan, c.scan);
+      EXPECT_EQ(Session().key.LastChar, 0);
+      EXPECT_EQ(Session().key.LastScan, c.scan);
     } else {
-      EXPECT_EQ(Key.LastChar, 32);
+      EXPECT_EQ(Session().key.LastChar, 32);
     }
   }
 }
@@ -226,8 +228,8 @@ TEST_F(ModelSystem, AQuestionTakesOneKeyOrALineAndLeavesNoScanCodeBehind) {
   std::string answer;
   Keys("<F1> \"x\"");
   AskLine(answer, 3, 2, 3, "Sp\x9brgsm\x86l ?", true, true);
-  EXPECT_EQ(InputLastChar, 0);
-  EXPECT_EQ(InputLastScan, ScanF1);
+  EXPECT_EQ(Session().input.lastChar, 0);
+  EXPECT_EQ(Session().input.lastScan, ScanF1);
   AskLine(answer, 3, 2, 3, "Sp\x9brgsm\x86l ?", true, true);
   EXPECT_EQ(answer, "x");
 
@@ -237,7 +239,7 @@ TEST_F(ModelSystem, AQuestionTakesOneKeyOrALineAndLeavesNoScanCodeBehind) {
   Keys("\"fald-og-mere-tekst\" <Enter>");
   AskLine(answer, 1, 2, 15, "Navn :", false, true);
   EXPECT_EQ(answer, "fald-og-mere-te");
-  EXPECT_EQ(InputLastChar, 13);
+  EXPECT_EQ(Session().input.lastChar, 13);
   EXPECT_EQ(screen::CurrentWindowNumber(), 1);
 }
 
@@ -247,12 +249,12 @@ TEST_F(WorkbenchTest, HelpSectionsAreReadFromTheHomeDirectoryAndCutToTheTable) {
   lines.push_back("//");
   platform::WriteTextLines("proeve.hlp", lines);
   EXPECT_EQ(ReadHelpSection("proeve.1"), 1);
-  EXPECT_EQ(Help.HelpLines[0], "en");
+  EXPECT_EQ(Session().help.HelpLines[0], "en");
   ClearHelpLines();
   EXPECT_EQ(ReadHelpSection("PROEVE.2"), HelpLineCount);
-  EXPECT_EQ(Help.HelpLines[0], "\x1a pil og \x10 ikke");
-  EXPECT_EQ(Help.HelpLines[1], std::string(50, 'x'));
-  EXPECT_EQ(Help.HelpLines[22], "linje 20");
+  EXPECT_EQ(Session().help.HelpLines[0], "\x1a pil og \x10 ikke");
+  EXPECT_EQ(Session().help.HelpLines[1], std::string(50, 'x'));
+  EXPECT_EQ(Session().help.HelpLines[22], "linje 20");
   EXPECT_EQ(ReadHelpSection("proeve.3"), 0);
   EXPECT_EQ(ReadHelpSection("mangler.0"), 0);
 }

@@ -9,6 +9,7 @@
 #include "engine/step_driver.h"
 #include "platform/bgi/graphics.h"
 #include "platform/png.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
@@ -18,6 +19,7 @@
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
 #include "workbench/run_pace.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
 
@@ -47,6 +49,7 @@ std::vector<lang::CompileError> ErrorList(std::initializer_list<Error> errors) {
 }
 
 TEST(ErrorMessageLines, AMessageStandsBetweenEmptyLinesAboveThePrompt) {
+  const testing::OwnSession session;
   const std::string prompt = "  Tryk en taste.";
   struct Case {
     std::uint16_t code;
@@ -66,8 +69,9 @@ TEST(ErrorMessageLines, AMessageStandsBetweenEmptyLinesAboveThePrompt) {
     // Lines of an earlier help must not show through.
     for (int i = 0; i < HelpLineCount; ++i) SetHelpLine(i, "gammel");
     ASSERT_EQ(PrepareMessageLines(c.code), static_cast<int>(c.lines.size())) << std::hex << c.code;
-    for (std::size_t i = 0; i < Help.HelpLines.size(); ++i)
-      EXPECT_EQ(Help.HelpLines[i], i < c.lines.size() ? c.lines[i] : "") << std::hex << c.code << ": line " << i;
+    for (std::size_t i = 0; i < Session().help.HelpLines.size(); ++i)
+      EXPECT_EQ(Session().help.HelpLines[i], i < c.lines.size() ? c.lines[i] : "")
+          << std::hex << c.code << ": line " << i;
   }
 }
 
@@ -143,8 +147,8 @@ class StatusPage : public WorkbenchTest {
  protected:
   void SetUp() override {
     WorkbenchTest::SetUp();
-    SetText(Model.ValuesText, "T := 0\r\nX := 1\r\nV := 2\r\n\x1a");
-    SetText(Model.ModelText, "X := X + V\r\nT := T + 1\r\n\x1a");
+    SetText(Session().model.ValuesText, "T := 0\r\nX := 1\r\nV := 2\r\n\x1a");
+    SetText(Session().model.ModelText, "X := X + V\r\nT := T + 1\r\n\x1a");
     EnterModelSystem(SystemPurpose::Demonstration);
   }
 
@@ -159,8 +163,8 @@ class StatusPage : public WorkbenchTest {
   // model compiled and the status as it stands.
   static std::vector<std::uint8_t> Page() {
     EnterModelSystem(SystemPurpose::Demonstration);
-    Sections.CurrentSection = StatusSection;
-    Model.Compiled = true;
+    Session().sections.CurrentSection = StatusSection;
+    Session().model.Compiled = true;
     ModelSystemLoop(true);
     Shot("status-page.png");
     int width = 0, height = 0;
@@ -182,93 +186,94 @@ TEST_F(StatusPage, AMessageWaitsForOneKeyAndClearsTheStatusItReports) {
       {1, 1, 5},       // no model is still no model
   };
   for (const Case& c : cases) {
-    Model.ModelStatus = c.code;
+    Session().model.ModelStatus = c.code;
     Keys("<F5>");
     EXPECT_FALSE(RunsOut([&] { ErrorMessage(c.code); })) << std::hex << c.code;
-    EXPECT_EQ(Model.ModelStatus, c.statusAfter) << std::hex << c.code;
-    EXPECT_FALSE(Help.HelpShown) << std::hex << c.code;
-    EXPECT_FALSE(Key.KeyPending) << std::hex << c.code;
-    EXPECT_EQ(screen::WindowTable[4].outerHeight, c.lines * screen::CellHeight + 13) << std::hex << c.code;
+    EXPECT_EQ(Session().model.ModelStatus, c.statusAfter) << std::hex << c.code;
+    EXPECT_FALSE(Session().help.HelpShown) << std::hex << c.code;
+    EXPECT_FALSE(Session().key.KeyPending) << std::hex << c.code;
+    EXPECT_EQ(screen::Screen().windowTable[4].outerHeight, c.lines * screen::Screen().cellHeight + 13)
+        << std::hex << c.code;
   }
   // Code 0 reads no key and shows nothing.
-  Model.ModelStatus = 0;
+  Session().model.ModelStatus = 0;
   Keys("");
   EXPECT_FALSE(RunsOut([] { ErrorMessage(0); }));
-  EXPECT_FALSE(Help.HelpShown);
+  EXPECT_FALSE(Session().help.HelpShown);
 }
 
 TEST_F(StatusPage, AMessageIsShownOverAHelpWindowThatStaysOpen) {
   // A help left open with no help key of its own: the message must not
   // take itself for the key that closes it.
-  Key.LastChar = 32;
-  Key.LastScan = 0;
+  Session().key.LastChar = 32;
+  Session().key.LastScan = 0;
   SetHelpLine(0, "Hj\x91lp");
   ShowHelp("1", true);
-  ASSERT_TRUE(Help.HelpShown);
-  ASSERT_EQ(Help.HelpKey, 0);
+  ASSERT_TRUE(Session().help.HelpShown);
+  ASSERT_EQ(Session().help.HelpKey, 0);
   Keys("<Space>");
   EXPECT_FALSE(RunsOut([] { ErrorMessage(0x0500); }));
-  EXPECT_FALSE(Help.HelpShown);
-  EXPECT_EQ(screen::WindowTable[4].outerHeight, 5 * screen::CellHeight + 13);
+  EXPECT_FALSE(Session().help.HelpShown);
+  EXPECT_EQ(screen::Screen().windowTable[4].outerHeight, 5 * screen::Screen().cellHeight + 13);
 }
 
 TEST_F(StatusPage, AfterARunTimeFaultIsShownThePageHasNoMessage) {
   CompileModel();
-  ASSERT_TRUE(Model.Compiled);
-  Model.ModelStatus = 0;
+  ASSERT_TRUE(Session().model.Compiled);
+  Session().model.ModelStatus = 0;
   const std::vector<std::uint8_t> clean = Page();
-  Model.ModelStatus = 0x0500;
+  Session().model.ModelStatus = 0x0500;
   const std::vector<std::uint8_t> unshown = Page();
   EXPECT_NE(unshown, clean);
-  EXPECT_EQ(StatusMessage(Model.ModelStatus), "Program-fejl, kontakt programm\x9bren.");
+  EXPECT_EQ(StatusMessage(Session().model.ModelStatus), "Program-fejl, kontakt programm\x9bren.");
   Keys("<Space>");
-  ErrorMessage(Model.ModelStatus);
-  EXPECT_EQ(StatusMessage(Model.ModelStatus), "Ingen status meddelelser.");
+  ErrorMessage(Session().model.ModelStatus);
+  EXPECT_EQ(StatusMessage(Session().model.ModelStatus), "Ingen status meddelelser.");
   EXPECT_EQ(Page(), clean);
 }
 
 TEST_F(StatusPage, ShowsItsOwnCompileErrorsAndStays) {
-  SetText(Model.ModelText, "X := (X + \r\n\x1a");
+  SetText(Session().model.ModelText, "X := (X + \r\n\x1a");
   Keys("\"s\"");
   EXPECT_TRUE(RunsOut([] { ModelSystemLoop(false); }));
-  EXPECT_EQ(Model.ModelStatus, 2);
-  EXPECT_EQ(Sections.CurrentSection, StatusSection);
-  EXPECT_FALSE(Model.ShowErrorsOnEntry);
-  EXPECT_FALSE(Help.HelpShown);
+  EXPECT_EQ(Session().model.ModelStatus, 2);
+  EXPECT_EQ(Session().sections.CurrentSection, StatusSection);
+  EXPECT_FALSE(Session().model.ShowErrorsOnEntry);
+  EXPECT_FALSE(Session().help.HelpShown);
 }
 
 TEST_F(StatusPage, CompileErrorsOpenAWindowThatStaysAndTheKeyIsTheCallers) {
-  SetText(Model.ValuesText, "T := 0\r\nX := 1 +\r\n\x1a");
-  SetText(Model.ModelText, "X := X + * V ) (\r\nT := T + 1\r\n  V := SIN(X, T) + 1\r\n\x1a");
+  SetText(Session().model.ValuesText, "T := 0\r\nX := 1 +\r\n\x1a");
+  SetText(Session().model.ModelText, "X := X + * V ) (\r\nT := T + 1\r\n  V := SIN(X, T) + 1\r\n\x1a");
   std::vector<lang::CompileError> values = ErrorList({{2, 9, "Udtryk mangler."}});
   std::vector<lang::CompileError> model =
       ErrorList({{1, 10, "Uventet tegn."}, {1, 14, "Linjen slutter ikke her."}, {3, 17, ") mangler."}});
-  Model.ValuesErrors = values.data();
-  Model.ModelErrors = model.data();
-  Model.ModelStatus = 2;
+  Session().model.ValuesErrors = values.data();
+  Session().model.ModelErrors = model.data();
+  Session().model.ModelStatus = 2;
   ClearScreen();
   EnterModelSystem(SystemPurpose::Demonstration);
   Keys("<F5>");
   ErrorMessage(CompileErrorList);
-  EXPECT_TRUE(Help.HelpShown);
-  EXPECT_EQ(Model.ModelStatus, 2);
-  EXPECT_TRUE(Key.KeyPending);
-  EXPECT_EQ(Key.LastScan, ScanF5);
+  EXPECT_TRUE(Session().help.HelpShown);
+  EXPECT_EQ(Session().model.ModelStatus, 2);
+  EXPECT_TRUE(Session().key.KeyPending);
+  EXPECT_EQ(Session().key.LastScan, ScanF5);
   EXPECT_EQ(screen::CurrentWindowNumber(), 1);
   EXPECT_TRUE(MatchesFixture("compile-errors.png"));
   CloseHelp();
 
   // On entry to the editor the text is edited under the errors at once.
-  Model.ShowErrorsOnEntry = true;
+  Session().model.ShowErrorsOnEntry = true;
   Keys("");
   EXPECT_FALSE(RunsOut([] { ErrorMessage(CompileErrorList); }));
-  EXPECT_TRUE(Help.HelpShown);
+  EXPECT_TRUE(Session().help.HelpShown);
   CloseHelp();
-  Model.ValuesErrors = Model.ModelErrors = nullptr;
+  Session().model.ValuesErrors = Session().model.ModelErrors = nullptr;
 }
 
 TEST_F(StatusPage, NamesTheMethodTheModelsIntegrationUses) {
-  SetText(Model.ValuesText, "T := 0\r\nDT := 0.1\r\nX := 1\r\nV := 0\r\n\x1a");
+  SetText(Session().model.ValuesText, "T := 0\r\nDT := 0.1\r\nX := 1\r\nV := 0\r\n\x1a");
   struct Case {
     const char* model;
     std::uint8_t flags;  // the run's method as the settings or a method statement left it
@@ -284,15 +289,15 @@ TEST_F(StatusPage, NamesTheMethodTheModelsIntegrationUses) {
       {"X := X + V\r\nT := T + DT\r\n\x1a", 0x20, "RK4"},
   };
   for (const Case& c : cases) {
-    SetText(Model.ModelText, c.model);
+    SetText(Session().model.ModelText, c.model);
     CompileModel();
-    ASSERT_TRUE(Model.Compiled) << c.model;
+    ASSERT_TRUE(Session().model.Compiled) << c.model;
     workbench::TheRun().current.flags = c.flags;
     EXPECT_EQ(IntegrationShown(), c.shown) << c.model;
   }
   // A model with errors has no integration to go by.
-  SetText(Model.ModelText, "X, V := RK4(V, -X, T)\r\nT := \r\n\x1a");
-  Model.Compiled = false;  // as an edit leaves it
+  SetText(Session().model.ModelText, "X, V := RK4(V, -X, T)\r\nT := \r\n\x1a");
+  Session().model.Compiled = false;  // as an edit leaves it
   CompileModel();
   workbench::TheRun().current.flags = 0x10;
   EXPECT_EQ(IntegrationShown(), "RK2");
@@ -300,18 +305,18 @@ TEST_F(StatusPage, NamesTheMethodTheModelsIntegrationUses) {
 }
 
 TEST_F(StatusPage, ShowsThePaceOfTheNextRunAndPlusAndMinusChangeIt) {
-  SetText(Model.ValuesText, "T := 0\r\nDT := 0.1\r\nX := 1\r\nV := 0\r\n\x1a");
-  SetText(Model.ModelText, "X, V := RK4(V, -X, T)\r\nT := T + DT\r\n\x1a");
-  Model.ModelName = "SVING";
-  ViewSettings.xName.Assign("T");
-  ViewSettings.yNames[0].Assign("X");
-  settings::Pace = 100;
+  SetText(Session().model.ValuesText, "T := 0\r\nDT := 0.1\r\nX := 1\r\nV := 0\r\n\x1a");
+  SetText(Session().model.ModelText, "X, V := RK4(V, -X, T)\r\nT := T + DT\r\n\x1a");
+  Session().model.ModelName = "SVING";
+  Session().viewSettings.xName.Assign("T");
+  Session().viewSettings.yNames[0].Assign("X");
+  settings::Settings().pace = 100;
   ClearScreen();
   EnterModelSystem(SystemPurpose::Demonstration);
   Keys("\"s\" shot status-pace.png \"+\" \"+\" <F2> <Esc> <Esc> <Esc> <Esc> \"-\"");
   EXPECT_TRUE(RunsOut([] { ModelSystemLoop(false); }));
   EXPECT_TRUE(MatchesFixture("status-pace.png", true));
-  EXPECT_EQ(settings::Pace, 200);
+  EXPECT_EQ(settings::Settings().pace, 200);
   // After the variable choice has written the key lines again.
   const std::vector<std::uint8_t> before = platform::bgi::Screen().pixels;
   ShowPaceHint();
@@ -320,17 +325,17 @@ TEST_F(StatusPage, ShowsThePaceOfTheNextRunAndPlusAndMinusChangeIt) {
 
 TEST_F(StatusPage, OverTheWholeWidthTheCurvesShowTheirColourNames) {
   CompileModel();
-  ASSERT_TRUE(Model.Compiled);
-  Model.ModelName = "FALD";
+  ASSERT_TRUE(Session().model.Compiled);
+  Session().model.ModelName = "FALD";
   workbench::TheRun().current.flags = 0x20;
-  ViewSettings.xName.Assign("T");
-  ViewSettings.yNames[0].Assign("X");
-  ViewSettings.yNames[1].Assign("Hastighed");
-  ViewSettings.yMin[0] = platform::Real6::FromInt(-5);
-  ViewSettings.yMax[1] = platform::Real6::FromDouble(0.0001);
+  Session().viewSettings.xName.Assign("T");
+  Session().viewSettings.yNames[0].Assign("X");
+  Session().viewSettings.yNames[1].Assign("Hastighed");
+  Session().viewSettings.yMin[0] = platform::Real6::FromInt(-5);
+  Session().viewSettings.yMax[1] = platform::Real6::FromDouble(0.0001);
   ClearScreen();
   EnterModelSystem(SystemPurpose::Demonstration);
-  Model.Compiled = true;
+  Session().model.Compiled = true;
   // The shot is of the colour choice on curve 1, its colour stepped once.
   Keys("\"s\" <F12> <F1> <Right>");
   EXPECT_TRUE(RunsOut([] { ModelSystemLoop(false); }));

@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/real6.h"
 #include "screen/number_format.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
@@ -19,6 +20,7 @@
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
 #include "workbench/run_pace.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
 
@@ -81,12 +83,13 @@ class TableViewSection : public WorkbenchTest {
   void SetUp() override {
     WorkbenchTest::SetUp();
     platform::WriteTextLines("hjaelp.hlp", {"//4", " Hj\x91lp til TABEL.", "//"});
-    SetText(Model.ValuesText, "T := 0\r\nX := 0\r\nV := 1\r\nD := ARRAY(10, 20, 30)\r\nH3: V := V + 99\r\n\x1a");
-    SetText(Model.ModelText, "T := T + 1\r\nX := X + V\r\n\x1a");
-    ViewSettings.xName.Assign("T");
-    ViewSettings.yNames[0].Assign("X");
-    ViewSettings.yNames[1].Assign("V");
-    ViewSettings.yNames[2].Assign("D");
+    SetText(Session().model.ValuesText,
+            "T := 0\r\nX := 0\r\nV := 1\r\nD := ARRAY(10, 20, 30)\r\nH3: V := V + 99\r\n\x1a");
+    SetText(Session().model.ModelText, "T := T + 1\r\nX := X + V\r\n\x1a");
+    Session().viewSettings.xName.Assign("T");
+    Session().viewSettings.yNames[0].Assign("X");
+    Session().viewSettings.yNames[1].Assign("V");
+    Session().viewSettings.yNames[2].Assign("D");
     // Nothing an earlier case drew may show through in a picture.
     screen::SelectWindow(5, false);
     screen::ClearWindow(3);
@@ -106,13 +109,15 @@ class TableViewSection : public WorkbenchTest {
   // section the last keys left open, until they run out.
   static bool Play(std::string_view keys) {
     Keys(keys);
-    Key.LastChar = 32;
-    Key.LastScan = 0;
+    Session().key.LastChar = 32;
+    Session().key.LastScan = 0;
     return RunsOut([] { ModelSystemLoop(false); });
   }
 
-  static int LastRow() { return LastTableRow(screen::WindowHeight(), screen::CellHeight); }
-  static TableLayout Layout() { return TableLayoutFor(screen::WindowWidth(), Sections.WindowMode, Help.HelpShown); }
+  static int LastRow() { return LastTableRow(screen::WindowHeight(), screen::Screen().cellHeight); }
+  static TableLayout Layout() {
+    return TableLayoutFor(screen::WindowWidth(), Session().sections.WindowMode, Session().help.HelpShown);
+  }
 
   // Whether the text stands centred at that pixel of the current window in
   // that colour: writing it there once more changes no pixel.
@@ -129,15 +134,15 @@ class TableViewSection : public WorkbenchTest {
   // curve 0: the x column's text colour.
   static int ColourOf(int curve) { return curve == 0 ? settings::TextColour() : settings::GraphColour(curve); }
   static bool CellReads(int column, int row, std::string_view text, int curve) {
-    return Reads(ColumnCentre(Layout(), column, screen::CellWidth), RowPixel(row, screen::CellHeight), text,
-                 ColourOf(curve));
+    return Reads(ColumnCentre(Layout(), column, screen::Screen().cellWidth), RowPixel(row, screen::Screen().cellHeight),
+                 text, ColourOf(curve));
   }
   static bool CellHolds(int column, int row, double value, int curve) {
     return CellReads(column, row, screen::FormatReal(platform::Real6::FromDouble(value), 10, 3), curve);
   }
   static bool CellEmpty(int column, int row) { return CellReads(column, row, screen::Blanks(10), 0); }
   static bool HeadReads(int column, std::string_view name, int curve) {
-    return Reads(ColumnCentre(Layout(), column, screen::CellWidth), 7, name, ColourOf(curve));
+    return Reads(ColumnCentre(Layout(), column, screen::Screen().cellWidth), 7, name, ColourOf(curve));
   }
   static bool MessageReads(std::string_view text) {
     return Reads(Layout().centre, screen::WindowHeight() - 6, text, settings::TextColour());
@@ -145,15 +150,15 @@ class TableViewSection : public WorkbenchTest {
 
   static int MarksSet() {
     int n = 0;
-    for (std::uint8_t mark : EventMarks) n += mark != NoEvent;
+    for (std::uint8_t mark : Session().table.eventMarks) n += mark != NoEvent;
     return n;
   }
 };
 
 TEST_F(TableViewSection, TheFirstPageShowsTheStartStateAnEmptyRowAndThenOneStepARow) {
   EXPECT_TRUE(Play("\"t\" <F1>"));
-  ASSERT_EQ(Sections.CurrentSection, TableSection);
-  EXPECT_TRUE(TableShown);
+  ASSERT_EQ(Session().sections.CurrentSection, TableSection);
+  EXPECT_TRUE(Session().table.pageShown);
   const int last = LastRow();
   EXPECT_TRUE(HeadReads(0, "T", 0));
   EXPECT_TRUE(HeadReads(1, "X", 1));
@@ -178,7 +183,7 @@ TEST_F(TableViewSection, SpaceGoesOnWithTheNextStepsOnlyWhileAPageIsShown) {
   // Every row of a later page is a step, from where the first page ended.
   for (int row = FirstTableRow; row <= last; ++row) EXPECT_TRUE(CellHolds(0, row, last - 3 + row - 3, 0)) << row;
   EXPECT_EQ(workbench::TheRun().stepNumber, 2 * (last - 2));
-  EXPECT_TRUE(TableShown);
+  EXPECT_TRUE(Session().table.pageShown);
 
   // Any other key ends the page's turn: SPACE then does nothing until F1.
   struct Case {
@@ -192,7 +197,7 @@ TEST_F(TableViewSection, SpaceGoesOnWithTheNextStepsOnlyWhileAPageIsShown) {
   for (const Case& c : cases) {
     EXPECT_TRUE(Play(c.keys)) << c.keys;
     EXPECT_EQ(workbench::TheRun().stepNumber, last - 2) << c.keys;
-    EXPECT_FALSE(TableShown) << c.keys;
+    EXPECT_FALSE(Session().table.pageShown) << c.keys;
     EXPECT_EQ(CellHolds(0, 5, 1, 0), c.rowsLeft) << c.keys;
     EXPECT_EQ(CellEmpty(0, last), !c.rowsLeft) << c.keys;
   }
@@ -205,7 +210,7 @@ TEST_F(TableViewSection, AnEventOnARowIsFiredAgainThereWhenThePageIsShownForAnot
   // Rows 3, 5, 6 and 7 each take one of the keys typed ahead; row 8 takes H.
   const std::string eventOnRow8 = "<F1> \"x\" \"x\" \"x\" \"x\" \"h\" \"3\"";
   EXPECT_TRUE(Play("\"t\" " + eventOnRow8));
-  EXPECT_EQ(EventMarks[8], 3);
+  EXPECT_EQ(Session().table.eventMarks[8], 3);
   EXPECT_EQ(MarksSet(), 1);
   // Row 8 shows step 5; the event changes step 6 (row 9), and X grows by
   // 100 from step 7 on.
@@ -218,10 +223,10 @@ TEST_F(TableViewSection, AnEventOnARowIsFiredAgainThereWhenThePageIsShownForAnot
   // The same page for V, the event fired again at row 8; then back to X.
   EXPECT_TRUE(Play(eventOnRow8 + " wait 0.01 <Ctrl-Right> shot table-event-redrawn.png <Ctrl-Left>"));
   EXPECT_TRUE(MatchesFixture("table-event-redrawn.png", true)) << "V from 1 to 100 after row 8";
-  EXPECT_EQ(Sections.CurrentCurve, 1);
-  EXPECT_EQ(EventMarks[8], 3);
+  EXPECT_EQ(Session().sections.CurrentCurve, 1);
+  EXPECT_EQ(Session().table.eventMarks[8], 3);
   EXPECT_EQ(MarksSet(), 1);
-  EXPECT_TRUE(TableShown);
+  EXPECT_TRUE(Session().table.pageShown);
   EXPECT_EQ(workbench::TheRun().stepNumber, pageEnd);
   EXPECT_EQ(workbench::TheRun().current.values[engine::FindVariable(workbench::TheRun(), "X")].ToDouble(), xAtPageEnd);
   EXPECT_TRUE(HeadReads(1, "X", 1));
@@ -242,19 +247,19 @@ TEST_F(TableViewSection, KeysOtherThanHTypedWhileAPageFillsAreDropped) {
   // ESC would leave the section, F7 blank the rows, Ctrl-Right change the
   // curve; ESC after H gives up the event.
   EXPECT_TRUE(Play("\"t\" <F1> <Esc> <F7> <Ctrl-Right> \"H\" <Esc> wait 0.01 <Space>"));
-  EXPECT_EQ(Sections.CurrentSection, TableSection);
-  EXPECT_EQ(Sections.CurrentCurve, 1);
+  EXPECT_EQ(Session().sections.CurrentSection, TableSection);
+  EXPECT_EQ(Session().sections.CurrentCurve, 1);
   EXPECT_EQ(MarksSet(), 0);
   EXPECT_EQ(workbench::TheRun().stepNumber, 2 * (LastRow() - 2));
   EXPECT_TRUE(CellHolds(1, FirstTableRow, LastRow() - 3, 1));
 }
 
 TEST_F(TableViewSection, AtItsPaceAnEventTypedAfterAWaitLandsOnTheRowOfThatStep) {
-  settings::Pace = 100;
+  settings::Settings().pace = 100;
   // A tenth of a second: ten rows after the start, on row 13 (step 10),
   // whose step 11 the event changes.
   EXPECT_TRUE(Play("\"t\" <F1> wait 0.1 \"h\" \"3\" wait 10"));
-  EXPECT_EQ(EventMarks[13], 3);
+  EXPECT_EQ(Session().table.eventMarks[13], 3);
   EXPECT_EQ(MarksSet(), 1);
   EXPECT_TRUE(CellHolds(1, 13, 9, 1));
   EXPECT_TRUE(CellHolds(1, 14, 10, 1));
@@ -280,11 +285,11 @@ TEST_F(TableViewSection, TheStripShowsThePaceOfTheNextPageAndPlusAndMinusChangeI
       {"\"t\" <F1> wait 10 \"+\"", 200, true},
   };
   for (const Case& c : cases) {
-    settings::Pace = 100;
+    settings::Settings().pace = 100;
     EXPECT_TRUE(Play(c.keys)) << c.keys;
-    EXPECT_EQ(settings::Pace, c.paceAfter) << c.keys;
+    EXPECT_EQ(settings::Settings().pace, c.paceAfter) << c.keys;
     EXPECT_TRUE(stripShowsHint()) << c.keys;
-    EXPECT_EQ(TableShown, c.pageWaits) << c.keys;
+    EXPECT_EQ(Session().table.pageShown, c.pageWaits) << c.keys;
     if (c.pageWaits) {
       EXPECT_TRUE(MessageReads("Tryk MELLEMRUM for n\x91ste side.")) << c.keys;
     }
@@ -309,14 +314,14 @@ TEST_F(TableViewSection, OverTheWholeWidthAllThreeCurvesStandBesideX) {
 
   // Ctrl-Left has no other curve to show, and the page still goes on.
   EXPECT_TRUE(Play("<F1> wait 0.01 <Ctrl-Left> <Space>"));
-  EXPECT_EQ(Sections.CurrentCurve, 1);
+  EXPECT_EQ(Session().sections.CurrentCurve, 1);
   EXPECT_EQ(workbench::TheRun().stepNumber, 2 * (LastRow() - 2));
   EXPECT_TRUE(HeadReads(1, "X", 1));
 }
 
 TEST_F(TableViewSection, BesideAHelpWindowTheTableKeepsTwoColumnsInTheLeftHalf) {
   EXPECT_TRUE(Play("<F12> \"t\" <Alt-F7> <F1>"));
-  ASSERT_TRUE(Help.HelpShown);
+  ASSERT_TRUE(Session().help.HelpShown);
   const TableLayout layout = Layout();
   EXPECT_EQ(layout.columns, 2);
   EXPECT_EQ(layout.centre, screen::WindowWidth() / 4);
@@ -342,16 +347,16 @@ TEST_F(TableViewSection, ARunThatStopsBlanksTheRestOfThePageAndShowsWhy) {
        nullptr},
   };
   for (const Case& c : cases) {
-    SetText(Model.ValuesText, c.values ? c.values : "T := 0\r\nX := 0\r\nV := 1\r\n\x1a");
-    SetText(Model.ModelText, c.model ? c.model : "T := T + 1\r\n\x1a");
+    SetText(Session().model.ValuesText, c.values ? c.values : "T := 0\r\nX := 0\r\nV := 1\r\n\x1a");
+    SetText(Session().model.ModelText, c.model ? c.model : "T := T + 1\r\n\x1a");
     Enter();
     EXPECT_TRUE(Play(c.keys)) << c.what;
     if (c.fixture) {
       EXPECT_TRUE(MatchesFixture(c.fixture, true)) << c.what << ": its message over the page";
     }
-    EXPECT_EQ(Model.ModelStatus, 0) << c.what << ": the message was shown";
-    EXPECT_FALSE(TableShown) << c.what;
-    EXPECT_FALSE(Help.HelpShown) << c.what;
+    EXPECT_EQ(Session().model.ModelStatus, 0) << c.what << ": the message was shown";
+    EXPECT_FALSE(Session().table.pageShown) << c.what;
+    EXPECT_FALSE(Session().help.HelpShown) << c.what;
     EXPECT_TRUE(MessageReads("Beregningerne er standset.")) << c.what;
     if (c.lastFilledRow > 0) {
       EXPECT_TRUE(CellHolds(0, c.lastFilledRow, c.lastFilledRow - 4, 0)) << c.what;
@@ -366,23 +371,23 @@ TEST_F(TableViewSection, ARunThatStopsBlanksTheRestOfThePageAndShowsWhy) {
 TEST_F(TableViewSection, F2NamesTheNewColumnHeads) {
   // The first answer keeps T; "V" replaces X.
   EXPECT_TRUE(Play("\"t\" <F1> wait 0.01 <F2> <Enter> \"V\" <Enter> <Enter> <Enter> <Space>"));
-  EXPECT_EQ(ViewSettings.yNames[0].View(), "V");
+  EXPECT_EQ(Session().viewSettings.yNames[0].View(), "V");
   EXPECT_TRUE(HeadReads(0, "T", 0));
   EXPECT_TRUE(HeadReads(1, "V", 1));
   // The page shown belongs to the old choice: SPACE does not go on with it.
-  EXPECT_FALSE(TableShown);
+  EXPECT_FALSE(Session().table.pageShown);
   EXPECT_EQ(workbench::TheRun().stepNumber, LastRow() - 2);
 }
 
 TEST_F(TableViewSection, AModelWithErrorsOpensTheFaultyTextInstead) {
-  SetText(Model.ModelText, "X := (X + \r\n\x1a");
+  SetText(Session().model.ModelText, "X := (X + \r\n\x1a");
   EXPECT_TRUE(Play("\"t\""));
-  EXPECT_EQ(Sections.CurrentSection, ModelSection);
-  EXPECT_FALSE(Model.Compiled);
+  EXPECT_EQ(Session().sections.CurrentSection, ModelSection);
+  EXPECT_FALSE(Session().model.Compiled);
 }
 
 TEST_F(TableViewSection, LeavingCompletesTheTableFileWithEveryRowWrittenOnce) {
-  SetText(Model.ModelText, "WRITE 'UD' : T, X\r\nT := T + 1\r\nX := X + V\r\n\x1a");
+  SetText(Session().model.ModelText, "WRITE 'UD' : T, X\r\nT := T + 1\r\nX := X + V\r\n\x1a");
   // A redraw goes over steps already written.
   EXPECT_TRUE(Play("\"t\" <F1> wait 0.01 <Ctrl-Right> <Space> wait 0.01 <Home>"));
   const int rows = 2 * (LastRow() - 2) - 1;
@@ -410,8 +415,8 @@ std::string FileText(const std::string& name) {
 // the page waiting for SPACE still goes on.
 TEST_F(TableViewSection, F8SavesTheRowsShownSoFarForASpreadsheet) {
   for (const char* name : {"FJEDER01.CSV", "FJEDER02.CSV", "FJEDER03.CSV"}) std::filesystem::remove(name);
-  Model.ModelName = "FJEDER";
-  SetText(Model.ModelText, "T := T + 1\r\nX := X + V / 4\r\n\x1a");
+  Session().model.ModelName = "FJEDER";
+  SetText(Session().model.ModelText, "T := T + 1\r\nX := X + V / 4\r\n\x1a");
   Enter();
   // Before a run there is nothing to save.
   EXPECT_TRUE(Play("\"t\" <F8>"));
@@ -433,7 +438,7 @@ TEST_F(TableViewSection, F8SavesTheRowsShownSoFarForASpreadsheet) {
   EXPECT_TRUE(MatchesFixture("table-rows-saved.png", true)) << "the file's name on the strip";
   EXPECT_EQ(FileText("FJEDER01.CSV"), rows(page));
   EXPECT_TRUE(FileText("FJEDER01.CSV").starts_with("\xEF\xBB\xBFT;X;V;D\r\n0;0;1;\r\n1;0,25;1;10\r\n2;0,5;1;20\r\n"));
-  EXPECT_TRUE(TableShown);
+  EXPECT_TRUE(Session().table.pageShown);
 
   // SPACE goes on, and the note is gone at the next key; a second F8 takes
   // the next number and every row so far.
@@ -453,31 +458,31 @@ TEST_F(TableViewSection, F8SavesTheRowsShownSoFarForASpreadsheet) {
 // A table file that could not be finished is not left in silence: the
 // message stands until a key, and then the key that left goes on.
 TEST_F(TableViewSection, ATableFileThatCannotBeFinishedIsSaidOnLeaving) {
-  SetText(Model.ModelText, "WRITE 'UD' : T, X\r\nT := T + 1\r\nX := X + V\r\n\x1a");
+  SetText(Session().model.ModelText, "WRITE 'UD' : T, X\r\nT := T + 1\r\nX := X + V\r\n\x1a");
   EXPECT_TRUE(Play("\"t\" <F1> wait 0.01"));
   // The definitions file the run would complete is gone.
   std::filesystem::remove("UD.DEF");
   EXPECT_TRUE(Play("<Home> shot table-file-failed.png"));
-  EXPECT_TRUE(Help.HelpShown);
-  EXPECT_EQ(Help.HelpLines[1], " Fejl ved skrivning af tabel-fil.");
-  EXPECT_EQ(Sections.CurrentSection, TableSection);
+  EXPECT_TRUE(Session().help.HelpShown);
+  EXPECT_EQ(Session().help.HelpLines[1], " Fejl ved skrivning af tabel-fil.");
+  EXPECT_EQ(Session().sections.CurrentSection, TableSection);
   EXPECT_TRUE(MatchesFixture("table-file-failed.png", true));
   EXPECT_TRUE(Play("<F1> wait 0.01"));
   std::filesystem::remove("UD.DEF");
   EXPECT_TRUE(Play("<Home> \"x\""));
-  EXPECT_FALSE(Help.HelpShown);
-  EXPECT_EQ(Sections.CurrentSection, ChoiceSection);
+  EXPECT_FALSE(Session().help.HelpShown);
+  EXPECT_EQ(Session().sections.CurrentSection, ChoiceSection);
 }
 
 TEST_F(TableViewSection, TheDemonstrationDrawsOnePageAndReadsNoKey) {
   // Another model compiled before, and the texts changed since.
-  const TextBuffer values = Model.ValuesText;
-  SetText(Model.ValuesText, "T := 0\r\nX := 7\r\nV := 1\r\n\x1a");
+  const TextBuffer values = Session().model.ValuesText;
+  SetText(Session().model.ValuesText, "T := 0\r\nX := 7\r\nV := 1\r\n\x1a");
   CompileModel();
-  ASSERT_TRUE(Model.Compiled);
-  Model.ValuesText = values;
-  Model.Compiled = false;
-  Sections.CurrentSection = TableSection;
+  ASSERT_TRUE(Session().model.Compiled);
+  Session().model.ValuesText = values;
+  Session().model.Compiled = false;
+  Session().sections.CurrentSection = TableSection;
   Keys("\"h\" \"3\"");
   EXPECT_FALSE(RunsOut([] { ModelSystemLoop(true); }));
   EXPECT_EQ(MarksSet(), 0);

@@ -9,11 +9,13 @@
 
 #include "platform/bgi/graphics.h"
 #include "screen/line_input.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/session.h"
 #include "workbench/text_buffer.h"
 #include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
@@ -360,7 +362,7 @@ class TextEditorTest : public testing::WorkbenchTest {
  protected:
   void SetUp() override {
     WorkbenchTest::SetUp();
-    Sections.CurrentSection = ModelSection;
+    Session().sections.CurrentSection = ModelSection;
     screen::SetWindowTitle(1, SectionNames[ModelSection]);
     screen::SelectWindow(1, false);
     screen::FrameWindow();
@@ -368,7 +370,7 @@ class TextEditorTest : public testing::WorkbenchTest {
 
   // Types the keys into the editor on the text, from its viewing state;
   // true when they ran out before the editor returned.
-  static bool Edit(std::string_view keys, TextBuffer& text = Model.ModelText) {
+  static bool Edit(std::string_view keys, TextBuffer& text = Session().model.ModelText) {
     Keys(keys);
     return RunsOut([&] { TextEditor(text, false); });
   }
@@ -383,17 +385,17 @@ class TextEditorTest : public testing::WorkbenchTest {
   template <std::size_t N>
   static void ExpectEdits(const EditCase (&cases)[N]) {
     for (const EditCase& c : cases) {
-      SetText(Model.ModelText, (c.text.empty() ? std::string("\r\n") : c.text) + "\x1a");
-      InsertMode = true;
+      SetText(Session().model.ModelText, (c.text.empty() ? std::string("\r\n") : c.text) + "\x1a");
+      Session().input.insertMode = true;
       EXPECT_TRUE(Edit(c.keys)) << c.what;
-      EXPECT_EQ(Text(Model.ModelText), c.after) << c.what;
+      EXPECT_EQ(Text(Session().model.ModelText), c.after) << c.what;
     }
   }
 
   // Pixels of the colour in a text row of the current window.
   static int InkInRow(int row, int colour) {
     int ink = 0;
-    for (int y = (row - 1) * screen::CellHeight; y < row * screen::CellHeight; ++y)
+    for (int y = (row - 1) * screen::Screen().cellHeight; y < row * screen::Screen().cellHeight; ++y)
       for (int x = 0; x < screen::WindowWidth(); ++x) ink += platform::bgi::GetPixel(x, y) == colour;
     return ink;
   }
@@ -454,39 +456,39 @@ TEST_F(TextEditorTest, KeysEditTheText) {
 }
 
 TEST_F(TextEditorTest, ALineHolds255CharactersButJoinsOnlyTo254) {
-  SetText(Model.ModelText, "\r\nb\r\n\x1a");
+  SetText(Session().model.ModelText, "\r\nb\r\n\x1a");
   // The 256th character does not fit; the join with the next line is
   // refused (message 12), and so is the one from below (message 13). The
   // key after each refusal answers the message.
   EXPECT_TRUE(Edit("\"r\" \"" + Chars(256, 'a') + "\" <Del> <Alt-F2> <Down> <Left> <Backspace> <Alt-F2> <Esc>"));
-  EXPECT_EQ(Text(Model.ModelText), Chars(255, 'a') + "\r\nb\r\n");
+  EXPECT_EQ(Text(Session().model.ModelText), Chars(255, 'a') + "\r\nb\r\n");
 
-  SetText(Model.ModelText, "\r\nb\r\n\x1a");
+  SetText(Session().model.ModelText, "\r\nb\r\n\x1a");
   EXPECT_TRUE(Edit("\"r\" \"" + Chars(253, 'a') + "\" <Del> <Esc>"));
-  EXPECT_EQ(Text(Model.ModelText), Chars(253, 'a') + "b\r\n");
+  EXPECT_EQ(Text(Session().model.ModelText), Chars(253, 'a') + "b\r\n");
 }
 
 TEST_F(TextEditorTest, ALineLongerThanATypedOneIsHeldWholeAndScrolledSideways) {
   const std::string longLine = Chars(200, 'a') + Chars(200, 'b');
   const std::string text = "x\r\n" + longLine + "\r\ny\r\n";
   // Through it and past it by every key that moves, wrapping around.
-  SetText(Model.ModelText, text + "\x1a");
-  Model.Unsaved = false;
+  SetText(Session().model.ModelText, text + "\x1a");
+  Session().model.Unsaved = false;
   EXPECT_TRUE(Edit("\"r\" <Down> <End> <Home> <Down> <Down> <Up> <Left> <Right> <Left> <Up> <Up> <Left> <Tab> "
                    "<Shift-Tab> <Down> <Esc>"));
-  EXPECT_EQ(Text(Model.ModelText), text);
-  EXPECT_FALSE(Model.Unsaved);
+  EXPECT_EQ(Text(Session().model.ModelText), text);
+  EXPECT_FALSE(Session().model.Unsaved);
 
   // Edited at both ends, it keeps every character between; the field
   // scrolled to show the line's end.
   EXPECT_TRUE(Edit("\"r\" <Down> \"S\" <Down> <Left> <Left> \"E\" <Esc>"));
-  EXPECT_EQ(Text(Model.ModelText), "x\r\nS" + longLine + "E\r\ny\r\n");
-  EXPECT_GT(screen::ScrollPosition, 402 - screen::WindowWidth() / screen::CellWidth);
+  EXPECT_EQ(Text(Session().model.ModelText), "x\r\nS" + longLine + "E\r\ny\r\n");
+  EXPECT_GT(screen::Screen().scrollPosition, 402 - screen::WindowWidth() / screen::Screen().cellWidth);
 
   // Joined with neither neighbour (messages 13 and 12); typed over and
   // deleted in as any line.
   EXPECT_TRUE(Edit("\"r\" <Down> <Backspace> <Alt-F2> <Ins> \"T\" <Ins> <Del> <Up> <Del> <Alt-F2> <Esc>"));
-  EXPECT_EQ(Text(Model.ModelText), "x\r\nT" + longLine.substr(1) + "E\r\ny\r\n");
+  EXPECT_EQ(Text(Session().model.ModelText), "x\r\nT" + longLine.substr(1) + "E\r\ny\r\n");
 }
 
 TEST_F(TextEditorTest, ATextTooLongForItsBufferLosesItsEnd) {
@@ -494,9 +496,9 @@ TEST_F(TextEditorTest, ATextTooLongForItsBufferLosesItsEnd) {
   // end mark out of the buffer. Ctrl-E finds the end lost (message 11) and
   // puts it back at 1998.
   const std::string text = Repeat("abcdefgh\r\n", 199) + "abcde\r\n\x1a";
-  SetText(Model.ModelText, text);
+  SetText(Session().model.ModelText, text);
   EXPECT_TRUE(Edit("\"r\" \"XXXXX\" <Ctrl-E> <Alt-F2> <Esc>"));
-  const std::string after = Contents(Model.ModelText);
+  const std::string after = Contents(Session().model.ModelText);
   EXPECT_EQ(after.size(), TextBufferSize);
   EXPECT_EQ(after.substr(0, 15), "XXXXXabcdefgh\r\n");
   EXPECT_EQ(after.substr(1985), "abcdefgh\r\nab\r\n\x1a");
@@ -510,18 +512,18 @@ TEST_F(TextEditorTest, NoTypingTakesTheTextOutOfItsBuffer) {
                               "<Backspace> ", "<Del> ", "<Ctrl-S> ", "<Ctrl-E> ", "<End> ", "<Home> ", "<Up> ",
                               "<Down> ", "<Down> ", "<Left> ", "<Right> ", "<Tab> ", "<Ins> ", "<Esc> \"r\" "};
   const std::string script = KeyMix(keys, 3000, 12345) + "<Esc>";
-  SetText(Model.ModelText, Repeat("abcdefgh\r\n", 150) + "\x1a");
+  SetText(Session().model.ModelText, Repeat("abcdefgh\r\n", 150) + "\x1a");
   EXPECT_TRUE(Edit(script));
   // Nothing but typed characters and line ends came into the text.
-  const std::string_view text = TextView(Model.ModelText);
+  const std::string_view text = TextView(Session().model.ModelText);
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
     const auto c = static_cast<std::uint8_t>(text[i]);
     ASSERT_TRUE(c >= 32 || c == 13 || c == 10) << i << ": " << int{c};
   }
   // The next look for the end finds or restores it.
   bool cut = false;
-  TextEnd(Model.ModelText, cut);
-  EXPECT_EQ(TextView(Model.ModelText).back(), 26);
+  TextEnd(Session().model.ModelText, cut);
+  EXPECT_EQ(TextView(Session().model.ModelText).back(), 26);
 }
 
 TEST_F(TextEditorTest, CtrlZUndoesTheEditsOneByOneBackToTheTextOfTheVisit) {
@@ -552,10 +554,10 @@ TEST_F(TextEditorTest, CtrlZUndoesTheEditsOneByOneBackToTheTextOfTheVisit) {
                               "<Ctrl-S> ", "<End> ", "<Home> ", "<Up> ", "<Down> ", "<Left> ", "<Right> ",
                               "<Ins> ", "<Esc> \"r\" ", "clipboard \"p\\nq\" <Ctrl-V> "};
   const std::string script = KeyMix(keys, 300, 4711);
-  SetText(Model.ModelText, Repeat("abcdefgh\r\n", 190) + "\x1a");
-  const TextBuffer before = Model.ModelText;
+  SetText(Session().model.ModelText, Repeat("abcdefgh\r\n", 190) + "\x1a");
+  const TextBuffer before = Session().model.ModelText;
   EXPECT_TRUE(Edit(script + Repeat("<Ctrl-Z> ", 700) + "<Esc>"));
-  EXPECT_TRUE(Model.ModelText == before);
+  EXPECT_TRUE(Session().model.ModelText == before);
 }
 
 TEST_F(TextEditorTest, AChangedTextIsUnsavedAndNotCompiledWhenEditingEnds) {
@@ -568,14 +570,14 @@ TEST_F(TextEditorTest, AChangedTextIsUnsavedAndNotCompiledWhenEditingEnds) {
       {"\"r\" \"x\" <Esc>", true},
   };
   for (const Case& c : cases) {
-    SetText(Model.ModelText, "a\r\n\x1a");
-    Model.Unsaved = false;
-    Model.Compiled = true;
-    Model.ModelStatus = 2;
+    SetText(Session().model.ModelText, "a\r\n\x1a");
+    Session().model.Unsaved = false;
+    Session().model.Compiled = true;
+    Session().model.ModelStatus = 2;
     EXPECT_TRUE(Edit(c.keys)) << c.keys;
-    EXPECT_EQ(Model.Unsaved, c.changed) << c.keys;
-    EXPECT_EQ(Model.Compiled, !c.changed) << c.keys;
-    EXPECT_EQ(Model.ModelStatus, 0) << c.keys;
+    EXPECT_EQ(Session().model.Unsaved, c.changed) << c.keys;
+    EXPECT_EQ(Session().model.Compiled, !c.changed) << c.keys;
+    EXPECT_EQ(Session().model.ModelStatus, 0) << c.keys;
   }
 }
 
@@ -593,117 +595,117 @@ TEST_F(TextEditorTest, TheViewingStateHandsNavigationKeysBack) {
       {"\"r\" <Home> <Esc> <Home>", 0, ScanHome},  // Home in editing is the text's start
   };
   for (const Case& c : cases) {
-    SetText(Model.ModelText, "a\r\n\x1a");
+    SetText(Session().model.ModelText, "a\r\n\x1a");
     EXPECT_FALSE(Edit(c.keys)) << c.keys;
-    EXPECT_EQ(Key.LastChar, c.character) << c.keys;
-    EXPECT_EQ(Key.LastScan, c.scan) << c.keys;
-    EXPECT_EQ(Text(Model.ModelText), "a\r\n") << c.keys;
+    EXPECT_EQ(Session().key.LastChar, c.character) << c.keys;
+    EXPECT_EQ(Session().key.LastScan, c.scan) << c.keys;
+    EXPECT_EQ(Text(Session().model.ModelText), "a\r\n") << c.keys;
   }
 }
 
 TEST_F(TextEditorTest, EditingStartsAtOnceAfterAFailedCompileOrAPendingKey) {
-  SetText(Model.ModelText, "a\r\n\x1a");
-  Model.ModelStatus = 0;
-  Model.ShowErrorsOnEntry = true;
+  SetText(Session().model.ModelText, "a\r\n\x1a");
+  Session().model.ModelStatus = 0;
+  Session().model.ShowErrorsOnEntry = true;
   EXPECT_TRUE(Edit("\"x\" <Esc>"));
-  EXPECT_EQ(Text(Model.ModelText), "xa\r\n");
-  EXPECT_FALSE(Model.ShowErrorsOnEntry);
+  EXPECT_EQ(Text(Session().model.ModelText), "xa\r\n");
+  EXPECT_FALSE(Session().model.ShowErrorsOnEntry);
 
   // A key typed while the model system waited to open the section.
-  Key.LastChar = 'r';
-  Key.LastScan = 0;
-  Key.KeyPending = true;
+  Session().key.LastChar = 'r';
+  Session().key.LastScan = 0;
+  Session().key.KeyPending = true;
   EXPECT_TRUE(Edit("\"y\" <Esc>"));
-  EXPECT_EQ(Text(Model.ModelText), "yxa\r\n");
+  EXPECT_EQ(Text(Session().model.ModelText), "yxa\r\n");
 }
 
 TEST_F(TextEditorTest, F7DeletesTheModelAndF7AgainBringsItBack) {
-  SetText(Model.ModelText, "m := 1\r\n\x1a");
-  SetText(Model.ValuesText, "v := 2\r\n\x1a");
-  ViewSettings.xName.Assign("t");
-  Model.ModelName = "PENDUL";
+  SetText(Session().model.ModelText, "m := 1\r\n\x1a");
+  SetText(Session().model.ValuesText, "v := 2\r\n\x1a");
+  Session().viewSettings.xName.Assign("t");
+  Session().model.ModelName = "PENDUL";
 
   EXPECT_TRUE(Edit("<F7> <Esc>"));
-  EXPECT_EQ(Text(Model.ModelText), "\r\n");
-  EXPECT_EQ(Text(Model.ValuesText), "\r\n");
-  EXPECT_TRUE(ViewSettings.xName.Empty());
-  EXPECT_EQ(Model.ViewSettingsBackup.xName.View(), "t");
-  EXPECT_EQ(Model.ModelStatus, 1);
-  EXPECT_TRUE(Model.ModelName.empty());
-  EXPECT_TRUE(Model.Unsaved);
+  EXPECT_EQ(Text(Session().model.ModelText), "\r\n");
+  EXPECT_EQ(Text(Session().model.ValuesText), "\r\n");
+  EXPECT_TRUE(Session().viewSettings.xName.Empty());
+  EXPECT_EQ(Session().model.ViewSettingsBackup.xName.View(), "t");
+  EXPECT_EQ(Session().model.ModelStatus, 1);
+  EXPECT_TRUE(Session().model.ModelName.empty());
+  EXPECT_TRUE(Session().model.Unsaved);
   // Only the heads went: the rest waits behind the end mark.
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(Model.ModelText.data()) + 3, 6), "= 1\r\n\x1a");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(Session().model.ModelText.data()) + 3, 6), "= 1\r\n\x1a");
 
   EXPECT_TRUE(Edit("\"r\" <F7> <Esc>"));
-  EXPECT_EQ(Text(Model.ModelText), "m := 1\r\n");
-  EXPECT_EQ(Text(Model.ValuesText), "v := 2\r\n");
-  EXPECT_EQ(ViewSettings.xName.View(), "t");
-  EXPECT_EQ(Model.ModelStatus, 0);
+  EXPECT_EQ(Text(Session().model.ModelText), "m := 1\r\n");
+  EXPECT_EQ(Text(Session().model.ValuesText), "v := 2\r\n");
+  EXPECT_EQ(Session().viewSettings.xName.View(), "t");
+  EXPECT_EQ(Session().model.ModelStatus, 0);
 
   // Twice in one phase, from the editing itself.
   EXPECT_TRUE(Edit("\"r\" <Down> <F7> <F7> <Esc>"));
-  EXPECT_EQ(Text(Model.ModelText), "m := 1\r\n");
-  EXPECT_EQ(ViewSettings.xName.View(), "t");
+  EXPECT_EQ(Text(Session().model.ModelText), "m := 1\r\n");
+  EXPECT_EQ(Session().viewSettings.xName.View(), "t");
 }
 
 TEST_F(TextEditorTest, F7AfterTypingIntoTheEmptyModelDeletesAgain) {
-  SetText(Model.ModelText, "m := 1\r\n\x1a");
-  SetText(Model.ValuesText, "v := 2\r\n\x1a");
+  SetText(Session().model.ModelText, "m := 1\r\n\x1a");
+  SetText(Session().model.ValuesText, "v := 2\r\n\x1a");
   EXPECT_TRUE(Edit("<F7> \"x\" <F7> <Esc>"));
-  EXPECT_EQ(Text(Model.ModelText), "\r\n");
-  EXPECT_EQ(Text(Model.ValuesText), "\r\n");
+  EXPECT_EQ(Text(Session().model.ModelText), "\r\n");
+  EXPECT_EQ(Text(Session().model.ValuesText), "\r\n");
   EXPECT_FALSE(HasModel());
   // What a recall would bring back now is the typed text.
-  EXPECT_EQ(Model.SavedModelHead, (std::array<std::uint8_t, 3>{'x', 13, 10}));
+  EXPECT_EQ(Session().model.SavedModelHead, (std::array<std::uint8_t, 3>{'x', 13, 10}));
 }
 
 TEST_F(TextEditorTest, SaveAndLoadEndTheEditingWithTheLineStored) {
   // Each key's questions are put away unanswered.
   for (const char* key : {"<F8> <Esc>", "<F9> \"n\" <Esc>"}) {
-    SetText(Model.ModelText, "a\r\n\x1a");
-    Model.Unsaved = false;
+    SetText(Session().model.ModelText, "a\r\n\x1a");
+    Session().model.Unsaved = false;
     // The key after it is read in the viewing state, where it edits nothing.
     EXPECT_FALSE(Edit(std::string("\"r\" \"x\" ") + key + " \"y\" <Esc>")) << key;
-    EXPECT_EQ(Text(Model.ModelText), "xa\r\n") << key;
-    EXPECT_TRUE(Model.Unsaved) << key;
+    EXPECT_EQ(Text(Session().model.ModelText), "xa\r\n") << key;
+    EXPECT_TRUE(Session().model.Unsaved) << key;
   }
 }
 
 TEST_F(TextEditorTest, TheEditingHelpStaysOpenWithAltF9UntilAskedAgain) {
-  SetText(Model.ModelText, "a\r\n\x1a");
+  SetText(Session().model.ModelText, "a\r\n\x1a");
   EXPECT_TRUE(Edit("\"r\" <Alt-F9>"));
-  EXPECT_TRUE(Help.HelpShown);
-  EXPECT_EQ(Help.HelpKey, ScanAltF9);
+  EXPECT_TRUE(Session().help.HelpShown);
+  EXPECT_EQ(Session().help.HelpKey, ScanAltF9);
   // Every key on the list's grid of rows and columns.
   EXPECT_TRUE(MatchesFixture("editing-help.png"));
   // A screen of 200 lines holds 20 of them: there the clipboard's keys
   // take the lines in between, and the last line still shows.
-  const int helpLines = Startup.HelpWindowLines;
-  Startup.HelpWindowLines = 19;
+  const int helpLines = Session().startup.HelpWindowLines;
+  Session().startup.HelpWindowLines = 19;
   EXPECT_TRUE(Edit("\"r\" <Alt-F9> <Alt-F9>"));
-  Startup.HelpWindowLines = helpLines;
-  ASSERT_TRUE(Help.HelpShown);
-  const screen::WindowRecord& help = screen::WindowTable[4];
+  Session().startup.HelpWindowLines = helpLines;
+  ASSERT_TRUE(Session().help.HelpShown);
+  const screen::WindowRecord& help = screen::Screen().windowTable[4];
   screen::UseFullScreenViewport();
   int ink = 0;
-  for (int y = help.innerY + 19 * screen::CellHeight; y < help.innerY + 20 * screen::CellHeight; ++y)
+  for (int y = help.innerY + 19 * screen::Screen().cellHeight; y < help.innerY + 20 * screen::Screen().cellHeight; ++y)
     for (int x = help.innerX; x < help.innerX + help.innerWidth; ++x) ink += platform::bgi::GetPixel(x, y) != 0;
   screen::UseWindowViewport();
   EXPECT_GT(ink, 0);
   // Asked again, from a new visit, it closes; no key is lost.
   EXPECT_TRUE(Edit("\"r\" <Alt-F9> \"x\" <Esc>"));
-  EXPECT_FALSE(Help.HelpShown);
-  EXPECT_EQ(Text(Model.ModelText), "xa\r\n");
+  EXPECT_FALSE(Session().help.HelpShown);
+  EXPECT_EQ(Text(Session().model.ModelText), "xa\r\n");
   // Alt-F3 after Alt-F9 closes it too.
   EXPECT_TRUE(Edit("\"r\" <Alt-F9> <Alt-F3> \"y\" <Esc>"));
-  EXPECT_FALSE(Help.HelpShown);
-  EXPECT_EQ(Text(Model.ModelText), "yxa\r\n");
+  EXPECT_FALSE(Session().help.HelpShown);
+  EXPECT_EQ(Text(Session().model.ModelText), "yxa\r\n");
 
   // Alt-F3 alone shows it until the next key, which does nothing else,
   // in editing and in viewing alike.
   EXPECT_TRUE(Edit("\"r\" <Alt-F3> \"q\" \"z\" <Esc> <Alt-F3> <Esc> <Alt-F3> <Up> \"r\" \"w\" <Esc>"));
-  EXPECT_FALSE(Help.HelpShown);
-  EXPECT_EQ(Text(Model.ModelText), "wzyxa\r\n");
+  EXPECT_FALSE(Session().help.HelpShown);
+  EXPECT_EQ(Text(Session().model.ModelText), "wzyxa\r\n");
 }
 
 // The clipboard item of a key script: its text with \n, \r, \t and \" as
@@ -762,38 +764,38 @@ TEST_F(TextEditorTest, APasteGoesInAtTheCursorAsLinesOfCodePage865) {
       {"an empty clipboard changes nothing", "ab\r\n", "", "", "\"X\" <Esc>", "Xab\r\n", ""},
   };
   for (const Case& c : cases) {
-    SetText(Model.ModelText, c.text + "\x1a");
-    InsertMode = true;
+    SetText(Session().model.ModelText, c.text + "\x1a");
+    Session().input.insertMode = true;
     ClearHelpLines();
     EXPECT_TRUE(Edit("\"r\" " + c.moves + " " + Clipboard(c.clipboard) + "<Ctrl-V> " + c.keys)) << c.what;
-    EXPECT_EQ(Text(Model.ModelText), c.after) << c.what;
-    EXPECT_EQ(Help.HelpLines[1], c.message) << c.what;
-    EXPECT_LE(Contents(Model.ModelText).size(), TextBufferSize) << c.what;
+    EXPECT_EQ(Text(Session().model.ModelText), c.after) << c.what;
+    EXPECT_EQ(Session().help.HelpLines[1], c.message) << c.what;
+    EXPECT_LE(Contents(Session().model.ModelText).size(), TextBufferSize) << c.what;
   }
   // Shift-Ins pastes as Ctrl-V does.
-  SetText(Model.ModelText, "\r\n\x1a");
+  SetText(Session().model.ModelText, "\r\n\x1a");
   EXPECT_TRUE(Edit("\"r\" " + Clipboard("x := 1\ny := 2\n") + "<Shift-Ins> \"z\" <Esc>"));
-  EXPECT_EQ(Text(Model.ModelText), "x := 1\r\ny := 2\r\nz\r\n");
-  EXPECT_TRUE(Model.Unsaved);
+  EXPECT_EQ(Text(Session().model.ModelText), "x := 1\r\ny := 2\r\nz\r\n");
+  EXPECT_TRUE(Session().model.Unsaved);
 }
 
 TEST_F(TextEditorTest, CtrlInsCopiesTheWholeTextAndAPasteBringsItBack) {
   const std::string text = "X := 1 { \x91\x9b\x86\x92\x9d\x8f }\r\n\r\nV := X * 2\r\n\r\n";
-  SetText(Model.ModelText, text + "\x1a");
+  SetText(Session().model.ModelText, text + "\x1a");
   // The line being edited counts as it stands.
   EXPECT_TRUE(Edit("\"r\" \"Y\" <Ctrl-Ins> <Esc>"));
   std::string copied;
   ASSERT_TRUE(platform::display::GetClipboardText(copied));
   EXPECT_EQ(copied, "YX := 1 { \xc3\xa6\xc3\xb8\xc3\xa5\xc3\x86\xc3\x98\xc3\x85 }\n\nV := X * 2");
 
-  SetText(Model.ValuesText, "\r\n\x1a");
-  EXPECT_TRUE(Edit("\"r\" <Ctrl-V> <Esc>", Model.ValuesText));
-  EXPECT_EQ(Text(Model.ValuesText), "Y" + text.substr(0, text.size() - 2));
+  SetText(Session().model.ValuesText, "\r\n\x1a");
+  EXPECT_TRUE(Edit("\"r\" <Ctrl-V> <Esc>", Session().model.ValuesText));
+  EXPECT_EQ(Text(Session().model.ValuesText), "Y" + text.substr(0, text.size() - 2));
 }
 
 TEST_F(TextEditorTest, TheTextIsDrawnLineByLineInTheColourOfItsState) {
-  SetText(Model.ModelText, "abc\r\n\r\nde\r\n\x1a");
-  TextEditor(Model.ModelText, true);
+  SetText(Session().model.ModelText, "abc\r\n\r\nde\r\n\x1a");
+  TextEditor(Session().model.ModelText, true);
   const int text = settings::TextColour();
   EXPECT_GT(InkInRow(1, text), 0);
   EXPECT_EQ(InkInRow(2, text), 0);
@@ -802,7 +804,7 @@ TEST_F(TextEditorTest, TheTextIsDrawnLineByLineInTheColourOfItsState) {
 
   // While editing, in the edit colour; the end of the text clears the rows
   // below it.
-  SetText(Model.ModelText, "abc\r\n\x1a");
+  SetText(Session().model.ModelText, "abc\r\n\x1a");
   EXPECT_TRUE(Edit("\"r\" <F1>"));
   const int edit = settings::EditColour();
   EXPECT_GT(InkInRow(1, edit), 0);
@@ -811,28 +813,29 @@ TEST_F(TextEditorTest, TheTextIsDrawnLineByLineInTheColourOfItsState) {
 
 TEST_F(TextEditorTest, BesideAHelpThatStaysAWholeWidthWindowShowsHalfLines) {
   SingleLayout();
-  Sections.WindowMode = 2;
+  Session().sections.WindowMode = 2;
   screen::SelectWindow(1, false);
   screen::FrameWindow();
-  const int columns = screen::WindowWidth() / screen::CellWidth;
+  const int columns = screen::WindowWidth() / screen::Screen().cellWidth;
   // Lines of the whole width, as many as the buffer holds; the last of
   // them is below the help window, which covers only the top of the right
   // half.
   const int row = static_cast<int>(TextBufferSize) / (columns + 2);
-  SetText(Model.ModelText, Repeat(Chars(columns, 'w') + "\r\n", row) + "\x1a");
+  SetText(Session().model.ModelText, Repeat(Chars(columns, 'w') + "\r\n", row) + "\x1a");
   auto ink = [&](bool rightHalf) {
     int n = 0;
-    const int half = (columns / 2 + 1) * screen::CellWidth;
-    for (int y = (row - 1) * screen::CellHeight; y < row * screen::CellHeight; ++y)
+    const int half = (columns / 2 + 1) * screen::Screen().cellWidth;
+    for (int y = (row - 1) * screen::Screen().cellHeight; y < row * screen::Screen().cellHeight; ++y)
       for (int x = rightHalf ? half : 0; x < (rightHalf ? screen::WindowWidth() : half); ++x)
         n += platform::bgi::GetPixel(x, y) == settings::EditColour();
     return n;
   };
 
   EXPECT_TRUE(Edit("\"r\" <Alt-F9>"));
-  ASSERT_TRUE(Help.HelpShown);
-  const screen::WindowRecord& help = screen::WindowTable[4];
-  ASSERT_LT(help.outerY + help.outerHeight, screen::CurrentWindow.innerY + (row - 1) * screen::CellHeight);
+  ASSERT_TRUE(Session().help.HelpShown);
+  const screen::WindowRecord& help = screen::Screen().windowTable[4];
+  ASSERT_LT(help.outerY + help.outerHeight,
+            screen::Screen().currentWindow.innerY + (row - 1) * screen::Screen().cellHeight);
   EXPECT_GT(ink(false), 0);
   EXPECT_EQ(ink(true), 0);
   // Drawn again while the help is open (scrolled to the end and back), the
@@ -843,7 +846,7 @@ TEST_F(TextEditorTest, BesideAHelpThatStaysAWholeWidthWindowShowsHalfLines) {
 
   // Closed, the help gives the whole width back.
   EXPECT_TRUE(Edit("\"r\" <Alt-F9>"));
-  EXPECT_FALSE(Help.HelpShown);
+  EXPECT_FALSE(Session().help.HelpShown);
   EXPECT_GT(ink(true), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
+#include "workbench/session.h"
 #include "workbench_fixture.h"
 
 namespace vimra::workbench {
@@ -21,13 +22,14 @@ using testing::WorkbenchTest;
 Real6 R(double value) { return Real6::FromDouble(value); }
 
 TEST(RangeLimits, RowsAndColumnsNameTheLimitsInRecordOrder) {
+  const testing::OwnSession session;
   for (int row = 0; row <= 3; ++row)
     for (int column = 0; column <= 1; ++column) RangeLimit(RangeIndex(row, column)) = Real6::FromInt(10 * row + column);
-  EXPECT_EQ(ViewSettings.xMin, R(0));
-  EXPECT_EQ(ViewSettings.xMax, R(1));
+  EXPECT_EQ(Session().viewSettings.xMin, R(0));
+  EXPECT_EQ(Session().viewSettings.xMax, R(1));
   for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(ViewSettings.yMin[i], R(10.0 * static_cast<double>(i + 1))) << "curve " << i + 1;
-    EXPECT_EQ(ViewSettings.yMax[i], R(10.0 * static_cast<double>(i + 1) + 1)) << "curve " << i + 1;
+    EXPECT_EQ(Session().viewSettings.yMin[i], R(10.0 * static_cast<double>(i + 1))) << "curve " << i + 1;
+    EXPECT_EQ(Session().viewSettings.yMax[i], R(10.0 * static_cast<double>(i + 1) + 1)) << "curve " << i + 1;
   }
 }
 
@@ -68,6 +70,7 @@ TEST(ParseReal, TakesTheNumberBetweenBlanksOrMarksTheTextAsFailed) {
 }
 
 TEST(FixRange, SwapsUnequalLimitsAndWidensEqualOnes) {
+  const testing::OwnSession session;
   struct Case {
     int row;
     double minimum, maximum;
@@ -82,7 +85,7 @@ TEST(FixRange, SwapsUnequalLimitsAndWidensEqualOnes) {
       {2, 1e-30, 1e-30, 1e-30, 1.1e-30},
   };
   for (const Case& c : cases) {
-    ResetViewSettings(ViewSettings);
+    ResetViewSettings(Session().viewSettings);
     RangeLimit(RangeIndex(c.row, 0)) = R(c.minimum);
     RangeLimit(RangeIndex(c.row, 1)) = R(c.maximum);
     FixRange(c.row);
@@ -99,6 +102,7 @@ TEST(FixRange, SwapsUnequalLimitsAndWidensEqualOnes) {
 }
 
 TEST(FixRange, LeavesNoArithmeticFaultForTheNextRun) {
+  const testing::OwnSession session;
   platform::RealFaultCode = platform::NoFault;
   RangeLimit(RangeIndex(1, 0)) = platform::MaxReal6();
   RangeLimit(RangeIndex(1, 1)) = platform::MaxReal6();
@@ -110,10 +114,10 @@ class VariableChoice : public WorkbenchTest {
  protected:
   void SetUp() override {
     WorkbenchTest::SetUp();
-    SetText(Model.ValuesText, "T := 0\r\nX := 1\r\nV := 2\r\n\x1a");
-    SetText(Model.ModelText, "X := X + V\r\nT := T + 1\r\n\x1a");
+    SetText(Session().model.ValuesText, "T := 0\r\nX := 1\r\nV := 2\r\n\x1a");
+    SetText(Session().model.ModelText, "X := X + V\r\nT := T + 1\r\n\x1a");
     CompileModel();
-    ASSERT_TRUE(Model.Compiled);
+    ASSERT_TRUE(Session().model.Compiled);
     EnterModelSystem(SystemPurpose::Demonstration);
   }
 
@@ -135,14 +139,14 @@ TEST_F(VariableChoice, OnlyNamesOfTheModelAreTakenAndEscapeKeepsTheOldOne) {
       {"\"zz\" <Esc>  <Enter>  \"T\" <Enter>  <Esc>", {"A", "V", "T", "X"}},
   };
   for (const Case& c : cases) {
-    ViewSettings.xName.Assign("A");
-    ViewSettings.yNames[0].Assign("V");
-    ViewSettings.yNames[1].Assign("V");
-    ViewSettings.yNames[2].Assign("X");
+    Session().viewSettings.xName.Assign("A");
+    Session().viewSettings.yNames[0].Assign("V");
+    Session().viewSettings.yNames[1].Assign("V");
+    Session().viewSettings.yNames[2].Assign("X");
     Keys(c.keys);
     EXPECT_FALSE(RunsOut([] { ChooseVariables("koordinat"); })) << c.keys;
-    EXPECT_EQ(ViewSettings.xName.Str(), c.names[0]) << c.keys;
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(ViewSettings.yNames[i].Str(), c.names[i + 1]) << c.keys;
+    EXPECT_EQ(Session().viewSettings.xName.Str(), c.names[0]) << c.keys;
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(Session().viewSettings.yNames[i].Str(), c.names[i + 1]) << c.keys;
   }
 }
 
@@ -219,11 +223,11 @@ TEST_F(VariableChoice, TheStatusTableEditsAllEightLimitsAndRepairsThemOnLeaving)
 }
 
 TEST_F(VariableChoice, GrafSaysWhyItAsksForTheRangeAgain) {
-  ViewSettings.xName.Assign("T");
+  Session().viewSettings.xName.Assign("T");
   Play("\"g\" <F3> \"5\" <Enter> \"5\" <Enter> shot range-message.png <Space> \"1\" <Enter> <Enter>");
   EXPECT_TRUE(MatchesFixture("range-message.png", true));
-  EXPECT_EQ(ViewSettings.xMin, R(1));
-  EXPECT_EQ(ViewSettings.xMax, R(5));
+  EXPECT_EQ(Session().viewSettings.xMin, R(1));
+  EXPECT_EQ(Session().viewSettings.xMax, R(5));
 }
 
 TEST_F(VariableChoice, ColourChoiceStepsTheColourOfTheRowChosen) {
@@ -243,16 +247,16 @@ TEST_F(VariableChoice, ColourChoiceStepsTheColourOfTheRowChosen) {
     for (int n = 1; n <= 3; ++n) settings::GraphColour(n) = static_cast<std::uint16_t>(c.before[static_cast<std::size_t>(n - 1)]);
     EnterModelSystem(SystemPurpose::Demonstration);
     Play(c.keys);
-    EXPECT_EQ(Sections.CurrentSection, StatusSection) << c.keys;
+    EXPECT_EQ(Session().sections.CurrentSection, StatusSection) << c.keys;
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(settings::GraphColour(n), c.after[static_cast<std::size_t>(n - 1)]) << c.keys << ": curve " << n;
   }
 }
 
 TEST_F(VariableChoice, F2InTheStatusViewChoosesTheVariables) {
   Play("\"s\" <F2> \"v\" <Enter> \"x\" <Enter> <Esc> <Esc>");
-  EXPECT_EQ(ViewSettings.xName.Str(), "v");
-  EXPECT_EQ(ViewSettings.yNames[0].Str(), "x");
-  EXPECT_EQ(Sections.CurrentSection, StatusSection);
+  EXPECT_EQ(Session().viewSettings.xName.Str(), "v");
+  EXPECT_EQ(Session().viewSettings.yNames[0].Str(), "x");
+  EXPECT_EQ(Session().sections.CurrentSection, StatusSection);
 }
 
 }  // namespace

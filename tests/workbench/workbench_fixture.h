@@ -1,12 +1,14 @@
-// The screen opened headless once per test program, the workbench started
-// as the program starts it, and keys typed from a script. The end of a
-// script ends what is running by throwing ScriptEnded out of its key wait.
+// The screen opened headless once per test program, each case in a session
+// of its own with the workbench started as the program starts it, and keys
+// typed from a script. The end of a script ends what is running by throwing
+// ScriptEnded out of its key wait.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +19,13 @@
 #include "platform/png.h"
 #include "screen/keyboard.h"
 #include "screen/low_level.h"
+#include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
 #include "workbench/main_menu.h"
 #include "workbench/model_state.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench::testing {
@@ -29,6 +33,23 @@ namespace vimra::workbench::testing {
 struct ScriptEnded {};
 
 inline void ThrowScriptEnded() { throw ScriptEnded{}; }
+
+// The session the screen was opened in, once per test program; between
+// cases the workbench rests in it.
+inline SessionRecord& OpenedSession() {
+  static SessionRecord opened;
+  return opened;
+}
+
+// A case that needs the workbench's records but no screen works in a
+// session of its own while this lives.
+struct OwnSession {
+  SessionRecord record;
+  OwnSession() { UseSession(record); }
+  ~OwnSession() { UseSession(OpenedSession()); }
+  OwnSession(const OwnSession&) = delete;
+  OwnSession& operator=(const OwnSession&) = delete;
+};
 
 class WorkbenchTest : public ::testing::Test {
  protected:
@@ -41,6 +62,7 @@ class WorkbenchTest : public ::testing::Test {
     // A recovery that gives way to the user's data directory stays in the
     // test's own scratch directory.
     setenv("XDG_DATA_HOME", (std::filesystem::current_path() / "data-home").c_str(), 1);
+    UseSession(OpenedSession());
     screen::StartLowLevelServices();
     settings::PrepareGraphicsDrivers();
     settings::SetDefaultSettings();
@@ -49,13 +71,23 @@ class WorkbenchTest : public ::testing::Test {
     platform::display::SetCloseHook(ThrowScriptEnded);
   }
 
-  void SetUp() override {
+  void SetUp() override { StartNewSession(); }
+
+  // The cases' sessions end with them; the screen's own stays for the exit.
+  void TearDown() override { UseSession(OpenedSession()); }
+
+  // A new session on the open screen, as a second start in the process
+  // makes one: its screen and settings as the opening left them, the rest
+  // fresh, and the workbench started in it.
+  void StartNewSession() {
+    session = std::make_unique<SessionRecord>();
+    session->screen = OpenedSession().screen;
+    session->settings = OpenedSession().settings;
+    UseSession(*session);
     settings::SetDefaultSettings();
     // The reviewed pictures were drawn as fast as the machine goes; the
     // cases about the pace set one of their own.
-    settings::Pace = 0;
-    ResetWorkbenchState();
-    screen::ResetKeyboardState();
+    settings::Settings().pace = 0;
     ASSERT_TRUE(platform::display::LoadKeyScript(""));
     // No picture of an earlier case may stand in for one of this case.
     for (const auto& entry : std::filesystem::directory_iterator("."))
@@ -70,6 +102,8 @@ class WorkbenchTest : public ::testing::Test {
     platform::bgi::ClearViewPort();
     StartWorkbench(false);
   }
+
+  std::unique_ptr<SessionRecord> session;
 
   static void Keys(std::string_view script) { ASSERT_TRUE(platform::display::LoadKeyScript(script)); }
 

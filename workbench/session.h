@@ -1,0 +1,43 @@
+// The workbench's session: every record of the top floor, with the screen's
+// and the settings' among them. The program's main makes one, each test case
+// makes its own; a new session is a first start, which is the one reset.
+#pragma once
+
+#include <string>
+
+#include "screen/screen_state.h"
+#include "settings/settings_file.h"
+#include "workbench/graph_view.h"
+#include "workbench/help_window.h"
+#include "workbench/library_view.h"
+#include "workbench/model_services.h"
+#include "workbench/model_state.h"
+#include "workbench/table_view.h"
+#include "workbench/view_settings.h"
+#include "workbench/workbench_state.h"
+
+namespace vimra::workbench {
+
+struct SessionRecord {
+  screen::ScreenRecord screen;
+  settings::SettingsRecord settings;
+  KeyRecord key;
+  StartupRecord startup;
+  LineInputRecord input;
+  ModelRecord model;
+  ViewSettingsRecord viewSettings = DefaultViewSettings();
+  SectionsRecord sections;
+  HelpRecord help;
+  CatalogueRecord catalogue;
+  std::string searchPattern = "*";  // at most 9 characters; "*" whenever DISK is entered
+  GraphRecord graph;
+  TableRecord table;
+};
+
+// The session every section works in.
+SessionRecord& Session();
+// From now on the workbench, the screen and the settings work in this
+// session's records.
+void UseSession(SessionRecord& session);
+
+}  // namespace vimra::workbench
