@@ -62,18 +62,30 @@ Real6 Log10(Real6 x) {
   return Real6::FromDouble(static_cast<double>(std::log10(static_cast<long double>(x.ToDouble()))));
 }
 
-void Factorial(ModelRun& run, Real6 x, bool checking) {
+// A value given.
+bool Give(Real6& result, Real6 value) {
+  result = value;
+  return true;
+}
+
+// A refusal: the run-time code reported, no value.
+bool Refuse(ModelRun& run, std::uint8_t code) {
+  ReportRunTimeError(run, code);
+  return false;
+}
+
+bool Factorial(ModelRun& run, Real6 x, bool checking, Real6& product) {
   if (checking) {
-    if (x < kZero) return ReportRunTimeError(run, FakOfNegative);
-    if (x >= kFakLimit) return ReportRunTimeError(run, FakOverflow);
+    if (x < kZero) return Refuse(run, FakOfNegative);
+    if (x >= kFakLimit) return Refuse(run, FakOverflow);
   }
   std::int32_t n = 0;
   // Only the plain evaluator gets here with a number beyond 32 bits; such an
   // argument ends the run with FAK's own code, never the program.
-  if (!platform::Trunc(NearestWhole(x), n)) return ReportRunTimeError(run, FakOverflow);
-  Real6 product = kOne;
+  if (!platform::Trunc(NearestWhole(x), n)) return Refuse(run, FakOverflow);
+  product = kOne;
   for (int k = 2; k <= std::min(n, kFirstOverflowingFactorial); ++k) product = product * Real6::FromInt(k);
-  Push(run, product);
+  return true;
 }
 
 // --- the table functions ------------------------------------------------------
@@ -341,51 +353,56 @@ void FitPolynomial(ModelRun& run, lang::StatementNode& node, bool checking) {
 
 }  // namespace
 
-void ApplyFunction(ModelRun& run, std::uint8_t code, bool checking) {
-  if (code == lang::TokRandom) return Push(run, platform::Random(run.model.randomState));
-  const Real6 x = Pop(run);
+bool FunctionValue(ModelRun& run, std::uint8_t code, Real6 x, bool checking, Real6& result) {
   switch (code) {
     case lang::TokSin:
-      return Push(run, platform::Sin(x));
+      return Give(result, platform::Sin(x));
     case lang::TokCos:
-      return Push(run, platform::Cos(x));
+      return Give(result, platform::Cos(x));
     case lang::TokTan: {
       const Real6 sine = platform::Sin(x);
       const Real6 cosine = platform::Cos(x);
       // The plain evaluator's zero cosine and overflow are the division's faults.
-      if (checking && Abs(sine) > Abs(cosine) * ValueLimit) return ReportRunTimeError(run, TanOverflow);
-      return Push(run, sine / cosine);
+      if (checking && Abs(sine) > Abs(cosine) * ValueLimit) return Refuse(run, TanOverflow);
+      return Give(result, sine / cosine);
     }
     case lang::TokAtn:
-      return Push(run, platform::ArcTan(x));
+      return Give(result, platform::ArcTan(x));
     case lang::TokLn:
-      if (checking && x <= kZero) return ReportRunTimeError(run, LogOfNonPositive);
-      return Push(run, platform::Ln(x));
+      if (checking && x <= kZero) return Refuse(run, LogOfNonPositive);
+      return Give(result, platform::Ln(x));
     case lang::TokLog:
-      if (checking && x <= kZero) return ReportRunTimeError(run, LogOfNonPositive);
-      return Push(run, Log10(x));
+      if (checking && x <= kZero) return Refuse(run, LogOfNonPositive);
+      return Give(result, Log10(x));
     case lang::TokExp:
-      if (checking && x.ToDouble() > LnValueLimit) return ReportRunTimeError(run, ExpOverflow);
-      if (x.ToDouble() < -LnValueLimit) return Push(run, kZero);
-      return Push(run, platform::Exp(x));
+      if (checking && x.ToDouble() > LnValueLimit) return Refuse(run, ExpOverflow);
+      if (x.ToDouble() < -LnValueLimit) return Give(result, kZero);
+      return Give(result, platform::Exp(x));
     case lang::TokSqr:
-      if (checking && x < kZero) return ReportRunTimeError(run, SqrOfNegative);
-      return Push(run, platform::Sqrt(x));
+      if (checking && x < kZero) return Refuse(run, SqrOfNegative);
+      return Give(result, platform::Sqrt(x));
     case lang::TokAbs:
-      return Push(run, Abs(x));
+      return Give(result, Abs(x));
     case lang::TokInt:
-      return Push(run, Floor(x));
+      return Give(result, Floor(x));
     case lang::TokRound:
-      return Push(run, RoundHalfAway(x));
+      return Give(result, RoundHalfAway(x));
     case lang::TokFrak:
-      return Push(run, Fraction(x));
+      return Give(result, Fraction(x));
     case lang::TokFak:
-      return Factorial(run, x, checking);
+      return Factorial(run, x, checking, result);
     case lang::TokSgn:
-      return Push(run, Sign(x));
+      return Give(result, Sign(x));
     default:
-      return ReportRunTimeError(run, IllegalOpcode);
+      return Refuse(run, IllegalOpcode);
   }
+}
+
+void ApplyFunction(ModelRun& run, std::uint8_t code, bool checking) {
+  if (code == lang::TokRandom) return Push(run, platform::Random(run.model.randomState));
+  const Real6 x = Pop(run);
+  Real6 result;
+  if (FunctionValue(run, code, x, checking, result)) Push(run, result);
 }
 
 void ApplyTableFunction(ModelRun& run, lang::StatementNode& node, bool checking) {

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
+#include "engine/builtins.h"
 #include "engine/faults.h"
 #include "engine/integration.h"
 #include "engine/interpreter.h"
@@ -30,6 +33,25 @@ bool IsPowerOfTwo(Real6 value) {
   return v != 0.0 && std::frexp(std::fabs(v), &exponent) == 0.5;
 }
 
+// The deepest FUNC calls are laid out inside one another, and the most code
+// a chain may take: beyond either, the chain is interpreted.
+constexpr int MaxInlinedCalls = 8;
+constexpr std::size_t MaxCode = 0xFF00;
+
+// Whether running the chain from node on may assign anything, in the
+// chain itself or in the functions it calls.
+bool MayAssign(const StatementNode* node, std::vector<const StatementNode*>& seen) {
+  for (; node; node = node->next) {
+    if (std::find(seen.begin(), seen.end(), node) != seen.end()) return false;
+    seen.push_back(node);
+    if (node->op == lang::OpOperator && node->operatorCode == lang::TokAssign) return true;
+    if (node->op == lang::OpIntegrate) return true;
+    if (node->op == lang::OpCall && MayAssign(node->target, seen)) return true;
+    if (node->alt && MayAssign(node->alt, seen)) return true;
+  }
+  return false;
+}
+
 class FlatCompiler {
  public:
   FlatCompiler(const lang::CompiledModel& model, bool checking, std::uint8_t method, bool methodForced,
@@ -43,26 +65,12 @@ class FlatCompiler {
     for (int n = 0; n <= lang::MaxNames; ++n) p_.slotNames.push_back(model.names.names[static_cast<std::size_t>(n)]);
   }
 
-  void Chain(const StatementNode* node) {
-    while (node) {
-      if (node->op == lang::OpIntegrate) {
-        Integration(*node);
-        node = node->next;
-        continue;
-      }
-      if (node->op == lang::OpNull) {
-        node = node->next;
-        continue;
-      }
-      // An assignment: a value, then := and its target.
-      node = Expression(node);
-      if (!node || node->op != lang::OpOperator || node->operatorCode != lang::TokAssign) throw NotFlat{};
-      const StatementNode* target = node->next;
-      if (!target || target->op != lang::OpVariable || lang::KindOf(model_.names, target->name) == lang::TableName)
-        throw NotFlat{};
-      Assign(Variable(target->name, true), Pop());
-      node = target->next;
-    }
+  void Chain(StatementNode* node) {
+    std::vector<const StatementNode*> seen;
+    MarkLoopBodies(node, seen);
+    Region main;
+    Compile(node, main);
+    CloseRegion(main);
     if (!stack_.empty()) throw NotFlat{};
   }
 
@@ -70,7 +78,7 @@ class FlatCompiler {
   void Finish() {
     for (std::size_t n = 0; n <= lang::MaxNames; ++n) {
       // An integrated variable is written and read, and a variable written
-      // before it is read costs no more than a load: all are loaded.
+      // on one path only keeps its value on the others: all are loaded.
       if (read_[n] || written_[n]) p_.reads.push_back(static_cast<std::uint8_t>(n));
       if (written_[n]) p_.writes.push_back(static_cast<std::uint8_t>(n));
     }
@@ -82,8 +90,26 @@ class FlatCompiler {
   struct Entry {
     std::uint16_t value, y0;
     std::array<std::uint16_t, 4> k;
-    const StatementNode* derivative;
+    StatementNode* derivative;
     std::uint16_t Work(Increment increment) const { return k[increment == WeightedSum ? K1 : increment]; }
+  };
+
+  // A chain laid out as code: the MODEL chain, or the body of one call.
+  // Its statements begin with the stack at base; a node reached again
+  // there is a jump to where it was laid out.
+  struct Region {
+    std::size_t base = 0;
+    bool body = false;
+    std::uint16_t result = 0;  // a body's: the slot its RETURN fills
+    std::vector<std::pair<const StatementNode*, std::uint16_t>> labels;
+    std::vector<std::pair<std::size_t, StatementNode*>> pending;  // jumps to nodes not laid out yet
+    std::vector<std::size_t> exits;  // jumps to the region's end
+
+    const std::uint16_t* Label(const StatementNode* node) const {
+      for (const auto& [n, pc] : labels)
+        if (n == node) return &pc;
+      return nullptr;
+    }
   };
 
   const lang::CompiledModel& model_;
@@ -95,6 +121,16 @@ class FlatCompiler {
   std::vector<std::uint16_t> temporaries_;  // the slot for each stack depth
   std::vector<bool> read_ = std::vector<bool>(lang::MaxNames + 1);
   std::vector<bool> written_ = std::vector<bool>(lang::MaxNames + 1);
+  std::vector<const StatementNode*> calls_;  // the bodies being laid out, outermost first
+  int nesting_ = 0;
+  // Where a jump lands: the instruction before it is not the only one that
+  // makes what is in its target.
+  std::size_t barrier_ = 0;
+
+  std::uint16_t Here() {
+    if (p_.code.size() >= MaxCode) throw NotFlat{};
+    return static_cast<std::uint16_t>(p_.code.size());
+  }
 
   std::uint16_t NewSlot(std::string name, Real6 value = Real6()) {
     p_.slots.push_back(value);
@@ -109,7 +145,11 @@ class FlatCompiler {
     return name;
   }
 
-  std::uint16_t Constant(Real6 value) { return NewSlot(lang::DumpNode(model_, ConstantNode(value)), value); }
+  std::uint16_t Constant(Real6 value) {
+    const std::uint16_t slot = NewSlot(lang::DumpNode(model_, ConstantNode(value)), value);
+    constants_.emplace_back(slot, value);
+    return slot;
+  }
 
   static StatementNode ConstantNode(Real6 value) {
     StatementNode node;
@@ -128,11 +168,15 @@ class FlatCompiler {
   }
   std::vector<std::pair<std::uint16_t, Real6>> constants_;
 
-  std::uint16_t Temporary() {
-    const std::size_t depth = stack_.size();
-    while (temporaries_.size() <= depth) temporaries_.push_back(NewSlot("t" + std::to_string(temporaries_.size())));
+  std::uint16_t TemporaryAt(std::size_t depth) {
+    while (temporaries_.size() <= depth) {
+      std::string name = "t";
+      name += std::to_string(temporaries_.size());
+      temporaries_.push_back(NewSlot(std::move(name)));
+    }
     return temporaries_[depth];
   }
+  std::uint16_t Temporary() { return TemporaryAt(stack_.size()); }
 
   void Push(std::uint16_t slot) {
     stack_.push_back(slot);
@@ -145,44 +189,386 @@ class FlatCompiler {
     return slot;
   }
 
-  void Emit(FlatOp op, std::uint16_t target, std::uint16_t left, std::uint16_t right = 0) {
-    p_.code.push_back(FlatInstruction{op, target, left, right});
+  std::size_t Emit(FlatOp op, std::uint16_t target, std::uint16_t left = 0, std::uint16_t right = 0,
+                   std::uint16_t extra = 0) {
+    Here();
+    p_.code.push_back(FlatInstruction{op, target, left, right, extra});
+    return p_.code.size() - 1;
+  }
+
+  // The value of an operation that takes a value and gives one, into the
+  // stack's next temporary.
+  void Unary(FlatOp op, std::uint16_t extra = 0) {
+    const std::uint16_t x = Pop();
+    const std::uint16_t t = Temporary();
+    Emit(op, t, x, 0, extra);
+    Push(t);
   }
 
   // A value in a slot that may be a temporary becomes a variable's: the
   // instruction that made it can write the variable itself.
   void Assign(std::uint16_t variable, std::uint16_t value) {
-    if (!p_.code.empty() && p_.code.back().target == value && value > lang::MaxNames && IsTemporary(value)) {
+    if (p_.code.size() > barrier_ && p_.code.back().target == value && value > lang::MaxNames && IsTemporary(value) &&
+        IsResult(p_.code.back().op)) {
       p_.code.back().target = variable;
       return;
     }
     Emit(FlatOp::Copy, variable, value);
   }
   bool IsTemporary(std::uint16_t slot) const { return std::find(temporaries_.begin(), temporaries_.end(), slot) != temporaries_.end(); }
+  static bool IsResult(FlatOp op) {
+    return op != FlatOp::Jump && op != FlatOp::JumpIfZero && op != FlatOp::Budget && op != FlatOp::ForStepZero &&
+           op != FlatOp::ForTest && op != FlatOp::Interpret;
+  }
 
-  // The nodes of a postfix expression up to the first that is not part of
-  // one; answers that node. The value is left on the stack.
-  const StatementNode* Expression(const StatementNode* node) {
-    for (; node; node = node->next) {
+  // Lays out the region's chain from first, then every node its jumps
+  // lead to.
+  void Compile(StatementNode* first, Region& region) {
+    region.base = stack_.size();
+    region.pending.emplace_back(SIZE_MAX, first);
+    while (!region.pending.empty()) {
+      const auto [jump, node] = region.pending.back();
+      region.pending.pop_back();
+      stack_.resize(region.base);
+      const std::uint16_t* label = node ? region.Label(node) : nullptr;
+      const std::uint16_t at = label ? *label : Here();
+      if (jump != SIZE_MAX) p_.code[jump].target = at;
+      if (!label) Straight(node, region);
+    }
+    stack_.resize(region.base);
+  }
+
+  // The region's jumps to its end land here. A jump laid out last goes to
+  // the next instruction: it is dropped, unless another jump lands on it.
+  void CloseRegion(const Region& region) {
+    const bool lastIsExit = !region.exits.empty() && region.exits.back() + 1 == p_.code.size();
+    if (lastIsExit && !Targeted(p_.code.size() - 1)) p_.code.pop_back();
+    for (const std::size_t exit : region.exits)
+      if (exit < p_.code.size()) p_.code[exit].target = Here();
+    barrier_ = p_.code.size();
+  }
+  bool Targeted(std::size_t pc) const {
+    return std::any_of(p_.code.begin(), p_.code.end(), [&](const FlatInstruction& i) {
+      return (i.op == FlatOp::Jump || i.op == FlatOp::JumpIfZero || i.op == FlatOp::ForTest) && i.target == pc;
+    });
+  }
+
+  void JumpTo(std::size_t jump, StatementNode* node, Region& region) {
+    if (!node) {
+      if (region.body) throw NotFlat{};  // a body that runs off its end without RETURN
+      region.exits.push_back(jump);
+      return;
+    }
+    if (const std::uint16_t* label = region.Label(node)) p_.code[jump].target = *label;
+    else region.pending.emplace_back(jump, node);
+  }
+
+  void MarkLabel(const StatementNode* node, Region& region) {
+    region.labels.emplace_back(node, Here());
+    barrier_ = p_.code.size();
+  }
+
+  // Lays out the nodes from node on, along next, until the chain ends, a
+  // node laid out before comes again, or a RETURN.
+  void Straight(StatementNode* node, Region& region) {
+    while (true) {
+      if (!node) {
+        JumpTo(Emit(FlatOp::Jump, 0), nullptr, region);
+        return;
+      }
+      if (stack_.size() == region.base) {
+        if (const std::uint16_t* label = region.Label(node)) {
+          Emit(FlatOp::Jump, *label);
+          return;
+        }
+        MarkLabel(node, region);
+        StatementNode* end = nullptr;
+        if (!region.body && !InLoop(node) && StatementEnd(node, end)) {
+          node = Statement(node, end, region);
+          continue;
+        }
+      }
       switch (node->op) {
-        case lang::OpVariable:
-          Push(Variable(node->name, false));
-          break;
-        case lang::OpConstant: {
-          const std::uint16_t slot = Constant(node->value);
-          constants_.emplace_back(slot, node->value);
-          Push(slot);
+        case lang::OpIf:
+        case lang::OpWhile:
+        case lang::OpUntil: {
+          if (node->op != lang::OpIf) Emit(FlatOp::Budget, 0);
+          const std::uint16_t condition = Pop();
+          if (stack_.size() != region.base) throw NotFlat{};
+          // IF and WHILE go on with next for a zero, UNTIL with alt.
+          const bool zeroToNext = node->op != lang::OpUntil;
+          JumpTo(Emit(FlatOp::JumpIfZero, 0, condition), zeroToNext ? node->next : node->alt, region);
+          node = zeroToNext ? node->alt : node->next;
           break;
         }
-        case lang::OpOperator:
-          if (node->operatorCode == lang::TokAssign) return node;
-          Operator(node->operatorCode);
+        case lang::OpFor:
+          For(*node, region);
+          node = node->alt;
           break;
+        case lang::OpReturn: {
+          if (!region.body) throw NotFlat{};
+          Assign(region.result, Pop());
+          region.exits.push_back(Emit(FlatOp::Jump, 0));
+          return;
+        }
         default:
-          return node;
+          node = Simple(node, region);
       }
     }
-    return node;
+  }
+
+  // One node of an assignment or a command, the node after it answered.
+  StatementNode* Simple(StatementNode* node, Region& region) {
+    if (ExpressionNode(node)) return node->next;
+    switch (node->op) {
+      case lang::OpOperator: {  // :=, the others are the expression's
+        StatementNode* target = node->next;
+        const std::uint16_t value = Pop();
+        if (!target) throw NotFlat{};
+        if (target->op == lang::OpVariable && lang::KindOf(model_.names, target->name) != lang::TableName)
+          Assign(Variable(target->name, true), value);
+        else if (target->op == lang::OpParameter && region.body)
+          Assign(Parameter(*target), value);
+        else
+          throw NotFlat{};
+        return target->next;
+      }
+      case lang::OpNull:
+        return node->next;
+      case lang::OpIntegrate:
+        if (stack_.size() != region.base) throw NotFlat{};
+        Integration(*node);
+        return node->next;
+      default:
+        throw NotFlat{};
+    }
+  }
+
+  // Where the statement that begins at node ends, when it is an assignment
+  // or a command: the interpreter can make such a one alone, between flat
+  // code. A condition, a loop or a method set is no such statement.
+  static bool StatementEnd(StatementNode* node, StatementNode*& end) {
+    for (StatementNode* n = node; n; n = n->next) {
+      switch (n->op) {
+        case lang::OpOperator:
+          if (n->operatorCode != lang::TokAssign) break;
+          if (!n->next) return false;
+          end = n->next->next;
+          return true;
+        case lang::OpVariable:
+        case lang::OpElement:
+        case lang::OpConstant:
+        case lang::OpFunction:
+        case lang::OpCall:
+        case lang::OpTableFunction:
+          break;
+        case lang::OpStop:
+        case lang::OpEvent:
+        case lang::OpRange:
+        case lang::OpClearScreen:
+        case lang::OpIntegrate:
+        case lang::OpNull:
+          end = n->next;
+          return true;
+        default:
+          return false;
+      }
+    }
+    return false;
+  }
+
+  // What laying out a statement changes, kept to be put back when the
+  // statement goes to the interpreter after all.
+  struct Saved {
+    std::size_t code, slots, temporaries, constants, loops, nodes, calls;
+    std::vector<bool> read, written;
+    std::size_t barrier, frameBase;
+    int nesting;
+  };
+
+  StatementNode* Statement(StatementNode* const first, StatementNode* end, Region& region) {
+    const Saved saved{p_.code.size(), p_.slots.size(), temporaries_.size(), constants_.size(), p_.loops.size(),
+                      p_.nodes.size(), calls_.size(), read_, written_, barrier_, frameBase_, nesting_};
+    try {
+      for (StatementNode* node = first; node != end;) node = Simple(node, region);
+      if (stack_.size() != region.base) throw NotFlat{};
+      return end;
+    } catch (const NotFlat&) {
+      p_.code.resize(saved.code);
+      p_.slots.resize(saved.slots);
+      p_.slotNames.resize(saved.slots);
+      temporaries_.resize(saved.temporaries);
+      constants_.resize(saved.constants);
+      p_.loops.resize(saved.loops);
+      p_.nodes.resize(saved.nodes);
+      calls_.resize(saved.calls);
+      read_ = saved.read;
+      written_ = saved.written;
+      barrier_ = saved.barrier;
+      frameBase_ = saved.frameBase;
+      nesting_ = saved.nesting;
+      stack_.resize(region.base);
+      p_.interpreted.emplace_back(first, end);
+      Emit(FlatOp::Interpret, 0, 0, 0, static_cast<std::uint16_t>(p_.interpreted.size() - 1));
+      // What the interpreter wrote is loaded again after it.
+      barrier_ = p_.code.size();
+      return end;
+    }
+  }
+
+  // The nodes of FOR loops' bodies: a statement there cannot be left to
+  // the interpreter, which would find the loop's record at rest.
+  std::vector<const StatementNode*> inLoops_;
+  bool InLoop(const StatementNode* node) const { return std::find(inLoops_.begin(), inLoops_.end(), node) != inLoops_.end(); }
+
+  void MarkLoopBodies(const StatementNode* node, std::vector<const StatementNode*>& seen) {
+    for (; node; node = node->next) {
+      if (std::find(seen.begin(), seen.end(), node) != seen.end()) return;
+      seen.push_back(node);
+      if (node->op == lang::OpFor) {
+        std::vector<const StatementNode*> body{node};
+        Reach(node->alt, body);
+        inLoops_.insert(inLoops_.end(), body.begin() + 1, body.end());
+      }
+      if (node->alt) MarkLoopBodies(node->alt, seen);
+    }
+  }
+  static void Reach(const StatementNode* node, std::vector<const StatementNode*>& seen) {
+    for (; node; node = node->next) {
+      if (std::find(seen.begin(), seen.end(), node) != seen.end()) return;
+      seen.push_back(node);
+      if (node->alt) Reach(node->alt, seen);
+    }
+  }
+
+  // FOR with its limit and step on the stack. The first arrival takes them
+  // (as the loop record would); the body's end comes back to the count.
+  void For(StatementNode& node, Region& region) {
+    const lang::LoopRecord* loop = node.loop;
+    if (!loop || loop->variable <= lang::LoopNotEntered ||
+        loop->variable - lang::LoopNotEntered > lang::MaxNames)
+      throw NotFlat{};
+    const std::uint8_t name = static_cast<std::uint8_t>(loop->variable - lang::LoopNotEntered);
+    // A function's loop comes once for each call laid out.
+    if (std::find(p_.loops.begin(), p_.loops.end(), loop) == p_.loops.end()) p_.loops.push_back(loop);
+    const std::uint16_t stepValue = Pop();
+    const std::uint16_t limitValue = Pop();
+    if (stack_.size() != region.base) throw NotFlat{};
+    const std::string& variableName = model_.names.names[name];
+    const std::uint16_t step = NewSlot("STEP." + variableName);
+    const std::uint16_t limit = NewSlot("LIMIT." + variableName);
+    const std::uint16_t counter = Variable(name, true);
+    Variable(name, false);
+    Emit(FlatOp::Budget, 0);
+    Emit(FlatOp::Copy, step, stepValue);
+    Emit(FlatOp::Copy, limit, limitValue);
+    Emit(FlatOp::ForStepZero, 0, step);
+    const std::size_t toTest = Emit(FlatOp::Jump, 0);
+    MarkLabel(&node, region);
+    Emit(FlatOp::Budget, 0);
+    // Counted without the overflow test in both evaluators.
+    Emit(FlatOp::AddUnchecked, counter, counter, step);
+    p_.code[toTest].target = Here();
+    barrier_ = p_.code.size();
+    JumpTo(Emit(FlatOp::ForTest, 0, counter, limit, step), node.next, region);
+  }
+
+  std::uint16_t Parameter(const StatementNode& node) {
+    if (calls_.empty() || node.distance >= frameBase_) throw NotFlat{};
+    return stack_[frameBase_ - node.distance - 1];
+  }
+  std::size_t frameBase_ = 0;  // the stack's depth at the body's call
+
+  // One node of an expression; false for any other.
+  bool ExpressionNode(StatementNode* node) {
+    switch (node->op) {
+      case lang::OpVariable:
+        Push(Variable(node->name, false));
+        return true;
+      case lang::OpConstant:
+        Push(Constant(node->value));
+        return true;
+      case lang::OpParameter:
+        Push(Parameter(*node));
+        return true;
+      case lang::OpOperator:
+        if (node->operatorCode == lang::TokAssign) return false;
+        Operator(node->operatorCode);
+        return true;
+      case lang::OpFunction:
+        if (node->function == lang::TokRandom) {
+          const std::uint16_t t = Temporary();
+          Emit(FlatOp::Random, t);
+          Push(t);
+        } else {
+          Unary(FlatOp::Function, node->function);
+        }
+        return true;
+      case lang::OpElement:
+        Unary(FlatOp::Element, node->name);
+        return true;
+      case lang::OpTableFunction: {
+        if (node->kind != lang::KindInterpolate) throw NotFlat{};
+        const std::uint16_t order = Pop();
+        const std::uint16_t x = Pop();
+        const std::uint16_t t = Temporary();
+        p_.nodes.push_back(node);
+        Emit(FlatOp::Interpolate, t, x, order, static_cast<std::uint16_t>(p_.nodes.size() - 1));
+        Push(t);
+        return true;
+      }
+      case lang::OpCall:
+        Call(*node);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // A call of FUNC: its body laid out here, its parameters the slots of
+  // the arguments below it on the stack.
+  void Call(const StatementNode& node) {
+    StatementNode* body = node.target;
+    if (!body || std::find(calls_.begin(), calls_.end(), body) != calls_.end() ||
+        calls_.size() >= static_cast<std::size_t>(MaxInlinedCalls))
+      throw NotFlat{};
+    Emit(FlatOp::Budget, 0);
+    int paramCount = -1;
+    for (const StatementNode* n = body; n; n = n->next)
+      if (n->op == lang::OpReturn) {
+        paramCount = n->paramCount;
+        break;
+      }
+    if (paramCount < 0 || static_cast<std::size_t>(paramCount) > stack_.size()) throw NotFlat{};
+    // What the body assigns must not reach a value the interpreter has
+    // already pushed: one still in a variable's, a number's or a
+    // parameter's slot is copied into its own depth's.
+    std::vector<const StatementNode*> seen;
+    if (MayAssign(body, seen)) {
+      for (std::size_t d = 0; d < stack_.size(); ++d) {
+        if (stack_[d] == TemporaryAt(d)) continue;
+        const std::uint16_t t = TemporaryAt(d);
+        Emit(FlatOp::Copy, t, stack_[d]);
+        stack_[d] = t;
+      }
+    }
+    const std::size_t frameBase = stack_.size();
+    const std::size_t resultDepth = frameBase - static_cast<std::size_t>(paramCount);
+    Region region;
+    region.body = true;
+    region.result = TemporaryAt(resultDepth);
+    const std::size_t savedFrame = frameBase_;
+    frameBase_ = frameBase;
+    calls_.push_back(body);
+    ++nesting_;
+    p_.nesting = std::max(p_.nesting, nesting_);
+    Compile(body, region);
+    --nesting_;
+    calls_.pop_back();
+    frameBase_ = savedFrame;
+    CloseRegion(region);
+    stack_.resize(resultDepth);
+    Push(region.result);
   }
 
   void Operator(std::uint8_t code) {
@@ -191,9 +577,7 @@ class FlatCompiler {
       Real6 value;
       // A negated number is a number: the step need not negate it again.
       if (IsConstant(a, value)) {
-        const std::uint16_t slot = Constant(-value);
-        constants_.emplace_back(slot, -value);
-        Push(slot);
+        Push(Constant(-value));
         return;
       }
       const std::uint16_t t = Temporary();
@@ -201,10 +585,15 @@ class FlatCompiler {
       Push(t);
       return;
     }
+    if (code == lang::TokNot) {
+      Unary(FlatOp::Not);
+      return;
+    }
     const std::uint16_t a = Pop();
     const std::uint16_t b = Pop();
     Real6 value;
     FlatOp op;
+    std::uint16_t extra = 0;
     switch (code) {
       case lang::TokPlus: op = FlatOp::Add; break;
       case lang::TokMinus: op = FlatOp::Subtract; break;
@@ -226,18 +615,38 @@ class FlatCompiler {
         op = FlatOp::Divide;
         break;
       }
+      case lang::TokLess: op = FlatOp::Less; break;
+      case lang::TokLessEqual: op = FlatOp::LessEqual; break;
+      case lang::TokGreater: op = FlatOp::Greater; break;
+      case lang::TokGreaterEqual: op = FlatOp::GreaterEqual; break;
+      case lang::TokEqual: op = FlatOp::Equal; break;
+      case lang::TokNotEqual: op = FlatOp::NotEqual; break;
+      case lang::TokAnd: op = FlatOp::And; break;
+      case lang::TokOr: op = FlatOp::Or; break;
+      case lang::TokMod:
+      case lang::TokDiv:
+      case lang::TokPower:
+        op = FlatOp::Operator;
+        extra = code;
+        break;
       default: throw NotFlat{};
     }
     const std::uint16_t t = Temporary();
-    Emit(op, t, b, a);
+    Emit(op, t, b, a, extra);
     Push(t);
   }
 
   // A derivative's value: its chain's result, in a slot.
-  std::uint16_t Rate(const StatementNode* chain) {
+  std::uint16_t Rate(StatementNode* chain) {
     if (!chain) throw NotFlat{};
     const std::size_t depth = stack_.size();
-    if (Expression(chain)) throw NotFlat{};
+    // Not a single variable or number: the interpreter runs the chain a
+    // level deeper.
+    if (chain->next) p_.nesting = std::max(p_.nesting, nesting_ + 1);
+    ++nesting_;
+    for (StatementNode* node = chain; node; node = node->next)
+      if (!ExpressionNode(node)) throw NotFlat{};
+    --nesting_;
     if (stack_.size() != depth + 1) throw NotFlat{};
     return Pop();
   }
@@ -339,8 +748,55 @@ class FlatCompiler {
 // is made again by the interpreter, which applies the tests themselves.
 constexpr double NearTheLimit = 0x1p125;
 
+constexpr Real6 One = Real6::Exact(1);
+
+Real6 Truth(bool value) { return value ? One : Real6(); }
+
+// An operator or table function of the interpreter's own, on its stack:
+// the flat code makes exactly its operations, and a code it reports fails
+// the step.
+template <class Apply>
+[[gnu::always_inline]] inline bool ByInterpreter(ModelRun& run, Real6 b, Real6 a, Real6& result, Apply apply) {
+  Push(run, b);
+  Push(run, a);
+  apply();
+  if (*run.errorWord != 0) return false;
+  result = Pop(run);
+  return true;
+}
+
+// Where the compiler has labels as values, each instruction jumps straight
+// to the next one's code (one indirect jump per instruction, each with a
+// history of its own for the branch predictor); elsewhere one switch.
+// Defining VIMRA_FLAT_THREADED as 0 picks the switch anywhere.
+#ifndef VIMRA_FLAT_THREADED
+#if defined(__GNUC__) || defined(__clang__)
+#define VIMRA_FLAT_THREADED 1
+#else
+#define VIMRA_FLAT_THREADED 0
+#endif
+#endif
+#if VIMRA_FLAT_THREADED
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#endif
+
+// Where the interpreter takes over when the flat code finds a fault: the
+// step's start, or the end of the last statement the interpreter made in
+// the flat code's place, with what stood there.
+struct Handover {
+  StatementNode* resume = nullptr;
+  bool committed = false;
+  std::int64_t nodesLeft;
+  std::uint32_t randomState;
+  int depth;
+  std::uint8_t faultCode;  // the interpreter's fault word there
+};
+
+enum class Outcome { Clean, Failed, Ended };
+
 template <bool Checking>
-bool Execute(const FlatProgram& program, Real6* s) {
+Outcome Execute(const FlatProgram& program, Real6* s, ModelRun& run, Handover& handover) {
   // An or, not a maximum: its one cycle is all that a step's results wait
   // for one another here.
   bool near = false;
@@ -348,32 +804,173 @@ bool Execute(const FlatProgram& program, Real6* s) {
     if (Checking) near |= std::fabs(result.ToDouble()) >= NearTheLimit;
     s[target] = result;
   };
-  // The code ends with End: no test of the end before each instruction.
-  for (const FlatInstruction* next = program.code.data();; ++next) {
-    const FlatInstruction& i = *next;
-    const Real6 b = s[i.left];
-    const Real6 a = s[i.right];
-    switch (i.op) {
-      case FlatOp::End: return !near;
-      case FlatOp::Add: put(i.target, b + a); break;
-      case FlatOp::Subtract: put(i.target, b - a); break;
-      case FlatOp::Multiply: put(i.target, b * a); break;
-      // A zero divisor is the fault trap's division fault, in both evaluators.
-      case FlatOp::Divide: put(i.target, b / a); break;
-      // One factor is a power of two: the product is exact either way.
-      case FlatOp::MultiplyExact: put(i.target, platform::ScaleExact(b, a.ToDouble())); break;
-      case FlatOp::AddHalf: put(i.target, b + platform::ScaleExact(a, 0.5)); break;
-      case FlatOp::Negate: s[i.target] = -b; break;
-      case FlatOp::Copy: s[i.target] = b; break;
-      case FlatOp::AddUnchecked: s[i.target] = b + a; break;
-      case FlatOp::HalveExact: s[i.target] = platform::ScaleExact(b, 0.5); break;
+  const FlatInstruction* const code = program.code.data();
+  const FlatInstruction* i = code;
+  // The last result of an arithmetic instruction: the next one may read it
+  // here, without waiting for its store to reach the slot.
+  Real6 acc;
+#if VIMRA_FLAT_THREADED
+  // In the order of FlatOp.
+  static const void* const labels[] = {
+      &&Add,    &&Subtract,     &&Multiply, &&Divide,      &&MultiplyExact, &&Negate,    &&Copy,       &&AddHalf,
+      &&AddUnchecked, &&HalveExact, &&Less, &&LessEqual,   &&Greater,       &&GreaterEqual, &&Equal,   &&NotEqual,
+      &&And,    &&Or,           &&Not,      &&Operator,    &&Function,      &&Random,    &&Element,    &&Interpolate,
+      &&Jump,   &&JumpIfZero,   &&Budget,   &&ForStepZero, &&ForTest,       &&Interpret,
+      &&AddL,   &&AddR,         &&SubtractL, &&SubtractR,  &&MultiplyL,     &&MultiplyR, &&DivideL,    &&DivideR,
+      &&MultiplyExactL, &&NegateL, &&AddQuotient, &&End,
+  };
+  static_assert(std::size(labels) == static_cast<std::size_t>(FlatOp::End) + 1);
+#define CASE(name) name
+#define NEXT goto* labels[static_cast<std::size_t>((++i)->op)]
+#define GO(pc)                                      \
+  do {                                              \
+    i = code + (pc);                                \
+    goto* labels[static_cast<std::size_t>(i->op)]; \
+  } while (false)
+  goto* labels[static_cast<std::size_t>(i->op)];
+#else
+#define CASE(name) case FlatOp::name
+#define NEXT \
+  ++i;       \
+  continue
+// A block, not a do-while: its continue is the dispatch loop's.
+#define GO(pc)         \
+  {                    \
+    i = code + (pc);   \
+    continue;          \
+  }
+  for (;;) {
+    switch (i->op) {
+#endif
+  // Each operation in its three forms: both operands from the slots, or
+  // one of them the register (the result of the instruction before, which
+  // is in its slot too).
+#define BINARY(name, b, a, result)      \
+  CASE(name) : {                        \
+    const Real6 b = s[i->left];         \
+    const Real6 a = s[i->right];        \
+    put(i->target, acc = (result));     \
+  }                                     \
+  NEXT;                                 \
+  CASE(name##L) : {                     \
+    const Real6 b = acc;                \
+    const Real6 a = s[i->right];        \
+    put(i->target, acc = (result));     \
+  }                                     \
+  NEXT;
+  BINARY(Add, b, a, b + a)
+  CASE(AddR) : put(i->target, acc = s[i->left] + acc);
+  NEXT;
+  BINARY(Subtract, b, a, b - a)
+  CASE(SubtractR) : put(i->target, acc = s[i->left] - acc);
+  NEXT;
+  BINARY(Multiply, b, a, b * a)
+  CASE(MultiplyR) : put(i->target, acc = s[i->left] * acc);
+  NEXT;
+  // A zero divisor is the fault trap's division fault, in both evaluators.
+  BINARY(Divide, b, a, b / a)
+  CASE(DivideR) : put(i->target, acc = s[i->left] / acc);
+  NEXT;
+  // One factor is a power of two: the product is exact either way.
+  BINARY(MultiplyExact, b, a, platform::ScaleExact(b, a.ToDouble()))
+  CASE(Negate) : s[i->target] = acc = -s[i->left];
+  NEXT;
+  CASE(NegateL) : s[i->target] = acc = -acc;
+  NEXT;
+  CASE(AddQuotient) : {
+    const Real6 quotient = s[i->right] / s[i->extra];
+    if (Checking) near |= std::fabs(quotient.ToDouble()) >= NearTheLimit;
+    put(i->target, acc = s[i->left] + quotient);
+  }
+  NEXT;
+#undef BINARY
+  CASE(Copy) : s[i->target] = s[i->left];
+  NEXT;
+  CASE(AddHalf) : put(i->target, s[i->left] + platform::ScaleExact(s[i->right], 0.5));
+  NEXT;
+  CASE(AddUnchecked) : s[i->target] = s[i->left] + s[i->right];
+  NEXT;
+  CASE(HalveExact) : s[i->target] = platform::ScaleExact(s[i->left], 0.5);
+  NEXT;
+  CASE(Less) : s[i->target] = Truth(s[i->left] < s[i->right]);
+  NEXT;
+  CASE(LessEqual) : s[i->target] = Truth(s[i->left] <= s[i->right]);
+  NEXT;
+  CASE(Greater) : s[i->target] = Truth(s[i->left] > s[i->right]);
+  NEXT;
+  CASE(GreaterEqual) : s[i->target] = Truth(s[i->left] >= s[i->right]);
+  NEXT;
+  CASE(Equal) : s[i->target] = Truth(s[i->left] == s[i->right]);
+  NEXT;
+  CASE(NotEqual) : s[i->target] = Truth(!(s[i->left] == s[i->right]));
+  NEXT;
+  CASE(And) : s[i->target] = Truth(!s[i->right].IsZero() && !s[i->left].IsZero());
+  NEXT;
+  CASE(Or) : s[i->target] = Truth(!s[i->right].IsZero() || !s[i->left].IsZero());
+  NEXT;
+  CASE(Not) : s[i->target] = Truth(s[i->left].IsZero());
+  NEXT;
+  CASE(Operator)
+      : if (!ByInterpreter(run, s[i->left], s[i->right], s[i->target],
+                           [&] { ApplyOperator(run, static_cast<std::uint8_t>(i->extra), Checking); })) return Outcome::Failed;
+  NEXT;
+  CASE(Function) : if (!FunctionValue(run, static_cast<std::uint8_t>(i->extra), s[i->left], Checking, s[i->target])) return Outcome::Failed;
+  NEXT;
+  CASE(Random) : s[i->target] = platform::Random(run.model.randomState);
+  NEXT;
+  CASE(Element) : {
+    const lang::TableDescriptor* table = run.model.tables[i->extra];
+    const int k = table ? ClampIndex(s[i->left], table->size) : 0;
+    s[i->target] = k >= 1 ? table->values[k - 1] : Real6();
+  }
+  NEXT;
+  CASE(Interpolate)
+      : if (!ByInterpreter(run, s[i->left], s[i->right], s[i->target],
+                           [&] { ApplyTableFunction(run, *program.nodes[i->extra], Checking); })) return Outcome::Failed;
+  NEXT;
+  CASE(Jump) : GO(i->target);
+  CASE(JumpIfZero) : if (s[i->left].IsZero()) GO(i->target);
+  NEXT;
+  // A loop that a fault has sent astray would turn until the budget ran
+  // out: its turns end the step's flat run at once.
+  CASE(Budget) : if (--run.nodesLeft < 0 || near || FaultCode != platform::NoFault) return Outcome::Failed;
+  NEXT;
+  CASE(ForStepZero) : if (s[i->left].IsZero()) return Outcome::Failed;
+  NEXT;
+  CASE(ForTest) : {
+    const Real6 value = s[i->left];
+    const Real6 limit = s[i->right];
+    const Real6 step = s[i->extra];
+    if ((step > Real6() && value > limit) || (step < Real6() && value < limit)) GO(i->target);
+  }
+  NEXT;
+  CASE(Interpret) : {
+    if (near || FaultCode != platform::NoFault) return Outcome::Failed;
+    StepState& state = run.current;
+    for (const std::uint8_t n : program.writes) state.values[n] = s[n];
+    FaultCode = handover.faultCode;
+    const auto& [first, end] = program.interpreted[i->extra];
+    if (!RunListUntil(run, first, end, 0)) return Outcome::Ended;
+    handover = Handover{end, true, run.nodesLeft, run.model.randomState, run.stack.depth, FaultCode};
+    FaultCode = platform::NoFault;
+    for (const std::uint8_t n : program.reads) s[n] = state.values[n];
+  }
+  NEXT;
+  CASE(End) : return near ? Outcome::Failed : Outcome::Clean;
+#if !VIMRA_FLAT_THREADED
       default:
-        // Every instruction comes from the compiler above: no range test
-        // before the jump.
-        __builtin_unreachable();
+        // Every instruction comes from the compiler above.
+        return Outcome::Failed;
     }
   }
+#endif
+#undef CASE
+#undef NEXT
+#undef GO
 }
+#if VIMRA_FLAT_THREADED
+#pragma GCC diagnostic pop
+#endif
 
 const char* OperatorText(FlatOp op) {
   switch (op) {
@@ -383,19 +980,142 @@ const char* OperatorText(FlatOp op) {
     case FlatOp::Divide: return " / ";
     case FlatOp::MultiplyExact: return " *exact ";
     case FlatOp::AddUnchecked: return " +unchecked ";
+    case FlatOp::Less: return " < ";
+    case FlatOp::LessEqual: return " <= ";
+    case FlatOp::Greater: return " > ";
+    case FlatOp::GreaterEqual: return " >= ";
+    case FlatOp::Equal: return " = ";
+    case FlatOp::NotEqual: return " <> ";
+    case FlatOp::And: return " AND ";
+    case FlatOp::Or: return " OR ";
     default: return "";
+  }
+}
+
+// The operations that leave their result in the register, and their
+// forms that read it.
+struct RegisterForms {
+  FlatOp op, left, right;
+};
+constexpr std::array<RegisterForms, 7> RegisterOps{{
+    {FlatOp::Add, FlatOp::AddL, FlatOp::AddR},
+    {FlatOp::Subtract, FlatOp::SubtractL, FlatOp::SubtractR},
+    {FlatOp::Multiply, FlatOp::MultiplyL, FlatOp::MultiplyR},
+    {FlatOp::Divide, FlatOp::DivideL, FlatOp::DivideR},
+    {FlatOp::MultiplyExact, FlatOp::MultiplyExactL, FlatOp::End},
+    {FlatOp::Negate, FlatOp::NegateL, FlatOp::End},
+    {FlatOp::AddQuotient, FlatOp::End, FlatOp::End},
+}};
+
+// The operation an instruction makes, whichever operand form it takes.
+FlatOp BaseOf(FlatOp op) {
+  for (const RegisterForms& forms : RegisterOps)
+    if (op == forms.op || op == forms.left || op == forms.right) return forms.op;
+  return op;
+}
+
+bool IsJump(FlatOp op) { return op == FlatOp::Jump || op == FlatOp::JumpIfZero || op == FlatOp::ForTest; }
+
+// The slots an instruction reads.
+std::array<std::uint16_t, 3> ReadsOf(const FlatInstruction& i) {
+  switch (i.op) {
+    case FlatOp::Copy:
+    case FlatOp::Negate:
+    case FlatOp::HalveExact:
+    case FlatOp::Not:
+    case FlatOp::Function:
+    case FlatOp::Element:
+    case FlatOp::JumpIfZero:
+    case FlatOp::ForStepZero:
+      return {i.left, i.left, i.left};
+    case FlatOp::ForTest:
+    case FlatOp::AddQuotient:
+      return {i.left, i.right, i.extra};
+    case FlatOp::Random:
+    case FlatOp::Jump:
+    case FlatOp::Budget:
+    case FlatOp::Interpret:
+    case FlatOp::End:
+      return {0xFFFF, 0xFFFF, 0xFFFF};
+    default:
+      return {i.left, i.right, i.right};
+  }
+}
+
+// A quotient that only the sum right after it reads is added in the same
+// instruction: p := a / d, s := x + p becomes s := x + a / d. Only where
+// every read of p comes right after its write, so no other reader misses
+// it.
+void FuseQuotientSums(std::vector<FlatInstruction>& code, std::size_t slotCount) {
+  std::vector<bool> landing(code.size() + 1);
+  for (const FlatInstruction& i : code)
+    if (IsJump(i.op)) landing[i.target] = true;
+  // Whether every read of a slot is by the instruction right after one
+  // that wrote it. Variables (slots 0..MaxNames) are read after the step.
+  std::vector<bool> local(slotCount, true);
+  for (std::size_t n = 0; n <= lang::MaxNames && n < slotCount; ++n) local[n] = false;
+  for (std::size_t pc = 0; pc < code.size(); ++pc)
+    for (const std::uint16_t slot : ReadsOf(code[pc])) {
+      if (slot >= slotCount) continue;
+      const bool rightAfter = pc > 0 && !landing[pc] && !IsJump(code[pc - 1].op) && code[pc - 1].op != FlatOp::Interpret &&
+                              code[pc - 1].target == slot;
+      if (!rightAfter) local[slot] = false;
+    }
+  std::vector<std::uint16_t> moved(code.size() + 1);
+  std::vector<FlatInstruction> fused;
+  for (std::size_t pc = 0; pc < code.size(); ++pc) {
+    moved[pc] = static_cast<std::uint16_t>(fused.size());
+    const FlatInstruction& i = code[pc];
+    if (i.op == FlatOp::Divide && pc + 1 < code.size() && local[i.target] && !landing[pc + 1]) {
+      const FlatInstruction& sum = code[pc + 1];
+      if (sum.op == FlatOp::Add && sum.right == i.target && sum.left != i.target) {
+        fused.push_back(FlatInstruction{FlatOp::AddQuotient, sum.target, sum.left, i.left, i.right});
+        moved[++pc] = static_cast<std::uint16_t>(fused.size() - 1);
+        continue;
+      }
+    }
+    fused.push_back(i);
+  }
+  moved[code.size()] = static_cast<std::uint16_t>(fused.size());
+  for (FlatInstruction& i : fused)
+    if (IsJump(i.op)) i.target = moved[i.target];
+  code = std::move(fused);
+}
+
+// An instruction whose operand the instruction before it has just made
+// reads it from the register, unless a jump can land on it.
+void TakeFromRegister(std::vector<FlatInstruction>& code) {
+  std::vector<bool> landing(code.size() + 1);
+  for (const FlatInstruction& i : code)
+    if (i.op == FlatOp::Jump || i.op == FlatOp::JumpIfZero || i.op == FlatOp::ForTest) landing[i.target] = true;
+  for (std::size_t pc = 1; pc < code.size(); ++pc) {
+    const FlatOp before = code[pc - 1].op;
+    const bool inRegister = std::any_of(RegisterOps.begin(), RegisterOps.end(), [&](const RegisterForms& f) {
+      return before == f.op || before == f.left || before == f.right;
+    });
+    if (!inRegister || landing[pc]) continue;
+    FlatInstruction& i = code[pc];
+    const std::uint16_t made = code[pc - 1].target;
+    for (const RegisterForms& forms : RegisterOps) {
+      if (i.op != forms.op) continue;
+      if (i.left == made && forms.left != FlatOp::End) i.op = forms.left;
+      else if (i.right == made && forms.right != FlatOp::End) i.op = forms.right;
+      break;
+    }
   }
 }
 
 }  // namespace
 
-bool CompileFlat(const lang::CompiledModel& model, const StatementNode* chain, bool checking, std::uint8_t method,
+bool CompileFlat(const lang::CompiledModel& model, StatementNode* chain, bool checking, std::uint8_t method,
                  bool methodForced, FlatProgram& program) {
   try {
     FlatCompiler compiler(model, checking, method, methodForced, program);
     compiler.Chain(chain);
     compiler.Finish();
-    program.code.push_back(FlatInstruction{FlatOp::End, 0, 0, 0});
+    program.code.push_back(FlatInstruction{FlatOp::End, 0, 0, 0, 0});
+    FuseQuotientSums(program.code, program.slots.size());
+    TakeFromRegister(program.code);
     return true;
   } catch (const NotFlat&) {
     program = FlatProgram{};
@@ -407,28 +1127,63 @@ bool RunFlat(ModelRun& run, FlatProgram& program) {
   Real6* s = program.slots.data();
   StepState& state = run.current;
   for (const std::uint8_t n : program.reads) s[n] = state.values[n];
-  const std::uint8_t faultBefore = FaultCode;
+  // What the flat code changes besides its slots, put back when the
+  // interpreter takes over.
+  Handover handover{nullptr, false, run.nodesLeft, run.model.randomState, run.stack.depth, FaultCode};
   FaultCode = platform::NoFault;
-  const bool clean = (program.checking ? Execute<true>(program, s) : Execute<false>(program, s)) && FaultCode == platform::NoFault;
-  FaultCode = faultBefore;
-  if (!clean) return false;
+  Outcome outcome = program.checking ? Execute<true>(program, s, run, handover) : Execute<false>(program, s, run, handover);
+  if (outcome == Outcome::Ended) return true;
+  if (outcome == Outcome::Clean && FaultCode != platform::NoFault) outcome = Outcome::Failed;
+  FaultCode = handover.faultCode;
+  if (outcome == Outcome::Failed) {
+    run.nodesLeft = handover.nodesLeft;
+    run.model.randomState = handover.randomState;
+    run.stack.depth = handover.depth;
+    *run.errorWord = 0;
+    if (!handover.committed) return false;
+    RunList(run, handover.resume, 0);
+    return true;
+  }
   for (const std::uint8_t n : program.writes) state.values[n] = s[n];
+  state.SetRunState(Running);
   return true;
 }
 
 std::string DumpFlat(const FlatProgram& program) {
   std::string text;
   const auto& name = program.slotNames;
-  for (const FlatInstruction& i : program.code) {
+  for (std::size_t pc = 0; pc < program.code.size(); ++pc) {
+    FlatInstruction i = program.code[pc];
     if (i.op == FlatOp::End) break;
-    text += name[i.target] + " := ";
+    i.op = BaseOf(i.op);
+    const std::string to = std::to_string(i.target);
     switch (i.op) {
-      case FlatOp::Negate: text += "-" + name[i.left]; break;
-      case FlatOp::AddHalf: text += name[i.left] + " + " + name[i.right] + " /exact 2"; break;
-      case FlatOp::Copy: text += name[i.left]; break;
-      case FlatOp::HalveExact: text += name[i.left] + " /exact 2"; break;
-      default: text += name[i.left] + OperatorText(i.op) + name[i.right]; break;
+      case FlatOp::Jump: text += "GOTO " + to; break;
+      case FlatOp::JumpIfZero: text += "IF " + name[i.left] + " = 0 GOTO " + to; break;
+      case FlatOp::Budget: text += "BUDGET"; break;
+      case FlatOp::Interpret: text += "INTERPRET " + std::to_string(i.extra); break;
+      case FlatOp::ForStepZero: text += "IF " + name[i.left] + " = 0 FAIL"; break;
+      case FlatOp::ForTest:
+        text += "IF " + name[i.left] + " PAST " + name[i.right] + " BY " + name[i.extra] + " GOTO " + to;
+        break;
+      default:
+        text += name[i.target] + " := ";
+        switch (i.op) {
+          case FlatOp::Negate: text += "-" + name[i.left]; break;
+          case FlatOp::Not: text += "NOT " + name[i.left]; break;
+          case FlatOp::AddHalf: text += name[i.left] + " + " + name[i.right] + " /exact 2"; break;
+          case FlatOp::Copy: text += name[i.left]; break;
+          case FlatOp::HalveExact: text += name[i.left] + " /exact 2"; break;
+          case FlatOp::Operator: text += name[i.left] + " OP" + std::to_string(i.extra) + " " + name[i.right]; break;
+          case FlatOp::Function: text += "FUNCTION" + std::to_string(i.extra) + "(" + name[i.left] + ")"; break;
+          case FlatOp::Random: text += "RANDOM"; break;
+          case FlatOp::Element: text += name[i.extra] + "[" + name[i.left] + "]"; break;
+          case FlatOp::Interpolate: text += "INTERPOLATE(" + name[i.left] + ", " + name[i.right] + ")"; break;
+          case FlatOp::AddQuotient: text += name[i.left] + " + " + name[i.right] + " / " + name[i.extra]; break;
+          default: text += name[i.left] + OperatorText(i.op) + name[i.right]; break;
+        }
     }
+    // Jumps make the positions matter: a listing with any names them.
     text += '\n';
   }
   return text;
@@ -456,11 +1211,13 @@ void RunModelProgram(ModelRun& run) {
   // A step that would stop at its first node (an error word already set, a
   // fault the plain evaluator has not yet seen) is the interpreter's.
   const bool clean = *run.errorWord == 0 && (checking || FaultCode == platform::NoFault);
+  // The loops the flat code counts start from their records' rest, as the
+  // interpreter's would.
+  const bool loopsAtRest = std::all_of(flat.loops.begin(), flat.loops.end(),
+                                       [](const lang::LoopRecord* loop) { return loop->variable > lang::LoopNotEntered; });
   if (run.flatCodeAllowed && run.flatUsable && clean && program && run.stack.depth + flat.stackDepth <= StackSize &&
-      RunFlat(run, flat)) {
-    run.current.SetRunState(Running);
+      run.runDepth + flat.nesting < MaxRunDepth && loopsAtRest && RunFlat(run, flat))
     return;
-  }
   RunList(run, program, 0);
 }
 

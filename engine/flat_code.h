@@ -2,15 +2,20 @@
 // instructions over an array of slots, so that a step runs without the
 // operand stack, the node dispatch or the lists of the integration.
 //
-// Only a chain of plain arithmetic can be flattened: assignments of + - * /
-// and negation over variables and constants to plain variables, and
-// EULER, RK2 and RK4 over such derivatives. The flat code makes exactly the
-// operations the interpreter makes, in the same order, so every value comes
-// out the same. It does not stop at a fault: it notes that one may have
-// happened (any arithmetic fault, or for the checking evaluator a result
-// near its limit) and the step is then made again by the interpreter from
-// the untouched state, which reports the node and the code as it always
-// does.
+// It holds the operators, the built-in functions, table elements,
+// INTERPOLATE, calls of FUNC (each call's body laid out in place), IF and
+// ELSE, WHILE, REPEAT and FOR as jumps, and EULER, RK2 and RK4. Any other
+// assignment or command (a table written, FIT, COEFF, an event, STOP, a
+// recursive call) is made by the interpreter in its place, unless it lies
+// in a FOR loop or a function, where the whole chain is interpreted; so is
+// a chain that sets the method. The flat code makes exactly the operations
+// the interpreter makes, in the same order, and spends the node budget as
+// it does, so every value comes out the same. It does not stop at a fault:
+// it notes that one may have happened (any arithmetic fault, a run-time
+// code, the budget spent, or for the checking evaluator a result near its
+// limit) and the step is then made by the interpreter from where it last
+// stood untouched: the start, or the end of the last statement it made
+// itself. The interpreter then reports the node and the code as always.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +42,42 @@ enum class FlatOp : std::uint8_t {
   Negate,
   Copy,
   AddHalf,        // left + right / 2: an integration's step to its middle
-  AddUnchecked,   // the integration's own work on its independent variable
+  AddUnchecked,   // the integration's own work on its independent variable, FOR's count
   HalveExact,     // the integration's halves, never tested
+  Less,           // the comparisons and logic: 1 or 0, never a fault
+  LessEqual,
+  Greater,
+  GreaterEqual,
+  Equal,
+  NotEqual,
+  And,
+  Or,
+  Not,
+  Operator,       // MOD, DIV and ^ by the interpreter's own operator (extra: the token)
+  Function,       // a built-in function of left (extra: the token)
+  Random,
+  Element,        // table extra's element at index left
+  Interpolate,    // INTERPOLATE of left in order right (extra: the node's number)
+  Jump,           // to target
+  JumpIfZero,     // to target when left is 0
+  Budget,         // a loop turn or a call spent
+  ForStepZero,    // FOR's step left is 0: the run-time code
+  ForTest,        // FOR's end: counter left past limit right by step extra jumps to target
+  Interpret,      // a statement the flat code does not hold, by the interpreter (extra: its number)
+  // The same operations with one operand the result of the instruction
+  // before, taken from a register rather than through memory: L the left
+  // one, R the right one.
+  AddL,
+  AddR,
+  SubtractL,
+  SubtractR,
+  MultiplyL,
+  MultiplyR,
+  DivideL,
+  DivideR,
+  MultiplyExactL,
+  NegateL,
+  AddQuotient,    // left + right / extra, the quotient in no slot: a weighted sum's term
   End,
 };
 
@@ -46,7 +85,8 @@ struct FlatInstruction {
   FlatOp op;
   std::uint16_t target;
   std::uint16_t left;
-  std::uint16_t right;  // unused by Negate, Copy and HalveExact
+  std::uint16_t right;
+  std::uint16_t extra;
 };
 
 // Slots 0..MaxNames are the variables; constants, the integration's work
@@ -60,18 +100,23 @@ struct FlatProgram {
   std::vector<std::uint8_t> reads;   // variables loaded before a step
   std::vector<std::uint8_t> writes;  // variables stored after it
   int stackDepth = 0;  // the deepest the interpreter's stack goes on the chain
+  int nesting = 0;     // the deepest the interpreter's runs of chains nest below the chain's own
+  std::vector<lang::StatementNode*> nodes;  // INTERPOLATE's nodes (their caches)
+  // The statements left to the interpreter: their first node and the node after them.
+  std::vector<std::pair<lang::StatementNode*, lang::StatementNode*>> interpreted;
+  std::vector<const lang::LoopRecord*> loops;  // FOR's records, which the flat code leaves alone
   std::vector<std::string> slotNames;  // for the listing
 
 };
 
 // The flat code of a chain for one evaluator and integration method; false
-// when the chain holds anything but plain arithmetic.
-bool CompileFlat(const lang::CompiledModel& model, const lang::StatementNode* chain, bool checking, std::uint8_t method,
+// when the chain holds anything the flat code does not.
+bool CompileFlat(const lang::CompiledModel& model, lang::StatementNode* chain, bool checking, std::uint8_t method,
                  bool methodForced, FlatProgram& program);
 
-// Runs the program on the run's current values; false, with nothing
-// changed, when a fault happened and the step must be made by the
-// interpreter.
+// Makes the step with the program on the run's current values; false,
+// with nothing changed, when a fault happened before anything was left to
+// the interpreter, and the whole step must be made by it.
 bool RunFlat(ModelRun& run, FlatProgram& program);
 
 // One instruction a line: "X := V + t2", "K1.V := DT * t0", ...

@@ -17,10 +17,6 @@ using platform::Real6;
 
 namespace {
 
-// Function calls and event calls nest runs; a function that calls itself
-// without end must not take the machine stack with it.
-constexpr int MaxRunDepth = 200;
-
 constexpr Real6 One = Real6::Exact(1);
 constexpr Real6 Zero;
 
@@ -203,19 +199,20 @@ void SpendBudget(ModelRun& run) {
 // After a node that runs other chains (a call, an event, an integration),
 // the run goes on only while it is still Running: a run inside that stopped
 // has said all there is to say, and a new pass begun inside ends this one.
-// No other node changes the run state, so only they look at it.
+// No other node changes the run state, so only they look at it. Answers
+// whether the run came to end still running.
 template <bool Checking>
-void Run(ModelRun& run, StatementNode* node, int frameBase) {
+bool Run(ModelRun& run, StatementNode* node, int frameBase, const StatementNode* end) {
   StepState& state = run.current;
   const ErrorCode& err = *run.errorWord;
   state.SetRunState(Running);
-  while (node) {
+  while (node && node != end) {
     StatementNode* current = node;
     switch (current->op) {
       case lang::OpOperator:
         if (current->operatorCode == lang::TokAssign) {
           current = Assign(run, current->next, frameBase);
-          if (!current) return;
+          if (!current) return false;
         } else {
           Operate<Checking>(run, current->operatorCode);
         }
@@ -244,7 +241,7 @@ void Run(ModelRun& run, StatementNode* node, int frameBase) {
       case lang::OpCall:
         SpendBudget(run);
         RunList(run, current->target, run.stack.depth);
-        if (state.RunState() != Running) return;
+        if (state.RunState() != Running) return false;
         node = current->next;
         break;
       case lang::OpParameter:
@@ -279,12 +276,12 @@ void Run(ModelRun& run, StatementNode* node, int frameBase) {
         if (current->event >= 1 && current->event <= 9) {
           if (StatementNode* handler = run.model.roots.EventChains[current->event]) RunList(run, handler, frameBase);
         }
-        if (state.RunState() != Running) return;
+        if (state.RunState() != Running) return false;
         node = current->next;
         break;
       case lang::OpIntegrate:
         Integrate(run, *current, frameBase, Checking);
-        if (state.RunState() != Running) return;
+        if (state.RunState() != Running) return false;
         node = current->next;
         break;
       case lang::OpSetMethod:
@@ -310,7 +307,7 @@ void Run(ModelRun& run, StatementNode* node, int frameBase) {
         // The pass ends here: the run stops, or the next pass has begun
         // (and has made this step's values) inside NextPass.
         NextPass(run);
-        return;
+        return false;
       case lang::OpClearScreen:
         state.flags |= ClearScreenRequest;
         node = current->next;
@@ -326,11 +323,11 @@ void Run(ModelRun& run, StatementNode* node, int frameBase) {
       run.stack.depth = 0;
       state.SetRunState(Stopped);
       *run.errorWord = static_cast<ErrorCode>(code << 8);
-      return;
+      return false;
     }
   }
+  return node == end;
 }
-
 }  // namespace
 
 Real6 NearestWhole(Real6 x) {
@@ -353,15 +350,18 @@ void ApplyOperator(ModelRun& run, std::uint8_t code, bool checking) {
   else Operate<false>(run, code);
 }
 
-void RunList(ModelRun& run, StatementNode* first, int frameBase) {
+void RunList(ModelRun& run, StatementNode* first, int frameBase) { RunListUntil(run, first, nullptr, frameBase); }
+
+bool RunListUntil(ModelRun& run, StatementNode* first, const StatementNode* end, int frameBase) {
   if (run.runDepth >= MaxRunDepth) {
     ReportRunTimeError(run, CallsTooDeep);
-    return;
+    return false;
   }
   ++run.runDepth;
-  if (run.model.options.extendedChecking) Run<true>(run, first, frameBase);
-  else Run<false>(run, first, frameBase);
+  const bool reached = run.model.options.extendedChecking ? Run<true>(run, first, frameBase, end)
+                                                          : Run<false>(run, first, frameBase, end);
   --run.runDepth;
+  return reached;
 }
 
 }  // namespace vimra::engine

@@ -17,6 +17,10 @@ namespace vimra::engine {
 inline constexpr platform::Real6 ValueLimit = platform::Real6::Exact(0x1.ff933c78cep125);  // 8.5E37
 inline constexpr double LnValueLimit = 87.33630237;  // ln(8.5E37)
 
+// Function calls and event calls nest runs; a function that calls itself
+// without end must not take the machine stack with it.
+inline constexpr int MaxRunDepth = 200;
+
 // A failing operation stores its run-time code in the run's error word (set
 // by the step driver before it runs anything); the run then stops after the
 // node and the word holds code x 256.
@@ -30,6 +34,8 @@ int ClampIndex(platform::Real6 x, int size);
 // Runs the chain from first while the run state is Running. frameBase is the
 // stack depth at which the function body or event list was entered.
 void RunList(ModelRun& run, lang::StatementNode* first, int frameBase);
+// The same up to the node end: whether the run got there, still running.
+bool RunListUntil(ModelRun& run, lang::StatementNode* first, const lang::StatementNode* end, int frameBase);
 
 // One operator node: pops its operands, pushes the result or reports a code.
 void ApplyOperator(ModelRun& run, std::uint8_t code, bool checking);

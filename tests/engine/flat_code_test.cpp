@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,12 +44,37 @@ TEST(FlatCode, ExpandsAnIntegrationPassByPass) {
             "T := T0\n");
 }
 
-TEST(FlatCode, LeavesAnythingButPlainArithmeticToTheInterpreter) {
-  for (const char* model : {"Y := SIN(X)", "IF X > 1 THEN Y := 2", "Y := X ^ 2", "T := ARRAY(1, 2)\nY := T[1]",
-                            "INTEGRATE := RK2\nY := INTEGRATE(Y, T)"}) {
-    Load("X := 1\nY := 0\nDT := 1", model);
+TEST(FlatCode, LaysOutConditionsAsJumps) {
+  Load("X := 1", "IF X > 1 THEN\nY := 2\nELSE\nY := 3\nENDIF");
+  FlatProgram program;
+  ASSERT_TRUE(CompileFlat(TheRun().model, TheRun().model.roots.ModelProgram, true, lang::MethodRk4, false, program));
+  EXPECT_EQ(DumpFlat(program),
+            "t0 := X > 1\n"
+            "IF t0 = 0 GOTO 4\n"
+            "Y := 2\n"
+            "GOTO 5\n"
+            "Y := 3\n");
+}
+
+TEST(FlatCode, LeavesWhatItDoesNotHoldToTheInterpreterStatementByStatement) {
+  struct Case {
+    const char* model;
+    int interpreted;  // statements; -1 the whole chain
+  };
+  const Case cases[] = {
+      {"TB[1] := 2\nY := X + 1", 1},
+      {"Y := FIT(X, TB, TB, 1)\nIF X > 1 THEN STOP", 2},
+      {"FUNC F(N)\nRETURN 1 + F(N + 1)\nENDFUNC\nA := F(1)\nB := A * 2", 1},
+      {"INTEGRATE := RK2\nY := INTEGRATE(Y, T)", -1},
+      {"FOR I := 1 TO 2 DO\nTB[I] := X\nNEXT", -1},
+      // The call's statement, not the body's.
+      {"FUNC F(N)\nTB[1] := N\nRETURN N\nENDFUNC\nA := F(1)", 1},
+  };
+  for (const Case& c : cases) {
+    Load("X := 1\nY := 0\nDT := 1\nTB := ARRAY(1, 2)", c.model);
     FlatProgram program;
-    EXPECT_FALSE(CompileFlat(TheRun().model, TheRun().model.roots.ModelProgram, true, lang::MethodRk4, false, program)) << model;
+    const bool flat = CompileFlat(TheRun().model, TheRun().model.roots.ModelProgram, true, lang::MethodRk4, false, program);
+    EXPECT_EQ(flat ? static_cast<int>(program.interpreted.size()) : -1, c.interpreted) << c.model;
   }
 }
 
@@ -65,6 +91,8 @@ Trace TraceRun(const char* values, const char* model, int steps, bool checking, 
   Load(values, model);
   testing::Defaults.extendedChecking = true;
   TheRun().flatCodeAllowed = flat;
+  // Both tiers draw the same random numbers.
+  TheRun().model.randomState = 12345;
   Trace trace;
   ErrorCode err = 0;
   Step(TheRun(), true, err);
@@ -131,6 +159,177 @@ TEST(FlatCode, RunsEveryStepAsTheInterpreterDoes) {
           << c.model << (checking ? " checking" : " plain");
     }
   }
+}
+
+// Each construct the flat code holds, on runs that go well and runs that
+// end with a code: the same values at every step, the same code at the
+// same step, in both evaluators; and the flat code did make the steps.
+TEST(FlatCode, RunsEveryConstructAsTheInterpreterDoes) {
+  struct Case {
+    const char* values;
+    const char* model;
+  };
+  const Case cases[] = {
+      {"X := 0", "X := X + 1\nIF X > 5 THEN\nY := 1\nELSE\nY := 2\nENDIF\nIF X MOD 3 = 0 THEN Z := X DIV 3"},
+      {"X := 0", "I := 0\nS := 0\nWHILE I < X DO\nS := S + I * I\nI := I + 1\nENDWHILE\nX := X + 1"},
+      {"X := 10", "REPEAT\nX := X - 3\nUNTIL X < 0\nX := X + 20"},
+      {"N := 1", "S := 0\nFOR I := 1 TO N DO\nFOR J := N TO 1 STEP -0.5 DO S := S + I / J\nNEXT\nN := N + 1"},
+      {"N := 0", "N := N + 1\nFOR I := 1 TO 3 STEP 3 - N DO S := I"},
+      {"X := 1", "FUNC F(A, B)\nA := A * 10\nRETURN A + B\nENDFUNC\nFUNC G\nX := X + 1\nRETURN F(2, X) - 1\nENDFUNC\n"
+                 "Y := X + G * 2 + X"},
+      {"X := 3", "FUNC F(N)\nIF N < 1 THEN RETURN 1\nRETURN N * 2\nENDFUNC\nY := F(X) + F(X - 5)\nX := X - 1"},
+      {"X := 5", "FUNC F(X)\nRETURN 1 / X\nENDFUNC\nY := F(X)\nX := X - 1"},
+      {"X := 0.3", "A := SIN(X) + COS(X) * TAN(X) - ATN(X)\nB := LN(X) + LOG(X) + EXP(X) + SQR(X)\n"
+                   "C := ABS(-X) + INT(X * 7) + ROUND(X * 7) + FRAK(X * 7) + FAK(X * 10) + SGN(X - 1)\n"
+                   "D := RANDOM\nX := X * 3 - 2"},
+      {"X := 1", "Y := 2 ^ X + (-2) ^ X + X ^ 0.5\nZ := NOT (X > 3) AND X <> 4 OR X = 2\nX := X + 1"},
+      {"X := 80", "Y := EXP(X)\nX := X + 3"},
+      {"X := 10", "Y := FAK(X)\nX := X + 10"},
+      {"T := ARRAY(1, 4, 9, 16)\nTX := ARRAY(0, 1, 2, 3)\nX := -1",
+       "Y := T[X] + T[2] + T[X / 3]\nZ := INTERPOLATE(X, TX, T, 2) + INTERPOLATE(X, TX, T, 1)\nX := X + 0.4"},
+      {"TX := ARRAY(0, 1)\nX := 0", "Z := INTERPOLATE(X, TX, TX, 1 + X)\nX := X + 0.5"},
+      {"Y := 1\nV := 0\nT := 0\nDT := 0.1",
+       "FUNC F(A)\nIF A > 0 THEN RETURN -A\nRETURN -A / 2\nENDFUNC\nY, V := RK4(V, F(Y) - 0.1 * SIN(V), T)\nT := T + DT"},
+      {"X := 0", "WHILE 1 DO\nX := X + 1\nENDWHILE"},
+      {"X := 1", "X := X * 1E6\nIF X > 1E20 THEN Y := X * X"},
+  };
+  for (const Case& c : cases) {
+    for (const bool checking : {true, false}) {
+      const Trace flat = TraceRun(c.values, c.model, 12, checking, true);
+      EXPECT_TRUE(TheRun().flatUsable) << c.model;
+      const Trace interpreted = TraceRun(c.values, c.model, 12, checking, false);
+      EXPECT_TRUE(flat == interpreted) << c.model << (checking ? " checking" : " plain");
+    }
+  }
+}
+
+// Valid models made at random from a seed: assignments of expressions over
+// every operator and built-in, tables, IF and ELSE, WHILE and REPEAT with a
+// bound, FOR, functions with parameters, an integration, and statements the
+// flat code leaves to the interpreter (a table written, FIT, STOP).
+class ModelMaker {
+ public:
+  explicit ModelMaker(unsigned seed) : random_(seed) {}
+
+  std::string Values() {
+    return "A := " + Number() + "\nB := " + Number() + "\nC := " + Number() + "\nD := 0\nT := 0\nDT := 0.1\n"
+           "TX := ARRAY(0, 1, 2, 3, 4)\nTY := ARRAY(" + Number() + ", " + Number() + ", " + Number() + ", " + Number() +
+           ", " + Number() + ")\n";
+  }
+
+  std::string Model() {
+    std::string text = "FUNC F(P, Q)\n" + Statements(1, true) + "RETURN " + Expression(2, true) + "\nENDFUNC\n";
+    text += "FUNC G(P)\nIF P > 1 THEN RETURN P / 2\nRETURN " + Expression(2, true) + "\nENDFUNC\n";
+    if (Pick(2)) text += "A, B := " + std::string(Pick(2) ? "RK4" : "EULER") + "(B, " + Expression(2, false) + ", T)\n";
+    text += Statements(2, false);
+    return text + "T := T + DT\n";
+  }
+
+ private:
+  std::mt19937 random_;
+  int counter_ = 0;
+
+  int Pick(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
+
+  std::string Number() {
+    static const char* const numbers[] = {"0", "1", "2", "0.5", "-1", "3.25", "1E-3", "10", "1E20", "-7", "0.1", "1E-30"};
+    return numbers[Pick(12)];
+  }
+
+  std::string Variable(bool inFunction) {
+    if (inFunction && Pick(2)) return Pick(2) ? "P" : "Q";
+    return std::string(1, static_cast<char>('A' + Pick(4)));
+  }
+
+  std::string Expression(int depth, bool inFunction) {
+    if (depth == 0 || Pick(4) == 0) {
+      if (Pick(2)) return Variable(inFunction);
+      const std::string number = Number();
+      return number[0] == '-' ? "(" + number + ")" : number;
+    }
+    static const char* const operators[] = {" + ", " - ", " * ", " / ", " MOD ", " DIV ", " ^ ", " < ", " <= ",
+                                            " > ", " >= ", " = ", " <> ", " AND ", " OR "};
+    static const char* const functions[] = {"SIN", "COS", "TAN", "ATN", "LN",   "LOG",  "EXP", "SQR",
+                                            "ABS", "INT", "ROUND", "FRAK", "FAK", "SGN"};
+    switch (Pick(8)) {
+      case 0: return functions[Pick(14)] + std::string("(") + Expression(depth - 1, inFunction) + ")";
+      case 1: return "(-(" + Expression(depth - 1, inFunction) + "))";
+      case 2: return "(NOT (" + Expression(depth - 1, inFunction) + "))";
+      case 3: return "TY[" + Expression(depth - 1, inFunction) + "]";
+      case 4: return "INTERPOLATE(" + Expression(depth - 1, inFunction) + ", TX, TY, " + std::to_string(1 + Pick(3)) + ")";
+      case 5:
+        if (!inFunction) return Pick(2) ? "F(" + Expression(depth - 1, false) + ", " + Expression(depth - 1, false) + ")"
+                                        : "G(" + Expression(depth - 1, false) + ")";
+        return "RANDOM";
+      default:
+        return "(" + Expression(depth - 1, inFunction) + operators[Pick(15)] + Expression(depth - 1, inFunction) + ")";
+    }
+  }
+
+  std::string Statements(int depth, bool inFunction) {
+    std::string text;
+    for (int n = 1 + Pick(3); n > 0; --n) text += Statement(depth, inFunction);
+    return text;
+  }
+
+  std::string Statement(int depth, bool inFunction) {
+    const std::string target = Variable(inFunction);
+    if (depth == 0) return target + " := " + Expression(2, inFunction) + "\n";
+    // A loop of its own: no statement inside resets its count.
+    const std::string counter = "I" + std::to_string(counter_++);
+    switch (Pick(7)) {
+      case 0:
+        return "IF " + Expression(2, inFunction) + " THEN\n" + Statements(depth - 1, inFunction) + "ELSE\n" +
+               Statements(depth - 1, inFunction) + "ENDIF\n";
+      case 1: return "IF " + Expression(2, inFunction) + " THEN " + Statement(0, inFunction);
+      case 2:
+        return counter + " := 0\nWHILE " + counter + " < 3 AND " + Expression(1, inFunction) + " DO\n" + counter + " := " +
+               counter + " + 1\n" + Statements(depth - 1, inFunction) + "ENDWHILE\n";
+      case 3:
+        return counter + " := 0\nREPEAT\n" + counter + " := " + counter + " + 1\n" + Statements(depth - 1, inFunction) +
+               "UNTIL " + counter + " > 2 OR " + Expression(1, inFunction) + "\n";
+      case 4:
+        return "FOR " + counter + " := 1 TO SGN(" + Expression(1, inFunction) + ") + 2 STEP " + (Pick(2) ? "1" : "0.75") +
+               " DO\n" +
+               Statements(depth - 1, inFunction) + "NEXT\n";
+      case 5:
+        // What the interpreter makes in the flat code's place.
+        switch (Pick(4)) {
+          case 0: return "TY[" + Expression(1, inFunction) + "] := " + Expression(2, inFunction) + "\n";
+          case 1: return target + " := FIT(" + Expression(1, inFunction) + ", TX, TY, " + std::to_string(1 + Pick(2)) + ")\n";
+          case 2: return "IF " + Expression(1, inFunction) + " > 5 THEN STOP\n";
+          default: break;
+        }
+        [[fallthrough]];
+      default: return target + " := " + Expression(3, inFunction) + "\n";
+    }
+  }
+};
+
+TEST(FlatCode, RunsRandomModelsAsTheInterpreterDoes) {
+  int flatModels = 0, totalSteps = 0, withCode = 0;
+  constexpr int Models = 300;
+  for (unsigned seed = 1; seed <= Models; ++seed) {
+    ModelMaker maker(seed);
+    const std::string values = maker.Values();
+    const std::string model = maker.Model();
+    SCOPED_TRACE(values + "---\n" + model);
+    for (const bool checking : {true, false}) {
+      const Trace flat = TraceRun(values.c_str(), model.c_str(), 20, checking, true);
+      flatModels += TheRun().flatUsable ? 1 : 0;
+      totalSteps += static_cast<int>(flat.steps.size());
+      for (ErrorCode e : flat.errors) withCode += e != 0;
+      const Trace interpreted = TraceRun(values.c_str(), model.c_str(), 20, checking, false);
+      ASSERT_TRUE(flat == interpreted) << "seed " << seed << (checking ? " checking\n" : " plain\n") << values << "---\n"
+                                       << model;
+    }
+  }
+  // Only a statement left to the interpreter inside a FOR loop or a
+  // function makes a whole chain the interpreter's.
+  EXPECT_GT(flatModels, Models);
+  // Long runs, and runs that end with a code.
+  EXPECT_GT(totalSteps, 10 * 2 * Models);
+  EXPECT_GT(withCode, 2 * Models / 10);
 }
 
 }  // namespace
