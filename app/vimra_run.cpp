@@ -357,7 +357,7 @@ Options ParseOptions(int argc, char** argv) {
     UsageError("--sep, --decimal og --digits h\xc3\xb8rer til --csv og --csv-table");
   if (options.separator == options.decimal) UsageError("skilletegn og decimaltegn skal v\xc3\xa6re forskellige");
   if ((options.columns || !options.fit.empty()) && !options.data) UsageError("--columns og --fit h\xc3\xb8rer til --data");
-  if (options.png && (options.data || options.vary)) UsageError("--png tegner ikke med --data eller --vary");
+  if (options.png && options.vary) UsageError("--png tegner ikke med --vary");
   if (!options.fit.empty() && options.vary) UsageError("--fit og --vary kan ikke bruges sammen");
   for (std::size_t curve = 1; curve <= 3; ++curve)
     if (!options.ranges[curve]) options.ranges[curve] = yAll;
@@ -726,6 +726,8 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
     pointInside |= !(x < view.xMin) && !(x > view.xMax) && !(y < view.yMin[k]) && !(y > view.yMax[k]);
   };
   MakeRun(options, workbench::StartDrawing, workbench::DrawStep, [&] { ForEachPoint(inside); });
+  // The measured points over the curves, as GRAF draws them (nothing without --data).
+  workbench::DrawDataPoints();
   screen::SetForeground(settings::TextColour());
   if (!engine::FinishTableFile(workbench::TheRun(), workbench::TheRun().stepNumber - 1) &&
       workbench::Session().model.ModelStatus == workbench::NoMessage)
@@ -1010,6 +1012,11 @@ int main(int argc, char** argv) {
   if (options.png) {
     if (view) workbench::Session().viewSettings = *view;
     else workbench::ResetViewSettings(workbench::Session().viewSettings);
+    if (data) {
+      workbench::MeasuredDataRecord& shown = workbench::Session().data;
+      shown.data = *data;
+      shown.loaded = shown.matched = true;
+    }
     return DrawRun(options, Columns(run, options, view), view);
   }
   const std::vector<std::uint8_t> columns = Columns(run, options, view);

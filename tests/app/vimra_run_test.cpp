@@ -424,6 +424,27 @@ TEST(VimraRunPng, DrawsTheRunAsTheGraphViewDoes) {
   EXPECT_TRUE(picture == fixture) << "fjeder.png differs from the reviewed picture";
 }
 
+// --data puts the measured points over the curves, as GRAF does; the rest of
+// the picture is the run's own.
+TEST(VimraRunPng, TheMeasuredPointsAreDrawnOverTheRun) {
+  WriteModelFile("lin.vrd", "T := 0 [0 .. 4]\nDT := 0.5\nY := 0 [0 .. 10]");
+  WriteModelFile("lin.mod", "Y := 2 * T + 1\nT := T + DT");
+  std::ofstream("m.csv", std::ios::binary) << "T;Y\r\n1;8\r\n3;2\r\n";
+  ASSERT_EQ(VimraRun("--vars T,Y --png uden.png lin").status, 0);
+  ASSERT_EQ(VimraRun("--vars T,Y --png med.png --data m.csv lin").status, 0);
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> without, with;
+  ASSERT_TRUE(vimra::platform::ReadPng("uden.png", width, height, without));
+  ASSERT_TRUE(vimra::platform::ReadPng("med.png", width, height, with));
+  ASSERT_EQ(without.size(), with.size());
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < with.size(); ++i) changed += with[i] != without[i];
+  // Two small markers, far from the line: a few dozen bytes, not a redraw.
+  EXPECT_GT(changed, 0u);
+  EXPECT_LT(changed, 600u);
+  EXPECT_NE(VimraRun("--vars T,Y --png v.png --vary DT=0.5,0.25 lin").status, 0);
+}
+
 TEST(VimraRunPng, AFaultStillLeavesThePictureAndAMissingXIsRefused) {
   WriteModelFile("brud.vrd", "X := 1\nT := 0");
   WriteModelFile("brud.mod", "T := T + 1\nX := 1 / (5 - T)");
