@@ -681,10 +681,10 @@ double ValueOfLine(const std::string& out, const std::string& name, double& erro
 // and 0.4 finds both within their standard errors, from any start near them.
 TEST(VimraRunFit, TheSpringsLoggerFileGivesBackKAndTheDamping) {
   const std::string models = std::string(VIMRA_FIXTURES) + "/../data/models/";
-  for (const char* file : {"fjeder.vrd", "fjeder.mod", "fjeder.par", "fjeder.csv"})
+  for (const char* file : {"fjeder.vrd", "fjeder.mod", "fjeder.par", "maaling.csv"})
     std::filesystem::copy_file(models + file, file, std::filesystem::copy_options::overwrite_existing);
   for (const char* start : {"", "--set K=30 --set B=0.2 "}) {
-    const Output fit = VimraRunOutput(std::string(start) + "--fit K,B --data fjeder.csv --columns T,X fjeder");
+    const Output fit = VimraRunOutput(std::string(start) + "--fit K,B --data maaling.csv --columns T,X fjeder");
     ASSERT_EQ(fit.status, 0) << fit.err;
     EXPECT_EQ(fit.err, "");
     double kError = 0, bError = 0;
@@ -701,16 +701,16 @@ TEST(VimraRunFit, TheSpringsLoggerFileGivesBackKAndTheDamping) {
 
 TEST(VimraRunFit, AFitThatCannotBeMadeSaysWhyAndEndsWithStatus2) {
   const std::string models = std::string(VIMRA_FIXTURES) + "/../data/models/";
-  for (const char* file : {"fjeder.vrd", "fjeder.mod", "fjeder.csv"})
+  for (const char* file : {"fjeder.vrd", "fjeder.mod", "maaling.csv"})
     std::filesystem::copy_file(models + file, file, std::filesystem::copy_options::overwrite_existing);
   const struct {
     const char* arguments;
     const char* message;
   } cases[] = {
-      {"--steps 50 --fit K --data fjeder.csv --columns T,X fjeder",
+      {"--steps 50 --fit K --data maaling.csv --columns T,X fjeder",
        "Kørslen med K = 20 sluttede ved T = 1, før datafilens sidste punkt (T = 6).\n"},
-      {"--fit Q --data fjeder.csv --columns T,X fjeder", "Q er ikke en konstant i VÆRDIER.\n"},
-      {"--set M=0 --fit K --data fjeder.csv --columns T,X fjeder", "Kørslen med K = 20 stoppede ved skridt 1: "},
+      {"--fit Q --data maaling.csv --columns T,X fjeder", "Q er ikke en konstant i VÆRDIER.\n"},
+      {"--set M=0 --fit K --data maaling.csv --columns T,X fjeder", "Kørslen med K = 20 stoppede ved skridt 1: "},
   };
   for (const auto& c : cases) {
     const Output fit = VimraRunOutput(c.arguments);

@@ -33,7 +33,7 @@ class Data : public testing::LibraryTest {
     LibraryTest::SetUp();
     const fs::path models = fs::path(VIMRA_FIXTURES) / ".." / "data" / "models";
     for (const char* file : {"fjeder.mod", "fjeder.vrd", "fjeder.par"}) fs::copy_file(models / file, file);
-    fs::copy_file(models / "fjeder.csv", "maalt.csv");
+    fs::copy_file(models / "maaling.csv", "maalt.csv");
     Session().input.workString = "FJEDER";
     ModelFileAction(FileAction::LoadQuietly);
     ASSERT_EQ(Session().model.ModelName, "FJEDER");
