@@ -52,17 +52,31 @@ std::string_view FileText(const TextBuffer& text) {
 
 bool GaveCharacters(TextLoad load) { return load == TextLoad::Loaded || load == TextLoad::Cut; }
 
-// The three files replace the old ones all together, a crash between the
+// Only an animation this model had goes when it is emptied: a NAME.ani
+// beside a model that never had one (written for vimra-run, say) stays.
+void RemoveEmptiedAnimation(const ModelFileNamesRecord& files) {
+  ModelRecord& model = Session().model;
+  if (!model.AnimationText.empty()) {
+    model.AnimationOnDisk = true;
+    return;
+  }
+  if (model.AnimationOnDisk && platform::FileExists(files.animation)) platform::DeleteFile(files.animation);
+  model.AnimationOnDisk = false;
+}
+
+// The model's files replace the old ones all together, a crash between the
 // renames included: a full disk, a name in the way or a power cut costs the
 // new files, never the old model, and never leaves a mixed one. Measured
 // data goes in the same set.
 platform::FileSetResult WriteModelFiles(const ModelFileNamesRecord& files) {
-  const auto modelSet = ModelFileSet(files);
-  std::vector<platform::NewFile> set(modelSet.begin(), modelSet.end());
+  std::vector<platform::NewFile> set = ModelFileSet(files);
   AddAdjustedConstantsFile(files, set);
   if (HasData()) set.push_back({DataFileName(files.model), DataFileBytes()});
   const platform::FileSetResult result = platform::WriteFileSet(set);
-  if (result == platform::FileSetResult::Replaced) RemoveStaleAdjustedConstants(files);
+  if (result == platform::FileSetResult::Replaced) {
+    RemoveStaleAdjustedConstants(files);
+    RemoveEmptiedAnimation(files);
+  }
   return result;
 }
 
@@ -112,12 +126,13 @@ void LoadNamed(bool quiet, const std::string& name) {
     return;
   }
   const ModelFileNamesRecord files = ExistingModelFiles(name);
-  std::string model, values;
+  std::string model, values, animation;
   const TextLoad modelLoad = LoadModelText(files.model, model);
   const TextLoad valuesLoad = LoadModelText(files.values, values);
+  const TextLoad animationLoad = LoadModelText(files.animation, animation);
   Session().model.ModelStatus = NoMessage;
   // A file too large to be a text is refused, and the model in memory stays.
-  if (modelLoad == TextLoad::TooLarge || valuesLoad == TextLoad::TooLarge) {
+  if (modelLoad == TextLoad::TooLarge || valuesLoad == TextLoad::TooLarge || animationLoad == TextLoad::TooLarge) {
     ErrorMessage(FileTooLarge);
     Session().key.LastChar = RedrawCatalogue;
     return;
@@ -131,7 +146,11 @@ void LoadNamed(bool quiet, const std::string& name) {
   const std::string_view empty(reinterpret_cast<const char*>(EmptyText.data()), EmptyText.size());
   SetText(Session().model.ModelText, GaveCharacters(modelLoad) ? std::string_view(model) : empty);
   SetText(Session().model.ValuesText, GaveCharacters(valuesLoad) ? std::string_view(values) : empty);
-  if (modelLoad == TextLoad::Cut || valuesLoad == TextLoad::Cut) ErrorMessage(TextTooLong);
+  if (!animation.empty() && animation.back() == 26) animation.pop_back();
+  Session().model.AnimationText = GaveCharacters(animationLoad) ? animation : std::string();
+  Session().model.AnimationOnDisk = !Session().model.AnimationText.empty();
+  if (modelLoad == TextLoad::Cut || valuesLoad == TextLoad::Cut || animationLoad == TextLoad::Cut)
+    ErrorMessage(TextTooLong);
   ResetViewSettings();
   ReadViewSettings(files.parameters, Session().viewSettings);
   ReadAdjustedConstants(files);
@@ -244,11 +263,15 @@ bool DeletionConfirmed(const std::string& name) {
 
 }  // namespace
 
-std::array<platform::NewFile, 3> ModelFileSet(const ModelFileNamesRecord& files) {
+std::vector<platform::NewFile> ModelFileSet(const ModelFileNamesRecord& files) {
   const auto view = ViewSettingsToBytes(Session().viewSettings);
-  return {platform::NewFile{files.model, ModelFileBytes(FileText(Session().model.ModelText))},
-          platform::NewFile{files.values, ModelFileBytes(FileText(Session().model.ValuesText))},
-          platform::NewFile{files.parameters, std::string(view.begin(), view.end())}};
+  std::vector<platform::NewFile> set = {
+      platform::NewFile{files.model, ModelFileBytes(FileText(Session().model.ModelText))},
+      platform::NewFile{files.values, ModelFileBytes(FileText(Session().model.ValuesText))},
+      platform::NewFile{files.parameters, std::string(view.begin(), view.end())}};
+  if (!Session().model.AnimationText.empty())
+    set.push_back({files.animation, ModelFileBytes(Session().model.AnimationText)});
+  return set;
 }
 
 bool IsLegalModelName(std::string_view name) {
@@ -285,7 +308,7 @@ void DeleteModel(std::string_view name) {
   const ModelFileNamesRecord files = ExistingModelFiles(name);
   bool failed = false;
   // A file the model does not have is as good as deleted.
-  for (const std::string* file : {&files.model, &files.values, &files.parameters})
+  for (const std::string* file : {&files.model, &files.values, &files.parameters, &files.animation})
     if (!platform::DeleteFile(*file) && platform::NameExists(*file)) failed = true;
   const std::string choice = AdjustedConstantsFileName(files);
   if (platform::FileExists(choice) && !platform::DeleteFile(choice)) failed = true;

@@ -1,9 +1,9 @@
 // The DISK section: the model library in the current directory, a model
-// stored as its three files (N.mod, N.vrd, N.par), the catalogue of the
-// models found there, and saving, loading, deleting and showing them.
+// stored as its three files (N.mod, N.vrd, N.par) and N.ani when it has an
+// animation text, the catalogue of the models found there, and saving,
+// loading, deleting and showing them.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,9 +46,10 @@ void LoadModel(bool quiet, std::string name);
 void DeleteModel(std::string_view name);
 void ShowModel(std::string_view name);
 
-// The model being edited as the three files of a save: the texts without
-// their end marks, the chosen variables and ranges.
-std::array<platform::NewFile, 3> ModelFileSet(const ModelFileNamesRecord& files);
+// The model being edited as the files of a save: the texts without their
+// end marks, the chosen variables and ranges, and the animation text when
+// the model has one.
+std::vector<platform::NewFile> ModelFileSet(const ModelFileNamesRecord& files);
 
 // Not empty, and nothing but - . 0-9 A-Z Æ Ø Å in either case.
 bool IsLegalModelName(std::string_view name);

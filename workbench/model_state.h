@@ -30,6 +30,12 @@ constexpr TextBuffer EmptyTextBuffer() {
 struct ModelRecord {
   TextBuffer ModelText = EmptyTextBuffer();
   TextBuffer ValuesText = EmptyTextBuffer();
+  // The animation text as its file holds it (cp865, lines ending CR LF, no end
+  // mark); empty for a model without one, which then has no NAME.ani.
+  std::string AnimationText;
+  // NAME.ani of the model's name is this model's: a save with the text emptied
+  // removes it, and a save of a model that never had one leaves the disk alone.
+  bool AnimationOnDisk = false;
   // What F7 brings back of the model it deleted: the view, and the first
   // bytes of each text, which the empty text overwrote.
   ViewSettingsRecord ViewSettingsBackup = DefaultViewSettings();

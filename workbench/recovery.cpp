@@ -48,7 +48,7 @@ std::string RecoveryName(int n) {
 
 bool AnyFileOf(const ModelFileNamesRecord& files) {
   return platform::NameExists(files.model) || platform::NameExists(files.values) ||
-         platform::NameExists(files.parameters);
+         platform::NameExists(files.parameters) || platform::NameExists(files.animation);
 }
 
 // The library first; then the places the user finds without it.

@@ -845,6 +845,51 @@ TEST_F(Library, TheAdjustPanelsConstantsTravelWithTheModelInAFileOfTheirOwn) {
   EXPECT_FALSE(platform::FileExists("VALGT.JUS"));
 }
 
+TEST_F(Library, TheAnimationTextIsAFourthFileOnlyWhenTheModelHasOne) {
+  constexpr std::string_view Animation = "VINDUE [-2 .. 2], [-1 .. 1]\r\nKUGLE X, 0, 0.1 GUL\r\nTEKST 0, 0.5, \"h\x9bjde\", X\r\n";
+  SetTexts(ValuesTextBytes, ModelTextBytes);
+  Session().model.AnimationText = std::string(Animation);
+  Session().model.Unsaved = true;
+  EXPECT_TRUE(Disk("<F8> \"fjeder\" <Enter>"));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"fjeder.ani", "fjeder.mod", "fjeder.vrd", "fjeder.par"}));
+  EXPECT_EQ(Contents("FJEDER.ani"), Animation);
+
+  // Another model, with no animation of its own, loaded over it empties the
+  // text; F9 on FJEDER brings it back.
+  Put("ingen.mod", "X := 2\r\n");
+  Session().input.workString = "INGEN";
+  ModelFileAction(FileAction::LoadQuietly);
+  EXPECT_TRUE(Session().model.AnimationText.empty());
+  EXPECT_TRUE(Disk("<F9> <Enter>"));
+  EXPECT_EQ(Session().model.ModelName, "FJEDER");
+  EXPECT_EQ(Session().model.AnimationText, Animation);
+  EXPECT_EQ(TextView(Session().model.ModelText), ModelTextBytes);
+
+  // The recovery model keeps it.
+  Session().model.Unsaved = true;
+  ASSERT_TRUE(KeepUnsavedModel());
+  fs::remove(home_ / "VIMRAII.GEN");
+  EXPECT_EQ(Contents("GENDANNET.ani"), Animation);
+
+  // Emptied and saved, the old file goes with it; a NAME.ani beside a model
+  // that never had one stays where it is and is not written.
+  Session().model.AnimationText.clear();
+  Session().model.Unsaved = true;
+  EXPECT_TRUE(Disk("<F8> <Enter>"));
+  EXPECT_FALSE(platform::FileExists("FJEDER.ani"));
+  Put("ingen.ani", "PUNKT 0, 0\r\n");
+  Session().input.workString = "FJEDER";
+  ModelFileAction(FileAction::LoadQuietly);
+  Session().model.Unsaved = true;
+  EXPECT_TRUE(Disk("<F8> \"ingen\" <Enter> \"j\""));
+  EXPECT_EQ(Contents("ingen.ani"), "PUNKT 0, 0\r\n");
+
+  // Deleting the model deletes its animation.
+  Put("fjeder.ani", "PUNKT 0, 0\r\n");
+  DeleteModel("FJEDER");
+  EXPECT_FALSE(platform::FileExists("FJEDER.ani"));
+}
+
 TEST(AdjustedConstants, AFilesLinesAreNamesUpToThreeAndWhatIsNoNameIsPassedOver) {
   struct Case {
     std::string_view text;
