@@ -36,6 +36,9 @@ struct ModelRecord {
   // NAME.ani of the model's name is this model's: a save with the text emptied
   // removes it, and a save of a model that never had one leaves the disk alone.
   bool AnimationOnDisk = false;
+  // The animation text of the model F7 deleted, for its recall: a new model
+  // written in its place starts without one.
+  std::string SavedAnimationText;
   // What F7 brings back of the model it deleted: the view, and the first
   // bytes of each text, which the empty text overwrote.
   ViewSettingsRecord ViewSettingsBackup = DefaultViewSettings();

@@ -225,6 +225,8 @@ void DeleteOrRecall(EditorState& s) {
     // the end mark, for the recall.
     std::copy(EmptyText.begin(), EmptyText.end(), Session().model.ModelText.begin());
     std::copy(EmptyText.begin(), EmptyText.end(), Session().model.ValuesText.begin());
+    Session().model.SavedAnimationText = std::move(Session().model.AnimationText);
+    Session().model.AnimationText.clear();
     Session().model.ModelStatus = NoModel;
   } else {
     Session().viewSettings = Session().model.ViewSettingsBackup;
@@ -232,6 +234,7 @@ void DeleteOrRecall(EditorState& s) {
               Session().model.ModelText.begin());
     std::copy(Session().model.SavedValuesHead.begin(), Session().model.SavedValuesHead.end(),
               Session().model.ValuesText.begin());
+    Session().model.AnimationText = Session().model.SavedAnimationText;
   }
   s.line = 1;
   s.lineStart = 1;
