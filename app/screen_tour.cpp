@@ -11,7 +11,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/display/display.h"
+#include "graphics/display/display.h"
 #include "platform/dos.h"
 #include "platform/real6.h"
 #include "screen/axes.h"

@@ -20,7 +20,7 @@
 #include "workbench/session.h"
 
 #ifdef __EMSCRIPTEN__
-#include "platform/display/web_page.h"
+#include "graphics/display/web_page.h"
 
 namespace {
 

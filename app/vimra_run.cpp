@@ -61,7 +61,7 @@
 #include "lang/statements.h"
 #include "lang/table_files.h"
 #include "platform/codepage.h"
-#include "platform/display/display.h"
+#include "graphics/display/display.h"
 #include "platform/dos.h"
 #include "platform/danish_case.h"
 #include "screen/low_level.h"
@@ -69,10 +69,10 @@
 #include "screen/number_format.h"
 #include "screen/screen_state.h"
 #include "settings/settings_file.h"
-#include "platform/bgi/graphics.h"
-#include "platform/png.h"
+#include "graphics/bgi/graphics.h"
+#include "graphics/png.h"
 #if VIMRA_GIF
-#include "platform/gif.h"
+#include "graphics/gif.h"
 #endif
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"

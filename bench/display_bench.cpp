@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "platform/bgi/graphics.h"
-#include "platform/display/backend.h"
-#include "platform/display/display.h"
+#include "graphics/bgi/graphics.h"
+#include "graphics/display/backend.h"
+#include "graphics/display/display.h"
 #include "screen/keyboard.h"
 
 namespace {

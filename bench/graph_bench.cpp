@@ -17,7 +17,7 @@
 #include "engine/frame_values.h"
 #include "engine/step_driver.h"
 #include "lang/animation_text.h"
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "platform/real6.h"
 #include "screen/keyboard.h"
 #include "screen/windows.h"

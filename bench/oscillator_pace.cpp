@@ -16,8 +16,8 @@
 
 #include "model_texts.h"
 #include "engine/model_run.h"
-#include "platform/bios.h"
-#include "platform/display/display.h"
+#include "graphics/bios.h"
+#include "graphics/display/display.h"
 
 namespace {
 

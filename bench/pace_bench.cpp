@@ -14,7 +14,7 @@
 #include <ctime>
 #include <string_view>
 
-#include "platform/display/display.h"
+#include "graphics/display/display.h"
 #include "platform/real6.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"

@@ -12,7 +12,7 @@
 #include "engine/frame_values.h"
 #include "engine/model_run.h"
 #include "lang/animation_text.h"
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "platform/codepage.h"
 #include "views/animation_frame.h"
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "hardcopy/protocols.h"
-#include "platform/bgi/graphics.h"
-#include "platform/display/display.h"
+#include "graphics/bgi/graphics.h"
+#include "graphics/display/display.h"
 #include "platform/dos.h"
-#include "platform/png.h"
+#include "graphics/png.h"
 #include "screen/line_input.h"
 #include "screen/low_level.h"
 #include "settings/settings_file.h"

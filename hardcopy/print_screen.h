@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "settings/settings_file.h"
 
 namespace vimra::hardcopy {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "screen/screen_state.h"
 #include "screen/windows.h"
 

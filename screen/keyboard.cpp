@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/bios.h"
+#include "graphics/bios.h"
 #include "screen/keys.h"
 #include "screen/low_level.h"
 #include "screen/screen_state.h"

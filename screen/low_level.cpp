@@ -1,6 +1,6 @@
 #include "screen/low_level.h"
 
-#include "platform/bios.h"
+#include "graphics/bios.h"
 #include "platform/dos.h"
 #include "screen/screen_state.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 
 namespace vimra::screen {
 

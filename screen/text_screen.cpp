@@ -1,6 +1,6 @@
 #include "screen/text_screen.h"
 
-#include "platform/bios.h"
+#include "graphics/bios.h"
 
 namespace vimra::screen {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "platform/dos.h"
 #include "screen/low_level.h"
 #include "screen/rc_video.h"

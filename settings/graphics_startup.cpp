@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "platform/bgi/graphics.h"
-#include "platform/display/display.h"
+#include "graphics/bgi/graphics.h"
+#include "graphics/display/display.h"
 #include "platform/codepage.h"
 #include "platform/dos.h"
 #include "screen/axes.h"

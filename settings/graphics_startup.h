@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/display/display.h"
+#include "graphics/display/display.h"
 #include "screen/windows.h"
 
 namespace vimra::settings {

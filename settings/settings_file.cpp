@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lang/integration_method.h"
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "platform/danish_case.h"
 #include "platform/dos.h"
 #include "screen/clock.h"

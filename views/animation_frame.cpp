@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "screen/number_format.h"
 
 namespace vimra::views {

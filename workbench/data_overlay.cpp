@@ -8,10 +8,10 @@
 
 #include "engine/step_driver.h"
 #include "lang/names.h"
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "platform/codepage.h"
 #include "platform/danish_case.h"
-#include "platform/display/display.h"
+#include "graphics/display/display.h"
 #include "platform/dos.h"
 #include "platform/real6.h"
 #include "screen/axes.h"

@@ -4,7 +4,7 @@
 
 #include "engine/step_driver.h"
 #include "lang/names.h"
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "platform/danish_case.h"
 #include "platform/heap.h"
 #include "platform/real6.h"

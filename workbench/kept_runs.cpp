@@ -1,7 +1,7 @@
 #include "workbench/kept_runs.h"
 
 #include "lang/nodes.h"
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "screen/axes.h"
 #include "screen/screen_state.h"
 #include "screen/windows.h"

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bgi/graphics.h"
-#include "platform/display/display.h"
+#include "graphics/bgi/graphics.h"
+#include "graphics/display/display.h"
 #include "platform/dos.h"
 #include "platform/safe_files.h"
 #include "platform/danish_case.h"

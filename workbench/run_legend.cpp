@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "screen/number_format.h"
 #include "screen/screen_state.h"
 #include "screen/windows.h"

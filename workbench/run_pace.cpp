@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "screen/keyboard.h"
 #include "screen/pace.h"
 #include "screen/screen_state.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/display/display.h"
+#include "graphics/display/display.h"
 #include "screen/line_input.h"
 #include "screen/low_level.h"
 #include "screen/screen_state.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "screen/axes.h"
 #include "screen/low_level.h"
 #include "screen/windows.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
+#include "graphics/png.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "platform/gif.h"
-#include "platform/png.h"
+#include "graphics/gif.h"
+#include "graphics/png.h"
 #include "workbench/view_settings.h"
 
 namespace {

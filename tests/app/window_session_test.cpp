@@ -29,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/png.h"
+#include "graphics/png.h"
 #include "platform/real6.h"
 #include "workbench/view_settings.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "hardcopy/print_screen.h"
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "platform/dos.h"
 #include "screen/low_level.h"
 #include "settings/graphics_startup.h"

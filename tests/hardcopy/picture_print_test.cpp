@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "hardcopy/print_screen.h"
-#include "platform/display/display.h"
-#include "platform/png.h"
+#include "graphics/display/display.h"
+#include "graphics/png.h"
 #include "settings/settings_file.h"
 #include "tests/hardcopy/hardcopy_fixture.h"
 

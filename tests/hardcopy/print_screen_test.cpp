@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios.h"
-#include "platform/display/display.h"
+#include "graphics/bios.h"
+#include "graphics/display/display.h"
 #include "screen/keyboard.h"
 #include "screen/line_input.h"
 #include "screen/screen_state.h"

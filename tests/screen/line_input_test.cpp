@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bgi/graphics.h"
-#include "platform/bios.h"
+#include "graphics/bgi/graphics.h"
+#include "graphics/bios.h"
 #include "platform/dos.h"
 #include "screen/fatal_stop.h"
 #include "screen/keyboard.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/bios.h"
+#include "graphics/bios.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
 #include "screen/clock.h"

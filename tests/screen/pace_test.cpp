@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/bios.h"
+#include "graphics/bios.h"
 #include "platform/dos.h"
 
 namespace vimra::screen {

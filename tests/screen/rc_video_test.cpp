@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "screen/low_level.h"
 #include "screen/screen_state.h"
 #include "settings/graphics_startup.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 
 namespace vimra::views {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "platform/dos.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"

@@ -12,9 +12,9 @@
 
 #include "engine/step_driver.h"
 #include "lang/names.h"
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "platform/dos.h"
-#include "platform/png.h"
+#include "graphics/png.h"
 #include "platform/real6.h"
 #include "screen/axes.h"
 #include "screen/keyboard.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "platform/dos.h"
-#include "platform/png.h"
+#include "graphics/png.h"
 #include "platform/real6.h"
 #include "platform/safe_files.h"
 #include "screen/screen_state.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "platform/dos.h"
 #include "screen/screen_state.h"
 #include "screen/windows.h"

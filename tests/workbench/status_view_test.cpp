@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/step_driver.h"
-#include "platform/bgi/graphics.h"
-#include "platform/png.h"
+#include "graphics/bgi/graphics.h"
+#include "graphics/png.h"
 #include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"

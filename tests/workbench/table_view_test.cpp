@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/step_driver.h"
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "platform/dos.h"
 #include "platform/real6.h"
 #include "screen/number_format.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 #include "screen/line_input.h"
 #include "screen/screen_state.h"
 #include "screen/windows.h"

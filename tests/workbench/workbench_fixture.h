@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bgi/graphics.h"
-#include "platform/display/display.h"
+#include "graphics/bgi/graphics.h"
+#include "graphics/display/display.h"
 #include "platform/dos.h"
-#include "platform/png.h"
+#include "graphics/png.h"
 #include "screen/keyboard.h"
 #include "screen/low_level.h"
 #include "screen/screen_state.h"

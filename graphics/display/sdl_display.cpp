@@ -20,9 +20,9 @@
 #include <string_view>
 #include <tuple>
 
-#include "platform/display/backend.h"
-#include "platform/display/display.h"
-#include "platform/display/window_size.h"
+#include "graphics/display/backend.h"
+#include "graphics/display/display.h"
+#include "graphics/display/window_size.h"
 
 namespace vimra::platform::display::internal {
 

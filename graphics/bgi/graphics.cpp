@@ -1,4 +1,4 @@
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <span>
 
-#include "platform/bgi/fonts.h"
+#include "graphics/bgi/fonts.h"
 
 namespace vimra::platform::bgi {
 

@@ -1,4 +1,4 @@
-#include "platform/bgi/fonts.h"
+#include "graphics/bgi/fonts.h"
 
 #ifndef __EMSCRIPTEN__
 #include <zlib.h>
@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 
 namespace vimra::platform::bgi::fonts {
 

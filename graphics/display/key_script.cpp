@@ -1,4 +1,4 @@
-#include "platform/display/key_script.h"
+#include "graphics/display/key_script.h"
 
 #include <array>
 #include <cctype>

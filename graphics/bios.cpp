@@ -1,4 +1,4 @@
-#include "platform/bios.h"
+#include "graphics/bios.h"
 
 #include <unistd.h>
 

@@ -20,10 +20,10 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/display/backend.h"
-#include "platform/display/display.h"
+#include "graphics/display/backend.h"
+#include "graphics/display/display.h"
 #include "platform/codepage.h"
-#include "platform/display/web_page.h"
+#include "graphics/display/web_page.h"
 #include "platform/dos.h"
 
 // clang-format off

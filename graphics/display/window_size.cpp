@@ -1,4 +1,4 @@
-#include "platform/display/window_size.h"
+#include "graphics/display/window_size.h"
 
 #include <charconv>
 #include <fstream>

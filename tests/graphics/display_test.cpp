@@ -1,4 +1,4 @@
-#include "platform/display/display.h"
+#include "graphics/display/display.h"
 
 #include <SDL_clipboard.h>
 #include <SDL_keyboard.h>
@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/backend.h"
-#include "platform/display/key_script.h"
-#include "platform/display/window_size.h"
+#include "graphics/display/backend.h"
+#include "graphics/display/key_script.h"
+#include "graphics/display/window_size.h"
 #include "platform/dos.h"
-#include "platform/png.h"
+#include "graphics/png.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

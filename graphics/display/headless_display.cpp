@@ -18,8 +18,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/display/backend.h"
-#include "platform/display/display.h"
+#include "graphics/display/backend.h"
+#include "graphics/display/display.h"
 #include "platform/dos.h"
 
 namespace vimra::platform::display::internal {

@@ -1,4 +1,4 @@
-#include "platform/png.h"
+#include "graphics/png.h"
 
 #include <fcntl.h>
 #include <png.h>

@@ -1,4 +1,4 @@
-#include "platform/display/display.h"
+#include "graphics/display/display.h"
 
 #include <signal.h>
 
@@ -10,9 +10,9 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/display/backend.h"
+#include "graphics/display/backend.h"
 #include "platform/dos.h"
-#include "platform/png.h"
+#include "graphics/png.h"
 
 namespace vimra::platform::display {
 

@@ -1,4 +1,4 @@
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
+#include "graphics/png.h"
 
 namespace vimra::platform::bgi {
 namespace {
@@ -923,7 +923,7 @@ TEST_F(Graphics, AComposedScreenLooksAsReviewed) {
     ASSERT_EQ(written[3 * i + 1], c.g);
     ASSERT_EQ(written[3 * i + 2], c.b);
   }
-  const std::string fixture = std::string(VIMRA_FIXTURES) + "/platform/fixtures/graphics_composed.png";
+  const std::string fixture = std::string(VIMRA_FIXTURES) + "/graphics/fixtures/graphics_composed.png";
   ASSERT_TRUE(ReadPng(fixture, width, height, reviewed)) << fixture;
   EXPECT_TRUE(written == reviewed) << "the screen differs from " << fixture << "; see " << fs::absolute("composed.png");
 }

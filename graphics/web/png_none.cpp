@@ -1,6 +1,6 @@
 // The browser build has no libpng: a screenshot there is the canvas itself,
 // and nothing in the page reads PNG files.
-#include "platform/png.h"
+#include "graphics/png.h"
 
 namespace vimra::platform {
 

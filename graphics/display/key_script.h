@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bios.h"
+#include "graphics/bios.h"
 
 namespace vimra::platform::display {
 

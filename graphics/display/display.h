@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 
 namespace vimra::platform::display {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 
 namespace vimra::platform::display {
 

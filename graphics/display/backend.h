@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bgi/graphics.h"
-#include "platform/bios.h"
-#include "platform/display/key_script.h"
+#include "graphics/bgi/graphics.h"
+#include "graphics/bios.h"
+#include "graphics/display/key_script.h"
 
 namespace vimra::platform::display::internal {
 

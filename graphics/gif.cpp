@@ -1,4 +1,4 @@
-#include "platform/gif.h"
+#include "graphics/gif.h"
 
 #include <fcntl.h>
 #include <gif_lib.h>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bgi/graphics.h"
+#include "graphics/bgi/graphics.h"
 
 struct GifFileType;
 

@@ -1,6 +1,6 @@
 // The window back end of a program that never opens one: it draws headless
 // only, and starts without loading any window library.
-#include "platform/display/backend.h"
+#include "graphics/display/backend.h"
 
 namespace vimra::platform::display::internal {
 
