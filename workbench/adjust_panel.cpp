@@ -281,9 +281,7 @@ void Leave(Panel& panel) {
       if (row.kind != RowKind::Method && row.value != row.original)
         constants.push_back({row.name, screen::FormatReal(row.value, 12, -1)});
     for (analysis::NewConstant& constant : constants) constant.text.erase(0, constant.text.find_first_not_of(' '));
-    const std::string text = analysis::RewriteConstants(TextView(Session().model.ValuesText), constants);
-    if (text.size() <= Session().model.ValuesText.size()) {
-      SetText(Session().model.ValuesText, text);
+    if (WriteConstantsIntoValues(constants)) {
       if (!constants.empty()) Session().model.Unsaved = true;
       return;
     }

@@ -23,13 +23,6 @@ constexpr int NameLength = 15;
 // The strip's last row, left of the pace.
 constexpr int StripNoteWidth = 43;
 
-// A text as its file has it: the buffer up to, not including, the end mark.
-std::string PlainText(const TextBuffer& text) {
-  std::string_view view = TextView(text);
-  if (!view.empty() && view.back() == 26) view.remove_suffix(1);
-  return std::string(view);
-}
-
 // As F2 asks for the variables: one name at a time, again while it is no
 // name of the model. Nothing for ESC or no name at all.
 std::vector<std::string> ChooseConstants() {
@@ -69,9 +62,7 @@ bool TransferValues(const analysis::FitResult& fit) {
   std::vector<analysis::NewConstant> values;
   for (const analysis::FittedConstant& c : fit.constants)
     values.push_back({c.name, analysis::FormatFitted(c.value, c.standardError)});
-  const std::string text = analysis::RewriteConstants(PlainText(Session().model.ValuesText), values) + "\x1a";
-  if (text.size() > TextBufferSize) return false;
-  SetText(Session().model.ValuesText, text);
+  if (!WriteConstantsIntoValues(values)) return false;
   // The deviation was that of the old values.
   Session().data.deviationNote.clear();
   Session().model.Unsaved = true;

@@ -138,6 +138,14 @@ void CompileModel() {
   else Session().model.ModelStatus = result.memoryShort ? MemoryShort : CompileErrorList;
 }
 
+bool WriteConstantsIntoValues(const std::vector<analysis::NewConstant>& constants) {
+  const std::string text =
+      analysis::RewriteConstants(PlainText(Session().model.ValuesText), constants) + "\x1a";
+  if (text.size() > TextBufferSize) return false;
+  SetText(Session().model.ValuesText, text);
+  return true;
+}
+
 bool CompileForView() {
   if (!Session().model.Compiled) CompileModel();
   if (Session().model.Compiled) return true;

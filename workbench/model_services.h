@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "analysis/fitting.h"
 
 namespace vimra::workbench {
 
@@ -59,6 +62,10 @@ void AskLine(std::string& answer, int column, int row, int maxLength, std::strin
 
 // Compiles VÆRDIER and MODEL; Compiled and ModelStatus tell how it went.
 void CompileModel();
+// VÆRDIER with the constants' numbers replaced and the rest of the text as it
+// was (the fit's J and the adjust panel's); false when the text would no
+// longer fit its buffer, and then nothing changed.
+bool WriteConstantsIntoValues(const std::vector<analysis::NewConstant>& constants);
 // After a failed compile: on to the editor of the text with errors.
 void GoToErrors();
 // GRAF and TABEL on entry: compiles when needed; false after a failed

@@ -17,6 +17,12 @@ std::string_view TextView(const TextBuffer& text) {
   return {reinterpret_cast<const char*>(text.data()), length};
 }
 
+std::string PlainText(const TextBuffer& text) {
+  std::string_view view = TextView(text);
+  if (!view.empty() && view.back() == 26) view.remove_suffix(1);
+  return std::string(view);
+}
+
 void SetText(TextBuffer& buffer, std::string_view text) {
   const std::size_t n = std::min(text.size(), buffer.size());
   std::copy_n(reinterpret_cast<const std::uint8_t*>(text.data()), n, buffer.begin());

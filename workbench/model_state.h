@@ -63,6 +63,8 @@ engine::ModelRun& TheRun();
 
 // The text as the compiler reads it (up to its end mark, or the buffer end).
 std::string_view TextView(const TextBuffer& text);
+// A text as its file has it: the buffer up to, not including, the end mark.
+std::string PlainText(const TextBuffer& text);
 // Puts a text in buffer form (as LoadModelText gives it) into a buffer.
 void SetText(TextBuffer& buffer, std::string_view text);
 // True when the buffer begins with the empty text.
