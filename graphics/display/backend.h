@@ -2,6 +2,7 @@
 // benchmark take hold of. The program uses display.h.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@ namespace vimra::platform::display::internal {
 // --- shared by the back ends ----------------------------------------------------
 
 const bgi::Framebuffer& ShownFramebuffer();
+// The picture's palette as opaque 32-bit pixels, red and blue at the shifts
+// the output wants (an SDL texture's ARGB, a canvas's RGBA in memory).
+std::array<std::uint32_t, 256> PackedPalette(const bgi::Framebuffer& picture, int redShift, int blueShift);
 // The close hook, or Halt(0) without one. A close asked for while the hook
 // runs is not passed on.
 void RequestClose();

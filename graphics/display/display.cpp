@@ -91,6 +91,17 @@ namespace internal {
 
 const bgi::Framebuffer& ShownFramebuffer() { return shownPicture ? *shownPicture : bgi::Screen(); }
 
+std::array<std::uint32_t, 256> PackedPalette(const bgi::Framebuffer& picture, int redShift, int blueShift) {
+  // Every colour number has a palette entry, so the pixels index it unchecked.
+  static_assert(std::tuple_size_v<decltype(bgi::Framebuffer::palette)> == 256);
+  std::array<std::uint32_t, 256> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const bgi::Rgb c = picture.palette[i];
+    colours[i] = 0xFF000000u | std::uint32_t{c.r} << redShift | std::uint32_t{c.g} << 8 | std::uint32_t{c.b} << blueShift;
+  }
+  return colours;
+}
+
 void RequestClose() {
   if (!closeHook) Halt(0);
   RunOnce(closing, closeHook);

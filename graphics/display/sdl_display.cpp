@@ -132,14 +132,7 @@ bool Upload(const bgi::Framebuffer& picture) {
     textureWidth = width;
     textureHeight = height;
   }
-  constexpr std::size_t paletteSize = std::tuple_size_v<decltype(bgi::Framebuffer::palette)>;
-  // Every colour number has a palette entry, so the pixels index it unchecked.
-  static_assert(paletteSize == 256);
-  std::array<std::uint32_t, paletteSize> colours{};
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    const bgi::Rgb c = picture.palette[i];
-    colours[i] = 0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
-  }
+  const std::array<std::uint32_t, 256> colours = PackedPalette(picture, 16, 0);
   void* target = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture, nullptr, &target, &pitch) != 0) return false;

@@ -83,13 +83,7 @@ bool (*unsavedQuery)() = nullptr;
 
 // Canvas pixels are R, G, B, A in memory order.
 void ToRgba(const bgi::Framebuffer& picture, std::vector<std::uint32_t>& rgba) {
-  constexpr std::size_t paletteSize = std::tuple_size_v<decltype(bgi::Framebuffer::palette)>;
-  static_assert(paletteSize == 256);
-  std::array<std::uint32_t, paletteSize> colours{};
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    const bgi::Rgb c = picture.palette[i];
-    colours[i] = 0xFF000000u | std::uint32_t{c.b} << 16 | std::uint32_t{c.g} << 8 | c.r;
-  }
+  const std::array<std::uint32_t, 256> colours = internal::PackedPalette(picture, 0, 16);
   rgba.resize(static_cast<std::size_t>(picture.width) * picture.height);
   for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = colours[picture.pixels[i]];
 }
