@@ -15,6 +15,7 @@
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/adjust_panel.h"
+#include "workbench/animation_view.h"
 #include "workbench/data_overlay.h"
 #include "workbench/error_display.h"
 #include "workbench/fit_dialog.h"
@@ -121,7 +122,7 @@ void ShowDrawingHelp(bool keep) {
   SetHelpLine(13, "    grafen tegnes straks igen.");
   SetHelpLine(14, " Ctrl-F9 Vis/skjul forklaringen.");
   SetHelpLine(15, " F11 Afl\x91s v\x91rdier p\x86 grafen.");
-  ShowHelp("16", keep);
+  ShowHelp(std::to_string(AddAnimationHelp(16)), keep);
 }
 
 // The picture kept when the section was left, put back. With one window
@@ -275,6 +276,7 @@ void GraphKeys() {
     // The actions read keys of their own; the key of this pass is kept.
     const std::uint8_t character = Session().key.LastChar;
     const std::uint8_t scan = Session().key.LastScan;
+    if (AnimationKey(character, scan)) continue;
     const bool drawsOverAll = character == ' ' || IsKey(character, scan, ScanF1) || IsKey(character, scan, ScanF6) ||
                               IsKey(character, scan, ScanF7);
     // The help covers the right half of a window over the whole width.
@@ -282,7 +284,7 @@ void GraphKeys() {
     const bool leave = LeavesGraph(character, scan);
     if (!leave) Act(character, scan);
     UpdateStatusLine(character, scan);
-    if (!leave) DrawDataPoints();
+    if (!leave && !GraphHidden()) DrawDataPoints();
     // A drawing that has just run wrote the strip itself.
     if (!leave && Session().key.LastChar != ' ') RestoreDeviation(Session().graph.canResume);
     if (leave) return;
@@ -342,7 +344,7 @@ void StartDrawing() {
   TallyDataStep();
   if (RunStopped()) return;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
-  for (int curve = 1; curve <= 3; ++curve) {
+  for (int curve = 1; curve <= 3 && !GraphHidden(); ++curve) {
     const std::uint8_t y = Session().graph.yNumbers[static_cast<std::size_t>(curve - 1)];
     if (!state.present[y]) continue;
     screen::SetForeground(settings::GraphColour(curve));
@@ -352,6 +354,7 @@ void StartDrawing() {
   KeepDrawnStep(state, true);
   UseTextStyle();
   Session().graph.canResume = true;
+  StartAnimation();
 }
 
 void DrawStep() {
@@ -361,12 +364,13 @@ void DrawStep() {
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   const std::uint8_t runState = state.RunState();
   if (runState == engine::Stopped) return;
+  AnimationStep();
   // A point alone, or a segment from the last one (which, drawn from a point
   // to itself, would be that point again).
   const bool pointOnly = Session().sections.PlotPoints || runState == engine::CurveBreak;
   KeepDrawnStep(state, pointOnly);
   const Real6 x = state.values[Session().graph.xNumber];
-  for (int curve = 1; curve <= 3; ++curve) {
+  for (int curve = 1; curve <= 3 && !GraphHidden(); ++curve) {
     const std::uint8_t y = Session().graph.yNumbers[static_cast<std::size_t>(curve - 1)];
     if (!state.present[y]) continue;
     screen::SetForeground(settings::GraphColour(curve));
@@ -383,12 +387,14 @@ void DrawingLoop(std::int32_t shown) {
   for (;;) {
     while (!screen::KeyWaiting() && !RunStopped())
       if (screen::AwaitStep()) DrawStep();
+    CatchUpAnimation();
     UseTextStyle();
     // A run that has just stopped may still take an event and go on.
     const bool keyRead = screen::KeyWaiting();
     if (keyRead) ReadCommandKey();
     if (keyRead && platform::UpCaseDanish(Session().key.LastChar) == 'H') ChooseEvent();
-    else if (keyRead) TakePaceKey(Session().key.LastChar);
+    else if (keyRead && !AnimationDrawingKey(Session().key.LastChar, Session().key.LastScan))
+      TakePaceKey(Session().key.LastChar);
     if ((keyRead && Session().key.LastChar == ' ') || RunStopped()) break;
     if (keyRead) ResumeWatchedPace();
   }
@@ -409,6 +415,7 @@ void ClearGraph() {
   // The step that asked for it may have left a curve's colour and pattern.
   UseTextStyle();
   ForgetKeptRuns();
+  if (GraphHidden()) return;
   screen::ClearWindow(0);
   if (!Session().sections.ScaledAxes) DrawZeroLines();
   ShowAxisLabels();
@@ -510,6 +517,7 @@ void GraphStatusLine(GraphStatus mode) {
       WriteStatus(37, "Beregningerne er standset.       ", false);
       break;
   }
+  if (mode != GraphStatus::Drawing && mode != GraphStatus::EventChoice) ShowAnimationKeyHint();
   screen::SelectWindow(previous, false);
 }
 
@@ -531,8 +539,10 @@ void GraphView(bool drawOnly) {
   MatchDataOnEntry();
   ShowPaceHint();
   screen::SelectWindow(screen::CurrentWindowNumber(), true);
+  ShowAnimationWindow();
   GraphKeys();
   CloseHelp();
+  LeaveAnimation();
   KeepPicture();
   FinishTableOutput(TheRun().stepNumber - 1);
 }

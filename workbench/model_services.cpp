@@ -9,6 +9,7 @@
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
+#include "workbench/animation_view.h"
 #include "workbench/messages.h"
 #include "workbench/model_state.h"
 #include "workbench/session.h"
@@ -134,6 +135,7 @@ void CompileModel() {
       engine::CompileModel(run, TextView(Session().model.ValuesText), TextView(Session().model.ModelText));
   Session().model.ValuesErrors = result.lists.values;
   Session().model.ModelErrors = result.lists.model;
+  ForgetCompiledAnimation();
   if (result.usable) Session().model.Compiled = true;
   else Session().model.ModelStatus = result.memoryShort ? MemoryShort : CompileErrorList;
 }

@@ -76,6 +76,13 @@ void ShowOtherSection() {
   SwapSectionStates();
 }
 
+// The other window, selected, framed and drawn with its section.
+void ShowOtherSectionHere() {
+  screen::FrameWindow();
+  ShowOtherSection();
+  screen::DrawTitleBar(false);
+}
+
 void ToggleWindowMode() {
   const int current = screen::CurrentWindowNumber();
   const int other = 3 - current;
@@ -89,10 +96,8 @@ void ToggleWindowMode() {
     SplitLayout();
     Session().sections.WindowMode = 1;
     screen::SelectWindow(other, false);
-    screen::FrameWindow();
     // The other window was covered; it comes back with its section.
-    ShowOtherSection();
-    screen::DrawTitleBar(false);
+    ShowOtherSectionHere();
     screen::SelectWindow(current, true);
     screen::FrameWindow();
   }
@@ -163,6 +168,15 @@ void EnterModelSystem(SystemPurpose purpose) {
   Session().key.LastChar = KeySpace;
 }
 
+void ShowOtherWindow() {
+  const int current = screen::CurrentWindowNumber();
+  const int other = 3 - current;
+  screen::SetWindowTitle(other, SectionNames[static_cast<std::size_t>(Session().sections.OtherSection)]);
+  screen::SelectWindow(other, true);
+  ShowOtherSectionHere();
+  screen::SelectWindow(current, true);
+}
+
 void ResetModelSystemState() {
   SessionRecord& session = Session();
   session.model.SavedModelHead = session.model.SavedValuesHead = EmptyText;
@@ -172,6 +186,7 @@ void ResetModelSystemState() {
   session.key = {};
   session.graph.lastXLabelLength = session.graph.lastLegendLength = 0;
   session.keptRuns = {};
+  session.animationView = {};
 }
 
 void ModelSystemLoop(bool drawOnly) {
