@@ -55,14 +55,15 @@ bool Compile() {
 // The animation's window says what is wrong with its text; the graph draws
 // alone.
 void WriteErrors() {
-  screen::WriteAt(1, 1, "Animationen har fejl:", false, false);
-  int row = 3;
+  screen::WriteAt(1, 2, "Animationen har fejl:", false, false);
+  int row = 4;
   const std::vector<lang::AnimationError>& errors = View().text.errors;
   for (std::size_t i = 0; i < errors.size() && i < ShownErrors; ++i) {
     const lang::AnimationError& e = errors[i];
     screen::WriteAt(1, row++, "Linje " + std::to_string(e.line) + ", kolonne " + std::to_string(e.column) + ":",
                     false, false);
-    screen::WriteAt(2, row++, e.message, false, false);
+    // The messages begin with a blank, as the compiler writes them.
+    screen::WriteAt(1, row++, e.message, false, false);
     ++row;
   }
 }
@@ -251,8 +252,11 @@ void StartAnimation() {
 
 void AnimationStep() {
   AnimationViewRecord& view = View();
-  if (!view.following || RunStopped()) return;
-  if (++view.stepsSinceFrame >= StepsPerFrame()) DrawCurrentFrame();
+  if (!view.following) return;
+  // A run that ended normally ends in a state of the model, which the last
+  // frame shows; a faulty step's values are no state to draw.
+  if (RunStopped() && Session().model.ModelStatus != NoMessage) view.following = false;
+  else if (++view.stepsSinceFrame >= StepsPerFrame()) DrawCurrentFrame();
 }
 
 void CatchUpAnimation() {

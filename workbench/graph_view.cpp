@@ -363,8 +363,8 @@ void DrawStep() {
   const engine::StepState& state = TheRun().current;
   if (state.flags & engine::ClearScreenRequest) ClearGraph();
   const std::uint8_t runState = state.RunState();
-  if (runState == engine::Stopped) return;
   AnimationStep();
+  if (runState == engine::Stopped) return;
   // A point alone, or a segment from the last one (which, drawn from a point
   // to itself, would be that point again).
   const bool pointOnly = Session().sections.PlotPoints || runState == engine::CurveBreak;
