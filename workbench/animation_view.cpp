@@ -125,6 +125,9 @@ void DrawCurrentFrame() {
     StopForFault(*fault);
     return;
   }
+  // A help window lies over the animation's half; the frame waits for the
+  // next one after it has closed.
+  if (Session().help.HelpShown) return;
   views::DrawFrame(view.frame, view.trails, view.box, Colours());
   view.haveFrame = true;
 }

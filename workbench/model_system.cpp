@@ -95,6 +95,8 @@ void ToggleWindowMode() {
   } else {
     SplitLayout();
     Session().sections.WindowMode = 1;
+    // The animation may have lent the other window its title.
+    screen::SetWindowTitle(other, SectionNames[static_cast<std::size_t>(Session().sections.OtherSection)]);
     screen::SelectWindow(other, false);
     // The other window was covered; it comes back with its section.
     ShowOtherSectionHere();

@@ -180,6 +180,11 @@ TEST_F(Animation, CtrlAHidesItAndGivesTheOtherWindowBackToItsSection) {
   ASSERT_TRUE(platform::ReadPng("after.png", width, height, after));
   EXPECT_FALSE(shown == before);
   EXPECT_TRUE(after == before);
+  // Left beside another section, the other window is DISK's again when F12
+  // gives back the two halves.
+  ASSERT_TRUE(Graph("<Ctrl-A> <Down> wait 2 <F12> <F12>"));
+  EXPECT_EQ(Session().sections.CurrentSection, TableSection);
+  EXPECT_EQ(screen::Screen().windowTable[2].title, "DISK");
 }
 
 // --- faults and bad texts ----------------------------------------------------------
