@@ -217,7 +217,13 @@ bool TakeKey(std::uint8_t character, std::uint8_t scan, bool drawing) {
 
 }  // namespace
 
-void ForgetCompiledAnimation() { View().compiled = false; }
+void ForgetCompiledAnimation() {
+  AnimationViewRecord& view = View();
+  view.compiled = false;
+  // The frame is of a run of what was compiled before.
+  view.haveFrame = false;
+  view.following = false;
+}
 
 bool AnimationKey(std::uint8_t character, std::uint8_t scan) {
   if (TakeKey(character, scan, false)) return true;
@@ -234,9 +240,12 @@ void ShowAnimationWindow() {
   AnimationViewRecord& view = View();
   view.zoomed = false;
   view.following = false;
-  if (!HasAnimation()) return;
-  ShowAnimationKeyHint();
-  if (view.shown && !OneWindow()) Show();
+  if (HasAnimation()) ShowAnimationKeyHint();
+  if (OneWindow()) return;
+  const std::size_t other = static_cast<std::size_t>(3 - screen::CurrentWindowNumber());
+  if (view.shown && HasAnimation()) Show();
+  // A model loaded since has none: the other window is its section's again.
+  else if (screen::Screen().windowTable[other].title == Title) ShowOtherWindow();
 }
 
 void LeaveAnimation() {

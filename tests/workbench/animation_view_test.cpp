@@ -185,6 +185,12 @@ TEST_F(Animation, CtrlAHidesItAndGivesTheOtherWindowBackToItsSection) {
   ASSERT_TRUE(Graph("<Ctrl-A> <Down> wait 2 <F12> <F12>"));
   EXPECT_EQ(Session().sections.CurrentSection, TableSection);
   EXPECT_EQ(screen::Screen().windowTable[2].title, "DISK");
+  // A model without an animation, loaded while the animation is shown:
+  // GRAF gives the other window back to DISK.
+  ASSERT_TRUE(Graph("<Ctrl-A>"));
+  Animate("");
+  ASSERT_TRUE(Graph(""));
+  EXPECT_EQ(screen::Screen().windowTable[2].title, "DISK");
 }
 
 // --- faults and bad texts ----------------------------------------------------------
