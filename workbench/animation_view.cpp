@@ -279,7 +279,9 @@ void CatchUpAnimation() {
     ShowMessageText(fault);
     return;
   }
-  if (view.following && view.stepsSinceFrame > 0) DrawCurrentFrame();
+  // An event fired, or ended, since the last frame changed the state without
+  // a step.
+  if (view.following && !(RunStopped() && Session().model.ModelStatus != NoMessage)) DrawCurrentFrame();
 }
 
 bool GraphHidden() { return View().zoomed; }

@@ -128,9 +128,12 @@ TEST_F(Animation, TheSpringMovesBesideItsGraphAtThePaceOfTheDrawing) {
 }
 
 TEST_F(Animation, TheFramesStopResumeAndEndWithTheGraphsDrawing) {
+  // A push as event 1.
+  SetText(Session().model.ValuesText, Text(Session().model.ValuesText) + "H1: V := V + 0.5\r\n\x1a");
   settings::Settings().pace = 100;
   for (const char* keys : {"<Ctrl-A> <F1> wait 0.33 <Space>", "<Ctrl-A> <F1> wait 0.2 <Space> wait 1 <Space> wait 0.21 <Space>",
-                           "<Ctrl-A> <F1> wait 0.2 \"+\" wait 0.23 <Space>", "<Ctrl-A> <F1> wait 10"}) {
+                           "<Ctrl-A> <F1> wait 0.2 \"+\" wait 0.23 <Space>",
+                           "<Ctrl-A> <F1> wait 0.2 \"h\" \"1\" <Space>", "<Ctrl-A> <F1> wait 10"}) {
     ASSERT_TRUE(Graph(keys)) << keys;
     EXPECT_TRUE(ShowsTheCurrentStep()) << keys << " at step " << TheRun().stepNumber;
   }
