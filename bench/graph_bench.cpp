@@ -90,8 +90,9 @@ void EngineRun(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * RunSteps);
 }
 
-void DrawnRun(benchmark::State& state) {
-  SetUpOnce();
+// RunSteps drawn as GRAF draws them, polling for SPACE after each, once an
+// iteration, in window 1.
+void DrawRuns(benchmark::State& state) {
   screen::SelectWindow(1, false);
   for (auto _ : state) {
     workbench::RedrawAxes(true);
@@ -105,6 +106,11 @@ void DrawnRun(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * RunSteps);
 }
 
+void DrawnRun(benchmark::State& state) {
+  SetUpOnce();
+  DrawRuns(state);
+}
+
 void DrawnRunWithAnimation(benchmark::State& state) {
   SetUpOnce();
   workbench::Session().model.AnimationText = std::string(Animation.substr(0, Animation.size() - 1));
@@ -113,19 +119,10 @@ void DrawnRunWithAnimation(benchmark::State& state) {
   screen::SelectWindow(1, false);
   // Ctrl-A, as the user shows it.
   workbench::AnimationKey(workbench::KeyCtrlA, 0);
-  for (auto _ : state) {
-    workbench::RedrawAxes(true);
-    workbench::StartDrawing();
-    for (std::int32_t i = 0; i < RunSteps; ++i) {
-      workbench::DrawStep();
-      benchmark::DoNotOptimize(screen::KeyWaiting());
-    }
-    if (workbench::RunStopped()) state.SkipWithError("the run stopped");
-    if (!workbench::Session().animationView.haveFrame) state.SkipWithError("no frame was drawn");
-  }
+  DrawRuns(state);
+  if (!workbench::Session().animationView.haveFrame) state.SkipWithError("no frame was drawn");
   workbench::Session().animationView = {};
   workbench::Session().model.AnimationText.clear();
-  state.SetItemsProcessed(state.iterations() * RunSteps);
 }
 
 void AnimationFrame(benchmark::State& state) {
