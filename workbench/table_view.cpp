@@ -20,7 +20,7 @@
 #include "workbench/error_display.h"
 #include "workbench/graph_view.h"
 #include "workbench/help_window.h"
-#include "workbench/model_files.h"
+#include "lang/model_files.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/run_pace.h"
@@ -86,7 +86,7 @@ void BlankRow(int row) {
 }
 
 void WriteCurveValue(int column, int curve, int y) {
-  const std::uint8_t variable = Session().graph.yNumbers[static_cast<std::size_t>(curve - 1)];
+  const std::uint8_t variable = Session().graph.drawing.yNumbers[static_cast<std::size_t>(curve - 1)];
   screen::SetForeground(settings::GraphColour(curve));
   // A table variable has no value in the steps beyond its elements.
   WriteCell(column, y,
@@ -105,7 +105,7 @@ void WriteRow(int row) {
   KeepShownRow();
   const int y = RowPixel(row, screen::Screen().cellHeight);
   UseTextColour();
-  WriteCell(0, y, screen::FormatReal(TheRun().current.values[Session().graph.xNumber], ValueWidth, 3));
+  WriteCell(0, y, screen::FormatReal(TheRun().current.values[Session().graph.drawing.xNumber], ValueWidth, 3));
   if (Table().layout.columns == 2) {
     WriteCurveValue(1, Session().sections.CurrentCurve, y);
   } else {
@@ -151,11 +151,11 @@ void AwaitRow(int row) {
 void ForgetShownRows() {
   Table().shownRows = {};
   Table().shownRows.names.emplace_back(Session().viewSettings.xName.View());
-  Table().shownRows.variables.push_back(Session().graph.xNumber);
-  for (std::size_t curve = 0; curve < Session().graph.yNumbers.size(); ++curve) {
-    if (Session().graph.yNumbers[curve] == 0) continue;
+  Table().shownRows.variables.push_back(Session().graph.drawing.xNumber);
+  for (std::size_t curve = 0; curve < Session().graph.drawing.yNumbers.size(); ++curve) {
+    if (Session().graph.drawing.yNumbers[curve] == 0) continue;
     Table().shownRows.names.emplace_back(Session().viewSettings.yNames[curve].View());
-    Table().shownRows.variables.push_back(Session().graph.yNumbers[curve]);
+    Table().shownRows.variables.push_back(Session().graph.drawing.yNumbers[curve]);
   }
 }
 
@@ -195,7 +195,7 @@ void SaveShownRows() {
     screen::Bell();
     return;
   }
-  std::string base = ModelFileNames(Session().model.ModelName.empty() ? "TABEL" : Session().model.ModelName).model;
+  std::string base = lang::ModelFileNames(Session().model.ModelName.empty() ? "TABEL" : Session().model.ModelName).model;
   base.erase(base.rfind('.'));
   base.erase(0, base.find_last_of("/\\") + 1);
   std::string name;
@@ -205,7 +205,7 @@ void SaveShownRows() {
   }
   const platform::NewFile file{name, ShownRowsAsCsv()};
   if (name.empty() || !platform::ReplaceFileSet(std::span(&file, 1))) {
-    ErrorMessage(WriteFailed);
+    ErrorMessage(screen::WriteFailed);
     return;
   }
   WriteStripNote("Tabellen er gemt i " + name + ".");
