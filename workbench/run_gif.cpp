@@ -29,7 +29,7 @@ constexpr std::size_t NoteWidth = 36;
 // Frames a second, as a film shows them.
 constexpr long FramesPerSecond = 25;
 
-void (*gifOffer)(const std::string&) = nullptr;
+GifOffer gifOffer = nullptr;
 
 void WriteNote(std::string_view text) {
   const int previous = screen::CurrentWindowNumber();
@@ -81,7 +81,7 @@ long GifFrameSteps(long steps, long pace) {
   return std::max(paced, (std::max(steps, 1L) + MostGifFrames - 1) / MostGifFrames);
 }
 
-void SetGifOffer(void (*offer)(const std::string&)) { gifOffer = offer; }
+void SetGifOffer(GifOffer offer) { gifOffer = offer; }
 
 void WriteRunGif() {
   ModelRecord& model = Session().model;
@@ -113,7 +113,7 @@ void WriteRunGif() {
 
   if (made.written) {
     WriteNote(shown + " gemt, " + std::to_string(made.frames) + " billeder.");
-    if (gifOffer) gifOffer(name);
+    if (gifOffer) gifOffer(name, shown);
   } else if (made.drawn) {
     WriteNote("Fejl ved skrivning af " + shown + ".");
   } else {

@@ -21,8 +21,9 @@ long GifFrameSteps(long steps, long pace);
 inline constexpr long FirstGifSteps = 20000;
 void WriteRunGif();
 
-// What is done with a GIF written (its DOS name): the browser offers it as
-// a download. None by default.
-void SetGifOffer(void (*offer)(const std::string& dosName));
+// What is done with a GIF written (its DOS name, and the file's own name
+// without folders): the browser offers it as a download. None by default.
+using GifOffer = void (*)(const std::string& dosName, const std::string& ownName);
+void SetGifOffer(GifOffer offer);
 
 }  // namespace vimra::workbench
