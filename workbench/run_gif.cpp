@@ -7,6 +7,7 @@
 #include "graphics/display/display.h"
 #include "lang/animation_text.h"
 #include "platform/dos.h"
+#include "platform/heap.h"
 #include "screen/keyboard.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
@@ -87,8 +88,15 @@ void WriteRunGif() {
   ModelRecord& model = Session().model;
   if (model.AnimationText.empty()) return WriteNote("Modellen har ingen animation.");
   if (model.ModelName.empty()) return WriteNote("Gem modellen f\x9brst (DISK).");
+  // A compiled animation lives in the model's arena until the next
+  // compilation; one with errors is of no use to keep. (Once the run has
+  // gone on, its own blocks may lie above the mark.)
+  const platform::HeapMark mark = platform::HeapGetMark(TheRun().model.arena);
   const lang::AnimationText animation = lang::CompileAnimation(TheRun().model, model.AnimationText, settings::ColourNumber);
-  if (!animation.Usable()) return WriteNote("Fejl i animationen - ingen GIF.");
+  if (!animation.Usable()) {
+    platform::HeapRelease(TheRun().model.arena, mark);
+    return WriteNote("Fejl i animationen - ingen GIF.");
+  }
   const std::string name = BesideModelFile(ModelFileNames(model.ModelName).model, ".GIF");
   const std::string shown = OwnName(name);
   WriteNote("Laver " + shown + " ...");
