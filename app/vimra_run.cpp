@@ -44,6 +44,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,6 +58,7 @@
 #include "engine/model_run.h"
 #include "engine/frame_values.h"
 #include "lang/animation_text.h"
+#include "lang/model_files.h"
 #include "lang/names.h"
 #include "lang/statements.h"
 #include "lang/table_files.h"
@@ -66,26 +68,18 @@
 #include "platform/danish_case.h"
 #include "screen/low_level.h"
 #include "screen/memory.h"
+#include "screen/messages.h"
 #include "screen/number_format.h"
 #include "screen/screen_state.h"
 #include "settings/settings_file.h"
 #include "graphics/bgi/graphics.h"
 #include "graphics/png.h"
-#if VIMRA_GIF
-#include "graphics/gif.h"
-#endif
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
+#include "views/animated_run.h"
 #include "views/animation_frame.h"
-#include "workbench/graph_view.h"
-#include "workbench/messages.h"
-#include "workbench/model_files.h"
-#include "workbench/model_services.h"
-#include "workbench/model_state.h"
-#include "workbench/session.h"
-#include "workbench/variable_choice.h"
-#include "workbench/view_settings.h"
-#include "workbench/workbench_state.h"
+#include "views/graph_drawing.h"
+#include "views/view_settings.h"
 
 namespace {
 
@@ -196,7 +190,7 @@ void PrintError(std::string_view file, std::string_view cp865Message) {
 // that the exit status is not 0 for rows that never arrived.
 bool StandardOutputFailed() {
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return false;
-  std::string message = workbench::ErrorMessageText(workbench::WriteFailed).first;
+  std::string message = screen::ErrorMessageText(screen::WriteFailed).first;
   PrintError("stdout", std::string_view(message).substr(1));
   return true;
 }
@@ -366,18 +360,18 @@ Options ParseOptions(int argc, char** argv) {
 
 bool LoadText(const std::string& shownName, const std::string& dosName, std::string& text) {
   text = "\r\n\x1a";
-  switch (workbench::LoadModelText(dosName, text)) {
-    case workbench::TextLoad::NotOpened:
+  switch (lang::LoadModelText(dosName, text)) {
+    case lang::TextLoad::NotOpened:
       PrintError(shownName, "Fejl ved l\x91sning af fil.");
       return false;
-    case workbench::TextLoad::TooLarge:
+    case lang::TextLoad::TooLarge:
       PrintError(shownName, "Filen er for stor til en modeltekst.");
       return false;
-    case workbench::TextLoad::Cut:
+    case lang::TextLoad::Cut:
       PrintError(shownName, "Teksten er for lang - noget er slettet.");
       return true;
-    case workbench::TextLoad::Empty:
-    case workbench::TextLoad::Loaded:
+    case lang::TextLoad::Empty:
+    case lang::TextLoad::Loaded:
       return true;
   }
   return true;
@@ -386,7 +380,7 @@ bool LoadText(const std::string& shownName, const std::string& dosName, std::str
 // The columns: as asked, else the model's own choice of x and y, else every
 // plain variable.
 std::vector<std::uint8_t> Columns(const engine::ModelRun& run, const Options& options,
-                                  const std::optional<workbench::ViewSettingsRecord>& view) {
+                                  const std::optional<views::ViewSettingsRecord>& view) {
   std::vector<std::string> names = options.vars;
   if (names.empty() && view) {
     if (!view->xName.Empty()) names.push_back(view->xName.Str());
@@ -502,7 +496,7 @@ class RowPrinter {
 };
 
 void PrintRunError(std::uint16_t code) {
-  std::string message = workbench::ErrorMessageText(code).first;
+  std::string message = screen::ErrorMessageText(code).first;
   if (!message.empty() && message[0] == ' ') message.erase(0, 1);
   PrintLine(stderr, message);
 }
@@ -617,56 +611,56 @@ bgi::Framebuffer WindowPicture(const screen::WindowRecord& window) {
 }
 
 // The variable of an axis: row 0 the x axis, 1..3 the curves.
-std::string_view AxisName(const workbench::ViewSettingsRecord& view, std::size_t row) {
+std::string_view AxisName(const views::ViewSettingsRecord& view, std::size_t row) {
   return row == 0 ? view.xName.View() : view.yNames[row - 1].View();
 }
 
 // Each present curve's point of the step just made, as the graph view draws
 // it: f(row, x, y) for the curves 1..3.
 template <typename F>
-void ForEachPoint(F f) {
-  const engine::StepState& state = workbench::TheRun().current;
+void ForEachPoint(const views::Graph& graph, F f) {
+  const engine::StepState& state = graph.run.current;
   if (state.RunState() == engine::Stopped) return;
   for (std::size_t row = 1; row <= 3; ++row) {
-    const std::uint8_t y = workbench::Session().graph.yNumbers[row - 1];
-    if (y != 0 && state.present[y]) f(row, state.values[workbench::Session().graph.xNumber], state.values[y]);
+    const std::uint8_t y = graph.drawing.yNumbers[row - 1];
+    if (y != 0 && state.present[y]) f(row, state.values[graph.drawing.xNumber], state.values[y]);
   }
 }
 
 // The steps of the drawn run, with its events, as DrawRun makes them; f
 // after each step that may have drawn.
-template <typename F>
-void MakeRun(const Options& options, void (*start)(), void (*step)(), F f) {
-  start();
+template <typename Start, typename Step, typename F>
+void MakeRun(const Options& options, const views::Graph& graph, Start start, Step step, F f) {
+  start(graph);
   f();
-  for (long n = 1; n <= options.steps && !workbench::RunStopped(); ++n) {
+  for (long n = 1; n <= options.steps && !views::RunStopped(graph.run); ++n) {
     for (const Event& event : options.events)
-      if (event.step == n)
-        engine::ActivateEvent(workbench::TheRun(), event.number, workbench::Session().model.ModelStatus);
-    step();
+      if (event.step == n) engine::ActivateEvent(graph.run, event.number, graph.status);
+    step(graph);
     f();
   }
 }
 
-void StartUndrawn() {
-  workbench::StartRun();
-  if (!workbench::RunStopped()) engine::Step(workbench::TheRun(), false, workbench::Session().model.ModelStatus);
+void StartUndrawn(const views::Graph& graph) {
+  views::StartRun(graph);
+  if (!views::RunStopped(graph.run)) engine::Step(graph.run, false, graph.status);
 }
 
-void StepUndrawn() { engine::Step(workbench::TheRun(), false, workbench::Session().model.ModelStatus); }
+void StepUndrawn(const views::Graph& graph) { engine::Step(graph.run, false, graph.status); }
 
 // The axes without a range of their own get the run's extremes: a run made
 // before the drawn one, as F1 pressed twice makes two. Equal extremes are
 // widened as the status table widens them.
-void FitRanges(const Options& options, const std::array<bool, 4>& fit) {
+void FitRanges(const Options& options, const std::array<bool, 4>& fit, const views::Graph& graph,
+               views::ViewSettingsRecord& view) {
   std::array<std::optional<Range>, 4> seen;
   auto note = [&](std::size_t row, platform::Real6 value) {
     if (!seen[row]) seen[row] = Range{value, value};
     else if (value < seen[row]->minimum) seen[row]->minimum = value;
     else if (value > seen[row]->maximum) seen[row]->maximum = value;
   };
-  MakeRun(options, StartUndrawn, StepUndrawn, [&] {
-    ForEachPoint([&](std::size_t row, platform::Real6 x, platform::Real6 y) {
+  MakeRun(options, graph, StartUndrawn, StepUndrawn, [&] {
+    ForEachPoint(graph, [&](std::size_t row, platform::Real6 x, platform::Real6 y) {
       note(0, x);
       note(row, y);
     });
@@ -674,23 +668,23 @@ void FitRanges(const Options& options, const std::array<bool, 4>& fit) {
   for (std::size_t row = 0; row < 4; ++row) {
     if (!fit[row] || !seen[row]) continue;
     const int r = static_cast<int>(row);
-    workbench::RangeLimit(workbench::RangeIndex(r, 0)) = seen[row]->minimum;
-    workbench::RangeLimit(workbench::RangeIndex(r, 1)) = seen[row]->maximum;
-    if (seen[row]->minimum == seen[row]->maximum) workbench::FixRange(r);
+    views::RangeLimit(view, views::RangeIndex(r, 0)) = seen[row]->minimum;
+    views::RangeLimit(view, views::RangeIndex(r, 1)) = seen[row]->maximum;
+    if (seen[row]->minimum == seen[row]->maximum) views::FixRange(view, r);
   }
-  workbench::Session().model.ModelStatus = workbench::NoMessage;
+  graph.status = screen::NoMessage;
 }
 
 // Draws the run as F1 in GRAF draws it, over the whole width, and writes
 // the graph window. Answers the exit status.
-int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
-            const std::optional<workbench::ViewSettingsRecord>& parameters) {
+int DrawRun(engine::ModelRun& run, const Options& options, const std::vector<std::uint8_t>& columns,
+            views::ViewSettingsRecord& view, const std::optional<views::ViewSettingsRecord>& parameters,
+            const analysis::DataFile* data) {
   // Only the picture is wanted: no window and no key script, whatever the
   // environment says.
   settings::OpenScreen(platform::display::DisplayKind::Headless);
-  workbench::ViewSettingsRecord& view = workbench::Session().viewSettings;
   if (!options.vars.empty()) {
-    const lang::NameTableRecord& names = workbench::TheRun().model.names;
+    const lang::NameTableRecord& names = run.model.names;
     view.xName.Assign(names.names[columns[0]]);
     for (std::size_t i = 0; i < 3; ++i)
       view.yNames[i].Assign(i + 1 < columns.size() ? std::string_view(names.names[columns[i + 1]]) : std::string_view());
@@ -703,46 +697,47 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
   for (std::size_t row = 0; row < 4; ++row) {
     const int r = static_cast<int>(row);
     if (const auto& given = options.ranges[row]) {
-      workbench::RangeLimit(workbench::RangeIndex(r, 0)) = given->minimum;
-      workbench::RangeLimit(workbench::RangeIndex(r, 1)) = given->maximum;
+      views::RangeLimit(view, views::RangeIndex(r, 0)) = given->minimum;
+      views::RangeLimit(view, views::RangeIndex(r, 1)) = given->maximum;
     } else {
       fit[row] = !parameters || AxisName(*parameters, row) != AxisName(view, row);
     }
   }
-  workbench::Session().model.ModelStatus = workbench::NoMessage;
-  if (fit != std::array<bool, 4>{}) FitRanges(options, fit);
+  engine::ErrorCode status = screen::NoMessage;
+  views::GraphDrawing drawing;
+  // As GRAF's graph over the whole width draws it, with nothing kept beside.
+  const views::Graph graph{run, view, {.windowMode = 2}, drawing, status, {}};
+  if (fit != std::array<bool, 4>{}) FitRanges(options, fit, graph, view);
   for (int n = 1; n <= screen::WindowCount; ++n)
     screen::SetWindowColours(n, settings::TextColour(), settings::BackgroundColour());
-  workbench::Session().sections.WindowMode = 2;
-  workbench::SingleLayout();
-  screen::SetWindowTitle(1, workbench::SectionNames[workbench::GraphSection]);
+  settings::SingleLayout();
+  screen::SetWindowTitle(1, views::GraphTitle);
   screen::SelectWindow(1, false);
   screen::FrameWindow();
   screen::DrawTitleBar(true);
-  workbench::RedrawAxes(true);
+  views::RedrawAxes(graph, true);
   bool pointInside = false;
   auto inside = [&](std::size_t row, platform::Real6 x, platform::Real6 y) {
     const std::size_t k = row - 1;
     pointInside |= !(x < view.xMin) && !(x > view.xMax) && !(y < view.yMin[k]) && !(y > view.yMax[k]);
   };
-  MakeRun(options, workbench::StartDrawing, workbench::DrawStep, [&] { ForEachPoint(inside); });
+  MakeRun(options, graph, views::StartDrawing, views::DrawStep, [&] { ForEachPoint(graph, inside); });
   // The measured points over the curves, as GRAF draws them (nothing without --data).
-  workbench::DrawDataPoints();
+  if (data) views::DrawDataPoints(*data, view);
   screen::SetForeground(settings::TextColour());
-  if (!engine::FinishTableFile(workbench::TheRun(), workbench::TheRun().stepNumber - 1) &&
-      workbench::Session().model.ModelStatus == workbench::NoMessage)
-    workbench::Session().model.ModelStatus = engine::TableFileWriteError << 8;
+  if (!engine::FinishTableFile(run, run.stepNumber - 1) && status == screen::NoMessage)
+    status = engine::TableFileWriteError << 8;
   screen::SelectWindow(1, true);
   if (!platform::WritePng(*options.png, WindowPicture(screen::Screen().windowTable[1]))) {
-    const std::string message = workbench::ErrorMessageText(workbench::WriteFailed).first;
+    const std::string message = screen::ErrorMessageText(screen::WriteFailed).first;
     PrintError(*options.png, std::string_view(message).substr(1));
     return 2;
   }
   if (!pointInside)
     PrintLine(stderr, "Advarsel: intet punkt af k\x9brslen ligger inden for akserne i " +
                           platform::Utf8ToCp865(*options.png) + ".");
-  if (workbench::Session().model.ModelStatus == workbench::NoMessage) return pointInside ? 0 : 3;
-  PrintRunError(workbench::Session().model.ModelStatus);
+  if (status == screen::NoMessage) return pointInside ? 0 : 3;
+  PrintRunError(status);
   return 2;
 }
 
@@ -771,7 +766,7 @@ bool SetVaried(engine::ModelRun& run, const Variation& vary, platform::Real6 val
 // curves in order, from --vars or the .par file. Answers 0, or the exit
 // status.
 int LoadData(const engine::ModelRun& run, const Options& options,
-             const std::optional<workbench::ViewSettingsRecord>& view, analysis::DataFile& data) {
+             const std::optional<views::ViewSettingsRecord>& view, analysis::DataFile& data) {
   const std::string dosName = platform::Utf8ToCp865(*options.data);
   const analysis::DataReport report = analysis::ReadDataFile(dosName, settings::ModelOptions(), data);
   if (!report.Ok()) {
@@ -858,64 +853,30 @@ int AnimateRun(engine::ModelRun& run, const Options& options, const std::string&
     PrintError(shown + ":" + std::to_string(e.line) + ":" + std::to_string(e.column), e.message);
   if (!animation.Usable()) return 1;
   settings::OpenScreen(platform::display::DisplayKind::Headless);
-  const views::FrameBox box{0, 0, bgi::GetMaxX(), bgi::GetMaxY()};
-  const views::FrameColours colours{settings::TextColour(), settings::BackgroundColour()};
-  views::AnimationTrails trails;
-  engine::Frame frame;
-  std::optional<engine::FrameFault> fault;
-  auto draw = [&] {
-    fault = engine::EvaluateFrame(run, animation, frame);
-    if (!fault) views::DrawFrame(frame, trails, box, colours);
-    return !fault;
+  views::AnimatedRun request;
+  request.steps = options.steps;
+  request.every = options.every;
+  request.delay = views::FrameDelay(options.every, settings::Settings().pace);
+  request.colours = {settings::TextColour(), settings::BackgroundColour()};
+  request.beforeStep = [&](long n) {
+    for (const Event& event : options.events)
+      if (event.step == n) engine::ActivateEvent(run, event.number, run.status);
   };
-  // A frame stands for the steps until the next one, at the pace a watched
-  // run goes; unpaced, at the shortest delay browsers keep.
-  const long pace = settings::Settings().pace;
-  const int delay = pace <= 0 ? 2 : static_cast<int>(std::clamp((std::min(options.every, 1L << 30) * 100 + pace / 2) / pace, 2L, 65535L));
-#if VIMRA_GIF
-  platform::GifWriter gif;
-  bool gifFailed = false;
-  auto addGifFrame = [&] {
-    if (!options.gif || gifFailed) return;
-    gifFailed = gif.file ? !platform::AddGifFrame(gif, bgi::Screen(), delay)
-                         : !(platform::StartGif(gif, *options.gif, bgi::Screen()) &&
-                             platform::AddGifFrame(gif, bgi::Screen(), delay));
-  };
-#else
-  bool gifFailed = options.gif.has_value();
-  auto addGifFrame = [] {};
-#endif
-  const engine::StepState& state = run.current;
-  engine::Step(run, true, run.status);
-  bool drawn = false;
-  if (state.RunState() != engine::Stopped && draw()) {
-    drawn = true;
-    addGifFrame();
-    for (long further = 1; further <= options.steps; ++further) {
-      for (const Event& event : options.events)
-        if (event.step == further) engine::ActivateEvent(run, event.number, run.status);
-      engine::Step(run, false, run.status);
-      if (state.RunState() == engine::Stopped || !draw()) break;
-      if (further % options.every == 0 || further == options.steps) addGifFrame();
-    }
-  }
+  const views::AnimatedRunResult made =
+      views::RunAnimated(run, animation, request, run.status, options.gif ? *options.gif : std::string());
   if (!engine::FinishTableFile(run, run.stepNumber - 1) && run.status == 0) run.status = engine::TableFileWriteError << 8;
   int status = 0;
-  const std::string writeFailed = workbench::ErrorMessageText(workbench::WriteFailed).first.substr(1);
-  if (options.animationPng && drawn && !platform::WritePng(*options.animationPng, bgi::Screen())) {
+  const std::string writeFailed = screen::ErrorMessageText(screen::WriteFailed).first.substr(1);
+  if (options.animationPng && made.drawn && !platform::WritePng(*options.animationPng, bgi::Screen())) {
     PrintError(*options.animationPng, writeFailed);
     status = 2;
   }
-#if VIMRA_GIF
-  if (options.gif && drawn && !gifFailed) gifFailed = !platform::FinishGif(gif);
-  else if (gif.file) platform::AbandonGif(gif);
-#endif
-  if (options.gif && drawn && gifFailed) {
+  if (options.gif && made.drawn && !made.written) {
     PrintError(*options.gif, writeFailed);
     status = 2;
   }
-  if (fault) {
-    PrintError(shown + ":" + std::to_string(fault->line), fault->message);
+  if (made.fault) {
+    PrintError(shown + ":" + std::to_string(made.fault->line), made.fault->message);
     return 2;
   }
   if (run.status != 0) {
@@ -946,8 +907,10 @@ int main(int argc, char** argv) {
     programLine.push_back(options.settings->c_str());
   }
   platform::SetCommandLine(static_cast<int>(programLine.size()), programLine.data());
-  workbench::SessionRecord session;
-  workbench::UseSession(session);
+  screen::ScreenRecord screenRecord;
+  screen::UseScreen(screenRecord);
+  settings::SettingsRecord settingsRecord;
+  settings::UseSettings(settingsRecord);
   screen::StartLowLevelServices();
   settings::LoadSettings();
   separator = options.separator;
@@ -959,15 +922,15 @@ int main(int argc, char** argv) {
   std::string modelText;
   std::string valuesShown;
   std::string modelShown;
-  std::optional<workbench::ViewSettingsRecord> view;
+  std::optional<views::ViewSettingsRecord> view;
   if (options.files.size() == 1) {
-    const auto names = workbench::ModelFileNames(platform::Utf8ToCp865(options.files[0]));
+    const auto names = lang::ModelFileNames(platform::Utf8ToCp865(options.files[0]));
     valuesShown = platform::Cp865ToUtf8(names.values);
     modelShown = platform::Cp865ToUtf8(names.model);
     if (!LoadText(valuesShown, names.values, valuesText) || !LoadText(modelShown, names.model, modelText)) return 2;
-    workbench::ViewSettingsRecord record;
-    workbench::ResetViewSettings(record);
-    if (workbench::ReadViewSettings(names.parameters, record)) view = record;
+    views::ViewSettingsRecord record;
+    views::ResetViewSettings(record);
+    if (views::ReadViewSettings(names.parameters, record)) view = record;
   } else {
     valuesShown = options.files[0];
     modelShown = options.files[1];
@@ -976,7 +939,8 @@ int main(int argc, char** argv) {
       return 2;
   }
 
-  engine::ModelRun& run = workbench::TheRun();
+  const auto runRecord = std::make_unique<engine::ModelRun>();
+  engine::ModelRun& run = *runRecord;
   run.model.options = settings::ModelOptions();
   const engine::CompileResult compiled = engine::CompileModel(run, valuesText, modelText);
   if (compiled.memoryShort) {
@@ -1001,7 +965,7 @@ int main(int argc, char** argv) {
   if (!options.fit.empty()) return FitModel(valuesText, modelText, options, *data);
   if (options.animationPng || options.gif) {
     std::string shown = options.animation ? *options.animation
-                                          : platform::Cp865ToUtf8(workbench::ModelFileNames(
+                                          : platform::Cp865ToUtf8(lang::ModelFileNames(
                                                 options.files.size() == 1 ? platform::Utf8ToCp865(options.files[0])
                                                                           : platform::Utf8ToCp865(modelShown))
                                                                           .animation);
@@ -1010,14 +974,8 @@ int main(int argc, char** argv) {
     return AnimateRun(run, options, shown, text);
   }
   if (options.png) {
-    if (view) workbench::Session().viewSettings = *view;
-    else workbench::ResetViewSettings(workbench::Session().viewSettings);
-    if (data) {
-      workbench::MeasuredDataRecord& shown = workbench::Session().data;
-      shown.data = *data;
-      shown.loaded = shown.matched = true;
-    }
-    return DrawRun(options, Columns(run, options, view), view);
+    views::ViewSettingsRecord drawn = view ? *view : views::DefaultViewSettings();
+    return DrawRun(run, options, Columns(run, options, view), drawn, view, data ? &*data : nullptr);
   }
   const std::vector<std::uint8_t> columns = Columns(run, options, view);
   const analysis::DataFile* measured = data ? &*data : nullptr;

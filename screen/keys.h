@@ -11,6 +11,7 @@ enum KeyCharacter : std::uint8_t {
   KeyCtrlA = 1,
   KeyCtrlBreak = 3,
   KeyCtrlE = 5,
+  KeyCtrlG = 7,
   KeyBackspace = 8,
   KeyTab = 9,
   KeyCtrlL = 12,

@@ -35,12 +35,12 @@ bool HasAnimation() { return !Session().model.AnimationText.empty(); }
 bool OneWindow() { return Session().sections.WindowMode == 2; }
 
 // Steps a frame stands for: at a slow pace every step, at a faster one as
-// many as FramesPerSecond leaves, unpaced FrameEverySteps. Counted, never
+// many as AnimationFrameRate leaves, unpaced FrameEverySteps. Counted, never
 // timed, so that a paced run shows the same frames on every machine.
 std::int32_t StepsPerFrame() {
   const std::int32_t pace = settings::Settings().pace;
   if (pace <= 0) return FrameEverySteps;
-  return std::max<std::int32_t>(1, pace / FramesPerSecond);
+  return std::max<std::int32_t>(1, pace / AnimationFrameRate);
 }
 
 bool Compile() {
@@ -113,7 +113,7 @@ void StopForFault(const engine::FrameFault& fault) {
   AnimationViewRecord& view = View();
   view.following = false;
   view.haveFrame = false;
-  view.fault = MessageText{" Fejl i animationens linje " + std::to_string(fault.line) + ":", " " + fault.message};
+  view.fault = screen::MessageText{" Fejl i animationens linje " + std::to_string(fault.line) + ":", " " + fault.message};
   TheRun().current.SetRunState(engine::Stopped);
 }
 
@@ -267,21 +267,21 @@ void AnimationStep() {
   if (!view.following) return;
   // A run that ended normally ends in a state of the model, which the last
   // frame shows; a faulty step's values are no state to draw.
-  if (RunStopped() && Session().model.ModelStatus != NoMessage) view.following = false;
+  if (RunStopped() && Session().model.ModelStatus != screen::NoMessage) view.following = false;
   else if (++view.stepsSinceFrame >= StepsPerFrame()) DrawCurrentFrame();
 }
 
 void CatchUpAnimation() {
   AnimationViewRecord& view = View();
   if (view.fault) {
-    const MessageText fault = *view.fault;
+    const screen::MessageText fault = *view.fault;
     view.fault.reset();
     ShowMessageText(fault);
     return;
   }
   // An event fired, or ended, since the last frame changed the state without
   // a step.
-  if (view.following && !(RunStopped() && Session().model.ModelStatus != NoMessage)) DrawCurrentFrame();
+  if (view.following && !(RunStopped() && Session().model.ModelStatus != screen::NoMessage)) DrawCurrentFrame();
 }
 
 bool GraphHidden() { return View().zoomed; }

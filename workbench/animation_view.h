@@ -2,8 +2,8 @@
 // other window and hides it again, F12 lets it fill the screen above the
 // strip. Its frames follow the run the graph draws, at the graph's pace,
 // on a schedule that keeps an unpaced drawing within three quarters of its
-// rate: at a pace up to FramesPerSecond every step, at a faster one a frame
-// every pace / FramesPerSecond steps, unpaced every FrameEverySteps steps
+// rate: at a pace up to AnimationFrameRate every step, at a faster one a frame
+// every pace / AnimationFrameRate steps, unpaced every FrameEverySteps steps
 // (a frame costs some 340 drawn steps), and always where the drawing pauses.
 //
 // Everything here waits for a model with an animation text: without one,
@@ -16,11 +16,11 @@
 #include "engine/frame_values.h"
 #include "lang/animation_text.h"
 #include "views/animation_frame.h"
-#include "workbench/messages.h"
+#include "screen/messages.h"
 
 namespace vimra::workbench {
 
-inline constexpr std::int32_t FramesPerSecond = 50;
+inline constexpr std::int32_t AnimationFrameRate = 50;  // frames a second
 inline constexpr std::int32_t FrameEverySteps = 2000;
 
 struct AnimationViewRecord {
@@ -37,7 +37,7 @@ struct AnimationViewRecord {
   bool following = false;   // the frames follow a run the graph draws
   std::int32_t stepsSinceFrame = 0;
   // A frame's fault that stopped the run, shown where the drawing stops.
-  std::optional<MessageText> fault;
+  std::optional<screen::MessageText> fault;
 };
 
 // The model was compiled again.

@@ -256,13 +256,13 @@ TEST_F(Animation, WithoutAnAnimationTextNoKeyStripOrHelpChanges) {
     ASSERT_TRUE(platform::ReadPng(keyed, width, height, b));
     EXPECT_TRUE(a == b) << keyed;
   }
-  EXPECT_TRUE(Session().help.HelpLines[16].empty());
+  EXPECT_TRUE(Session().help.HelpLines[17].empty());
 }
 
 TEST_F(Animation, WithAnAnimationTextTheHelpNamesCtrlA) {
   ASSERT_TRUE(Graph("<Alt-F2>"));
-  EXPECT_EQ(Session().help.HelpLines[16], " Ctrl-A Vis/skjul animationen.");
-  EXPECT_EQ(Session().help.HelpLines[17], "    Med den vist: F12 fylder sk\x91rmen.");
+  EXPECT_EQ(Session().help.HelpLines[17], " Ctrl-A Vis/skjul animationen.");
+  EXPECT_EQ(Session().help.HelpLines[18], "    Med den vist: F12 fylder sk\x91rmen.");
 }
 
 }  // namespace

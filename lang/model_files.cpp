@@ -1,11 +1,10 @@
-#include "workbench/model_files.h"
+#include "lang/model_files.h"
 
 #include "platform/codepage.h"
 #include "platform/danish_case.h"
 #include "platform/dos.h"
-#include "settings/settings_file.h"
 
-namespace vimra::workbench {
+namespace vimra::lang {
 
 TextLoad TextFromFileContents(std::string_view fileContents, std::string& text) {
   const std::string decoded = platform::TextFileToCp865(fileContents.substr(0, fileContents.find('\x1a')));
@@ -51,10 +50,6 @@ TextLoad LoadModelText(std::string_view dosName, std::string& text) {
     case platform::FileRead::Read: break;
   }
   return TextFromFileContents(contents, text);
-}
-
-std::string ModelFileBytes(std::string_view text) {
-  return settings::Settings().textFilesInUtf8 ? platform::Cp865ToUtf8(text) : std::string(text);
 }
 
 std::string AsciiFileName(std::string_view name) {
@@ -106,6 +101,13 @@ bool AnyExists(const ModelFileNamesRecord& files) {
 
 }  // namespace
 
+std::string BesideModelFile(std::string_view modelFile, std::string_view extension) {
+  const std::size_t dot = modelFile.rfind('.');
+  const std::size_t folder = modelFile.find_last_of("/\\");
+  const bool hasExtension = dot != std::string_view::npos && (folder == std::string_view::npos || dot > folder);
+  return std::string(modelFile.substr(0, hasExtension ? dot : modelFile.size())) + std::string(extension);
+}
+
 ModelFileNamesRecord ModelFileNames(std::string_view name) {
   // Only the model's own name becomes a file name; the directories in front
   // of it are the user's, and stay as they are.
@@ -120,4 +122,4 @@ ModelFileNamesRecord ExistingModelFiles(std::string_view name) {
   return AnyExists(asTyped) ? asTyped : files;
 }
 
-}  // namespace vimra::workbench
+}  // namespace vimra::lang

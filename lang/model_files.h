@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace vimra::workbench {
+namespace vimra::lang {
 
 // A model text lives in a buffer of 2000 bytes; its lines end with CR LF and
 // the text ends with CR LF and the end mark 26. The empty text is CR LF 26.
@@ -35,10 +35,6 @@ TextLoad LoadModelText(std::string_view dosName, std::string& text);
 // all end a line.
 TextLoad TextFromFileContents(std::string_view contents, std::string& text);
 
-// A model text (cp865, no end mark) as its file holds it: as it is, or in
-// UTF-8 when the settings say so.
-std::string ModelFileBytes(std::string_view text);
-
 // A model name as a file name: every letter whose upper case is Æ, Ø or Å
 // becomes AE, OE or AA in the case of the name's other letters: AE among
 // capitals; among small letters ae, and Ae for a capital; with no other
@@ -50,6 +46,10 @@ std::string AsciiFileName(std::string_view name);
 // it, and the part after the dot is cut to three characters, so "HENFALD.d"
 // names HENFALD.dmo, .dvr, .dpa and .dan. N may have directories in front, which
 // are kept as they are: only the model's own name is an AsciiFileName.
+// The model file's name with the extension (".CSV") in place of its own:
+// a file of the model's beside it that the model's set does not hold.
+std::string BesideModelFile(std::string_view modelFile, std::string_view extension);
+
 struct ModelFileNamesRecord {
   std::string model;
   std::string values;
@@ -62,4 +62,4 @@ ModelFileNamesRecord ModelFileNames(std::string_view name);
 // names them); then those. With no file at all, the ModelFileNames.
 ModelFileNamesRecord ExistingModelFiles(std::string_view name);
 
-}  // namespace vimra::workbench
+}  // namespace vimra::lang
