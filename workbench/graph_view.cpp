@@ -22,6 +22,7 @@
 #include "workbench/kept_runs.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/readable_graph.h"
 #include "workbench/run_legend.h"
 #include "workbench/run_pace.h"
 #include "workbench/session.h"
@@ -201,6 +202,8 @@ void Act(std::uint8_t character, std::uint8_t scan) {
     case ScanF2:
       Session().input.changed = false;
       ChooseVariables("koordinat");
+      // Every chosen curve has a scale of its own on the readable axes.
+      if (Session().input.changed && settings::Settings().readableGraphs) RedrawAxes(false);
       ShowAxisLabels();
       if (Session().input.changed) Session().graph.canResume = false;
       break;
@@ -217,7 +220,7 @@ void Act(std::uint8_t character, std::uint8_t scan) {
         if (EditRange(Session().viewSettings.yMin[i], Session().viewSettings.yMax[i],
                       Session().viewSettings.yNames[i].View())) {
           Session().graph.canResume = false;
-          if (curve == Session().sections.CurrentCurve) RedrawAxes(true);
+          if (curve == Session().sections.CurrentCurve || settings::Settings().readableGraphs) RedrawAxes(true);
         }
       }
       break;
@@ -421,7 +424,9 @@ void RedrawAxes(bool full) {
     screen::EraseLine(x, 0, x, screen::WindowHeight());
   }
   LoadCurveRange(Session().sections.CurrentCurve);
-  if (Session().sections.ScaledAxes) {
+  if (Session().sections.ScaledAxes && settings::Settings().readableGraphs) {
+    DrawReadableGraphAxes(full);
+  } else if (Session().sections.ScaledAxes) {
     screen::DrawAxes(3 * Session().sections.WindowMode, 4, false, full);
   } else {
     if (full) screen::FrameWindow();
@@ -455,13 +460,14 @@ void ShowAxisLabels() {
     screen::EraseLine(legendX, LegendRow + PatternDrop, legendX + Session().graph.lastLegendLength * cell - 1,
                       LegendRow + PatternDrop);
 
-  const std::string_view xName = Session().viewSettings.xName.View();
+  const std::string xName = AxisTitle(Session().viewSettings.xName.View());
   WriteText(labelEnd - static_cast<int>(xName.size()) * cell, labelRow, xName);
   Session().graph.lastXLabelLength = static_cast<int>(xName.size());
 
-  const Legend legend = LayOutLegend(Session().sections.CurrentCurve,
-                                     {Session().viewSettings.yNames[0].View(), Session().viewSettings.yNames[1].View(),
-                                      Session().viewSettings.yNames[2].View()});
+  const std::array<std::string, 3> titles{AxisTitle(Session().viewSettings.yNames[0].View()),
+                                          AxisTitle(Session().viewSettings.yNames[1].View()),
+                                          AxisTitle(Session().viewSettings.yNames[2].View())};
+  const Legend legend = LayOutLegend(Session().sections.CurrentCurve, {titles[0], titles[1], titles[2]});
   for (int p = 0; p < legend.count; ++p) {
     const LegendPiece& piece = legend.pieces[static_cast<std::size_t>(p)];
     const int x = legendX + piece.column * cell;

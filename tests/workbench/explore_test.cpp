@@ -238,3 +238,53 @@ TEST_F(Explore, F9WithoutAnAbscissaSaysSoAsF1Does) {
 
 }  // namespace
 }  // namespace vimra::workbench
+
+namespace vimra::workbench {
+namespace {
+
+// The readable graphs and the light theme, switched on as the settings file
+// would (after the session's start, so the windows get the theme's colours).
+class Readable : public Explore {
+ protected:
+  static void Look(bool readable, bool light) {
+    settings::Settings().readableGraphs = readable;
+    if (light) settings::UseLightTheme();
+    for (int n = 1; n <= screen::WindowCount; ++n)
+      screen::SetWindowColours(n, settings::TextColour(), settings::BackgroundColour());
+  }
+
+  // The spring with units in its comments and a third curve, the force.
+  static void SpringWithUnits() {
+    Oscillator();
+    SetModel("M := 0.5 // [kg]\nK := 20 // fjederkonstanten [N/m]\nB := 0.4\nX := 0.1 // udsvinget [m]\n"
+             "V := 0 // [m/s]\nF := 0 // [N]\nT := 0 [0 .. 10] // [s]\nDT := 0.02",
+             "X, V := RK4(V, -(K * X + B * V) / M, T)\nF := -K * X\nT := T + DT");
+    Session().viewSettings.yNames[2].Assign("F");
+    Session().viewSettings.yMin[2] = R(-2.5);
+    Session().viewSettings.yMax[2] = R(2.5);
+  }
+};
+
+TEST_F(Readable, EveryCurveHasItsScaleInItsColourWithPlainLabelsAndTitlesWithUnits) {
+  SpringWithUnits();
+  Look(true, false);
+  EXPECT_TRUE(Play("\"g\" <F12> <F1> wait 0.01 shot readable-style.png"));
+  EXPECT_TRUE(MatchesFixture("readable-style.png", true));
+}
+
+TEST_F(Readable, TheLightThemeIsBlackOnWhiteWithPaleGhosts) {
+  Oscillator();
+  Look(false, true);
+  EXPECT_TRUE(Play(std::string(Adjusted) + " shot readable-light.png"));
+  EXPECT_TRUE(MatchesFixture("readable-light.png", true));
+}
+
+TEST_F(Readable, BothTogetherWithTheLegendOfTheRuns) {
+  SpringWithUnits();
+  Look(true, true);
+  EXPECT_TRUE(Play("\"g\" <F12> <F1> wait 0.01 <F9> <Left> <Esc> \"j\" <Ctrl-F9> shot readable-light-style.png"));
+  EXPECT_TRUE(MatchesFixture("readable-light-style.png", true));
+}
+
+}  // namespace
+}  // namespace vimra::workbench
