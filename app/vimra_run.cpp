@@ -3,6 +3,7 @@
 //   vimra-run [--settings NAME] [--steps N] [--every K] [--vars A,B,...]
 //             [--csv] [--sep C] [--decimal C] [--digits N] [--event S:D]...
 //             [--png FILE [--x MIN:MAX] [--y MIN:MAX] [--y1 MIN:MAX] [--y2 MIN:MAX] [--y3 MIN:MAX]]
+//             [--style readable] [--theme light]
 //             [--set NAME=VALUE]... [--method EULER|RK2|RK4] [--vary NAME=V1,V2,...]
 //             [--data FILE [--columns A,B,...] [--fit NAME[,NAME...]]]
 //             [--animation FILE] [--animation-png FILE] [--gif FILE]
@@ -21,6 +22,9 @@
 // An axis's range comes from the command line, else from the .par file when
 // the axis shows the .par file's variable, else from the run itself; a
 // picture without a point of the run inside its axes ends with exit status 3.
+// With --vary every run is drawn, each in a dash of its own, beside the
+// legend the workbench's Ctrl-F9 shows. --style readable and --theme light
+// are the settings GRAFSTIL:LÆSELIG and GRAFTEMA:LYS.
 // With --animation-png or --gif the model's animation text (NAME.ani beside
 // the model, or --animation's file) is drawn on the whole screen instead:
 // the frame after the last step as a PNG, or a frame at the steps the rows
@@ -44,6 +48,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -78,6 +83,7 @@
 #include "settings/graphics_startup.h"
 #include "views/animation_frame.h"
 #include "workbench/graph_view.h"
+#include "workbench/kept_runs.h"
 #include "workbench/messages.h"
 #include "workbench/model_files.h"
 #include "workbench/model_services.h"
@@ -96,6 +102,7 @@ constexpr std::string_view Usage =
     "Brug: vimra-run [--settings NAVN] [--steps N] [--every K] [--vars A,B,...] [--csv]\n"
     "                [--sep T] [--decimal T] [--digits N] [--event S:D]...\n"
     "                [--png FIL [--x MIN:MAX] [--y MIN:MAX] [--y1 MIN:MAX] ...]\n"
+    "                [--style readable] [--theme light]\n"
     "                [--set NAVN=V\x92RDI]... [--method EULER|RK2|RK4] [--vary NAVN=V1,V2,...]\n"
     "                [--data FIL [--columns A,B,...] [--fit NAVN[,NAVN...]]]\n"
     "                [--animation FIL] [--animation-png FIL] [--gif FIL]\n"
@@ -121,6 +128,8 @@ constexpr std::string_view OptionLines =
     "  --y1 MIN:MAX      kurve 1's omr\x86" "de\n"
     "  --y2 MIN:MAX      kurve 2's omr\x86" "de\n"
     "  --y3 MIN:MAX      kurve 3's omr\x86" "de\n"
+    "  --style readable  PNG-billedet med hver kurves akse, tal og enheder (GRAFSTIL:L\x92SELIG)\n"
+    "  --theme light     PNG-billedet sort p\x86 hvidt (GRAFTEMA:LYS)\n"
     "  --set NAVN=V\x92RDI  konstanten NAVN i V\x92RDIER f\x86r V\x92RDI (gentages)\n"
     "  --method M        alle integrationer med M: EULER, RK2 eller RK4\n"
     "  --vary NAVN=V,... en k\x9brsel for hver v\x91rdi af NAVN (DT: skridtet)\n"
@@ -179,6 +188,8 @@ struct Options {
   std::optional<std::string> data;
   std::optional<std::string> columns;  // cp865
   std::vector<std::string> fit;        // cp865, upper case
+  bool readable = false;               // --style readable
+  bool light = false;                  // --theme light
 };
 
 void PrintLine(FILE* stream, std::string_view cp865) {
@@ -303,6 +314,13 @@ Options ParseOptions(int argc, char** argv) {
       marksGiven = true;
     }
     else if (arg == "--png") options.png = value();
+    else if (arg == "--style") {
+      if (std::string_view(value()) != "readable") UsageError("--style tager readable");
+      options.readable = true;
+    } else if (arg == "--theme") {
+      if (std::string_view(value()) != "light") UsageError("--theme tager light");
+      options.light = true;
+    }
     else if (arg == "--set") {
       const auto [name, text] = Assignment(arg, value());
       options.sets.push_back({name, NumberArgument(arg, text)});
@@ -357,7 +375,6 @@ Options ParseOptions(int argc, char** argv) {
     UsageError("--sep, --decimal og --digits h\xc3\xb8rer til --csv og --csv-table");
   if (options.separator == options.decimal) UsageError("skilletegn og decimaltegn skal v\xc3\xa6re forskellige");
   if ((options.columns || !options.fit.empty()) && !options.data) UsageError("--columns og --fit h\xc3\xb8rer til --data");
-  if (options.png && options.vary) UsageError("--png tegner ikke med --vary");
   if (!options.fit.empty() && options.vary) UsageError("--fit og --vary kan ikke bruges sammen");
   for (std::size_t curve = 1; curve <= 3; ++curve)
     if (!options.ranges[curve]) options.ranges[curve] = yAll;
@@ -655,22 +672,32 @@ void StartUndrawn() {
 
 void StepUndrawn() { engine::Step(workbench::TheRun(), false, workbench::Session().model.ModelStatus); }
 
-// The axes without a range of their own get the run's extremes: a run made
-// before the drawn one, as F1 pressed twice makes two. Equal extremes are
+// The runs --png draws: one, or one a value of --vary, each made ready
+// (compiled with its value) by prepare, which answers false after saying why.
+struct DrawnRuns {
+  std::size_t count = 1;
+  std::function<bool(std::size_t)> prepare = [](std::size_t) { return true; };
+};
+
+// The axes without a range of their own get the runs' extremes: runs made
+// before the drawn ones, as F1 pressed twice makes two. Equal extremes are
 // widened as the status table widens them.
-void FitRanges(const Options& options, const std::array<bool, 4>& fit) {
+bool FitRanges(const Options& options, const std::array<bool, 4>& fit, const DrawnRuns& runs) {
   std::array<std::optional<Range>, 4> seen;
   auto note = [&](std::size_t row, platform::Real6 value) {
     if (!seen[row]) seen[row] = Range{value, value};
     else if (value < seen[row]->minimum) seen[row]->minimum = value;
     else if (value > seen[row]->maximum) seen[row]->maximum = value;
   };
-  MakeRun(options, StartUndrawn, StepUndrawn, [&] {
-    ForEachPoint([&](std::size_t row, platform::Real6 x, platform::Real6 y) {
-      note(0, x);
-      note(row, y);
+  for (std::size_t i = 0; i < runs.count; ++i) {
+    if (!runs.prepare(i)) return false;
+    MakeRun(options, StartUndrawn, StepUndrawn, [&] {
+      ForEachPoint([&](std::size_t row, platform::Real6 x, platform::Real6 y) {
+        note(0, x);
+        note(row, y);
+      });
     });
-  });
+  }
   for (std::size_t row = 0; row < 4; ++row) {
     if (!fit[row] || !seen[row]) continue;
     const int r = static_cast<int>(row);
@@ -679,12 +706,13 @@ void FitRanges(const Options& options, const std::array<bool, 4>& fit) {
     if (seen[row]->minimum == seen[row]->maximum) workbench::FixRange(r);
   }
   workbench::Session().model.ModelStatus = workbench::NoMessage;
+  return true;
 }
 
 // Draws the run as F1 in GRAF draws it, over the whole width, and writes
 // the graph window. Answers the exit status.
 int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
-            const std::optional<workbench::ViewSettingsRecord>& parameters) {
+            const std::optional<workbench::ViewSettingsRecord>& parameters, const DrawnRuns& runs) {
   // Only the picture is wanted: no window and no key script, whatever the
   // environment says.
   settings::OpenScreen(platform::display::DisplayKind::Headless);
@@ -710,7 +738,7 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
     }
   }
   workbench::Session().model.ModelStatus = workbench::NoMessage;
-  if (fit != std::array<bool, 4>{}) FitRanges(options, fit);
+  if (fit != std::array<bool, 4>{} && !FitRanges(options, fit, runs)) return 2;
   for (int n = 1; n <= screen::WindowCount; ++n)
     screen::SetWindowColours(n, settings::TextColour(), settings::BackgroundColour());
   workbench::Session().sections.WindowMode = 2;
@@ -725,13 +753,27 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
     const std::size_t k = row - 1;
     pointInside |= !(x < view.xMin) && !(x > view.xMax) && !(y < view.yMin[k]) && !(y > view.yMax[k]);
   };
-  MakeRun(options, workbench::StartDrawing, workbench::DrawStep, [&] { ForEachPoint(inside); });
+  std::uint16_t failure = workbench::NoMessage;
+  for (std::size_t i = 0; i < runs.count; ++i) {
+    if (!runs.prepare(i)) return 2;
+    workbench::Session().model.ModelStatus = workbench::NoMessage;
+    // Kept as the workbench keeps the runs on its graph, for the legend.
+    if (runs.count > 1) workbench::BeginKeptRun();
+    MakeRun(options, workbench::StartDrawing, workbench::DrawStep, [&] { ForEachPoint(inside); });
+    if (!engine::FinishTableFile(workbench::TheRun(), workbench::TheRun().stepNumber - 1) &&
+        workbench::Session().model.ModelStatus == workbench::NoMessage)
+      workbench::Session().model.ModelStatus = engine::TableFileWriteError << 8;
+    if (failure == workbench::NoMessage) failure = workbench::Session().model.ModelStatus;
+  }
+  workbench::Session().model.ModelStatus = failure;
+  if (runs.count > 1) {
+    workbench::Session().keptRuns.recording = false;
+    workbench::Session().keptRuns.legendShown = true;
+    workbench::DrawKeptRuns();
+  }
   // The measured points over the curves, as GRAF draws them (nothing without --data).
   workbench::DrawDataPoints();
   screen::SetForeground(settings::TextColour());
-  if (!engine::FinishTableFile(workbench::TheRun(), workbench::TheRun().stepNumber - 1) &&
-      workbench::Session().model.ModelStatus == workbench::NoMessage)
-    workbench::Session().model.ModelStatus = engine::TableFileWriteError << 8;
   screen::SelectWindow(1, true);
   if (!platform::WritePng(*options.png, WindowPicture(screen::Screen().windowTable[1]))) {
     const std::string message = workbench::ErrorMessageText(workbench::WriteFailed).first;
@@ -950,6 +992,8 @@ int main(int argc, char** argv) {
   workbench::UseSession(session);
   screen::StartLowLevelServices();
   settings::LoadSettings();
+  if (options.readable) settings::Settings().readableGraphs = true;
+  if (options.light) settings::UseLightTheme();
   separator = options.separator;
   decimal = options.decimal;
   digits = options.digits;
@@ -1017,7 +1061,17 @@ int main(int argc, char** argv) {
       shown.data = *data;
       shown.loaded = shown.matched = true;
     }
-    return DrawRun(options, Columns(run, options, view), view);
+    // The axis titles' units come from the value set's comments.
+    workbench::SetText(workbench::Session().model.ValuesText, valuesText);
+    DrawnRuns runs;
+    if (options.vary) {
+      runs.count = options.vary->values.size();
+      runs.prepare = [&](std::size_t i) {
+        return engine::CompileModel(run, valuesText, modelText).usable && ApplySettings(run, options) == 0 &&
+               SetVaried(run, *options.vary, options.vary->values[i]);
+      };
+    }
+    return DrawRun(options, Columns(run, options, view), view, runs);
   }
   const std::vector<std::uint8_t> columns = Columns(run, options, view);
   const analysis::DataFile* measured = data ? &*data : nullptr;

@@ -17,6 +17,7 @@
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
+#include "workbench/readable_graph.h"
 #include "workbench/run_legend.h"
 #include "workbench/session.h"
 #include "workbench/value_cursor.h"
@@ -225,6 +226,11 @@ TEST(Ghosts, ABrightColourDimsToItsDarkTwinAndEveryOtherToDarkGrey) {
   // Dark grey on dark grey would be no curve at all.
   settings::BackgroundColour() = 8;
   EXPECT_EQ(DimColour(2), 7);
+  // On the light theme's white a ghost is paler: the bright twin, or light grey.
+  settings::UseLightTheme();
+  const int onWhite[] = {1, 4, 6, 8, 0, 9};
+  const int paler[] = {9, 12, 14, 7, 7, 7};
+  for (std::size_t i = 0; i < std::size(onWhite); ++i) EXPECT_EQ(DimColour(onWhite[i]), paler[i]) << onWhite[i];
   settings::SetDefaultSettings();
 }
 
@@ -264,6 +270,16 @@ class Readable : public Explore {
     Session().viewSettings.yMax[2] = R(2.5);
   }
 };
+
+TEST(AxisTitles, TheUnitIsTheBracketsInTheCommentOfTheLineThatGivesTheName) {
+  const std::string values =
+      "// Et lod [kg] i en fjeder\r\nK := 20 // fjederkonstanten [N/m]\r\nKK := 1 // [m]\r\n"
+      "X, V := 0.1, 0 // [m]\r\nT := 0 [0 .. 10]\r\nB := 0.4 // ingen enhed\r\n\x1a";
+  const std::pair<const char*, const char*> cases[] = {
+      {"K", "N/m"}, {"k", "N/m"}, {"KK", "m"}, {"V", "m"}, {"T", ""}, {"B", ""}, {"M", ""},
+  };
+  for (const auto& [name, unit] : cases) EXPECT_EQ(UnitOf(values, name), unit) << name;
+}
 
 TEST_F(Readable, EveryCurveHasItsScaleInItsColourWithPlainLabelsAndTitlesWithUnits) {
   SpringWithUnits();
