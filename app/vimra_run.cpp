@@ -49,6 +49,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -62,6 +63,7 @@
 #include "engine/model_run.h"
 #include "engine/frame_values.h"
 #include "lang/animation_text.h"
+#include "lang/model_files.h"
 #include "lang/names.h"
 #include "lang/statements.h"
 #include "lang/table_files.h"
@@ -71,6 +73,7 @@
 #include "platform/danish_case.h"
 #include "screen/low_level.h"
 #include "screen/memory.h"
+#include "screen/messages.h"
 #include "screen/number_format.h"
 #include "screen/screen_state.h"
 #include "settings/settings_file.h"
@@ -82,16 +85,9 @@
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "views/animation_frame.h"
-#include "workbench/graph_view.h"
-#include "workbench/kept_runs.h"
-#include "workbench/messages.h"
-#include "workbench/model_files.h"
-#include "workbench/model_services.h"
-#include "workbench/model_state.h"
-#include "workbench/session.h"
-#include "workbench/variable_choice.h"
-#include "workbench/view_settings.h"
-#include "workbench/workbench_state.h"
+#include "views/graph_drawing.h"
+#include "views/run_legend.h"
+#include "views/view_settings.h"
 
 namespace {
 
@@ -207,7 +203,7 @@ void PrintError(std::string_view file, std::string_view cp865Message) {
 // that the exit status is not 0 for rows that never arrived.
 bool StandardOutputFailed() {
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return false;
-  std::string message = workbench::ErrorMessageText(workbench::WriteFailed).first;
+  std::string message = screen::ErrorMessageText(screen::WriteFailed).first;
   PrintError("stdout", std::string_view(message).substr(1));
   return true;
 }
@@ -383,18 +379,18 @@ Options ParseOptions(int argc, char** argv) {
 
 bool LoadText(const std::string& shownName, const std::string& dosName, std::string& text) {
   text = "\r\n\x1a";
-  switch (workbench::LoadModelText(dosName, text)) {
-    case workbench::TextLoad::NotOpened:
+  switch (lang::LoadModelText(dosName, text)) {
+    case lang::TextLoad::NotOpened:
       PrintError(shownName, "Fejl ved l\x91sning af fil.");
       return false;
-    case workbench::TextLoad::TooLarge:
+    case lang::TextLoad::TooLarge:
       PrintError(shownName, "Filen er for stor til en modeltekst.");
       return false;
-    case workbench::TextLoad::Cut:
+    case lang::TextLoad::Cut:
       PrintError(shownName, "Teksten er for lang - noget er slettet.");
       return true;
-    case workbench::TextLoad::Empty:
-    case workbench::TextLoad::Loaded:
+    case lang::TextLoad::Empty:
+    case lang::TextLoad::Loaded:
       return true;
   }
   return true;
@@ -403,7 +399,7 @@ bool LoadText(const std::string& shownName, const std::string& dosName, std::str
 // The columns: as asked, else the model's own choice of x and y, else every
 // plain variable.
 std::vector<std::uint8_t> Columns(const engine::ModelRun& run, const Options& options,
-                                  const std::optional<workbench::ViewSettingsRecord>& view) {
+                                  const std::optional<views::ViewSettingsRecord>& view) {
   std::vector<std::string> names = options.vars;
   if (names.empty() && view) {
     if (!view->xName.Empty()) names.push_back(view->xName.Str());
@@ -519,7 +515,7 @@ class RowPrinter {
 };
 
 void PrintRunError(std::uint16_t code) {
-  std::string message = workbench::ErrorMessageText(code).first;
+  std::string message = screen::ErrorMessageText(code).first;
   if (!message.empty() && message[0] == ' ') message.erase(0, 1);
   PrintLine(stderr, message);
 }
@@ -634,65 +630,67 @@ bgi::Framebuffer WindowPicture(const screen::WindowRecord& window) {
 }
 
 // The variable of an axis: row 0 the x axis, 1..3 the curves.
-std::string_view AxisName(const workbench::ViewSettingsRecord& view, std::size_t row) {
+std::string_view AxisName(const views::ViewSettingsRecord& view, std::size_t row) {
   return row == 0 ? view.xName.View() : view.yNames[row - 1].View();
 }
 
 // Each present curve's point of the step just made, as the graph view draws
 // it: f(row, x, y) for the curves 1..3.
 template <typename F>
-void ForEachPoint(F f) {
-  const engine::StepState& state = workbench::TheRun().current;
+void ForEachPoint(const views::Graph& graph, F f) {
+  const engine::StepState& state = graph.run.current;
   if (state.RunState() == engine::Stopped) return;
   for (std::size_t row = 1; row <= 3; ++row) {
-    const std::uint8_t y = workbench::Session().graph.yNumbers[row - 1];
-    if (y != 0 && state.present[y]) f(row, state.values[workbench::Session().graph.xNumber], state.values[y]);
+    const std::uint8_t y = graph.drawing.yNumbers[row - 1];
+    if (y != 0 && state.present[y]) f(row, state.values[graph.drawing.xNumber], state.values[y]);
   }
 }
 
 // The steps of the drawn run, with its events, as DrawRun makes them; f
 // after each step that may have drawn.
-template <typename F>
-void MakeRun(const Options& options, void (*start)(), void (*step)(), F f) {
-  start();
+template <typename Start, typename Step, typename F>
+void MakeRun(const Options& options, const views::Graph& graph, Start start, Step step, F f) {
+  start(graph);
   f();
-  for (long n = 1; n <= options.steps && !workbench::RunStopped(); ++n) {
+  for (long n = 1; n <= options.steps && !views::RunStopped(graph.run); ++n) {
     for (const Event& event : options.events)
-      if (event.step == n)
-        engine::ActivateEvent(workbench::TheRun(), event.number, workbench::Session().model.ModelStatus);
-    step();
+      if (event.step == n) engine::ActivateEvent(graph.run, event.number, graph.status);
+    step(graph);
     f();
   }
 }
 
-void StartUndrawn() {
-  workbench::StartRun();
-  if (!workbench::RunStopped()) engine::Step(workbench::TheRun(), false, workbench::Session().model.ModelStatus);
+void StartUndrawn(const views::Graph& graph) {
+  views::StartRun(graph);
+  if (!views::RunStopped(graph.run)) engine::Step(graph.run, false, graph.status);
 }
 
-void StepUndrawn() { engine::Step(workbench::TheRun(), false, workbench::Session().model.ModelStatus); }
+void StepUndrawn(const views::Graph& graph) { engine::Step(graph.run, false, graph.status); }
 
 // The runs --png draws: one, or one a value of --vary, each made ready
-// (compiled with its value) by prepare, which answers false after saying why.
+// (compiled with its value) by prepare, which answers false after saying
+// why. Several are drawn beside their legend.
 struct DrawnRuns {
-  std::size_t count = 1;
+  std::vector<std::string> legend;  // a line a run; empty: one run
   std::function<bool(std::size_t)> prepare = [](std::size_t) { return true; };
+  std::size_t Count() const { return std::max<std::size_t>(legend.size(), 1); }
 };
 
 // The axes without a range of their own get the runs' extremes: runs made
 // before the drawn ones, as F1 pressed twice makes two. Equal extremes are
 // widened as the status table widens them.
-bool FitRanges(const Options& options, const std::array<bool, 4>& fit, const DrawnRuns& runs) {
+bool FitRanges(const Options& options, const std::array<bool, 4>& fit, const views::Graph& graph,
+               views::ViewSettingsRecord& view, const DrawnRuns& runs) {
   std::array<std::optional<Range>, 4> seen;
   auto note = [&](std::size_t row, platform::Real6 value) {
     if (!seen[row]) seen[row] = Range{value, value};
     else if (value < seen[row]->minimum) seen[row]->minimum = value;
     else if (value > seen[row]->maximum) seen[row]->maximum = value;
   };
-  for (std::size_t i = 0; i < runs.count; ++i) {
+  for (std::size_t i = 0; i < runs.Count(); ++i) {
     if (!runs.prepare(i)) return false;
-    MakeRun(options, StartUndrawn, StepUndrawn, [&] {
-      ForEachPoint([&](std::size_t row, platform::Real6 x, platform::Real6 y) {
+    MakeRun(options, graph, StartUndrawn, StepUndrawn, [&] {
+      ForEachPoint(graph, [&](std::size_t row, platform::Real6 x, platform::Real6 y) {
         note(0, x);
         note(row, y);
       });
@@ -701,24 +699,24 @@ bool FitRanges(const Options& options, const std::array<bool, 4>& fit, const Dra
   for (std::size_t row = 0; row < 4; ++row) {
     if (!fit[row] || !seen[row]) continue;
     const int r = static_cast<int>(row);
-    workbench::RangeLimit(workbench::RangeIndex(r, 0)) = seen[row]->minimum;
-    workbench::RangeLimit(workbench::RangeIndex(r, 1)) = seen[row]->maximum;
-    if (seen[row]->minimum == seen[row]->maximum) workbench::FixRange(r);
+    views::RangeLimit(view, views::RangeIndex(r, 0)) = seen[row]->minimum;
+    views::RangeLimit(view, views::RangeIndex(r, 1)) = seen[row]->maximum;
+    if (seen[row]->minimum == seen[row]->maximum) views::FixRange(view, r);
   }
-  workbench::Session().model.ModelStatus = workbench::NoMessage;
+  graph.status = screen::NoMessage;
   return true;
 }
 
 // Draws the run as F1 in GRAF draws it, over the whole width, and writes
 // the graph window. Answers the exit status.
-int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
-            const std::optional<workbench::ViewSettingsRecord>& parameters, const DrawnRuns& runs) {
+int DrawRun(engine::ModelRun& run, const Options& options, const std::vector<std::uint8_t>& columns,
+            views::ViewSettingsRecord& view, const std::optional<views::ViewSettingsRecord>& parameters,
+            const analysis::DataFile* data, std::string_view valuesText, const DrawnRuns& runs) {
   // Only the picture is wanted: no window and no key script, whatever the
   // environment says.
   settings::OpenScreen(platform::display::DisplayKind::Headless);
-  workbench::ViewSettingsRecord& view = workbench::Session().viewSettings;
   if (!options.vars.empty()) {
-    const lang::NameTableRecord& names = workbench::TheRun().model.names;
+    const lang::NameTableRecord& names = run.model.names;
     view.xName.Assign(names.names[columns[0]]);
     for (std::size_t i = 0; i < 3; ++i)
       view.yNames[i].Assign(i + 1 < columns.size() ? std::string_view(names.names[columns[i + 1]]) : std::string_view());
@@ -731,60 +729,61 @@ int DrawRun(const Options& options, const std::vector<std::uint8_t>& columns,
   for (std::size_t row = 0; row < 4; ++row) {
     const int r = static_cast<int>(row);
     if (const auto& given = options.ranges[row]) {
-      workbench::RangeLimit(workbench::RangeIndex(r, 0)) = given->minimum;
-      workbench::RangeLimit(workbench::RangeIndex(r, 1)) = given->maximum;
+      views::RangeLimit(view, views::RangeIndex(r, 0)) = given->minimum;
+      views::RangeLimit(view, views::RangeIndex(r, 1)) = given->maximum;
     } else {
       fit[row] = !parameters || AxisName(*parameters, row) != AxisName(view, row);
     }
   }
-  workbench::Session().model.ModelStatus = workbench::NoMessage;
-  if (fit != std::array<bool, 4>{} && !FitRanges(options, fit, runs)) return 2;
+  engine::ErrorCode status = screen::NoMessage;
+  views::GraphDrawing drawing;
+  // As GRAF's graph over the whole width draws it, with nothing kept beside.
+  const views::Graph graph{run, view, {.windowMode = 2}, drawing, status, {}, valuesText};
+  if (fit != std::array<bool, 4>{} && !FitRanges(options, fit, graph, view, runs)) return 2;
   for (int n = 1; n <= screen::WindowCount; ++n)
     screen::SetWindowColours(n, settings::TextColour(), settings::BackgroundColour());
-  workbench::Session().sections.WindowMode = 2;
-  workbench::SingleLayout();
-  screen::SetWindowTitle(1, workbench::SectionNames[workbench::GraphSection]);
+  settings::SingleLayout();
+  screen::SetWindowTitle(1, views::GraphTitle);
   screen::SelectWindow(1, false);
   screen::FrameWindow();
   screen::DrawTitleBar(true);
-  workbench::RedrawAxes(true);
+  views::RedrawAxes(graph, true);
   bool pointInside = false;
   auto inside = [&](std::size_t row, platform::Real6 x, platform::Real6 y) {
     const std::size_t k = row - 1;
     pointInside |= !(x < view.xMin) && !(x > view.xMax) && !(y < view.yMin[k]) && !(y > view.yMax[k]);
   };
-  std::uint16_t failure = workbench::NoMessage;
-  for (std::size_t i = 0; i < runs.count; ++i) {
+  engine::ErrorCode failure = screen::NoMessage;
+  std::vector<views::RunLegendLine> legend;
+  for (std::size_t i = 0; i < runs.Count(); ++i) {
     if (!runs.prepare(i)) return 2;
-    workbench::Session().model.ModelStatus = workbench::NoMessage;
-    // Kept as the workbench keeps the runs on its graph, for the legend.
-    if (runs.count > 1) workbench::BeginKeptRun();
-    MakeRun(options, workbench::StartDrawing, workbench::DrawStep, [&] { ForEachPoint(inside); });
-    if (!engine::FinishTableFile(workbench::TheRun(), workbench::TheRun().stepNumber - 1) &&
-        workbench::Session().model.ModelStatus == workbench::NoMessage)
-      workbench::Session().model.ModelStatus = engine::TableFileWriteError << 8;
-    if (failure == workbench::NoMessage) failure = workbench::Session().model.ModelStatus;
+    status = screen::NoMessage;
+    views::Graph each = graph;
+    if (!runs.legend.empty()) {
+      each.style.runDash = views::RunDash(static_cast<int>(i));
+      legend.push_back({runs.legend[i], settings::GraphColour(each.style.currentCurve), each.style.runDash});
+    }
+    MakeRun(options, each, views::StartDrawing, views::DrawStep, [&] { ForEachPoint(each, inside); });
+    if (!engine::FinishTableFile(run, run.stepNumber - 1) && status == screen::NoMessage)
+      status = engine::TableFileWriteError << 8;
+    if (failure == screen::NoMessage) failure = status;
   }
-  workbench::Session().model.ModelStatus = failure;
-  if (runs.count > 1) {
-    workbench::Session().keptRuns.recording = false;
-    workbench::Session().keptRuns.legendShown = true;
-    workbench::DrawKeptRuns();
-  }
+  status = failure;
+  if (!legend.empty()) views::DrawRunLegendLines(legend);
   // The measured points over the curves, as GRAF draws them (nothing without --data).
-  workbench::DrawDataPoints();
+  if (data) views::DrawDataPoints(*data, view);
   screen::SetForeground(settings::TextColour());
   screen::SelectWindow(1, true);
   if (!platform::WritePng(*options.png, WindowPicture(screen::Screen().windowTable[1]))) {
-    const std::string message = workbench::ErrorMessageText(workbench::WriteFailed).first;
+    const std::string message = screen::ErrorMessageText(screen::WriteFailed).first;
     PrintError(*options.png, std::string_view(message).substr(1));
     return 2;
   }
   if (!pointInside)
     PrintLine(stderr, "Advarsel: intet punkt af k\x9brslen ligger inden for akserne i " +
                           platform::Utf8ToCp865(*options.png) + ".");
-  if (workbench::Session().model.ModelStatus == workbench::NoMessage) return pointInside ? 0 : 3;
-  PrintRunError(workbench::Session().model.ModelStatus);
+  if (status == screen::NoMessage) return pointInside ? 0 : 3;
+  PrintRunError(status);
   return 2;
 }
 
@@ -813,7 +812,7 @@ bool SetVaried(engine::ModelRun& run, const Variation& vary, platform::Real6 val
 // curves in order, from --vars or the .par file. Answers 0, or the exit
 // status.
 int LoadData(const engine::ModelRun& run, const Options& options,
-             const std::optional<workbench::ViewSettingsRecord>& view, analysis::DataFile& data) {
+             const std::optional<views::ViewSettingsRecord>& view, analysis::DataFile& data) {
   const std::string dosName = platform::Utf8ToCp865(*options.data);
   const analysis::DataReport report = analysis::ReadDataFile(dosName, settings::ModelOptions(), data);
   if (!report.Ok()) {
@@ -943,7 +942,7 @@ int AnimateRun(engine::ModelRun& run, const Options& options, const std::string&
   }
   if (!engine::FinishTableFile(run, run.stepNumber - 1) && run.status == 0) run.status = engine::TableFileWriteError << 8;
   int status = 0;
-  const std::string writeFailed = workbench::ErrorMessageText(workbench::WriteFailed).first.substr(1);
+  const std::string writeFailed = screen::ErrorMessageText(screen::WriteFailed).first.substr(1);
   if (options.animationPng && drawn && !platform::WritePng(*options.animationPng, bgi::Screen())) {
     PrintError(*options.animationPng, writeFailed);
     status = 2;
@@ -988,8 +987,10 @@ int main(int argc, char** argv) {
     programLine.push_back(options.settings->c_str());
   }
   platform::SetCommandLine(static_cast<int>(programLine.size()), programLine.data());
-  workbench::SessionRecord session;
-  workbench::UseSession(session);
+  screen::ScreenRecord screenRecord;
+  screen::UseScreen(screenRecord);
+  settings::SettingsRecord settingsRecord;
+  settings::UseSettings(settingsRecord);
   screen::StartLowLevelServices();
   settings::LoadSettings();
   if (options.readable) settings::Settings().readableGraphs = true;
@@ -1003,15 +1004,15 @@ int main(int argc, char** argv) {
   std::string modelText;
   std::string valuesShown;
   std::string modelShown;
-  std::optional<workbench::ViewSettingsRecord> view;
+  std::optional<views::ViewSettingsRecord> view;
   if (options.files.size() == 1) {
-    const auto names = workbench::ModelFileNames(platform::Utf8ToCp865(options.files[0]));
+    const auto names = lang::ModelFileNames(platform::Utf8ToCp865(options.files[0]));
     valuesShown = platform::Cp865ToUtf8(names.values);
     modelShown = platform::Cp865ToUtf8(names.model);
     if (!LoadText(valuesShown, names.values, valuesText) || !LoadText(modelShown, names.model, modelText)) return 2;
-    workbench::ViewSettingsRecord record;
-    workbench::ResetViewSettings(record);
-    if (workbench::ReadViewSettings(names.parameters, record)) view = record;
+    views::ViewSettingsRecord record;
+    views::ResetViewSettings(record);
+    if (views::ReadViewSettings(names.parameters, record)) view = record;
   } else {
     valuesShown = options.files[0];
     modelShown = options.files[1];
@@ -1020,7 +1021,8 @@ int main(int argc, char** argv) {
       return 2;
   }
 
-  engine::ModelRun& run = workbench::TheRun();
+  const auto runRecord = std::make_unique<engine::ModelRun>();
+  engine::ModelRun& run = *runRecord;
   run.model.options = settings::ModelOptions();
   const engine::CompileResult compiled = engine::CompileModel(run, valuesText, modelText);
   if (compiled.memoryShort) {
@@ -1045,7 +1047,7 @@ int main(int argc, char** argv) {
   if (!options.fit.empty()) return FitModel(valuesText, modelText, options, *data);
   if (options.animationPng || options.gif) {
     std::string shown = options.animation ? *options.animation
-                                          : platform::Cp865ToUtf8(workbench::ModelFileNames(
+                                          : platform::Cp865ToUtf8(lang::ModelFileNames(
                                                 options.files.size() == 1 ? platform::Utf8ToCp865(options.files[0])
                                                                           : platform::Utf8ToCp865(modelShown))
                                                                           .animation);
@@ -1054,24 +1056,18 @@ int main(int argc, char** argv) {
     return AnimateRun(run, options, shown, text);
   }
   if (options.png) {
-    if (view) workbench::Session().viewSettings = *view;
-    else workbench::ResetViewSettings(workbench::Session().viewSettings);
-    if (data) {
-      workbench::MeasuredDataRecord& shown = workbench::Session().data;
-      shown.data = *data;
-      shown.loaded = shown.matched = true;
-    }
-    // The axis titles' units come from the value set's comments.
-    workbench::SetText(workbench::Session().model.ValuesText, valuesText);
+    views::ViewSettingsRecord drawn = view ? *view : views::DefaultViewSettings();
     DrawnRuns runs;
     if (options.vary) {
-      runs.count = options.vary->values.size();
+      for (const platform::Real6 value : options.vary->values)
+        runs.legend.push_back(options.vary->name + " = " + views::DecimalText(value));
       runs.prepare = [&](std::size_t i) {
         return engine::CompileModel(run, valuesText, modelText).usable && ApplySettings(run, options) == 0 &&
                SetVaried(run, *options.vary, options.vary->values[i]);
       };
     }
-    return DrawRun(options, Columns(run, options, view), view, runs);
+    return DrawRun(run, options, Columns(run, options, view), drawn, view, data ? &*data : nullptr, valuesText,
+                   runs);
   }
   const std::vector<std::uint8_t> columns = Columns(run, options, view);
   const analysis::DataFile* measured = data ? &*data : nullptr;

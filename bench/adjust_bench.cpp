@@ -32,7 +32,7 @@ constexpr std::string_view Values =
     "M := 0.5\r\nK := 20\r\nB := 0.05\r\nX := 0.1\r\nV := 0\r\nT := 0 [0 .. 100]\r\nDT := 0.01\r\n\x1a";
 constexpr std::string_view Model = "X, V := RK4(V, -(K * X + B * V) / M, T)\r\nT := T + DT\r\n\x1a";
 
-void ChooseView(workbench::ViewSettingsRecord& view) {
+void ChooseView(views::ViewSettingsRecord& view) {
   view.xName.Assign("T");
   view.yNames[0].Assign("X");
   view.yNames[1].Assign("V");

@@ -16,12 +16,12 @@
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
 #include "workbench/session.h"
-#include "workbench/view_settings.h"
+#include "views/view_settings.h"
 
 namespace vimra::bench {
 
 inline void OpenWorkbenchForDrawing(std::string_view values, std::string_view model,
-                                    void (*chooseView)(workbench::ViewSettingsRecord& view)) {
+                                    void (*chooseView)(views::ViewSettingsRecord& view)) {
   if (!std::getenv("VIMRA_DISPLAY")) setenv("VIMRA_DISPLAY", "headless", 1);
   // The benchmark's one session, alive to its end.
   static workbench::SessionRecord session;

@@ -49,7 +49,7 @@ constexpr std::string_view Animation =
     "KUGLE X, 0, 0.01 GUL\r\nPIL X, 0, V / 10, 0\r\nSPOR X, V / 10\r\nS\x9dJLE 0.12, E\r\n"
     "TEKST -0.14, 0.13, \"E =\", E\r\n\x1a";
 
-void ChooseView(workbench::ViewSettingsRecord& view) {
+void ChooseView(views::ViewSettingsRecord& view) {
   view.xName.Assign("X");
   view.yNames[0].Assign("V");
   view.yNames[1].Assign("A");

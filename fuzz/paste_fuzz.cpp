@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "workbench/clipboard_text.h"
-#include "workbench/model_files.h"
+#include "lang/model_files.h"
 #include "workbench/text_buffer.h"
 
 namespace {
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file += c;
   }
   std::string buffered;
-  TextFromFileContents(file, buffered);
+  vimra::lang::TextFromFileContents(file, buffered);
   TextBuffer text;
   text.fill(EndMark);
   for (std::size_t i = 0; i < std::min(buffered.size(), text.size()); ++i) text[i] = static_cast<std::uint8_t>(buffered[i]);
@@ -72,6 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(text);
   StoreLine(s);
   Check(text);
-  if (ClipboardFromText(text).size() > 4 * TextBufferSize) std::abort();
+  if (ClipboardFromText(text).size() > 4 * vimra::lang::TextBufferSize) std::abort();
   return 0;
 }

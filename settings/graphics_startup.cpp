@@ -112,6 +112,11 @@ void ClampColour(std::uint16_t& colour, int maxColour) {
   if (colour > maxColour) colour = static_cast<std::uint16_t>(maxColour);
 }
 
+int WorkAreaBottom() {
+  return screen::ScreenMaxY() - 5 * screen::Screen().cellHeight - Settings().layoutBottomMargin1 -
+         Settings().layoutBottomMargin2;
+}
+
 }  // namespace
 
 int DetectRc50Hz() { return screen::MachineKind == screen::Rc50Hz ? 0 : platform::bgi::grError; }
@@ -211,6 +216,18 @@ void ComputeLayoutMargins() {
   Settings().layoutTopMargin = vgaHigh ? 10 : 0;
   Settings().layoutBottomMargin1 = vgaHigh ? 10 : 0;
   Settings().layoutBottomMargin2 = vgaHigh ? 15 : 0;
+}
+
+void SplitLayout() {
+  const int maxX = screen::ScreenMaxX();
+  screen::DefineWindow(1, 0, maxX / 2, Settings().layoutTopMargin, WorkAreaBottom());
+  screen::DefineWindow(2, maxX / 2 + 1, maxX, Settings().layoutTopMargin, WorkAreaBottom());
+}
+
+void SingleLayout() {
+  const int maxX = screen::ScreenMaxX();
+  screen::DefineWindow(1, 0, maxX, Settings().layoutTopMargin, WorkAreaBottom());
+  screen::DefineWindow(2, 0, maxX, Settings().layoutTopMargin, WorkAreaBottom());
 }
 
 }  // namespace vimra::settings

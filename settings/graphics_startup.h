@@ -32,6 +32,11 @@ void OpenScreen(std::optional<platform::display::DisplayKind> display = std::nul
 // chain and by FatalStop.
 void CloseScreen();
 
+// The two work windows side by side, or both over the whole width, above
+// the key strip.
+void SplitLayout();
+void SingleLayout();
+
 // The detection routines of the two RC drivers.
 int DetectRc50Hz();
 int DetectRc60Hz();

@@ -17,7 +17,7 @@
 #include "workbench/error_display.h"
 #include "workbench/graph_view.h"
 #include "workbench/kept_runs.h"
-#include "workbench/messages.h"
+#include "screen/messages.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/run_legend.h"
@@ -119,7 +119,7 @@ bool StartsNewPiece(const engine::StepState& state, bool cleared) {
 // The run made without drawing, step by step as the graph would draw it.
 KeptRun QuietRun(std::int32_t steps) {
   KeptRun kept{CurrentRunSettings(), {}, false};
-  Session().model.ModelStatus = NoMessage;
+  Session().model.ModelStatus = screen::NoMessage;
   StartRun();
   const engine::StepState& state = TheRun().current;
   for (std::int32_t made = 0; made < steps && !RunStopped(); ++made) {
@@ -127,7 +127,7 @@ KeptRun QuietRun(std::int32_t steps) {
     const bool cleared = (state.flags & engine::ClearScreenRequest) != 0;
     if (cleared) kept.points.clear();
     if (RunStopped()) break;
-    KeepStep(kept, state, Session().graph.xNumber, Session().graph.yNumbers, made == 0 || StartsNewPiece(state, cleared));
+    KeepStep(kept, state, Session().graph.drawing.xNumber, Session().graph.drawing.yNumbers, made == 0 || StartsNewPiece(state, cleared));
   }
   return kept;
 }
@@ -148,9 +148,9 @@ std::string RunAgainOverGhost() {
   const bool toItsEnd = previous == nullptr || RunStopped();
   const std::int32_t steps = toItsEnd ? FirstRunSteps : static_cast<std::int32_t>(previous->points.size());
   KeptRun next = QuietRun(steps);
-  if (Session().model.ModelStatus != NoMessage) {
-    const std::string message = ErrorMessageText(Session().model.ModelStatus).first;
-    Session().model.ModelStatus = NoMessage;
+  if (Session().model.ModelStatus != screen::NoMessage) {
+    const std::string message = screen::ErrorMessageText(Session().model.ModelStatus).first;
+    Session().model.ModelStatus = screen::NoMessage;
     return message;
   }
   std::vector<KeptRun> runs;
@@ -285,7 +285,7 @@ void Leave(Panel& panel) {
       if (!constants.empty()) Session().model.Unsaved = true;
       return;
     }
-    ErrorMessage(TextTooLong);
+    ErrorMessage(screen::TextTooLong);
   }
   for (PanelRow& row : panel.rows) {
     row.value = row.original;

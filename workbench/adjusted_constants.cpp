@@ -18,7 +18,7 @@ bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c
 
 }  // namespace
 
-std::string AdjustedConstantsFileName(const ModelFileNamesRecord& files) {
+std::string AdjustedConstantsFileName(const lang::ModelFileNamesRecord& files) {
   std::string name = files.parameters;
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return name + ".jus";
@@ -48,19 +48,19 @@ std::string AdjustedConstantsText(const std::vector<std::string>& names) {
   return text;
 }
 
-void ReadAdjustedConstants(const ModelFileNamesRecord& files) {
+void ReadAdjustedConstants(const lang::ModelFileNamesRecord& files) {
   Session().adjustChoice = {};
   std::string bytes;
   if (platform::ReadFileUpTo(AdjustedConstantsFileName(files), LargestFile, bytes) == platform::FileRead::Read)
     Session().adjustChoice.constants = ParseAdjustedConstants(bytes);
 }
 
-void AddAdjustedConstantsFile(const ModelFileNamesRecord& files, std::vector<platform::NewFile>& set) {
+void AddAdjustedConstantsFile(const lang::ModelFileNamesRecord& files, std::vector<platform::NewFile>& set) {
   if (Session().adjustChoice.constants.empty()) return;
   set.push_back({AdjustedConstantsFileName(files), AdjustedConstantsText(Session().adjustChoice.constants)});
 }
 
-void RemoveStaleAdjustedConstants(const ModelFileNamesRecord& files) {
+void RemoveStaleAdjustedConstants(const lang::ModelFileNamesRecord& files) {
   if (!Session().adjustChoice.constants.empty()) return;
   const std::string name = AdjustedConstantsFileName(files);
   if (platform::FileExists(name)) platform::DeleteFile(name);

@@ -33,7 +33,7 @@ PastedText TextFromClipboard(std::string_view utf8, int firstColumn) {
   std::size_t at = 0;
   // Nothing beyond what the buffer can hold can be kept, however much the
   // clipboard brings.
-  while (at < utf8.size() && converted <= TextBufferSize) {
+  while (at < utf8.size() && converted <= lang::TextBufferSize) {
     const auto lead = static_cast<unsigned char>(utf8[at]);
     if (lead == '\r' || lead == '\n') {
       at += lead == '\r' && at + 1 < utf8.size() && utf8[at + 1] == '\n' ? 2 : 1;

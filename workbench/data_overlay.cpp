@@ -23,7 +23,8 @@
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/session.h"
-#include "workbench/view_settings.h"
+#include "views/graph_drawing.h"
+#include "views/view_settings.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
@@ -40,8 +41,6 @@ constexpr int LeftOfPace = 43;
 constexpr int LeftOfResumeHint = 36;
 constexpr int WholeRow = 69;
 constexpr int AnswerLength = 15;
-// Half the side of a marker, in pixels.
-constexpr int MarkerReach = 2;
 
 constexpr std::string_view ClipboardName = "udklipsholderen";
 
@@ -147,29 +146,6 @@ void ChooseDataFile() {
   TakeData(data, platform::UpCaseDanish(name));
 }
 
-void DrawMarker(int x, int y, int curve) {
-  const int r = MarkerReach;
-  switch (curve) {
-    case 1:
-      bgi::Line(x - r, y - r, x + r, y + r);
-      bgi::Line(x - r, y + r, x + r, y - r);
-      break;
-    case 2:
-      bgi::Rectangle(x - r, y - r, x + r, y + r);
-      break;
-    default:
-      bgi::Line(x - r, y, x + r, y);
-      bgi::Line(x, y - r, x, y + r);
-      break;
-  }
-}
-
-bool Within(double value, Real6 a, Real6 b) {
-  const double low = std::min(a.ToDouble(), b.ToDouble());
-  const double high = std::max(a.ToDouble(), b.ToDouble());
-  return value >= low && value <= high;
-}
-
 }  // namespace
 
 void WriteDataNote(std::string_view text, int width) {
@@ -232,40 +208,7 @@ void MatchDataOnEntry() {
 }
 
 void DrawDataPoints() {
-  if (!HasData() || !Session().data.matched) return;
-  const analysis::DataFile& data = Session().data.data;
-  const std::span<const double> xs = analysis::Abscissae(data);
-  // The curves' ranges carry the point each next segment starts from.
-  const auto ranges = screen::Screen().graphRanges;
-  const screen::GraphRange range = screen::Screen().currentRange;
-  const int rangeNo = screen::Screen().currentRangeNo;
-  const std::uint8_t fault = platform::RealFaultCode;
-  bgi::SetLineStyle(bgi::SolidLn, 0, bgi::NormWidth);
-  for (int curve = 1; curve <= 3; ++curve) {
-    const std::size_t i = static_cast<std::size_t>(curve - 1);
-    const std::string_view name = Session().viewSettings.yNames[i].View();
-    if (name.empty()) continue;
-    const auto column = std::find_if(data.columns.begin(), data.columns.end(), [&](const analysis::DataColumn& c) {
-      return !c.variable.empty() && analysis::SameName(c.variable, name);
-    });
-    if (column == data.columns.end() ||
-        static_cast<std::size_t>(column - data.columns.begin()) == data.abscissaColumn)
-      continue;
-    screen::SetGraphRange(curve, Session().viewSettings.xMin, Session().viewSettings.xMax, Session().viewSettings.yMin[i], Session().viewSettings.yMax[i]);
-    screen::SelectGraphRange(-curve);
-    screen::SetForeground(settings::GraphColour(curve));
-    for (std::size_t row = 0; row < xs.size() && row < column->values.size(); ++row) {
-      const double x = xs[row], y = column->values[row];
-      if (!Within(x, Session().viewSettings.xMin, Session().viewSettings.xMax) || !Within(y, Session().viewSettings.yMin[i], Session().viewSettings.yMax[i]))
-        continue;
-      DrawMarker(screen::WorldToPixelX(Real6::FromDouble(x)), screen::WorldToPixelY(Real6::FromDouble(y)), curve);
-    }
-  }
-  screen::Screen().graphRanges = ranges;
-  screen::Screen().currentRange = range;
-  screen::Screen().currentRangeNo = rangeNo;
-  platform::RealFaultCode = fault;
-  screen::SetForeground(settings::TextColour());
+  if (HasData() && Session().data.matched) views::DrawDataPoints(Session().data.data, Session().viewSettings);
 }
 
 void StartDataTally() {

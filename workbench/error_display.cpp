@@ -10,7 +10,7 @@
 #include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "workbench/help_window.h"
-#include "workbench/messages.h"
+#include "screen/messages.h"
 #include "workbench/model_state.h"
 #include "workbench/session.h"
 #include "workbench/workbench_state.h"
@@ -83,9 +83,9 @@ void WriteErrors(int& row, std::string_view heading, const TextBuffer& text, con
 
 }  // namespace
 
-int PrepareMessageLines(std::uint16_t code) { return PrepareMessageLines(ErrorMessageText(code)); }
+int PrepareMessageLines(std::uint16_t code) { return PrepareMessageLines(screen::ErrorMessageText(code)); }
 
-int PrepareMessageLines(const MessageText& message) {
+int PrepareMessageLines(const screen::MessageText& message) {
   ClearHelpLines();
   int line = 1;
   SetMessageLines(line, message.first);
@@ -94,19 +94,19 @@ int PrepareMessageLines(const MessageText& message) {
   return line + 3;
 }
 
-void ShowMessageText(const MessageText& message) {
+void ShowMessageText(const screen::MessageText& message) {
   screen::Bell();
   CloseHelp();
   ShowHelp(std::to_string(PrepareMessageLines(message)), false);
 }
 
 void ErrorMessage(std::uint16_t code) {
-  if (code == NoMessage) return;
+  if (code == screen::NoMessage) return;
   screen::Bell();
   // An open help window with no help key of its own would take this as
   // the second press that closes it, and the message would not be shown.
   CloseHelp();
-  if (code == CompileErrorList) {
+  if (code == screen::CompileErrorList) {
     ClearHelpLines();
     ShowHelp(std::to_string(Session().startup.HelpWindowLines + 1), true);
     const int previous = screen::CurrentWindowNumber();
@@ -119,7 +119,7 @@ void ErrorMessage(std::uint16_t code) {
     return;
   }
   ShowHelp(std::to_string(PrepareMessageLines(code)), false);
-  if (code != NoModel) Session().model.ModelStatus = NoMessage;
+  if (code != screen::NoModel) Session().model.ModelStatus = screen::NoMessage;
 }
 
 void FinishTableOutput(std::int32_t rows) {

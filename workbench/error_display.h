@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "lang/lexer.h"
-#include "workbench/messages.h"
+#include "screen/messages.h"
 #include "workbench/model_state.h"
 
 namespace vimra::workbench {
 
-// NoMessage does nothing; CompileErrorList shows the compile errors and
+// screen::NoMessage does nothing; screen::CompileErrorList shows the compile errors and
 // leaves them open.
 void ErrorMessage(std::uint16_t code);
 // A message made at the time, shown as the codes' messages are.
-void ShowMessageText(const MessageText& message);
+void ShowMessageText(const screen::MessageText& message);
 // As a section with a run is left: finishes the run's table file
 // (engine::FinishTableFile). When that fails a message says so until a key is
 // pressed, and the key that left the section stays the last key.
@@ -29,7 +29,7 @@ void ShowErrorList(int& row, const TextBuffer& text, const lang::CompileError* l
 // The help lines of a message (the code's text, "  Tryk en taste." and the
 // empty lines around them); the number of lines to show.
 int PrepareMessageLines(std::uint16_t code);
-int PrepareMessageLines(const MessageText& message);
+int PrepareMessageLines(const screen::MessageText& message);
 
 // One written row of an error list: the text and its column.
 struct ErrorRow {

@@ -126,7 +126,7 @@ bool FitDialog() {
   ShowKeyLines();
   if (answer.empty() || platform::UpCaseDanish(static_cast<std::uint8_t>(answer[0])) != 'J') return false;
   if (TransferValues(fit)) return true;
-  ErrorMessage(TextTooLong);
+  ErrorMessage(screen::TextTooLong);
   return false;
 }
 

@@ -3,17 +3,15 @@
 #include <string>
 
 #include "engine/step_driver.h"
-#include "lang/names.h"
-#include "graphics/bgi/graphics.h"
 #include "platform/danish_case.h"
 #include "platform/heap.h"
-#include "platform/real6.h"
-#include "screen/axes.h"
 #include "screen/keyboard.h"
 #include "screen/pace.h"
 #include "screen/screen_state.h"
 #include "screen/windows.h"
+#include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
+#include "views/graph_drawing.h"
 #include "workbench/adjust_panel.h"
 #include "workbench/data_overlay.h"
 #include "workbench/error_display.h"
@@ -22,7 +20,6 @@
 #include "workbench/kept_runs.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
-#include "workbench/readable_graph.h"
 #include "workbench/run_legend.h"
 #include "workbench/run_pace.h"
 #include "workbench/session.h"
@@ -32,49 +29,20 @@
 
 namespace vimra::workbench {
 
-namespace bgi = platform::bgi;
-using platform::Real6;
-
 namespace {
 
-constexpr int LegendRow = 10;
-// The pattern line under a legend name, below its row.
-constexpr int PatternDrop = 3;
 constexpr int DemonstrationSteps = 150;
 constexpr int StatusRow = 5;
 
-void UseTextStyle() {
-  screen::SetForeground(settings::TextColour());
-  bgi::SetLineStyle(bgi::SolidLn, 0, bgi::NormWidth);
-}
-
-void UsePattern(int curve) {
-  bgi::SetLineStyle(bgi::UserBitLn, CurvePatterns[static_cast<std::size_t>(curve - 1)], bgi::NormWidth);
-}
-
-// A curve's range from ViewSettings into its slot, made current. The copy
-// in use goes back to its own slot first, so that no curve loses the point
-// its next segment starts from.
-void LoadCurveRange(int curve) {
-  const std::size_t i = static_cast<std::size_t>(curve - 1);
-  screen::SelectGraphRange(screen::Screen().currentRangeNo);
-  screen::SetGraphRange(curve, Session().viewSettings.xMin, Session().viewSettings.xMax, Session().viewSettings.yMin[i],
-                        Session().viewSettings.yMax[i]);
-  screen::SelectGraphRange(-curve);
-}
-
-// Unscaled axes are the lines x = 0 and y = 0 of the current curve's range.
-void DrawZeroLines() {
-  screen::SelectGraphRange(Session().sections.CurrentCurve);
-  const int x = screen::WorldToPixelX(Real6());
-  const int y = screen::WorldToPixelY(Real6());
-  screen::DrawLine(x, 0, x, screen::WindowHeight());
-  screen::DrawLine(0, y, screen::WindowWidth(), y);
-}
-
-void WriteText(int x, int y, std::string_view text) {
-  // Even an empty text clears a column of the box around it.
-  if (!text.empty()) screen::WriteTextAt(x, y, text);
+views::Graph TheGraph() {
+  const SectionsRecord& sections = Session().sections;
+  return {TheRun(),
+          Session().viewSettings,
+          {sections.ScaledAxes, sections.PlotPoints, sections.CurrentCurve, sections.WindowMode},
+          Session().graph.drawing,
+          Session().model.ModelStatus,
+          {StartDataTally, TallyDataStep, ForgetKeptRuns, KeepDrawnStep},
+          TextView(Session().model.ValuesText)};
 }
 
 void WriteStatus(int column, std::string_view text, bool inverse) {
@@ -145,7 +113,7 @@ void KeepPicture() {
   if (Session().sections.WindowMode == 2) {
     const int other = 3 - current;
     const screen::WindowRecord whole = screen::Screen().currentWindow;
-    SplitLayout();
+    settings::SplitLayout();
     screen::SelectWindow(current, false);
     bool half = false;
     screen::SaveWindowArea(current, half);
@@ -155,7 +123,7 @@ void KeepPicture() {
     screen::SelectWindow(other, false);
     screen::SaveWindowArea(other, otherHalf);
     // Back over the whole width, the window as the picture left it.
-    SingleLayout();
+    settings::SingleLayout();
     screen::SelectWindow(current, false);
     screen::Screen().currentWindow = whole;
     screen::SelectWindow(current, true);
@@ -192,7 +160,7 @@ void Act(std::uint8_t character, std::uint8_t scan) {
       break;
     case ScanF1:
       if (Session().viewSettings.xName.Empty()) {
-        ErrorMessage(NoAbscissa);
+        ErrorMessage(screen::NoAbscissa);
       } else {
         BeginKeptRun();
         StartDrawing();
@@ -234,7 +202,7 @@ void Act(std::uint8_t character, std::uint8_t scan) {
       Session().graph.canResume = false;
       break;
     case ScanF9:
-      if (Session().viewSettings.xName.Empty()) ErrorMessage(NoAbscissa);
+      if (Session().viewSettings.xName.Empty()) ErrorMessage(screen::NoAbscissa);
       else AdjustPanel();
       break;
     case ScanCtrlF9:
@@ -304,80 +272,32 @@ void DrawDemonstration() {
     }
     HidePace();
   }
-  UseTextStyle();
+  views::UseTextStyle();
 }
 
 }  // namespace
 
-Legend LayOutLegend(std::uint8_t currentCurve, const std::array<std::string_view, 3>& names) {
-  Legend legend;
-  for (int k = 0; k < 3; ++k) {
-    const int curve = (currentCurve - 1 + k) % 3 + 1;
-    const std::string_view name = names[static_cast<std::size_t>(curve - 1)];
-    if (name.empty()) continue;
-    if (k > 0) legend.pieces[static_cast<std::size_t>(legend.count++)] = {0, legend.length++, "/"};
-    legend.pieces[static_cast<std::size_t>(legend.count++)] = {curve, legend.length, name};
-    legend.length += static_cast<int>(name.size());
-  }
-  return legend;
+bool RunStopped() { return views::RunStopped(TheRun()); }
+
+void StartRun() { views::StartRun(TheGraph()); }
+
+void StartDrawing() {
+  if (views::StartDrawing(TheGraph())) Session().graph.canResume = true;
 }
+
+void DrawStep() { views::DrawStep(TheGraph()); }
+
+void ClearGraph() { views::ClearGraph(TheGraph()); }
+
+void RedrawAxes(bool full) {
+  views::RedrawAxes(TheGraph(), full);
+  if (full) Session().graph.canResume = false;
+}
+
+void ShowAxisLabels() { views::ShowAxisLabels(TheGraph()); }
 
 std::uint8_t NextCurve(std::uint8_t curve, bool forward) {
   return static_cast<std::uint8_t>(forward ? curve % 3 + 1 : (curve + 1) % 3 + 1);
-}
-
-bool RunStopped() { return TheRun().current.RunState() == engine::Stopped; }
-
-void StartRun() {
-  Session().graph.xNumber = engine::FindVariable(TheRun(), Session().viewSettings.xName.View());
-  for (std::size_t i = 0; i < Session().graph.yNumbers.size(); ++i)
-    Session().graph.yNumbers[i] = engine::FindVariable(TheRun(), Session().viewSettings.yNames[i].View());
-  engine::Step(TheRun(), true, Session().model.ModelStatus);
-}
-
-void StartDrawing() {
-  StartRun();
-  StartDataTally();
-  TallyDataStep();
-  const engine::StepState& state = TheRun().current;
-  if (state.flags & engine::ClearScreenRequest) ClearGraph();
-  if (!RunStopped()) engine::Step(TheRun(), false, Session().model.ModelStatus);
-  TallyDataStep();
-  if (RunStopped()) return;
-  if (state.flags & engine::ClearScreenRequest) ClearGraph();
-  for (int curve = 1; curve <= 3; ++curve) {
-    const std::uint8_t y = Session().graph.yNumbers[static_cast<std::size_t>(curve - 1)];
-    if (!state.present[y]) continue;
-    screen::SetForeground(settings::GraphColour(curve));
-    LoadCurveRange(curve);
-    screen::PlotPoint(state.values[Session().graph.xNumber], state.values[y]);
-  }
-  KeepDrawnStep(state, true);
-  UseTextStyle();
-  Session().graph.canResume = true;
-}
-
-void DrawStep() {
-  engine::Step(TheRun(), false, Session().model.ModelStatus);
-  TallyDataStep();
-  const engine::StepState& state = TheRun().current;
-  if (state.flags & engine::ClearScreenRequest) ClearGraph();
-  const std::uint8_t runState = state.RunState();
-  if (runState == engine::Stopped) return;
-  // A point alone, or a segment from the last one (which, drawn from a point
-  // to itself, would be that point again).
-  const bool pointOnly = Session().sections.PlotPoints || runState == engine::CurveBreak;
-  KeepDrawnStep(state, pointOnly);
-  const Real6 x = state.values[Session().graph.xNumber];
-  for (int curve = 1; curve <= 3; ++curve) {
-    const std::uint8_t y = Session().graph.yNumbers[static_cast<std::size_t>(curve - 1)];
-    if (!state.present[y]) continue;
-    screen::SetForeground(settings::GraphColour(curve));
-    if (settings::Settings().graphPatterns) UsePattern(curve);
-    screen::SelectGraphRange(curve);
-    if (pointOnly) screen::PlotPoint(x, state.values[y]);
-    else screen::PlotLineTo(x, state.values[y]);
-  }
 }
 
 void DrawingLoop(std::int32_t shown) {
@@ -386,7 +306,7 @@ void DrawingLoop(std::int32_t shown) {
   for (;;) {
     while (!screen::KeyWaiting() && !RunStopped())
       if (screen::AwaitStep()) DrawStep();
-    UseTextStyle();
+    views::UseTextStyle();
     // A run that has just stopped may still take an event and go on.
     const bool keyRead = screen::KeyWaiting();
     if (keyRead) ReadCommandKey();
@@ -406,81 +326,6 @@ void DrawingLoop(std::int32_t shown) {
   }
   Session().key.LastChar = KeySpace;
   Session().key.KeyPending = false;
-}
-
-void ClearGraph() {
-  // The step that asked for it may have left a curve's colour and pattern.
-  UseTextStyle();
-  ForgetKeptRuns();
-  screen::ClearWindow(0);
-  if (!Session().sections.ScaledAxes) DrawZeroLines();
-  ShowAxisLabels();
-}
-
-void RedrawAxes(bool full) {
-  UseTextStyle();
-  if (!full && !Session().sections.ScaledAxes) {
-    const int x = screen::WorldToPixelX(Real6());
-    screen::EraseLine(x, 0, x, screen::WindowHeight());
-  }
-  LoadCurveRange(Session().sections.CurrentCurve);
-  if (Session().sections.ScaledAxes && settings::Settings().readableGraphs) {
-    DrawReadableGraphAxes(full);
-  } else if (Session().sections.ScaledAxes) {
-    screen::DrawAxes(3 * Session().sections.WindowMode, 4, false, full);
-  } else {
-    if (full) screen::FrameWindow();
-    DrawZeroLines();
-  }
-  if (full) {
-    ForgetKeptRuns();
-    // Framing draws the title bar plain; this is the window the user works in.
-    screen::DrawTitleBar(true);
-    Session().graph.canResume = false;
-  }
-  ShowAxisLabels();
-}
-
-void ShowAxisLabels() {
-  UseTextStyle();
-  const int cell = screen::Screen().cellWidth;
-  int labelRow = screen::WindowHeight() - 2;
-  int legendX = 4;
-  if (!Session().sections.ScaledAxes) {
-    screen::SelectGraphRange(Session().sections.CurrentCurve);
-    labelRow = screen::WorldToPixelY(Real6()) - 2;
-    legendX = screen::WorldToPixelX(Real6()) + 2;
-  }
-  // The x name ends one cell before the right edge.
-  const int labelEnd = screen::WindowWidth() - cell;
-  WriteText(labelEnd - Session().graph.lastXLabelLength * cell, labelRow,
-            screen::Blanks(Session().graph.lastXLabelLength));
-  WriteText(legendX, LegendRow, screen::Blanks(Session().graph.lastLegendLength));
-  if (Session().graph.lastLegendLength > 0)
-    screen::EraseLine(legendX, LegendRow + PatternDrop, legendX + Session().graph.lastLegendLength * cell - 1,
-                      LegendRow + PatternDrop);
-
-  const std::string xName = AxisTitle(Session().viewSettings.xName.View());
-  WriteText(labelEnd - static_cast<int>(xName.size()) * cell, labelRow, xName);
-  Session().graph.lastXLabelLength = static_cast<int>(xName.size());
-
-  const std::array<std::string, 3> titles{AxisTitle(Session().viewSettings.yNames[0].View()),
-                                          AxisTitle(Session().viewSettings.yNames[1].View()),
-                                          AxisTitle(Session().viewSettings.yNames[2].View())};
-  const Legend legend = LayOutLegend(Session().sections.CurrentCurve, {titles[0], titles[1], titles[2]});
-  for (int p = 0; p < legend.count; ++p) {
-    const LegendPiece& piece = legend.pieces[static_cast<std::size_t>(p)];
-    const int x = legendX + piece.column * cell;
-    screen::SetForeground(piece.curve == 0 ? settings::TextColour() : settings::GraphColour(piece.curve));
-    WriteText(x, LegendRow, piece.text);
-    if (piece.curve != 0 && settings::Settings().graphPatterns) {
-      UsePattern(piece.curve);
-      const int end = x + static_cast<int>(piece.text.size()) * cell - 1;
-      screen::DrawLine(x, LegendRow + PatternDrop, end, LegendRow + PatternDrop);
-    }
-  }
-  Session().graph.lastLegendLength = legend.length;
-  UseTextStyle();
 }
 
 void GraphStatusLine(GraphStatus mode) {

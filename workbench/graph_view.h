@@ -1,34 +1,26 @@
 // The GRAF section: the model run and drawn as up to three curves against
 // the x variable, step by step, while the user watches.
 //
-// Drawing a run needs no keys: in a window that is defined and selected,
-// with the model compiled and ViewSettings, ScaledAxes and PlotPoints as
-// wanted, RedrawAxes(true), StartDrawing() and DrawStep() n times (or until
-// the run stops) give the picture F1 gives, as fast as the machine goes.
-// The section adds the pace a person can follow, the key loop, the key
-// strip and the picture kept across visits.
+// The drawing itself is views/graph_drawing's, on the session's run, view
+// settings and graph record; the routines below hand it those. The section
+// adds the pace a person can follow, the key loop, the key strip, the
+// picture kept across visits, and what each run leaves beside its picture
+// (the kept runs, the deviation from measured data).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "views/graph_drawing.h"
+
 namespace vimra::workbench {
 
 struct GraphRecord {
-  // The variable numbers of the x variable and the three curves, found by
-  // name when a run starts; 0 for a name the model does not have.
-  std::uint8_t xNumber = 0;
-  std::array<std::uint8_t, 3> yNumbers{};
+  views::GraphDrawing drawing;
   // A drawing stopped with SPACE that can go on (one visit of the section).
   bool canResume = false;
-  // What the last label drawing wrote, so that it can be erased.
-  int lastXLabelLength = 0;
-  int lastLegendLength = 0;
 };
-
-// The line pattern of each curve while the setting GraphPatterns is on.
-inline constexpr std::array<std::uint16_t, 3> CurvePatterns{0xFFFF, 0xE73E, 0xAAAA};
 
 void GraphView(bool drawOnly);
 
@@ -73,21 +65,6 @@ enum class GraphStatus : int {
   Stopped = 5,      // key lines and "the calculations have stopped"
 };
 void GraphStatusLine(GraphStatus mode);
-
-// The legend, piece by piece: the names of the curves that have one, the
-// current curve first and the others in cyclic order, with a slash before
-// each but the current curve's.
-struct LegendPiece {
-  int curve = 0;  // 1..3; 0 for a slash
-  int column = 0;  // cells from the legend's start
-  std::string_view text;
-};
-struct Legend {
-  std::array<LegendPiece, 5> pieces{};
-  int count = 0;
-  int length = 0;  // in characters
-};
-Legend LayOutLegend(std::uint8_t currentCurve, const std::array<std::string_view, 3>& names);
 
 // Ctrl-Right goes 1 -> 2 -> 3 -> 1, Ctrl-Left the other way.
 std::uint8_t NextCurve(std::uint8_t curve, bool forward);

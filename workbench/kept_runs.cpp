@@ -12,7 +12,7 @@
 #include "workbench/run_legend.h"
 #include "workbench/session.h"
 #include "workbench/status_view.h"
-#include "workbench/view_settings.h"
+#include "views/view_settings.h"
 
 namespace vimra::workbench {
 
@@ -51,7 +51,7 @@ void DrawRun(const KeptRun& run, int index) {
     if (Session().viewSettings.yNames[i].Empty()) continue;
     const int colour = settings::GraphColour(curve);
     screen::SetForeground(run.ghost && !dotted ? DimColour(colour) : colour);
-    std::uint16_t pattern = settings::Settings().graphPatterns ? CurvePatterns[i] : 0xFFFF;
+    std::uint16_t pattern = settings::Settings().graphPatterns ? views::CurvePatterns[i] : 0xFFFF;
     if (Session().keptRuns.legendShown) pattern = RunDash(index);
     if (dotted) pattern = GhostPattern;
     bgi::SetLineStyle(bgi::UserBitLn, pattern, bgi::NormWidth);
@@ -108,7 +108,7 @@ void KeepStep(KeptRun& run, const engine::StepState& state, std::uint8_t x, cons
 
 void KeepDrawnStep(const engine::StepState& state, bool startsPiece) {
   if (!Session().keptRuns.recording || Session().keptRuns.runs.empty()) return;
-  KeepStep(Session().keptRuns.runs.back(), state, Session().graph.xNumber, Session().graph.yNumbers, startsPiece);
+  KeepStep(Session().keptRuns.runs.back(), state, Session().graph.drawing.xNumber, Session().graph.drawing.yNumbers, startsPiece);
 }
 
 void ForgetKeptRuns() {

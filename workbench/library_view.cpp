@@ -5,6 +5,7 @@
 #include <vector>
 #include <optional>
 
+#include "platform/codepage.h"
 #include "platform/dos.h"
 #include "platform/safe_files.h"
 #include "platform/danish_case.h"
@@ -12,18 +13,23 @@
 #include "screen/low_level.h"
 #include "screen/screen_state.h"
 #include "screen/windows.h"
+#include "settings/settings_file.h"
 #include "workbench/adjusted_constants.h"
 #include "workbench/data_overlay.h"
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
-#include "workbench/model_files.h"
+#include "lang/model_files.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/session.h"
-#include "workbench/view_settings.h"
+#include "views/view_settings.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
+
+std::string ModelFileBytes(std::string_view text) {
+  return settings::Settings().textFilesInUtf8 ? platform::Cp865ToUtf8(text) : std::string(text);
+}
 
 namespace {
 
@@ -50,11 +56,11 @@ std::string_view FileText(const TextBuffer& text) {
   return view;
 }
 
-bool GaveCharacters(TextLoad load) { return load == TextLoad::Loaded || load == TextLoad::Cut; }
+bool GaveCharacters(lang::TextLoad load) { return load == lang::TextLoad::Loaded || load == lang::TextLoad::Cut; }
 
 // Only an animation this model had goes when it is emptied: a NAME.ani
 // beside a model that never had one (written for vimra-run, say) stays.
-void RemoveEmptiedAnimation(const ModelFileNamesRecord& files) {
+void RemoveEmptiedAnimation(const lang::ModelFileNamesRecord& files) {
   ModelRecord& model = Session().model;
   if (!model.AnimationText.empty()) {
     model.AnimationOnDisk = true;
@@ -68,7 +74,7 @@ void RemoveEmptiedAnimation(const ModelFileNamesRecord& files) {
 // renames included: a full disk, a name in the way or a power cut costs the
 // new files, never the old model, and never leaves a mixed one. Measured
 // data goes in the same set.
-platform::FileSetResult WriteModelFiles(const ModelFileNamesRecord& files) {
+platform::FileSetResult WriteModelFiles(const lang::ModelFileNamesRecord& files) {
   std::vector<platform::NewFile> set = ModelFileSet(files);
   AddAdjustedConstantsFile(files, set);
   if (HasData()) set.push_back({DataFileName(files.model), DataFileBytes()});
@@ -80,7 +86,7 @@ platform::FileSetResult WriteModelFiles(const ModelFileNamesRecord& files) {
   return result;
 }
 
-int MissingFiles(const ModelFileNamesRecord& files) {
+int MissingFiles(const lang::ModelFileNamesRecord& files) {
   int missing = 0;
   for (const std::string* name : {&files.model, &files.values, &files.parameters})
     missing += platform::FileExists(*name) ? 0 : 1;
@@ -95,11 +101,11 @@ void SaveAskedName(bool askFirst) {
   else AskLine(answer, 1, 2, length, "Under hvilket navn skal modellen gemmes ?", false, true);
   if (Session().input.lastChar == KeyEsc || answer.empty()) return;
   if (!IsLegalModelName(answer)) {
-    ErrorMessage(IllegalName);
+    ErrorMessage(screen::IllegalName);
     return;
   }
   Session().model.ModelName = answer;
-  const ModelFileNamesRecord files = ExistingModelFiles(answer);
+  const lang::ModelFileNamesRecord files = lang::ExistingModelFiles(answer);
   // The model's own name, not retyped, is overwritten without a question.
   if (MissingFiles(files) < 3 && Session().input.changed) {
     screen::Bell();
@@ -111,8 +117,8 @@ void SaveAskedName(bool askFirst) {
   // unsaved, so that a close keeps it and a new save replaces the set.
   switch (WriteModelFiles(files)) {
     case platform::FileSetResult::Replaced: Session().model.Unsaved = false; break;
-    case platform::FileSetResult::Pending: ErrorMessage(WriteDeferred); break;
-    case platform::FileSetResult::Failed: ErrorMessage(WriteFailed); break;
+    case platform::FileSetResult::Pending: ErrorMessage(screen::WriteDeferred); break;
+    case platform::FileSetResult::Failed: ErrorMessage(screen::WriteFailed); break;
   }
 }
 
@@ -122,23 +128,23 @@ void LoadNamed(bool quiet, const std::string& name) {
     return;
   }
   if (!quiet && !IsLegalModelName(name)) {
-    ErrorMessage(IllegalName);
+    ErrorMessage(screen::IllegalName);
     return;
   }
-  const ModelFileNamesRecord files = ExistingModelFiles(name);
+  const lang::ModelFileNamesRecord files = lang::ExistingModelFiles(name);
   std::string model, values, animation;
-  const TextLoad modelLoad = LoadModelText(files.model, model);
-  const TextLoad valuesLoad = LoadModelText(files.values, values);
-  const TextLoad animationLoad = LoadModelText(files.animation, animation);
-  Session().model.ModelStatus = NoMessage;
+  const lang::TextLoad modelLoad = lang::LoadModelText(files.model, model);
+  const lang::TextLoad valuesLoad = lang::LoadModelText(files.values, values);
+  const lang::TextLoad animationLoad = lang::LoadModelText(files.animation, animation);
+  Session().model.ModelStatus = screen::NoMessage;
   // A file too large to be a text is refused, and the model in memory stays.
-  if (modelLoad == TextLoad::TooLarge || valuesLoad == TextLoad::TooLarge || animationLoad == TextLoad::TooLarge) {
-    ErrorMessage(FileTooLarge);
+  if (modelLoad == lang::TextLoad::TooLarge || valuesLoad == lang::TextLoad::TooLarge || animationLoad == lang::TextLoad::TooLarge) {
+    ErrorMessage(screen::FileTooLarge);
     Session().key.LastChar = RedrawCatalogue;
     return;
   }
   if (!GaveCharacters(modelLoad) && !GaveCharacters(valuesLoad)) {
-    ErrorMessage(ReadFailed);
+    ErrorMessage(screen::ReadFailed);
     Session().key.LastChar = RedrawCatalogue;
     return;
   }
@@ -149,10 +155,10 @@ void LoadNamed(bool quiet, const std::string& name) {
   if (!animation.empty() && animation.back() == 26) animation.pop_back();
   Session().model.AnimationText = GaveCharacters(animationLoad) ? animation : std::string();
   Session().model.AnimationOnDisk = !Session().model.AnimationText.empty();
-  if (modelLoad == TextLoad::Cut || valuesLoad == TextLoad::Cut || animationLoad == TextLoad::Cut)
-    ErrorMessage(TextTooLong);
+  if (modelLoad == lang::TextLoad::Cut || valuesLoad == lang::TextLoad::Cut || animationLoad == lang::TextLoad::Cut)
+    ErrorMessage(screen::TextTooLong);
   ResetViewSettings();
-  ReadViewSettings(files.parameters, Session().viewSettings);
+  views::ReadViewSettings(files.parameters, Session().viewSettings);
   ReadAdjustedConstants(files);
   Session().model.ModelName = name;
   Session().key.LastChar = ModelLoaded;
@@ -215,7 +221,7 @@ std::string CatalogueName(std::string_view fileName) {
   const std::string& own = Session().model.ModelName;
   if (own.empty() || !IsLegalModelName(own)) return std::string(fileName);
   const bool same =
-      platform::UpCaseDanish(ModelFileNames(own).model) == platform::UpCaseDanish(ModelFileNames(fileName).model);
+      platform::UpCaseDanish(lang::ModelFileNames(own).model) == platform::UpCaseDanish(lang::ModelFileNames(fileName).model);
   return same ? own : std::string(fileName);
 }
 
@@ -241,7 +247,7 @@ void ChangeLibrary() {
   const screen::LineEditResult key = screen::EditLine(field);
   Session().input.insertMode = field.insertMode;
   if (key.character == KeyEsc) return;
-  if (!platform::ChangeDirectory(field.text)) ErrorMessage(DirectoryMissing);
+  if (!platform::ChangeDirectory(field.text)) ErrorMessage(screen::DirectoryMissing);
   else platform::CompleteFileSets(".");
 }
 
@@ -263,8 +269,8 @@ bool DeletionConfirmed(const std::string& name) {
 
 }  // namespace
 
-std::vector<platform::NewFile> ModelFileSet(const ModelFileNamesRecord& files) {
-  const auto view = ViewSettingsToBytes(Session().viewSettings);
+std::vector<platform::NewFile> ModelFileSet(const lang::ModelFileNamesRecord& files) {
+  const auto view = views::ViewSettingsToBytes(Session().viewSettings);
   std::vector<platform::NewFile> set = {
       platform::NewFile{files.model, ModelFileBytes(FileText(Session().model.ModelText))},
       platform::NewFile{files.values, ModelFileBytes(FileText(Session().model.ValuesText))},
@@ -305,20 +311,20 @@ void LoadModel(bool quiet, std::string name) {
 }
 
 void DeleteModel(std::string_view name) {
-  const ModelFileNamesRecord files = ExistingModelFiles(name);
+  const lang::ModelFileNamesRecord files = lang::ExistingModelFiles(name);
   bool failed = false;
   // A file the model does not have is as good as deleted.
   for (const std::string* file : {&files.model, &files.values, &files.parameters, &files.animation})
     if (!platform::DeleteFile(*file) && platform::NameExists(*file)) failed = true;
   const std::string choice = AdjustedConstantsFileName(files);
   if (platform::FileExists(choice) && !platform::DeleteFile(choice)) failed = true;
-  if (failed) ErrorMessage(DeleteFailed);
+  if (failed) ErrorMessage(screen::DeleteFailed);
 }
 
 void ShowModel(std::string_view name) {
   std::vector<std::string> lines;
-  if (!platform::ReadTextLines(ExistingModelFiles(name).model, lines)) {
-    ErrorMessage(ReadFailed);
+  if (!platform::ReadTextLines(lang::ExistingModelFiles(name).model, lines)) {
+    ErrorMessage(screen::ReadFailed);
     return;
   }
   if (Session().sections.WindowMode == 2 && Session().help.HelpShown) CloseHelp();
@@ -363,7 +369,7 @@ void BuildCatalogue(bool demonstration) {
                                                   : std::array<std::string_view, 2>{"MOD", "VRD"}) {
     // The pattern is spelled as the model names it looks for are.
     for (const std::string& found :
-         platform::FindNames(AsciiFileName(Session().searchPattern) + "." + std::string(extension))) {
+         platform::FindNames(lang::AsciiFileName(Session().searchPattern) + "." + std::string(extension))) {
       const std::string_view name = std::string_view(found).substr(0, found.find('.'));
       if (!name.empty()) InsertCatalogueName(CatalogueName(name));
     }

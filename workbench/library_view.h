@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/safe_files.h"
-#include "workbench/model_files.h"
+#include "lang/model_files.h"
 
 namespace vimra::workbench {
 
@@ -46,10 +46,14 @@ void LoadModel(bool quiet, std::string name);
 void DeleteModel(std::string_view name);
 void ShowModel(std::string_view name);
 
+// A model text (cp865, no end mark) as its file holds it: as it is, or in
+// UTF-8 when the settings say so.
+std::string ModelFileBytes(std::string_view text);
+
 // The model being edited as the files of a save: the texts without their
 // end marks, the chosen variables and ranges, and the animation text when
 // the model has one.
-std::vector<platform::NewFile> ModelFileSet(const ModelFileNamesRecord& files);
+std::vector<platform::NewFile> ModelFileSet(const lang::ModelFileNamesRecord& files);
 
 // Not empty, and nothing but - . 0-9 A-Z Æ Ø Å in either case.
 bool IsLegalModelName(std::string_view name);

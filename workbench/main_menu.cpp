@@ -116,14 +116,14 @@ void StartWorkbench(bool showTitle) {
   if (showTitle) ShowTitleScreen();
 
   settings::ComputeLayoutMargins();
-  SplitLayout();
+  settings::SplitLayout();
   screen::ReserveWindowArea(1);
   screen::ReserveWindowArea(2);
   const bool memoryOk = platform::HeapOk(TheRun().model.arena);
   for (int n = 1; n <= screen::WindowCount; ++n)
     screen::SetWindowColours(n, settings::TextColour(), settings::BackgroundColour());
   screen::SelectWindow(5, false);
-  if (!memoryOk) ErrorMessage(MemoryShort);
+  if (!memoryOk) ErrorMessage(screen::MemoryShort);
   ShowRecoveryNotice();
 }
 

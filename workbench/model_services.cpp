@@ -9,7 +9,8 @@
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
-#include "workbench/messages.h"
+#include "views/graph_drawing.h"
+#include "screen/messages.h"
 #include "workbench/model_state.h"
 #include "workbench/session.h"
 #include "workbench/workbench_state.h"
@@ -17,7 +18,7 @@
 namespace vimra::workbench {
 
 const std::array<std::string_view, SectionCount> SectionNames = {
-    "VALG", "MODEL", "V\x92RDIER", "GRAF", "TABEL", "STATUS", "DISK"};
+    "VALG", "MODEL", "V\x92RDIER", views::GraphTitle, "TABEL", "STATUS", "DISK"};
 
 namespace {
 
@@ -55,27 +56,10 @@ const KeyLine KeyLines[SectionCount][2] = {
      {24, 28, "F9 : Hent model.  Ctrl-F1 : Vis en model.         F10 : Vis katalog."}},
 };
 
-int WorkAreaBottom() {
-  return screen::ScreenMaxY() - 5 * screen::Screen().cellHeight - settings::Settings().layoutBottomMargin1 -
-         settings::Settings().layoutBottomMargin2;
-}
-
 }  // namespace
 
-void SplitLayout() {
-  const int maxX = screen::ScreenMaxX();
-  screen::DefineWindow(1, 0, maxX / 2, settings::Settings().layoutTopMargin, WorkAreaBottom());
-  screen::DefineWindow(2, maxX / 2 + 1, maxX, settings::Settings().layoutTopMargin, WorkAreaBottom());
-}
-
-void SingleLayout() {
-  const int maxX = screen::ScreenMaxX();
-  screen::DefineWindow(1, 0, maxX, settings::Settings().layoutTopMargin, WorkAreaBottom());
-  screen::DefineWindow(2, 0, maxX, settings::Settings().layoutTopMargin, WorkAreaBottom());
-}
-
 void ResetViewSettings() {
-  ResetViewSettings(Session().viewSettings);
+  views::ResetViewSettings(Session().viewSettings);
   Session().sections.CurrentCurve = 1;
 }
 
@@ -125,7 +109,7 @@ void AskLine(std::string& answer, int column, int row, int maxLength, std::strin
 }
 
 void CompileModel() {
-  Session().model.ModelStatus = HasModel() ? NoMessage : NoModel;
+  Session().model.ModelStatus = HasModel() ? screen::NoMessage : screen::NoModel;
   engine::ModelRun& run = TheRun();
   run.model.options = settings::ModelOptions();
   // A method the adjust panel chose holds for the compiled text it was chosen for.
@@ -135,13 +119,13 @@ void CompileModel() {
   Session().model.ValuesErrors = result.lists.values;
   Session().model.ModelErrors = result.lists.model;
   if (result.usable) Session().model.Compiled = true;
-  else Session().model.ModelStatus = result.memoryShort ? MemoryShort : CompileErrorList;
+  else Session().model.ModelStatus = result.memoryShort ? screen::MemoryShort : screen::CompileErrorList;
 }
 
 bool WriteConstantsIntoValues(const std::vector<analysis::NewConstant>& constants) {
   const std::string text =
       analysis::RewriteConstants(PlainText(Session().model.ValuesText), constants) + "\x1a";
-  if (text.size() > TextBufferSize) return false;
+  if (text.size() > lang::TextBufferSize) return false;
   SetText(Session().model.ValuesText, text);
   return true;
 }

@@ -41,11 +41,6 @@ struct SectionsRecord {
   std::uint8_t CurrentCurve = 1;  // 1..3
 };
 
-// The two work windows side by side, or both over the whole width, above
-// the key strip.
-void SplitLayout();
-void SingleLayout();
-
 // Empty names, minima 0, maxima 10, and curve 1 current.
 void ResetViewSettings();
 

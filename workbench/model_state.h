@@ -11,14 +11,14 @@
 
 #include "engine/model_run.h"
 #include "lang/lexer.h"
-#include "workbench/messages.h"
-#include "workbench/model_files.h"
-#include "workbench/view_settings.h"
+#include "screen/messages.h"
+#include "lang/model_files.h"
+#include "views/view_settings.h"
 
 namespace vimra::workbench {
 
 // A model text in its 2000-byte buffer; position p (from 1) is element p - 1.
-using TextBuffer = std::array<std::uint8_t, TextBufferSize>;
+using TextBuffer = std::array<std::uint8_t, lang::TextBufferSize>;
 inline constexpr std::array<std::uint8_t, 3> EmptyText{13, 10, 26};
 
 constexpr TextBuffer EmptyTextBuffer() {
@@ -41,14 +41,14 @@ struct ModelRecord {
   std::string SavedAnimationText;
   // What F7 brings back of the model it deleted: the view, and the first
   // bytes of each text, which the empty text overwrote.
-  ViewSettingsRecord ViewSettingsBackup = DefaultViewSettings();
+  views::ViewSettingsRecord ViewSettingsBackup = views::DefaultViewSettings();
   std::array<std::uint8_t, 3> SavedModelHead = EmptyText;
   std::array<std::uint8_t, 3> SavedValuesHead = EmptyText;
   std::string ModelName;  // empty when none
   bool Unsaved = false;
   bool Compiled = false;
   bool ShowErrorsOnEntry = false;
-  std::uint16_t ModelStatus = NoModel;  // a MessageCode 0..3, or the run-time code of a run that stopped
+  std::uint16_t ModelStatus = screen::NoModel;  // a screen::MessageCode 0..3, or the run-time code of a run that stopped
   // The error lists of the last compilation (they live in the run's arena
   // until the next one).
   lang::CompileError* ValuesErrors = nullptr;
@@ -65,7 +65,7 @@ engine::ModelRun& TheRun();
 std::string_view TextView(const TextBuffer& text);
 // A text as its file has it: the buffer up to, not including, the end mark.
 std::string PlainText(const TextBuffer& text);
-// Puts a text in buffer form (as LoadModelText gives it) into a buffer.
+// Puts a text in buffer form (as lang::LoadModelText gives it) into a buffer.
 void SetText(TextBuffer& buffer, std::string_view text);
 // True when the buffer begins with the empty text.
 bool IsEmptyText(const TextBuffer& text);

@@ -11,6 +11,7 @@
 #include "screen/low_level.h"
 #include "screen/screen_state.h"
 #include "screen/windows.h"
+#include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
 #include "workbench/graph_view.h"
 #include "workbench/help_window.h"
@@ -80,13 +81,13 @@ void ToggleWindowMode() {
   const int current = screen::CurrentWindowNumber();
   const int other = 3 - current;
   if (Session().sections.WindowMode == 1) {
-    SingleLayout();
+    settings::SingleLayout();
     screen::SelectWindow(other, false);
     screen::SelectWindow(current, false);
     screen::FrameWindow();
     Session().sections.WindowMode = 2;
   } else {
-    SplitLayout();
+    settings::SplitLayout();
     Session().sections.WindowMode = 1;
     screen::SelectWindow(other, false);
     screen::FrameWindow();
@@ -144,7 +145,7 @@ bool LeaveWanted() {
 void EnterModelSystem(SystemPurpose purpose) {
   if (purpose == SystemPurpose::Building) platform::ChangeDirectory(settings::Settings().modelLibrary);
   ResetModelSystemState();
-  SplitLayout();
+  settings::SplitLayout();
   screen::DefineWindow(3, 0, screen::ScreenMaxX(), screen::ScreenMaxY() - 5 * screen::Screen().cellHeight + 1,
                        screen::ScreenMaxY());
   for (int n = 1; n <= 3; ++n)
@@ -170,7 +171,7 @@ void ResetModelSystemState() {
   session.sections = {};
   session.help = {};
   session.key = {};
-  session.graph.lastXLabelLength = session.graph.lastLegendLength = 0;
+  session.graph.drawing.lastXLabelLength = session.graph.drawing.lastLegendLength = 0;
   session.keptRuns = {};
 }
 

@@ -20,11 +20,11 @@
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
 #include "workbench/library_view.h"
-#include "workbench/model_files.h"
+#include "lang/model_files.h"
 #include "workbench/model_state.h"
 #include "workbench/session.h"
 #include "workbench/text_editor.h"
-#include "workbench/view_settings.h"
+#include "views/view_settings.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
@@ -46,7 +46,7 @@ std::string RecoveryName(int n) {
   return name.substr(0, name.size() - number.size()) + number;
 }
 
-bool AnyFileOf(const ModelFileNamesRecord& files) {
+bool AnyFileOf(const lang::ModelFileNamesRecord& files) {
   return platform::NameExists(files.model) || platform::NameExists(files.values) ||
          platform::NameExists(files.parameters) || platform::NameExists(files.animation);
 }
@@ -114,7 +114,7 @@ std::string KeepUnsaved() {
     if (!platform::MakeDirectory(directory)) continue;
     for (int n = 1; n <= RecoveryNames; ++n) {
       const std::string name = RecoveryName(n);
-      const ModelFileNamesRecord files = ModelFileNames(directory + name);
+      const lang::ModelFileNamesRecord files = lang::ModelFileNames(directory + name);
       if (AnyFileOf(files)) continue;
       if (!platform::ReplaceFileSet(ModelFileSet(files))) break;
       WriteNotice(directory + name);
@@ -129,7 +129,7 @@ std::string KeepUnsaved() {
 
 // Removes a kept model's files and its line in the notice.
 void TakeBack(const std::string& kept) {
-  const ModelFileNamesRecord files = ModelFileNames(kept);
+  const lang::ModelFileNamesRecord files = lang::ModelFileNames(kept);
   for (const std::string& file : {files.model, files.values, files.parameters}) platform::DeleteFile(file);
   for (const std::string& notice : NoticeFiles()) {
     std::vector<std::string> lines;

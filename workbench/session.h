@@ -16,7 +16,7 @@
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/table_view.h"
-#include "workbench/view_settings.h"
+#include "views/view_settings.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
@@ -28,7 +28,7 @@ struct SessionRecord {
   StartupRecord startup;
   LineInputRecord input;
   ModelRecord model;
-  ViewSettingsRecord viewSettings = DefaultViewSettings();
+  views::ViewSettingsRecord viewSettings = views::DefaultViewSettings();
   SectionsRecord sections;
   HelpRecord help;
   CatalogueRecord catalogue;

@@ -18,7 +18,7 @@
 #include "workbench/session.h"
 #include "workbench/variable_choice.h"
 #include "workbench/variable_table.h"
-#include "workbench/view_settings.h"
+#include "views/view_settings.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
@@ -58,10 +58,10 @@ std::string_view IntegrationShown() {
 
 std::string_view StatusMessage(std::uint16_t status) {
   switch (status) {
-    case NoMessage: return "Ingen status meddelelser.";
-    case NoModel: return "Ingen model i lageret.";
-    case CompileErrorList: return "";
-    case MemoryShort: return "For lidt lager.";
+    case screen::NoMessage: return "Ingen status meddelelser.";
+    case screen::NoModel: return "Ingen model i lageret.";
+    case screen::CompileErrorList: return "";
+    case screen::MemoryShort: return "For lidt lager.";
     default: return "Program-fejl, kontakt programm\x9bren.";
   }
 }
@@ -70,7 +70,7 @@ void StatusView(bool drawOnly) {
   // An open help window covers the page as the user left it.
   if (drawOnly || !Session().help.HelpShown) {
     if (!Session().model.Compiled) CompileModel();
-    if (Session().model.ModelStatus == CompileErrorList) ShowCompileErrors();
+    if (Session().model.ModelStatus == screen::CompileErrorList) ShowCompileErrors();
     else screen::WriteAt(2, 4, StatusMessage(Session().model.ModelStatus), true, false);
     ShowModelInfo();
     ShowVariableTable(0, false);

@@ -15,7 +15,7 @@ void ShowModelInfo();
 std::string_view IntegrationShown();
 
 // The line the status page shows for a ModelStatus; empty for
-// CompileErrorList, whose compile errors are shown instead.
+// screen::CompileErrorList, whose compile errors are shown instead.
 std::string_view StatusMessage(std::uint16_t status);
 
 }  // namespace vimra::workbench

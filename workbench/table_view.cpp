@@ -20,79 +20,30 @@
 #include "workbench/error_display.h"
 #include "workbench/graph_view.h"
 #include "workbench/help_window.h"
-#include "workbench/model_files.h"
+#include "lang/model_files.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/run_pace.h"
 #include "workbench/session.h"
 #include "workbench/variable_choice.h"
+#include "views/table_drawing.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
 
-TableLayout TableLayoutFor(int windowWidth, int windowMode, bool helpShown) {
-  TableLayout layout{windowWidth / 2, 2};
-  if (windowMode == 2) {
-    if (helpShown) layout.centre /= 2;
-    else layout.columns = 4;
-  }
-  return layout;
-}
-
-int ColumnCentre(const TableLayout& layout, int column, int cellWidth) {
-  return layout.centre + (2 * column - layout.columns + 1) * 8 * cellWidth;
-}
-
-std::vector<int> DividerColumns(const TableLayout& layout, int cellWidth) {
-  std::vector<int> columns;
-  for (int k = 1 - layout.columns / 2; k <= layout.columns / 2 - 1; ++k)
-    columns.push_back(layout.centre + 16 * cellWidth * k);
-  return columns;
-}
-
-int LastTableRow(int windowHeight, int cellHeight) {
-  return std::min(windowHeight / cellHeight - 2, EventMarkCount - 1);
-}
-
 namespace {
 
-constexpr int HeadRow = 7;
-constexpr int RuleRow = 14;
-constexpr int ValueWidth = 10;
 constexpr std::string_view NextPageHint = "Tryk MELLEMRUM for n\x91ste side.";
 
 TableRecord& Table() { return Session().table; }
 
-int LastRow() { return LastTableRow(screen::WindowHeight(), screen::Screen().cellHeight); }
-
-void UseTextColour() { screen::SetForeground(settings::TextColour()); }
+views::Table TableToDraw() {
+  return {TheRun(), Session().viewSettings, Session().graph.drawing, Table().layout, Session().sections.CurrentCurve};
+}
 
 // In the current text style, which the callers have made centred.
 void WriteMessage(std::string_view text) {
   screen::WriteTextAt(Table().layout.centre, screen::WindowHeight() - 6, text);
-}
-
-void DrawRules() {
-  UseTextColour();
-  const int half = 8 * screen::Screen().cellWidth * Table().layout.columns;
-  screen::DrawLine(Table().layout.centre - half, RuleRow, Table().layout.centre + half, RuleRow);
-  for (int x : DividerColumns(Table().layout, screen::Screen().cellWidth))
-    screen::DrawLine(x, 1, x, screen::WindowHeight() - 16);
-}
-
-void BlankRow(int row) {
-  const int y = RowPixel(row, screen::Screen().cellHeight);
-  for (int column = 0; column < Table().layout.columns; ++column) WriteCell(column, y, screen::Blanks(ValueWidth));
-}
-
-void WriteCurveValue(int column, int curve, int y) {
-  const std::uint8_t variable = Session().graph.yNumbers[static_cast<std::size_t>(curve - 1)];
-  screen::SetForeground(settings::GraphColour(curve));
-  // A table variable has no value in the steps beyond its elements.
-  WriteCell(column, y,
-            TheRun().current.present[variable] != 0
-                ? screen::FormatReal(TheRun().current.values[variable], ValueWidth, 3)
-                : screen::Blanks(ValueWidth));
 }
 
 void KeepShownRow() {
@@ -103,15 +54,7 @@ void KeepShownRow() {
 
 void WriteRow(int row) {
   KeepShownRow();
-  const int y = RowPixel(row, screen::Screen().cellHeight);
-  UseTextColour();
-  WriteCell(0, y, screen::FormatReal(TheRun().current.values[Session().graph.xNumber], ValueWidth, 3));
-  if (Table().layout.columns == 2) {
-    WriteCurveValue(1, Session().sections.CurrentCurve, y);
-  } else {
-    for (int curve = 1; curve <= 3; ++curve) WriteCurveValue(curve, curve, y);
-  }
-  UseTextColour();
+  views::DrawTableRow(TableToDraw(), row);
 }
 
 // A key typed while the page fills: H and a digit fire that event at this
@@ -151,11 +94,11 @@ void AwaitRow(int row) {
 void ForgetShownRows() {
   Table().shownRows = {};
   Table().shownRows.names.emplace_back(Session().viewSettings.xName.View());
-  Table().shownRows.variables.push_back(Session().graph.xNumber);
-  for (std::size_t curve = 0; curve < Session().graph.yNumbers.size(); ++curve) {
-    if (Session().graph.yNumbers[curve] == 0) continue;
+  Table().shownRows.variables.push_back(Session().graph.drawing.xNumber);
+  for (std::size_t curve = 0; curve < Session().graph.drawing.yNumbers.size(); ++curve) {
+    if (Session().graph.drawing.yNumbers[curve] == 0) continue;
     Table().shownRows.names.emplace_back(Session().viewSettings.yNames[curve].View());
-    Table().shownRows.variables.push_back(Session().graph.yNumbers[curve]);
+    Table().shownRows.variables.push_back(Session().graph.drawing.yNumbers[curve]);
   }
 }
 
@@ -195,7 +138,7 @@ void SaveShownRows() {
     screen::Bell();
     return;
   }
-  std::string base = ModelFileNames(Session().model.ModelName.empty() ? "TABEL" : Session().model.ModelName).model;
+  std::string base = lang::ModelFileNames(Session().model.ModelName.empty() ? "TABEL" : Session().model.ModelName).model;
   base.erase(base.rfind('.'));
   base.erase(0, base.find_last_of("/\\") + 1);
   std::string name;
@@ -205,7 +148,7 @@ void SaveShownRows() {
   }
   const platform::NewFile file{name, ShownRowsAsCsv()};
   if (name.empty() || !platform::ReplaceFileSet(std::span(&file, 1))) {
-    ErrorMessage(WriteFailed);
+    ErrorMessage(screen::WriteFailed);
     return;
   }
   WriteStripNote("Tabellen er gemt i " + name + ".");
@@ -239,24 +182,7 @@ void EndPagePace(const TablePage& page) {
 
 }  // namespace
 
-void ShowTableHeader() {
-  screen::SetTextSize(1, 1);
-  UseTextColour();
-  for (int column = 0; column < Table().layout.columns; ++column) WriteCell(column, HeadRow, screen::Blanks(15));
-  WriteCell(0, HeadRow, Session().viewSettings.xName.View());
-  if (Table().layout.columns == 2) {
-    screen::SetForeground(settings::GraphColour(Session().sections.CurrentCurve));
-    WriteCell(1, HeadRow,
-              Session().viewSettings.yNames[static_cast<std::size_t>(Session().sections.CurrentCurve - 1)].View());
-  } else {
-    for (int curve = 1; curve <= 3; ++curve) {
-      screen::SetForeground(settings::GraphColour(curve));
-      WriteCell(curve, HeadRow, Session().viewSettings.yNames[static_cast<std::size_t>(curve - 1)].View());
-    }
-  }
-  UseTextColour();
-  screen::ResetTextStyle();
-}
+void ShowTableHeader() { views::ShowTableHeader(TableToDraw()); }
 
 void ShowTablePage(const TablePage& page) {
   engine::SaveViewPosition(TheRun());
@@ -265,7 +191,7 @@ void ShowTablePage(const TablePage& page) {
   else Table().shownRows.pageStart = Table().shownRows.rows.size();
   Table().pageIsFirst = page.first;
   screen::SetTextSize(1, 1);
-  UseTextColour();
+  screen::SetForeground(settings::TextColour());
   if (!page.drawOnly && !page.redraw) WriteMessage("H : Aktiver h\x91ndelse.");
   // A redraw shows again what was watched already, at once. While the page
   // fills, the short pace stands where the hint for the next page stood.
@@ -273,10 +199,10 @@ void ShowTablePage(const TablePage& page) {
     if (!page.drawOnly) HidePaceHint();
     StartWatchedPace();
   }
-  const int last = LastRow();
-  for (int row = FirstTableRow; row <= last; ++row) {
-    if (!RowTakesStep(row, page.first)) {
-      BlankRow(row);
+  const int last = views::LastRow();
+  for (int row = views::FirstTableRow; row <= last; ++row) {
+    if (!views::RowTakesStep(row, page.first)) {
+      views::BlankRow(TableToDraw(), row);
       continue;
     }
     WriteRow(row);
@@ -303,19 +229,11 @@ void ShowTablePage(const TablePage& page) {
   screen::ResetTextStyle();
 }
 
-void ClearTableRows(int firstRow) {
-  screen::SetTextSize(1, 1);
-  for (int row = firstRow; row <= LastRow(); ++row) BlankRow(row);
-  screen::ResetTextStyle();
-}
-
-void WriteCell(int column, int y, std::string_view text) {
-  screen::WriteTextAt(ColumnCentre(Table().layout, column, screen::Screen().cellWidth), y, text);
-}
+void ClearTableRows(int firstRow) { views::ClearTableRows(TableToDraw(), firstRow); }
 
 void ShowEmptyTable() {
-  Table().layout = TableLayoutFor(screen::WindowWidth(), Session().sections.WindowMode, Session().help.HelpShown);
-  DrawRules();
+  Table().layout = views::TableLayoutFor(screen::WindowWidth(), Session().sections.WindowMode, Session().help.HelpShown);
+  views::DrawRules(TableToDraw());
   ShowTableHeader();
 }
 
@@ -323,7 +241,7 @@ void TableView(bool drawOnly) {
   if (drawOnly) {
     // The demonstration shows the table in the half it has, in two columns.
     Table().layout = {screen::WindowWidth() / 2, 2};
-    DrawRules();
+    views::DrawRules(TableToDraw());
     ShowTableHeader();
     if (!Session().model.Compiled) CompileModel();
     if (Session().model.Compiled) StartTable(true);
@@ -362,7 +280,7 @@ void TableView(bool drawOnly) {
       ShowPaceHint();
       ShowTableHeader();
     } else if (IsKey(character, scan, ScanF7)) {
-      ClearTableRows(FirstTableRow);
+      ClearTableRows(views::FirstTableRow);
     } else if (f8) {
       SaveShownRows();
       if (Session().table.pageShown) {

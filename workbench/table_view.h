@@ -1,5 +1,6 @@
 // The TABEL section: the model's steps as a table, a page at a time, with
-// events fired on any row and a page shown again for another curve.
+// events fired on any row and a page shown again for another curve. The
+// table's drawing is views/table_drawing's, on the session's records.
 #pragma once
 
 #include <array>
@@ -11,42 +12,17 @@
 #include <vector>
 
 #include "platform/real6.h"
+#include "views/table_drawing.h"
 
 namespace vimra::workbench {
-
-// --- the layout, as plain arithmetic ------------------------------------------
-
-// Where the table stands in a window: its centre (pixels) and 2 or 4 columns
-// (the x variable, then one curve or all three).
-struct TableLayout {
-  int centre = 0;
-  int columns = 2;
-};
-
-// Four columns only over the whole width with no help beside them; the help
-// window takes the right half, so the table moves into the left one.
-TableLayout TableLayoutFor(int windowWidth, int windowMode, bool helpShown);
-// The pixel column that column c (0 = x) is centred on; every column is 16
-// cells wide.
-int ColumnCentre(const TableLayout& layout, int column, int cellWidth);
-// The pixel columns of the lines between the columns, left to right.
-std::vector<int> DividerColumns(const TableLayout& layout, int cellWidth);
-
-inline constexpr int FirstTableRow = 3;
-// The last table row a window of that height holds (rows count from 0 in
-// cells), never beyond the event marks.
-int LastTableRow(int windowHeight, int cellHeight);
-// The pixel row a table row's text is centred on.
-inline int RowPixel(int row, int cellHeight) { return row * cellHeight - 4; }
-// Row 4 of the first page stays empty under the start state.
-inline bool RowTakesStep(int row, bool firstPage) { return !(firstPage && row == FirstTableRow + 1); }
 
 // --- the section ---------------------------------------------------------------
 
 // The event fired at each table row of the page on show, NoEvent for none;
 // a redraw of the page fires them again at the same rows.
 inline constexpr std::uint8_t NoEvent = 255;
-inline constexpr int EventMarkCount = 50;
+// One mark a row of the table.
+inline constexpr int EventMarkCount = views::TableRowLimit;
 
 // The rows the run has shown, the start row first, for F8 to save: the x
 // variable and each chosen curve, as they were when F1 started the run.
@@ -65,7 +41,7 @@ struct TableRecord {
   }();
   // A page shown and SPACE goes on with the next one (one visit).
   bool pageShown = false;
-  TableLayout layout;
+  views::TableLayout layout;
   // The page on show began its run, so that a redraw of it leaves the same
   // row empty and meets its events at the same steps.
   bool pageIsFirst = false;
@@ -93,7 +69,5 @@ void ShowTablePage(const TablePage& page);
 
 // Blanks every cell from that row to the last.
 void ClearTableRows(int firstRow);
-// Text centred in a column at a pixel row, in the current colour and text style.
-void WriteCell(int column, int y, std::string_view text);
 
 }  // namespace vimra::workbench

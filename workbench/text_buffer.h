@@ -13,7 +13,7 @@
 
 namespace vimra::workbench {
 
-inline constexpr int TextSize = static_cast<int>(TextBufferSize);
+inline constexpr int TextSize = static_cast<int>(lang::TextBufferSize);
 inline constexpr std::uint8_t CarriageReturn = 13;
 inline constexpr std::uint8_t LineFeed = 10;
 inline constexpr std::uint8_t EndMark = 26;

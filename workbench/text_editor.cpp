@@ -14,7 +14,7 @@
 #include "workbench/error_display.h"
 #include "workbench/help_window.h"
 #include "workbench/library_view.h"
-#include "workbench/messages.h"
+#include "screen/messages.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/session.h"
@@ -227,7 +227,7 @@ void DeleteOrRecall(EditorState& s) {
     std::copy(EmptyText.begin(), EmptyText.end(), Session().model.ValuesText.begin());
     Session().model.SavedAnimationText = std::move(Session().model.AnimationText);
     Session().model.AnimationText.clear();
-    Session().model.ModelStatus = NoModel;
+    Session().model.ModelStatus = screen::NoModel;
   } else {
     Session().viewSettings = Session().model.ViewSettingsBackup;
     std::copy(Session().model.SavedModelHead.begin(), Session().model.SavedModelHead.end(),
@@ -264,13 +264,13 @@ void Paste(EditorState& s) {
   const bool cut = outcome.cut || paste.incomplete;
   if (outcome.replaced > 0) {
     const std::string count = " " + std::to_string(outcome.replaced) + " tegn";
-    MessageText message;
-    if (cut) message = {ErrorMessageText(TextTooLong).first, count + " er sat ind som \"?\"."};
+    screen::MessageText message;
+    if (cut) message = {screen::ErrorMessageText(screen::TextTooLong).first, count + " er sat ind som \"?\"."};
     else message = {count + " findes ikke i tegns\x91ttet -", " de er sat ind som \"?\"."};
     ShowMessageText(message);
     screen::SetForeground(settings::EditColour());
   } else if (cut) {
-    ShowMessage(TextTooLong);
+    ShowMessage(screen::TextTooLong);
   } else if (!outcome.pasted) {
     screen::Bell();
   }
@@ -307,7 +307,7 @@ bool ActOnKey(EditorState& s) {
     if (c == KeyCtrlS && !s.lineText.empty()) return true;
     switch (JoinNextLine(s)) {
       case JoinResult::Joined: ShowText(s, s.line); break;
-      case JoinResult::TooLong: ShowMessage(JoinBelowTooLong); break;
+      case JoinResult::TooLong: ShowMessage(screen::JoinBelowTooLong); break;
       case JoinResult::NoLine: break;
     }
     return true;
@@ -315,7 +315,7 @@ bool ActOnKey(EditorState& s) {
   if (c == KeyCtrlE || IsKey(s, ScanEnd)) {
     bool cut = false;
     GoToTextEnd(s, cut);
-    if (cut) ShowMessage(TextTooLong);
+    if (cut) ShowMessage(screen::TextTooLong);
     ShowText(s, s.line);
     return false;
   }
@@ -330,7 +330,7 @@ bool ActOnKey(EditorState& s) {
   if (c == KeyBackspace) {
     switch (JoinPreviousLine(s)) {
       case JoinResult::Joined: ShowText(s, s.line); return false;
-      case JoinResult::TooLong: ShowMessage(JoinAboveTooLong); return true;
+      case JoinResult::TooLong: ShowMessage(screen::JoinAboveTooLong); return true;
       case JoinResult::NoLine: return true;
     }
   }
@@ -385,7 +385,7 @@ void MoveAfterLine(EditorState& s) {
     if (s.line <= 1 || s.lineStart <= 1) {
       bool cut = false;
       const int end = TextEnd(s.text, cut);
-      if (cut) ShowMessage(TextTooLong);
+      if (cut) ShowMessage(screen::TextTooLong);
       s.lineStart = LineStart(s.text, end - 1);
       s.line = CountLines(s);
       ShowText(s, s.line);
@@ -517,7 +517,7 @@ void TextEditor(TextBuffer& text, bool drawOnly) {
       Session().model.Unsaved = true;
       Session().model.Compiled = false;
     }
-    Session().model.ModelStatus = HasModel() ? NoMessage : NoModel;
+    Session().model.ModelStatus = HasModel() ? screen::NoMessage : screen::NoModel;
     screen::SetForeground(settings::TextColour());
     WriteStateLine("R : Genoptag redigering.  ");
     SetColumns(s);

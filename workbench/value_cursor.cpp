@@ -12,7 +12,7 @@
 #include "workbench/graph_view.h"
 #include "workbench/model_services.h"
 #include "workbench/session.h"
-#include "workbench/view_settings.h"
+#include "views/view_settings.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {

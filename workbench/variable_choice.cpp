@@ -9,12 +9,12 @@
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/error_display.h"
-#include "workbench/messages.h"
+#include "screen/messages.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/session.h"
 #include "workbench/variable_table.h"
-#include "workbench/view_settings.h"
+#include "views/view_settings.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {
@@ -32,17 +32,6 @@ constexpr int TableWidth = 10;
 constexpr int TableDecimals = 2;
 constexpr int TableInputLength = 30;
 
-// Widening by a tenth of the magnitude, so that a negative limit grows
-// upwards too.
-Real6 Widened(Real6 t) {
-  if (t.IsZero()) return Real6::FromInt(10);
-  // A workbench sum must not leave a fault behind for the next run to find.
-  const std::uint8_t fault = platform::RealFaultCode;
-  const Real6 wider = t + Abs(t) * Real6::FromDouble(0.1);
-  platform::RealFaultCode = fault;
-  return wider;
-}
-
 // A number field holds one number, so a single comma between digits can
 // only be a decimal comma, as a Danish keyboard types it; a text with a
 // point already, or with two commas, stays as it is and fails.
@@ -58,18 +47,6 @@ std::string WithDecimalPoint(std::string_view number) {
 }
 
 }  // namespace
-
-int RangeIndex(int row, int column) {
-  const int s = row == 0 ? 0 : 1;
-  return column + row + s * (2 * column + 1);
-}
-
-Real6& RangeLimit(int index) {
-  ViewSettingsRecord& v = Session().viewSettings;
-  const std::array<Real6*, 8> limits = {&v.xMin,    &v.xMax,    &v.yMin[0], &v.yMin[1],
-                                        &v.yMin[2], &v.yMax[0], &v.yMax[1], &v.yMax[2]};
-  return *limits[static_cast<std::size_t>(index < 0 ? 0 : index > 7 ? 7 : index)];
-}
 
 void ChooseVariables(std::string_view word) {
   for (int i = 0; i <= 3; ++i) {
@@ -131,15 +108,6 @@ bool EditRange(Real6& minimum, Real6& maximum, std::string_view label) {
   }
 }
 
-void FixRange(int row) {
-  Real6& minimum = RangeLimit(RangeIndex(row, 0));
-  Real6& maximum = RangeLimit(RangeIndex(row, 1));
-  Real6 t = minimum;
-  minimum = maximum;
-  if (t == minimum) t = Widened(t);
-  maximum = t;
-}
-
 void EditRangeTable() {
   ShowStatusKeyLine("CTRL \x1b / CTRL \x1a : Venstre / H\x9bjre.");
   screen::KeySet exitCharacters;
@@ -153,7 +121,7 @@ void EditRangeTable() {
   for (;;) {
     screen::SetForeground(row == 0 ? settings::TextColour() : settings::GraphColour(row));
     Session().input.cursor = 0;
-    Real6& limit = RangeLimit(RangeIndex(row, column));
+    Real6& limit = views::RangeLimit(Session().viewSettings, views::RangeIndex(row, column));
     const int fieldColumn = 12 * column + 17;
     const int fieldRow = firstRow + row;
     Session().input.workString = screen::FormatReal(limit, TableWidth, TableDecimals);
@@ -185,7 +153,7 @@ void EditRangeTable() {
     else if (key.scanCode == ScanCtrlLeft || key.scanCode == ScanCtrlRight) column = 1 - column;
   }
   for (int r = 0; r <= 3; ++r)
-    if (!(RangeLimit(RangeIndex(r, 1)) > RangeLimit(RangeIndex(r, 0)))) FixRange(r);
+    if (!(views::RangeLimit(Session().viewSettings, views::RangeIndex(r, 1)) > views::RangeLimit(Session().viewSettings, views::RangeIndex(r, 0)))) views::FixRange(Session().viewSettings, r);
   screen::SetForeground(settings::TextColour());
   ShowVariableTable(0, false);
   ShowKeyLines();

@@ -21,15 +21,7 @@ void EditLimit(std::string_view label, int which, platform::Real6& value);
 // otherwise value stays and text becomes the one character 0. True on
 // success.
 bool ParseReal(std::string& text, platform::Real6& value);
-// row 0: x, 1..3: the curves. Unequal limits are swapped, equal ones widened.
-void FixRange(int row);
 void EditRangeTable();
 void ChooseColours();
-
-// The eight limits in record order: x minimum, x maximum, y minimum 1..3,
-// y maximum 1..3. row 0 is x, 1..3 the curves; column 0 minimum, 1 maximum.
-int RangeIndex(int row, int column);
-// The limit of that index (0..7) in ViewSettings.
-platform::Real6& RangeLimit(int index);
 
 }  // namespace vimra::workbench

@@ -9,7 +9,7 @@
 #include "workbench/help_window.h"
 #include "workbench/model_services.h"
 #include "workbench/session.h"
-#include "workbench/view_settings.h"
+#include "views/view_settings.h"
 #include "workbench/workbench_state.h"
 
 namespace vimra::workbench {

@@ -16,7 +16,7 @@
 #include "platform/codepage.h"
 #include "graphics/gif.h"
 #include "graphics/png.h"
-#include "workbench/view_settings.h"
+#include "views/view_settings.h"
 
 namespace {
 
@@ -538,13 +538,13 @@ TEST(VimraRunPng, RangesComeFromTheCommandLineTheParFileOrTheRun) {
   // A .par file's ranges hold for its own variables only.
   std::filesystem::copy_file("lin.vrd", "p.vrd", std::filesystem::copy_options::overwrite_existing);
   std::filesystem::copy_file("lin.mod", "p.mod", std::filesystem::copy_options::overwrite_existing);
-  vimra::workbench::ViewSettingsRecord par;
-  vimra::workbench::ResetViewSettings(par);
+  vimra::views::ViewSettingsRecord par;
+  vimra::views::ResetViewSettings(par);
   par.xName.Assign("T");
   par.yNames[0].Assign("Y");
   par.xMax = vimra::platform::Real6::FromInt(20);
   par.yMax[0] = vimra::platform::Real6::FromInt(100);
-  const auto bytes = vimra::workbench::ViewSettingsToBytes(par);
+  const auto bytes = vimra::views::ViewSettingsToBytes(par);
   std::ofstream("p.par", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   RunResult run = VimraRun("--steps 10 --png par.png p");
   EXPECT_EQ(run.status, 0) << run.output;

@@ -31,7 +31,7 @@
 
 #include "graphics/png.h"
 #include "platform/real6.h"
-#include "workbench/view_settings.h"
+#include "views/view_settings.h"
 
 namespace {
 
@@ -683,14 +683,14 @@ void WriteSpring(const std::filesystem::path& library) {
   std::ofstream(library / "SKUB.vrd", std::ios::binary)
       << "M := 0.5\r\nK := 20\r\nX := 0.1\r\nV := 0\r\nT := 0 [.. 10]\r\nDT := 0.02\r\nH1: V := V + 0.5\r\n";
   std::ofstream(library / "SKUB.mod", std::ios::binary) << "X, V := RK4(V, -K / M * X, T)\r\nT := T + DT\r\n";
-  vimra::workbench::ViewSettingsRecord view;
-  vimra::workbench::ResetViewSettings(view);
+  vimra::views::ViewSettingsRecord view;
+  vimra::views::ResetViewSettings(view);
   view.xName.Assign("T");
   view.yNames[0].Assign("V");
   view.xMax = vimra::platform::Real6::FromInt(10);
   view.yMin[0] = vimra::platform::Real6::FromDouble(-1.5);
   view.yMax[0] = vimra::platform::Real6::FromDouble(1.5);
-  const auto bytes = vimra::workbench::ViewSettingsToBytes(view);
+  const auto bytes = vimra::views::ViewSettingsToBytes(view);
   std::ofstream(library / "SKUB.par", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 

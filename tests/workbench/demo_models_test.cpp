@@ -25,10 +25,10 @@
 #include "platform/codepage.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
-#include "workbench/model_files.h"
+#include "lang/model_files.h"
 #include "workbench/model_services.h"
 #include "workbench/session.h"
-#include "workbench/view_settings.h"
+#include "views/view_settings.h"
 #include "workbench/workbench_state.h"
 #include "data_files.h"
 #include "workbench_fixture.h"
@@ -260,8 +260,8 @@ DemoRun RunDemo(const DemoModel& model, bool checking) {
   // The compiled model may point into its texts.
   static std::string valuesText, modelText;
   valuesText = modelText = "\r\n\x1a";
-  EXPECT_EQ(LoadModelText(DemoFolder + model.name + ".DVR", valuesText), TextLoad::Loaded);
-  EXPECT_EQ(LoadModelText(DemoFolder + model.name + ".DMO", modelText), TextLoad::Loaded);
+  EXPECT_EQ(lang::LoadModelText(DemoFolder + model.name + ".DVR", valuesText), lang::TextLoad::Loaded);
+  EXPECT_EQ(lang::LoadModelText(DemoFolder + model.name + ".DMO", modelText), lang::TextLoad::Loaded);
 
   const engine::CompileResult compiled = engine::CompileModel(Demo(), valuesText, modelText);
   lang::CompileError* const valuesErrors = compiled.lists.values;
@@ -299,10 +299,10 @@ TEST(DemoModels, ViewSettingsChooseTheModelsVariablesWithRangesThatFitTheRun) {
   for (const DemoModel& model : Models) {
     SCOPED_TRACE(model.name);
     const std::string parameters = DemoFolder + model.name + ".DPA";
-    ASSERT_EQ(std::filesystem::file_size(parameters), ViewSettingsSize);
-    ViewSettingsRecord view;
-    ResetViewSettings(view);
-    ASSERT_TRUE(ReadViewSettings(parameters, view));
+    ASSERT_EQ(std::filesystem::file_size(parameters), views::ViewSettingsSize);
+    views::ViewSettingsRecord view;
+    views::ResetViewSettings(view);
+    ASSERT_TRUE(views::ReadViewSettings(parameters, view));
     const DemoRun run = RunDemo(model, true);
     ASSERT_FALSE(run.steps.empty());
 

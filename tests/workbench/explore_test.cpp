@@ -17,7 +17,6 @@
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/model_system.h"
-#include "workbench/readable_graph.h"
 #include "workbench/run_legend.h"
 #include "workbench/session.h"
 #include "workbench/value_cursor.h"
@@ -270,16 +269,6 @@ class Readable : public Explore {
     Session().viewSettings.yMax[2] = R(2.5);
   }
 };
-
-TEST(AxisTitles, TheUnitIsTheBracketsInTheCommentOfTheLineThatGivesTheName) {
-  const std::string values =
-      "// Et lod [kg] i en fjeder\r\nK := 20 // fjederkonstanten [N/m]\r\nKK := 1 // [m]\r\n"
-      "X, V := 0.1, 0 // [m]\r\nT := 0 [0 .. 10]\r\nB := 0.4 // ingen enhed\r\n\x1a";
-  const std::pair<const char*, const char*> cases[] = {
-      {"K", "N/m"}, {"k", "N/m"}, {"KK", "m"}, {"V", "m"}, {"T", ""}, {"B", ""}, {"M", ""},
-  };
-  for (const auto& [name, unit] : cases) EXPECT_EQ(UnitOf(values, name), unit) << name;
-}
 
 TEST_F(Readable, EveryCurveHasItsScaleInItsColourWithPlainLabelsAndTitlesWithUnits) {
   SpringWithUnits();

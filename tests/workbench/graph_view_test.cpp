@@ -40,36 +40,6 @@ using testing::WorkbenchTest;
 
 Real6 R(double value) { return Real6::FromDouble(value); }
 
-TEST(GraphLegend, TheCurrentCurveComesFirstAndASlashStandsBeforeEveryOther) {
-  struct Case {
-    std::array<std::string_view, 3> names;
-    std::uint8_t current;
-    std::string text;    // as written, each piece at its column
-    std::string curves;  // the curve of each piece, "/" for a slash
-  } cases[] = {
-      {{"Y", "V", ""}, 1, "Y/V", "1/2"},
-      {{"Y", "V", ""}, 2, "V/Y", "2/1"},
-      // The current curve has no variable: the slash still tells that the
-      // first name is not the current one.
-      {{"Y", "V", ""}, 3, "/Y/V", "/1/2"},
-      {{"A", "BB", "CCC"}, 2, "BB/CCC/A", "2/3/1"},
-      {{"", "", "X"}, 1, "/X", "/3"},
-      {{"", "", ""}, 1, "", ""},
-  };
-  for (const Case& c : cases) {
-    const Legend legend = LayOutLegend(c.current, c.names);
-    std::string text(static_cast<std::size_t>(legend.length), '?');
-    std::string curves;
-    for (int p = 0; p < legend.count; ++p) {
-      const LegendPiece& piece = legend.pieces[static_cast<std::size_t>(p)];
-      text.replace(static_cast<std::size_t>(piece.column), piece.text.size(), piece.text);
-      curves += piece.curve == 0 ? '/' : static_cast<char>('0' + piece.curve);
-    }
-    EXPECT_EQ(text, c.text) << c.text;
-    EXPECT_EQ(curves, c.curves) << c.text;
-  }
-}
-
 TEST(GraphCurves, CtrlRightAndCtrlLeftCycleThroughTheThreeCurves) {
   const std::uint8_t right[] = {2, 3, 1};
   const std::uint8_t left[] = {3, 1, 2};
@@ -370,8 +340,8 @@ TEST_F(Graph, AClearScreenEmptiesThePlotAreaAndTheCurveStartsAgainWithoutALine) 
     EXPECT_EQ(CountColour(leftOf5, settings::GraphColour(1)) == 0, clear) << clear;
     EXPECT_EQ(PixelAt(x5, y5), settings::GraphColour(1)) << clear;
     // The labels are back after the clearing.
-    EXPECT_EQ(Session().graph.lastXLabelLength, 1);
-    EXPECT_EQ(Session().graph.lastLegendLength, 1);
+    EXPECT_EQ(Session().graph.drawing.lastXLabelLength, 1);
+    EXPECT_EQ(Session().graph.drawing.lastLegendLength, 1);
   }
 }
 
@@ -564,7 +534,7 @@ TEST_F(Graph, RemovingACurvesNameRemovesItFromTheLegend) {
   // The third answer is curve 2's name.
   EXPECT_TRUE(Play("\"g\" <F2> <Enter> <Enter> <Del> <Enter> <Enter>"));
   EXPECT_TRUE(Session().viewSettings.yNames[1].Empty());
-  EXPECT_EQ(Session().graph.lastLegendLength, 1);
+  EXPECT_EQ(Session().graph.drawing.lastLegendLength, 1);
 }
 
 // --- leaving and coming back --------------------------------------------------------

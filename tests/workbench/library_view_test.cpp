@@ -27,7 +27,7 @@
 #include "workbench/recovery.h"
 #include "workbench/session.h"
 #include "workbench/text_editor.h"
-#include "workbench/view_settings.h"
+#include "views/view_settings.h"
 #include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
 
@@ -35,7 +35,7 @@ namespace vimra::workbench {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::array<std::uint8_t, ViewSettingsSize>;
+using Bytes = std::array<std::uint8_t, views::ViewSettingsSize>;
 
 class Library : public testing::LibraryTest {
  protected:
@@ -122,7 +122,7 @@ constexpr std::string_view ValuesTextBytes = "X := 1\r\nV := 0\r\nDT := 0.1\r\n\
 TEST_F(Library, SavingAndLoadingKeepTheThreeFilesByteForByte) {
   SetTexts(ValuesTextBytes, ModelTextBytes);
   ChooseView();
-  const Bytes view = ViewSettingsToBytes(Session().viewSettings);
+  const Bytes view = views::ViewSettingsToBytes(Session().viewSettings);
   Session().model.Unsaved = true;
   // Bølge, typed in the section.
   EXPECT_TRUE(Disk("<F8> \"B\xc3\xb8lge\" <Enter>"));
@@ -146,7 +146,7 @@ TEST_F(Library, SavingAndLoadingKeepTheThreeFilesByteForByte) {
   EXPECT_TRUE(Disk("<F9> <Enter>"));
   EXPECT_EQ(TextView(Session().model.ModelText), ModelTextBytes);
   EXPECT_EQ(TextView(Session().model.ValuesText), ValuesTextBytes);
-  EXPECT_EQ(ViewSettingsToBytes(Session().viewSettings), view);
+  EXPECT_EQ(views::ViewSettingsToBytes(Session().viewSettings), view);
   EXPECT_EQ(Session().model.ModelName, "BOELGE");
   EXPECT_FALSE(Session().model.Unsaved);
   EXPECT_FALSE(Session().model.Compiled);
@@ -210,7 +210,7 @@ TEST_F(Library, ADanishLetterIsSpelledInTheCaseOfTheNameAndTheOldSpellingStillLo
 TEST_F(Library, TextsAreSavedInUtf8WhenTheSettingsSaySo) {
   SetTexts(ValuesTextBytes, ModelTextBytes);
   ChooseView();
-  const Bytes view = ViewSettingsToBytes(Session().viewSettings);
+  const Bytes view = views::ViewSettingsToBytes(Session().viewSettings);
   settings::Settings().textFilesInUtf8 = true;
   Session().model.Unsaved = true;
   EXPECT_TRUE(Disk("<F8> \"utf\" <Enter>"));
@@ -230,11 +230,11 @@ TEST_F(Library, TextsAreSavedInUtf8WhenTheSettingsSaySo) {
 TEST_F(Library, AFileTooLargeForAnyTextIsRefusedAndTheModelStays) {
   ChangeTheModel();
   Put("stor.vrd", "X := 1\r\n");
-  Put("stor.mod", std::string(LargestModelFile + 1, 'x'));
+  Put("stor.mod", std::string(lang::LargestModelFile + 1, 'x'));
   Keys("shot message.png <Space>");
   Session().input.workString = "STOR";
   ModelFileAction(FileAction::LoadQuietly);
-  EXPECT_TRUE(ShowedMessage(FileTooLarge));
+  EXPECT_TRUE(ShowedMessage(screen::FileTooLarge));
   EXPECT_EQ(TextView(Session().model.ModelText), "X := 2\r\n\x1a");
   EXPECT_EQ(TextView(Session().model.ValuesText), "X := 1\r\n\x1a");
   EXPECT_EQ(Session().model.ModelName, "GAMMEL");
@@ -353,11 +353,11 @@ TEST_F(Library, AModelNeedsOneOfItsTextsAndItsViewIsResetWithoutAParameterFile) 
   EXPECT_EQ(TextView(Session().model.ValuesText), "V := 7\r\n\x1a");
   Bytes reset;
   {
-    ViewSettingsRecord record;
-    ResetViewSettings(record);
-    reset = ViewSettingsToBytes(record);
+    views::ViewSettingsRecord record;
+    views::ResetViewSettings(record);
+    reset = views::ViewSettingsToBytes(record);
   }
-  EXPECT_EQ(ViewSettingsToBytes(Session().viewSettings), reset);
+  EXPECT_EQ(views::ViewSettingsToBytes(Session().viewSettings), reset);
 
   // Showing needs the MODEL text.
   Keys("shot message.png <Space>");
@@ -375,7 +375,7 @@ TEST_F(Library, AFileLongerThanItsBufferKeepsItsWholeLinesAndSaysSo) {
   ModelFileAction(FileAction::LoadQuietly);
   EXPECT_TRUE(ShowedMessage(11));
   const std::string_view text = TextView(Session().model.ModelText);
-  EXPECT_LE(text.size(), TextBufferSize);
+  EXPECT_LE(text.size(), lang::TextBufferSize);
   EXPECT_EQ(text.substr(text.size() - 13), "X := X + 1\r\n\x1a");
   EXPECT_EQ(Session().model.ModelName, "LANG");
 }
@@ -632,7 +632,7 @@ TEST_F(Library, ASaveWhoseRenameFailedSaysItGoesInAtTheNextStart) {
   platform::SetFileSetStepHook([](int at) { return at != faultStep; });
   EXPECT_TRUE(Disk("<F8> <Enter> shot message.png <Space>"));
   platform::SetFileSetStepHook(nullptr);
-  EXPECT_TRUE(ShowedMessage(WriteDeferred));
+  EXPECT_TRUE(ShowedMessage(screen::WriteDeferred));
   EXPECT_TRUE(Session().model.Unsaved);
   EXPECT_EQ(Contents("GAMMEL.vrd"), OldValues);
   platform::CompleteFileSets(".");
@@ -789,7 +789,7 @@ TEST_F(Library, TheDemonstrationListsAndLoadsItsOwnModelsQuietly) {
   Put("HENFALD.DMO", "N := N - K * N * DT\r\n");
   Put("HENFALD.DVR", "N := 1000\r\n");
   ChooseView();
-  const Bytes view = ViewSettingsToBytes(Session().viewSettings);
+  const Bytes view = views::ViewSettingsToBytes(Session().viewSettings);
   Put("HENFALD.DPA", std::string(view.begin(), view.end()));
   Put("fald.mod", "m");
   EnterModelSystem(SystemPurpose::Demonstration);
@@ -801,7 +801,7 @@ TEST_F(Library, TheDemonstrationListsAndLoadsItsOwnModelsQuietly) {
   EXPECT_EQ(Session().key.LastChar, 31);
   EXPECT_EQ(TextView(Session().model.ModelText), "N := N - K * N * DT\r\n\x1a");
   EXPECT_EQ(TextView(Session().model.ValuesText), "N := 1000\r\n\x1a");
-  EXPECT_EQ(ViewSettingsToBytes(Session().viewSettings), view);
+  EXPECT_EQ(views::ViewSettingsToBytes(Session().viewSettings), view);
 }
 
 }  // namespace
@@ -907,6 +907,19 @@ TEST(AdjustedConstants, AFilesLinesAreNamesUpToThreeAndWhatIsNoNameIsPassedOver)
   }
   EXPECT_EQ(AdjustedConstantsFileName({"a/FALD.MOD", "a/FALD.VRD", "a/FALD.PAR", "a/FALD.ANI"}), "a/FALD.JUS");
   EXPECT_EQ(AdjustedConstantsFileName({"fald.mod", "fald.vrd", "fald.par", "fald.ani"}), "fald.jus");
+}
+
+TEST(ModelFiles, TextsAreSavedInTheCharacterSetOfTheSettings) {
+  const std::string text = "X := 1 { \x91\x9b\x86 }\r\n";
+  settings::SetDefaultSettings();
+  EXPECT_EQ(ModelFileBytes(text), text);
+  settings::Settings().textFilesInUtf8 = true;
+  EXPECT_EQ(ModelFileBytes(text), "X := 1 { \xc3\xa6\xc3\xb8\xc3\xa5 }\r\n");
+  // Read back, the UTF-8 file is the same text.
+  std::string buffer;
+  EXPECT_EQ(lang::TextFromFileContents(ModelFileBytes(text), buffer), lang::TextLoad::Loaded);
+  EXPECT_EQ(buffer, text + "\x1a");
+  settings::SetDefaultSettings();
 }
 
 }  // namespace

@@ -17,11 +17,11 @@
 #include "platform/safe_files.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
-#include "workbench/model_files.h"
+#include "lang/model_files.h"
 #include "workbench/model_state.h"
 #include "workbench/recovery.h"
 #include "workbench/session.h"
-#include "workbench/view_settings.h"
+#include "views/view_settings.h"
 #include "workbench/workbench_state.h"
 #include "workbench_fixture.h"
 
@@ -88,7 +88,7 @@ TEST_F(WorkbenchTest, TheHomeDirectoryIsCurrentAgainAfterTheModelSystem) {
 TEST_F(WorkbenchTest, AnUnsavedModelIsKeptWhenTheWindowClosesAndTheNextStartSaysSo) {
   platform::DeleteFile("VIMRAII.GEN");
   const std::string directory = LibraryDirectory();
-  const ModelFileNamesRecord files = ModelFileNames(directory + RecoveryModelName);
+  const lang::ModelFileNamesRecord files = lang::ModelFileNames(directory + RecoveryModelName);
   for (const std::string& file : {files.model, files.values, files.parameters}) platform::DeleteFile(file);
 
   // Nothing changed: nothing is written.
@@ -105,8 +105,8 @@ TEST_F(WorkbenchTest, AnUnsavedModelIsKeptWhenTheWindowClosesAndTheNextStartSays
   ASSERT_TRUE(platform::ReadFileBytes(files.values, values));
   EXPECT_EQ(model, "X := X + 1\r\n");
   EXPECT_EQ(values, "X := 1\r\n");
-  ViewSettingsRecord kept;
-  ASSERT_TRUE(ReadViewSettings(files.parameters, kept));
+  views::ViewSettingsRecord kept;
+  ASSERT_TRUE(views::ReadViewSettings(files.parameters, kept));
   EXPECT_EQ(kept.xName.View(), "T");
 
   // The next start names it once.
@@ -131,7 +131,7 @@ void ForgetRecoveries() {
     platform::DeleteFile(directory + "VIMRAII.GEN");
     for (int n = 1; n <= 3; ++n) {
       const std::string name = n == 1 ? "GENDANNET" : "GENDANNE" + std::to_string(n);
-      const ModelFileNamesRecord files = ModelFileNames(directory + name);
+      const lang::ModelFileNamesRecord files = lang::ModelFileNames(directory + name);
       for (const std::string& file : {files.model, files.values, files.parameters}) platform::DeleteFile(file);
     }
   }
@@ -264,7 +264,7 @@ TEST_F(WorkbenchTest, MemoryThatRunsOutKeepsTheUnsavedModelAndSaysSo) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer ends a failed allocation itself";
 #else
-  const ModelFileNamesRecord files = ModelFileNames(LibraryDirectory() + RecoveryModelName);
+  const lang::ModelFileNamesRecord files = lang::ModelFileNames(LibraryDirectory() + RecoveryModelName);
   for (const std::string& file : {files.model, files.values, files.parameters}) platform::DeleteFile(file);
   platform::DeleteFile("oom.txt");
   EXPECT_EXIT(

@@ -254,7 +254,7 @@ TEST_F(StatusPage, CompileErrorsOpenAWindowThatStaysAndTheKeyIsTheCallers) {
   ClearScreen();
   EnterModelSystem(SystemPurpose::Demonstration);
   Keys("<F5>");
-  ErrorMessage(CompileErrorList);
+  ErrorMessage(screen::CompileErrorList);
   EXPECT_TRUE(Session().help.HelpShown);
   EXPECT_EQ(Session().model.ModelStatus, 2);
   EXPECT_TRUE(Session().key.KeyPending);
@@ -266,7 +266,7 @@ TEST_F(StatusPage, CompileErrorsOpenAWindowThatStaysAndTheKeyIsTheCallers) {
   // On entry to the editor the text is edited under the errors at once.
   Session().model.ShowErrorsOnEntry = true;
   Keys("");
-  EXPECT_FALSE(RunsOut([] { ErrorMessage(CompileErrorList); }));
+  EXPECT_FALSE(RunsOut([] { ErrorMessage(screen::CompileErrorList); }));
   EXPECT_TRUE(Session().help.HelpShown);
   CloseHelp();
   Session().model.ValuesErrors = Session().model.ModelErrors = nullptr;

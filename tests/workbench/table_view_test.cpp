@@ -29,52 +29,6 @@ namespace {
 
 using testing::WorkbenchTest;
 
-TEST(TableLayout, FourColumnsOnlyOverTheWholeWidthWithoutHelp) {
-  struct Case {
-    const char* what;
-    int width, mode;
-    bool help;
-    int centre, columns;
-    std::vector<int> centres, dividers;
-  } cases[] = {
-      {"two windows", 320, 1, false, 160, 2, {96, 224}, {160}},
-      {"two windows, help open", 320, 1, true, 160, 2, {96, 224}, {160}},
-      {"the whole width", 640, 2, false, 320, 4, {128, 256, 384, 512}, {192, 320, 448}},
-      {"the whole width beside help", 640, 2, true, 160, 2, {96, 224}, {160}},
-      {"an odd width", 637, 2, false, 318, 4, {126, 254, 382, 510}, {190, 318, 446}},
-  };
-  for (const Case& c : cases) {
-    const TableLayout layout = TableLayoutFor(c.width, c.mode, c.help);
-    EXPECT_EQ(layout.centre, c.centre) << c.what;
-    ASSERT_EQ(layout.columns, c.columns) << c.what;
-    for (int column = 0; column < layout.columns; ++column)
-      EXPECT_EQ(ColumnCentre(layout, column, 8), c.centres[static_cast<std::size_t>(column)]) << c.what << ": " << column;
-    EXPECT_EQ(DividerColumns(layout, 8), c.dividers) << c.what;
-  }
-  // The RC's narrower cell narrows the columns with it.
-  EXPECT_EQ(ColumnCentre(TableLayoutFor(320, 1, false), 0, 7), 104);
-}
-
-TEST(TableLayout, RowsRunFromThreeToTwoAboveTheBottomAndStayWithinTheEventMarks) {
-  struct Case {
-    int height, cellHeight, lastRow;
-  } cases[] = {
-      {300, 9, 31},
-      {305, 9, 31},
-      {306, 9, 32},
-      {250, 10, 23},
-      {900, 9, EventMarkCount - 1},
-  };
-  for (const Case& c : cases) EXPECT_EQ(LastTableRow(c.height, c.cellHeight), c.lastRow) << c.height;
-  EXPECT_EQ(RowPixel(FirstTableRow, 9), 23);
-  EXPECT_EQ(RowPixel(31, 10), 306);
-  // The first page keeps row 4 for itself; every other row is a step.
-  for (int row = FirstTableRow; row < 10; ++row) {
-    EXPECT_EQ(RowTakesStep(row, true), row != 4) << row;
-    EXPECT_TRUE(RowTakesStep(row, false)) << row;
-  }
-}
-
 // A model whose values are easy to read off the table: T counts the steps,
 // X grows by V, event 3 adds 99 to V, and the table D has elements for
 // steps 2 to 4 only.
@@ -114,9 +68,9 @@ class TableViewSection : public WorkbenchTest {
     return RunsOut([] { ModelSystemLoop(false); });
   }
 
-  static int LastRow() { return LastTableRow(screen::WindowHeight(), screen::Screen().cellHeight); }
-  static TableLayout Layout() {
-    return TableLayoutFor(screen::WindowWidth(), Session().sections.WindowMode, Session().help.HelpShown);
+  static int LastRow() { return views::LastTableRow(screen::WindowHeight(), screen::Screen().cellHeight); }
+  static views::TableLayout Layout() {
+    return views::TableLayoutFor(screen::WindowWidth(), Session().sections.WindowMode, Session().help.HelpShown);
   }
 
   // Whether the text stands centred at that pixel of the current window in
@@ -134,7 +88,7 @@ class TableViewSection : public WorkbenchTest {
   // curve 0: the x column's text colour.
   static int ColourOf(int curve) { return curve == 0 ? settings::TextColour() : settings::GraphColour(curve); }
   static bool CellReads(int column, int row, std::string_view text, int curve) {
-    return Reads(ColumnCentre(Layout(), column, screen::Screen().cellWidth), RowPixel(row, screen::Screen().cellHeight),
+    return Reads(views::ColumnCentre(Layout(), column, screen::Screen().cellWidth), views::RowPixel(row, screen::Screen().cellHeight),
                  text, ColourOf(curve));
   }
   static bool CellHolds(int column, int row, double value, int curve) {
@@ -142,7 +96,7 @@ class TableViewSection : public WorkbenchTest {
   }
   static bool CellEmpty(int column, int row) { return CellReads(column, row, screen::Blanks(10), 0); }
   static bool HeadReads(int column, std::string_view name, int curve) {
-    return Reads(ColumnCentre(Layout(), column, screen::Screen().cellWidth), 7, name, ColourOf(curve));
+    return Reads(views::ColumnCentre(Layout(), column, screen::Screen().cellWidth), 7, name, ColourOf(curve));
   }
   static bool MessageReads(std::string_view text) {
     return Reads(Layout().centre, screen::WindowHeight() - 6, text, settings::TextColour());
@@ -181,7 +135,7 @@ TEST_F(TableViewSection, SpaceGoesOnWithTheNextStepsOnlyWhileAPageIsShown) {
   EXPECT_TRUE(Play("\"t\" <F1> wait 0.01 <Space>"));
   const int last = LastRow();
   // Every row of a later page is a step, from where the first page ended.
-  for (int row = FirstTableRow; row <= last; ++row) EXPECT_TRUE(CellHolds(0, row, last - 3 + row - 3, 0)) << row;
+  for (int row = views::FirstTableRow; row <= last; ++row) EXPECT_TRUE(CellHolds(0, row, last - 3 + row - 3, 0)) << row;
   EXPECT_EQ(workbench::TheRun().stepNumber, 2 * (last - 2));
   EXPECT_TRUE(Session().table.pageShown);
 
@@ -239,7 +193,7 @@ TEST_F(TableViewSection, AnEventOnARowIsFiredAgainThereWhenThePageIsShownForAnot
   EXPECT_TRUE(Play(eventOnRow8 + " wait 0.01 <Space> wait 0.01 <Ctrl-Right>"));
   EXPECT_EQ(MarksSet(), 0);
   EXPECT_TRUE(HeadReads(1, "V", 2));
-  EXPECT_TRUE(CellHolds(1, FirstTableRow, 100, 2));
+  EXPECT_TRUE(CellHolds(1, views::FirstTableRow, 100, 2));
   EXPECT_TRUE(CellHolds(1, LastRow(), 100, 2));
 }
 
@@ -251,7 +205,7 @@ TEST_F(TableViewSection, KeysOtherThanHTypedWhileAPageFillsAreDropped) {
   EXPECT_EQ(Session().sections.CurrentCurve, 1);
   EXPECT_EQ(MarksSet(), 0);
   EXPECT_EQ(workbench::TheRun().stepNumber, 2 * (LastRow() - 2));
-  EXPECT_TRUE(CellHolds(1, FirstTableRow, LastRow() - 3, 1));
+  EXPECT_TRUE(CellHolds(1, views::FirstTableRow, LastRow() - 3, 1));
 }
 
 TEST_F(TableViewSection, AtItsPaceAnEventTypedAfterAWaitLandsOnTheRowOfThatStep) {
@@ -322,7 +276,7 @@ TEST_F(TableViewSection, OverTheWholeWidthAllThreeCurvesStandBesideX) {
 TEST_F(TableViewSection, BesideAHelpWindowTheTableKeepsTwoColumnsInTheLeftHalf) {
   EXPECT_TRUE(Play("<F12> \"t\" <Alt-F7> <F1>"));
   ASSERT_TRUE(Session().help.HelpShown);
-  const TableLayout layout = Layout();
+  const views::TableLayout layout = Layout();
   EXPECT_EQ(layout.columns, 2);
   EXPECT_EQ(layout.centre, screen::WindowWidth() / 4);
   EXPECT_TRUE(HeadReads(1, "X", 1));
@@ -361,7 +315,7 @@ TEST_F(TableViewSection, ARunThatStopsBlanksTheRestOfThePageAndShowsWhy) {
     if (c.lastFilledRow > 0) {
       EXPECT_TRUE(CellHolds(0, c.lastFilledRow, c.lastFilledRow - 4, 0)) << c.what;
     }
-    for (int row = std::max(c.lastFilledRow + 1, FirstTableRow); row <= LastRow(); ++row) {
+    for (int row = std::max(c.lastFilledRow + 1, views::FirstTableRow); row <= LastRow(); ++row) {
       EXPECT_TRUE(CellEmpty(0, row)) << c.what << ": row " << row;
       EXPECT_TRUE(CellEmpty(1, row)) << c.what << ": row " << row;
     }

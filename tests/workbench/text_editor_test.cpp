@@ -11,6 +11,7 @@
 #include "screen/line_input.h"
 #include "screen/screen_state.h"
 #include "screen/windows.h"
+#include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
 #include "workbench/model_services.h"
@@ -195,7 +196,7 @@ TEST(TextBuffer, WhatIsPushedBeyondTheBufferIsLostAndTheEndComesBack) {
   LoadLine(s);
   s.lineText = Chars(10, 'b');
   StoreLine(s);
-  EXPECT_EQ(Contents(buffer).size(), TextBufferSize);  // no end mark left
+  EXPECT_EQ(Contents(buffer).size(), lang::TextBufferSize);  // no end mark left
   EXPECT_EQ(Contents(buffer).substr(0, 14), Chars(10, 'b') + "\r\ncc");
   EXPECT_EQ(buffer.back(), 'c');
 
@@ -352,7 +353,7 @@ TEST(TextBuffer, LinesForDrawingEndWithTheText) {
   }
   // A text without end stops at the buffer's end.
   const TextBuffer endless = Raw(Chars(2000, 'a'));
-  EXPECT_EQ(LineAt(endless, 1).size(), TextBufferSize);
+  EXPECT_EQ(LineAt(endless, 1).size(), lang::TextBufferSize);
   EXPECT_EQ(FindLine(endless, 2), 0);
 }
 
@@ -499,7 +500,7 @@ TEST_F(TextEditorTest, ATextTooLongForItsBufferLosesItsEnd) {
   SetText(Session().model.ModelText, text);
   EXPECT_TRUE(Edit("\"r\" \"XXXXX\" <Ctrl-E> <Alt-F2> <Esc>"));
   const std::string after = Contents(Session().model.ModelText);
-  EXPECT_EQ(after.size(), TextBufferSize);
+  EXPECT_EQ(after.size(), lang::TextBufferSize);
   EXPECT_EQ(after.substr(0, 15), "XXXXXabcdefgh\r\n");
   EXPECT_EQ(after.substr(1985), "abcdefgh\r\nab\r\n\x1a");
 }
@@ -774,7 +775,7 @@ TEST_F(TextEditorTest, APasteGoesInAtTheCursorAsLinesOfCodePage865) {
     EXPECT_TRUE(Edit("\"r\" " + c.moves + " " + Clipboard(c.clipboard) + "<Ctrl-V> " + c.keys)) << c.what;
     EXPECT_EQ(Text(Session().model.ModelText), c.after) << c.what;
     EXPECT_EQ(Session().help.HelpLines[1], c.message) << c.what;
-    EXPECT_LE(Contents(Session().model.ModelText).size(), TextBufferSize) << c.what;
+    EXPECT_LE(Contents(Session().model.ModelText).size(), lang::TextBufferSize) << c.what;
   }
   // Shift-Ins pastes as Ctrl-V does.
   SetText(Session().model.ModelText, "\r\n\x1a");
@@ -816,7 +817,7 @@ TEST_F(TextEditorTest, TheTextIsDrawnLineByLineInTheColourOfItsState) {
 }
 
 TEST_F(TextEditorTest, BesideAHelpThatStaysAWholeWidthWindowShowsHalfLines) {
-  SingleLayout();
+  settings::SingleLayout();
   Session().sections.WindowMode = 2;
   screen::SelectWindow(1, false);
   screen::FrameWindow();
@@ -824,7 +825,7 @@ TEST_F(TextEditorTest, BesideAHelpThatStaysAWholeWidthWindowShowsHalfLines) {
   // Lines of the whole width, as many as the buffer holds; the last of
   // them is below the help window, which covers only the top of the right
   // half.
-  const int row = static_cast<int>(TextBufferSize) / (columns + 2);
+  const int row = static_cast<int>(lang::TextBufferSize) / (columns + 2);
   SetText(Session().model.ModelText, Repeat(Chars(columns, 'w') + "\r\n", row) + "\x1a");
   auto ink = [&](bool rightHalf) {
     int n = 0;

@@ -24,7 +24,7 @@ Real6 R(double value) { return Real6::FromDouble(value); }
 TEST(RangeLimits, RowsAndColumnsNameTheLimitsInRecordOrder) {
   const testing::OwnSession session;
   for (int row = 0; row <= 3; ++row)
-    for (int column = 0; column <= 1; ++column) RangeLimit(RangeIndex(row, column)) = Real6::FromInt(10 * row + column);
+    for (int column = 0; column <= 1; ++column) views::RangeLimit(Session().viewSettings, views::RangeIndex(row, column)) = Real6::FromInt(10 * row + column);
   EXPECT_EQ(Session().viewSettings.xMin, R(0));
   EXPECT_EQ(Session().viewSettings.xMax, R(1));
   for (std::size_t i = 0; i < 3; ++i) {
@@ -85,18 +85,18 @@ TEST(FixRange, SwapsUnequalLimitsAndWidensEqualOnes) {
       {2, 1e-30, 1e-30, 1e-30, 1.1e-30},
   };
   for (const Case& c : cases) {
-    ResetViewSettings(Session().viewSettings);
-    RangeLimit(RangeIndex(c.row, 0)) = R(c.minimum);
-    RangeLimit(RangeIndex(c.row, 1)) = R(c.maximum);
-    FixRange(c.row);
-    const double minimum = RangeLimit(RangeIndex(c.row, 0)).ToDouble();
-    const double maximum = RangeLimit(RangeIndex(c.row, 1)).ToDouble();
+    views::ResetViewSettings(Session().viewSettings);
+    views::RangeLimit(Session().viewSettings, views::RangeIndex(c.row, 0)) = R(c.minimum);
+    views::RangeLimit(Session().viewSettings, views::RangeIndex(c.row, 1)) = R(c.maximum);
+    views::FixRange(Session().viewSettings, c.row);
+    const double minimum = views::RangeLimit(Session().viewSettings, views::RangeIndex(c.row, 0)).ToDouble();
+    const double maximum = views::RangeLimit(Session().viewSettings, views::RangeIndex(c.row, 1)).ToDouble();
     EXPECT_NEAR(minimum, c.fixedMinimum, std::abs(c.fixedMinimum) * 1e-9) << "row " << c.row << ": " << c.minimum;
     EXPECT_NEAR(maximum, c.fixedMaximum, std::abs(c.fixedMaximum) * 1e-9) << "row " << c.row << ": " << c.minimum;
     for (int other = 0; other <= 3; ++other) {
       if (other == c.row) continue;
-      EXPECT_EQ(RangeLimit(RangeIndex(other, 0)), R(0)) << "row " << other << " after row " << c.row;
-      EXPECT_EQ(RangeLimit(RangeIndex(other, 1)), R(10)) << "row " << other << " after row " << c.row;
+      EXPECT_EQ(views::RangeLimit(Session().viewSettings, views::RangeIndex(other, 0)), R(0)) << "row " << other << " after row " << c.row;
+      EXPECT_EQ(views::RangeLimit(Session().viewSettings, views::RangeIndex(other, 1)), R(10)) << "row " << other << " after row " << c.row;
     }
   }
 }
@@ -104,9 +104,9 @@ TEST(FixRange, SwapsUnequalLimitsAndWidensEqualOnes) {
 TEST(FixRange, LeavesNoArithmeticFaultForTheNextRun) {
   const testing::OwnSession session;
   platform::RealFaultCode = platform::NoFault;
-  RangeLimit(RangeIndex(1, 0)) = platform::MaxReal6();
-  RangeLimit(RangeIndex(1, 1)) = platform::MaxReal6();
-  FixRange(1);
+  views::RangeLimit(Session().viewSettings, views::RangeIndex(1, 0)) = platform::MaxReal6();
+  views::RangeLimit(Session().viewSettings, views::RangeIndex(1, 1)) = platform::MaxReal6();
+  views::FixRange(Session().viewSettings, 1);
   EXPECT_EQ(platform::RealFaultCode, platform::NoFault);
 }
 
@@ -207,16 +207,16 @@ TEST_F(VariableChoice, TheStatusTableEditsAllEightLimitsAndRepairsThemOnLeaving)
   };
   for (const Case& c : cases) {
     for (int row = 0; row <= 3; ++row) {
-      RangeLimit(RangeIndex(row, 0)) = start;
-      RangeLimit(RangeIndex(row, 1)) = R(8);
+      views::RangeLimit(Session().viewSettings, views::RangeIndex(row, 0)) = start;
+      views::RangeLimit(Session().viewSettings, views::RangeIndex(row, 1)) = R(8);
     }
     EnterModelSystem(SystemPurpose::Demonstration);
     Play(std::string("\"s\" <F3> ") + c.keys);
     for (int i = 0; i < 8; ++i) {
       if (c.limits[static_cast<std::size_t>(i)] == s) {
-        EXPECT_EQ(RangeLimit(i), start) << c.keys << ": limit " << i;
+        EXPECT_EQ(views::RangeLimit(Session().viewSettings, i), start) << c.keys << ": limit " << i;
       } else {
-        EXPECT_NEAR(RangeLimit(i).ToDouble(), c.limits[static_cast<std::size_t>(i)], 1e-9) << c.keys << ": limit " << i;
+        EXPECT_NEAR(views::RangeLimit(Session().viewSettings, i).ToDouble(), c.limits[static_cast<std::size_t>(i)], 1e-9) << c.keys << ": limit " << i;
       }
     }
   }

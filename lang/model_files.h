@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace vimra::workbench {
+namespace vimra::lang {
 
 // A model text lives in a buffer of 2000 bytes; its lines end with CR LF and
 // the text ends with CR LF and the end mark 26. The empty text is CR LF 26.
@@ -35,10 +35,6 @@ TextLoad LoadModelText(std::string_view dosName, std::string& text);
 // all end a line.
 TextLoad TextFromFileContents(std::string_view contents, std::string& text);
 
-// A model text (cp865, no end mark) as its file holds it: as it is, or in
-// UTF-8 when the settings say so.
-std::string ModelFileBytes(std::string_view text);
-
 // A model name as a file name: every letter whose upper case is Æ, Ø or Å
 // becomes AE, OE or AA in the case of the name's other letters: AE among
 // capitals; among small letters ae, and Ae for a capital; with no other
@@ -62,4 +58,4 @@ ModelFileNamesRecord ModelFileNames(std::string_view name);
 // names them); then those. With no file at all, the ModelFileNames.
 ModelFileNamesRecord ExistingModelFiles(std::string_view name);
 
-}  // namespace vimra::workbench
+}  // namespace vimra::lang

@@ -1,10 +1,13 @@
-#include "workbench/view_settings.h"
+#include "views/view_settings.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/dos.h"
 
-namespace vimra::workbench {
+namespace vimra::views {
+
+using platform::Real6;
 
 namespace {
 
@@ -31,6 +34,17 @@ platform::Real6 GetReal(const std::uint8_t* at) {
   std::array<std::uint8_t, RealBytes> bytes{};
   std::copy_n(at, RealBytes, bytes.begin());
   return platform::Real6::FromBytes(bytes);
+}
+
+// Widening by a tenth of the magnitude, so that a negative limit grows
+// upwards too.
+Real6 Widened(Real6 t) {
+  if (t.IsZero()) return Real6::FromInt(10);
+  // A workbench sum must not leave a fault behind for the next run to find.
+  const std::uint8_t fault = platform::RealFaultCode;
+  const Real6 wider = t + Abs(t) * Real6::FromDouble(0.1);
+  platform::RealFaultCode = fault;
+  return wider;
 }
 
 }  // namespace
@@ -79,4 +93,24 @@ bool ReadViewSettings(std::string_view dosName, ViewSettingsRecord& settings) {
   return true;
 }
 
-}  // namespace vimra::workbench
+int RangeIndex(int row, int column) {
+  const int s = row == 0 ? 0 : 1;
+  return column + row + s * (2 * column + 1);
+}
+
+Real6& RangeLimit(ViewSettingsRecord& v, int index) {
+  const std::array<Real6*, 8> limits = {&v.xMin,    &v.xMax,    &v.yMin[0], &v.yMin[1],
+                                        &v.yMin[2], &v.yMax[0], &v.yMax[1], &v.yMax[2]};
+  return *limits[static_cast<std::size_t>(index < 0 ? 0 : index > 7 ? 7 : index)];
+}
+
+void FixRange(ViewSettingsRecord& view, int row) {
+  Real6& minimum = RangeLimit(view, RangeIndex(row, 0));
+  Real6& maximum = RangeLimit(view, RangeIndex(row, 1));
+  Real6 t = minimum;
+  minimum = maximum;
+  if (t == minimum) t = Widened(t);
+  maximum = t;
+}
+
+}  // namespace vimra::views

@@ -10,7 +10,7 @@
 #include "platform/real6.h"
 #include "platform/short_string.h"
 
-namespace vimra::workbench {
+namespace vimra::views {
 
 struct ViewSettingsRecord {
   platform::ShortString<15> xName;
@@ -35,4 +35,12 @@ ViewSettingsRecord ViewSettingsFromBytes(const std::array<std::uint8_t, ViewSett
 // other files (ModelFileSet).
 bool ReadViewSettings(std::string_view dosName, ViewSettingsRecord& settings);
 
-}  // namespace vimra::workbench
+// The eight limits in record order: x minimum, x maximum, y minimum 1..3,
+// y maximum 1..3. row 0 is x, 1..3 the curves; column 0 minimum, 1 maximum.
+int RangeIndex(int row, int column);
+// The limit of that index (0..7) in the record.
+platform::Real6& RangeLimit(ViewSettingsRecord& view, int index);
+// row 0: x, 1..3: the curves. Unequal limits are swapped, equal ones widened.
+void FixRange(ViewSettingsRecord& view, int row);
+
+}  // namespace vimra::views

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vimra::workbench {
+namespace vimra::screen {
 
 // The workbench's own codes, whole words 1..15. 0 to 3 are also what
 // ModelStatus says of the model (fine, none, compile errors, memory short);
@@ -42,4 +42,4 @@ struct MessageText {
 
 MessageText ErrorMessageText(std::uint16_t code);
 
-}  // namespace vimra::workbench
+}  // namespace vimra::screen

@@ -1,5 +1,6 @@
-#include "workbench/readable_graph.h"
+#include "views/readable_graph.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/danish_case.h"
@@ -7,10 +8,8 @@
 #include "screen/readable_axes.h"
 #include "screen/screen_state.h"
 #include "settings/settings_file.h"
-#include "workbench/model_state.h"
-#include "workbench/session.h"
 
-namespace vimra::workbench {
+namespace vimra::views {
 
 namespace {
 
@@ -51,15 +50,15 @@ std::string UnitOf(std::string_view valuesText, std::string_view name) {
   return {};
 }
 
-std::string AxisTitle(std::string_view name) {
+std::string AxisTitle(const Graph& graph, std::string_view name) {
   if (!settings::Settings().readableGraphs || name.empty()) return std::string(name);
-  const std::string unit = UnitOf(TextView(Session().model.ValuesText), name);
+  const std::string unit = UnitOf(graph.valuesText, name);
   return unit.empty() ? std::string(name) : std::string(name) + " [" + unit + "]";
 }
 
-void DrawReadableGraphAxes(bool full) {
-  const ViewSettingsRecord& view = Session().viewSettings;
-  const int current = Session().sections.CurrentCurve;
+void DrawReadableGraphAxes(const Graph& graph, bool full) {
+  const ViewSettingsRecord& view = graph.view;
+  const int current = graph.style.currentCurve;
   // The copy in use back into its slot, so that no curve loses the point
   // its next segment starts from; the slots then get their ranges.
   screen::SelectGraphRange(screen::Screen().currentRangeNo);
@@ -72,8 +71,8 @@ void DrawReadableGraphAxes(bool full) {
   }
   if (scales.empty()) scales.push_back({current, settings::GraphColour(current)});
   screen::SelectGraphRange(-current);
-  screen::DrawReadableAxes(scales, 3 * Session().sections.WindowMode, 4, full, settings::TextColour(),
+  screen::DrawReadableAxes(scales, 3 * graph.style.windowMode, 4, full, settings::TextColour(),
                            settings::Settings().decimalSign);
 }
 
-}  // namespace vimra::workbench
+}  // namespace vimra::views

@@ -1,11 +1,10 @@
-#include "workbench/model_files.h"
+#include "lang/model_files.h"
 
 #include "platform/codepage.h"
 #include "platform/danish_case.h"
 #include "platform/dos.h"
-#include "settings/settings_file.h"
 
-namespace vimra::workbench {
+namespace vimra::lang {
 
 TextLoad TextFromFileContents(std::string_view fileContents, std::string& text) {
   const std::string decoded = platform::TextFileToCp865(fileContents.substr(0, fileContents.find('\x1a')));
@@ -51,10 +50,6 @@ TextLoad LoadModelText(std::string_view dosName, std::string& text) {
     case platform::FileRead::Read: break;
   }
   return TextFromFileContents(contents, text);
-}
-
-std::string ModelFileBytes(std::string_view text) {
-  return settings::Settings().textFilesInUtf8 ? platform::Cp865ToUtf8(text) : std::string(text);
 }
 
 std::string AsciiFileName(std::string_view name) {
@@ -120,4 +115,4 @@ ModelFileNamesRecord ExistingModelFiles(std::string_view name) {
   return AnyExists(asTyped) ? asTyped : files;
 }
 
-}  // namespace vimra::workbench
+}  // namespace vimra::lang

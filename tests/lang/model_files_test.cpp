@@ -1,4 +1,4 @@
-#include "workbench/model_files.h"
+#include "lang/model_files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "platform/danish_case.h"
 #include "settings/settings_file.h"
 
-namespace vimra::workbench {
+namespace vimra::lang {
 namespace {
 
 TEST(ModelFiles, FileContentsBecomeATextBuffer) {
@@ -93,18 +93,5 @@ TEST(ModelFiles, TheDirectoriesInFrontOfTheNameStayAsTheUserHasThem) {
   EXPECT_EQ(ModelFileNames("fjeder").model, "fjeder.mod");
 }
 
-TEST(ModelFiles, TextsAreSavedInTheCharacterSetOfTheSettings) {
-  const std::string text = "X := 1 { \x91\x9b\x86 }\r\n";
-  settings::SetDefaultSettings();
-  EXPECT_EQ(ModelFileBytes(text), text);
-  settings::Settings().textFilesInUtf8 = true;
-  EXPECT_EQ(ModelFileBytes(text), "X := 1 { \xc3\xa6\xc3\xb8\xc3\xa5 }\r\n");
-  // Read back, the UTF-8 file is the same text.
-  std::string buffer;
-  EXPECT_EQ(TextFromFileContents(ModelFileBytes(text), buffer), TextLoad::Loaded);
-  EXPECT_EQ(buffer, text + "\x1a");
-  settings::SetDefaultSettings();
-}
-
 }  // namespace
-}  // namespace vimra::workbench
+}  // namespace vimra::lang

@@ -1,11 +1,11 @@
-#include "workbench/messages.h"
+#include "screen/messages.h"
 
 #include <string_view>
 #include <utility>
 
 #include "engine/faults.h"
 
-namespace vimra::workbench {
+namespace vimra::screen {
 
 namespace {
 
@@ -40,4 +40,4 @@ MessageText ErrorMessageText(std::uint16_t code) {
   return {std::move(text.first), std::move(text.second)};
 }
 
-}  // namespace vimra::workbench
+}  // namespace vimra::screen
