@@ -20,7 +20,11 @@
 #include "workbench/session.h"
 
 #ifdef __EMSCRIPTEN__
+#include <string>
+
 #include "graphics/display/web_page.h"
+#include "platform/codepage.h"
+#include "workbench/run_gif.h"
 
 namespace {
 
@@ -34,6 +38,14 @@ bool OfferNumberedPicture(const vimra::platform::bgi::Framebuffer& picture, std:
   }
   ++offered;
   return true;
+}
+
+// GRAF's GIF stays in the library and comes to the user as a download too.
+void OfferGif(const std::string& dosName, const std::string& ownName) {
+  constexpr std::size_t LargestOffer = std::size_t{64} << 20;
+  std::string bytes;
+  if (vimra::platform::ReadFileUpTo(dosName, LargestOffer, bytes) == vimra::platform::FileRead::Read)
+    vimra::platform::display::OfferDownload(vimra::platform::Cp865ToUtf8(ownName), bytes);
 }
 
 }  // namespace
@@ -52,6 +64,7 @@ int main(int argc, char** argv) {
   hardcopy::InstallPrintScreenKey();
 #ifdef __EMSCRIPTEN__
   hardcopy::SetPictureOutput(OfferNumberedPicture);
+  workbench::SetGifOffer(OfferGif);
   platform::display::SetUnsavedQuery(workbench::HasUnsavedWork);
 #endif
   settings::OpenScreen();

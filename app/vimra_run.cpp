@@ -79,11 +79,9 @@
 #include "settings/settings_file.h"
 #include "graphics/bgi/graphics.h"
 #include "graphics/png.h"
-#if VIMRA_GIF
-#include "graphics/gif.h"
-#endif
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
+#include "views/animated_run.h"
 #include "views/animation_frame.h"
 #include "views/graph_drawing.h"
 #include "views/run_legend.h"
@@ -899,64 +897,30 @@ int AnimateRun(engine::ModelRun& run, const Options& options, const std::string&
     PrintError(shown + ":" + std::to_string(e.line) + ":" + std::to_string(e.column), e.message);
   if (!animation.Usable()) return 1;
   settings::OpenScreen(platform::display::DisplayKind::Headless);
-  const views::FrameBox box{0, 0, bgi::GetMaxX(), bgi::GetMaxY()};
-  const views::FrameColours colours{settings::TextColour(), settings::BackgroundColour()};
-  views::AnimationTrails trails;
-  engine::Frame frame;
-  std::optional<engine::FrameFault> fault;
-  auto draw = [&] {
-    fault = engine::EvaluateFrame(run, animation, frame);
-    if (!fault) views::DrawFrame(frame, trails, box, colours);
-    return !fault;
+  views::AnimatedRun request;
+  request.steps = options.steps;
+  request.every = options.every;
+  request.delay = views::FrameDelay(options.every, settings::Settings().pace);
+  request.colours = {settings::TextColour(), settings::BackgroundColour()};
+  request.beforeStep = [&](long n) {
+    for (const Event& event : options.events)
+      if (event.step == n) engine::ActivateEvent(run, event.number, run.status);
   };
-  // A frame stands for the steps until the next one, at the pace a watched
-  // run goes; unpaced, at the shortest delay browsers keep.
-  const long pace = settings::Settings().pace;
-  const int delay = pace <= 0 ? 2 : static_cast<int>(std::clamp((std::min(options.every, 1L << 30) * 100 + pace / 2) / pace, 2L, 65535L));
-#if VIMRA_GIF
-  platform::GifWriter gif;
-  bool gifFailed = false;
-  auto addGifFrame = [&] {
-    if (!options.gif || gifFailed) return;
-    gifFailed = gif.file ? !platform::AddGifFrame(gif, bgi::Screen(), delay)
-                         : !(platform::StartGif(gif, *options.gif, bgi::Screen()) &&
-                             platform::AddGifFrame(gif, bgi::Screen(), delay));
-  };
-#else
-  bool gifFailed = options.gif.has_value();
-  auto addGifFrame = [] {};
-#endif
-  const engine::StepState& state = run.current;
-  engine::Step(run, true, run.status);
-  bool drawn = false;
-  if (state.RunState() != engine::Stopped && draw()) {
-    drawn = true;
-    addGifFrame();
-    for (long further = 1; further <= options.steps; ++further) {
-      for (const Event& event : options.events)
-        if (event.step == further) engine::ActivateEvent(run, event.number, run.status);
-      engine::Step(run, false, run.status);
-      if (state.RunState() == engine::Stopped || !draw()) break;
-      if (further % options.every == 0 || further == options.steps) addGifFrame();
-    }
-  }
+  const views::AnimatedRunResult made =
+      views::RunAnimated(run, animation, request, run.status, options.gif ? *options.gif : std::string());
   if (!engine::FinishTableFile(run, run.stepNumber - 1) && run.status == 0) run.status = engine::TableFileWriteError << 8;
   int status = 0;
   const std::string writeFailed = screen::ErrorMessageText(screen::WriteFailed).first.substr(1);
-  if (options.animationPng && drawn && !platform::WritePng(*options.animationPng, bgi::Screen())) {
+  if (options.animationPng && made.drawn && !platform::WritePng(*options.animationPng, bgi::Screen())) {
     PrintError(*options.animationPng, writeFailed);
     status = 2;
   }
-#if VIMRA_GIF
-  if (options.gif && drawn && !gifFailed) gifFailed = !platform::FinishGif(gif);
-  else if (gif.file) platform::AbandonGif(gif);
-#endif
-  if (options.gif && drawn && gifFailed) {
+  if (options.gif && made.drawn && !made.written) {
     PrintError(*options.gif, writeFailed);
     status = 2;
   }
-  if (fault) {
-    PrintError(shown + ":" + std::to_string(fault->line), fault->message);
+  if (made.fault) {
+    PrintError(shown + ":" + std::to_string(made.fault->line), made.fault->message);
     return 2;
   }
   if (run.status != 0) {

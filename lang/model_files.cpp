@@ -101,6 +101,13 @@ bool AnyExists(const ModelFileNamesRecord& files) {
 
 }  // namespace
 
+std::string BesideModelFile(std::string_view modelFile, std::string_view extension) {
+  const std::size_t dot = modelFile.rfind('.');
+  const std::size_t folder = modelFile.find_last_of("/\\");
+  const bool hasExtension = dot != std::string_view::npos && (folder == std::string_view::npos || dot > folder);
+  return std::string(modelFile.substr(0, hasExtension ? dot : modelFile.size())) + std::string(extension);
+}
+
 ModelFileNamesRecord ModelFileNames(std::string_view name) {
   // Only the model's own name becomes a file name; the directories in front
   // of it are the user's, and stay as they are.

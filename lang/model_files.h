@@ -46,6 +46,10 @@ std::string AsciiFileName(std::string_view name);
 // it, and the part after the dot is cut to three characters, so "HENFALD.d"
 // names HENFALD.dmo, .dvr, .dpa and .dan. N may have directories in front, which
 // are kept as they are: only the model's own name is an AsciiFileName.
+// The model file's name with the extension (".CSV") in place of its own:
+// a file of the model's beside it that the model's set does not hold.
+std::string BesideModelFile(std::string_view modelFile, std::string_view extension);
+
 struct ModelFileNamesRecord {
   std::string model;
   std::string values;

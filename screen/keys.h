@@ -10,6 +10,7 @@ namespace vimra::screen {
 enum KeyCharacter : std::uint8_t {
   KeyCtrlBreak = 3,
   KeyCtrlE = 5,
+  KeyCtrlG = 7,
   KeyBackspace = 8,
   KeyTab = 9,
   KeyCtrlL = 12,

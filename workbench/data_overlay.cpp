@@ -232,12 +232,7 @@ void RestoreDeviation(bool canResume) {
     WriteDataNote(Session().data.deviationNote, canResume ? LeftOfResumeHint : LeftOfPace);
 }
 
-std::string DataFileName(std::string_view modelFile) {
-  const std::size_t dot = modelFile.rfind('.');
-  const std::size_t folder = modelFile.find_last_of("/\\");
-  const bool hasExtension = dot != std::string_view::npos && (folder == std::string_view::npos || dot > folder);
-  return std::string(modelFile.substr(0, hasExtension ? dot : modelFile.size())) + ".CSV";
-}
+std::string DataFileName(std::string_view modelFile) { return lang::BesideModelFile(modelFile, ".CSV"); }
 
 std::string DataFileBytes() {
   const analysis::DataFile& data = Session().data.data;

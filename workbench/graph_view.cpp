@@ -21,6 +21,7 @@
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
 #include "workbench/run_legend.h"
+#include "workbench/run_gif.h"
 #include "workbench/run_pace.h"
 #include "workbench/session.h"
 #include "workbench/value_cursor.h"
@@ -90,7 +91,8 @@ void ShowDrawingHelp(bool keep) {
   SetHelpLine(13, "    grafen tegnes straks igen.");
   SetHelpLine(14, " Ctrl-F9 Vis/skjul forklaringen.");
   SetHelpLine(15, " F11 Afl\x91s v\x91rdier p\x86 grafen.");
-  ShowHelp("16", keep);
+  SetHelpLine(16, " Ctrl-G Gem animationen som GIF.");
+  ShowHelp("17", keep);
 }
 
 // The picture kept when the section was left, put back. With one window
@@ -150,6 +152,7 @@ void Act(std::uint8_t character, std::uint8_t scan) {
     PasteData();
     DataKeyDone();
   }
+  if (character == KeyCtrlG) WriteRunGif();
   if (character != 0) return;
   switch (scan) {
     case ScanAltF1: case ScanAltF7:

@@ -277,11 +277,43 @@ function comparePictures(what, pictures, shots) {
 function pageFile(page, name) {
   return page.evaluate((n) => {
     const FS = Module.vimraPage.FS;
-    try { return btoa(String.fromCharCode(...FS.readFile(n))); } catch (e) { return null; }
+    let bytes;
+    try { bytes = FS.readFile(n); } catch (e) { return null; }
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
   }, name).then((text) => (text === null ? null : Buffer.from(text, 'base64')));
 }
 
 function sameBytes(a, b) { return a !== null && b !== null && Buffer.compare(a, b) === 0; }
+
+// The frames of a GIF file, counted by walking its blocks; -1 when it is
+// no GIF89a or ends before its trailer.
+function gifFrames(bytes) {
+  if (bytes.length < 13 || bytes.subarray(0, 6).toString('latin1') !== 'GIF89a') return -1;
+  const colourTable = (flags) => (flags & 0x80 ? 3 << ((flags & 7) + 1) : 0);
+  let at = 13 + colourTable(bytes[10]);
+  const skipBlocks = () => {
+    while (at < bytes.length && bytes[at] !== 0) at += bytes[at] + 1;
+    at++;
+  };
+  let frames = 0;
+  while (at < bytes.length) {
+    const kind = bytes[at];
+    if (kind === 0x3B) return frames;
+    if (kind === 0x21) {
+      at += 2;
+      skipBlocks();
+    } else if (kind === 0x2C) {
+      at += 10 + colourTable(bytes[at + 9]) + 1;
+      skipBlocks();
+      frames++;
+    } else {
+      return -1;
+    }
+  }
+  return -1;
+}
 
 async function waitForFile(file) {
   for (let i = 0; i < 500 && !fs.existsSync(file); i++) await new Promise((resolve) => setTimeout(resolve, 20));
@@ -515,6 +547,12 @@ const SpringSession = parseScript(`
   <Space> "m" <Right> <F9> <Right> shot spring-chosen.png <Enter> <Left> "g" shot spring-graph.png
 `);
 
+// The spring's animation as a GIF from GRAF, before any drawing: as far as
+// the graph's time axis goes.
+const GifSession = parseScript(`
+  <Space> "m" <Right> <F9> <Right> <Enter> <Left> "g" <Ctrl-G> shot gif.png
+`);
+
 // A model left unsaved with a line being typed, and the page closed.
 const UnsavedSession = parseScript(`
   <Space> "m" <Right> <F9> <Enter> "r" "X := 1" shot editing.png
@@ -655,6 +693,36 @@ async function main() {
           `a paced run pauses while the tab is hidden and goes on when it is seen ` +
           `(${hiddenTo[0] - hiddenFrom[0]} frames hidden, ${shownAgain[0] - hiddenTo[0]} after; ${pausedText})`);
     await press(cdp, browserKey('Space'));
+
+    // GRAF's Ctrl-G: the spring's GIF in the library and as a download,
+    // the desktop's byte for byte.
+    await reload(page);
+    shots = path.join(scratch, 'gif');
+    playNative(workspace, GifSession, shots);
+    comparePictures('the GIF', await playPage(page, GifSession), shots);
+    const gifFile = path.join(downloads, 'FJEDER.GIF');
+    const desktopGif = fs.readFileSync(path.join(workspace, 'MODELLER', 'FJEDER.GIF'));
+    const offeredGif = await waitForFile(gifFile) ? fs.readFileSync(gifFile) : null;
+    const frames = offeredGif ? gifFrames(offeredGif) : -1;
+    check(offeredGif !== null && frames > 10,
+          `Ctrl-G in GRAF offers FJEDER.GIF for download, a GIF89a of ${frames} frames`);
+    // The browser's own decoder plays it: every frame, over and over.
+    const played = offeredGif && await page.evaluate(async (base64) => {
+      const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const decoder = new ImageDecoder({data, type: 'image/gif'});
+      await decoder.tracks.ready;
+      await decoder.completed;
+      const track = decoder.tracks.selectedTrack;
+      const last = await decoder.decode({frameIndex: track.frameCount - 1});
+      const played = {frames: track.frameCount, loops: track.repetitionCount === Infinity,
+                      width: last.image.displayWidth};
+      last.image.close();
+      return played;
+    }, offeredGif.toString('base64'));
+    check(played && played.frames === frames && played.loops && played.width === 640,
+          `Chromium decodes the GIF's ${played && played.frames} frames of 640 pixels, looping`);
+    check(sameBytes(offeredGif, desktopGif) && sameBytes(await pageFile(page, '/vimra/MODELLER/FJEDER.GIF'), desktopGif),
+          "the GIF downloaded and the one in the browser's library equal the desktop's");
 
     // 5. Closing the page with unsaved work keeps it as GENDANNET, and the
     // next start says so.
