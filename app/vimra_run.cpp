@@ -705,8 +705,9 @@ bool FitRanges(const Options& options, const std::array<bool, 4>& fit, const vie
   return true;
 }
 
-// Draws the run as F1 in GRAF draws it, over the whole width, and writes
-// the graph window. Answers the exit status.
+// Draws the run (or each of the runs) as F1 in GRAF draws it, over the
+// whole width, and writes the graph window. Answers the exit status: of the
+// first run that failed, when one did.
 int DrawRun(engine::ModelRun& run, const Options& options, const std::vector<std::uint8_t>& columns,
             views::ViewSettingsRecord& view, const std::optional<views::ViewSettingsRecord>& parameters,
             const analysis::DataFile* data, std::string_view valuesText, const DrawnRuns& runs) {
