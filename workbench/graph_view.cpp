@@ -42,7 +42,8 @@ views::Graph TheGraph() {
           {sections.ScaledAxes, sections.PlotPoints, sections.CurrentCurve, sections.WindowMode},
           Session().graph.drawing,
           Session().model.ModelStatus,
-          {StartDataTally, TallyDataStep, ForgetKeptRuns, KeepDrawnStep}};
+          {StartDataTally, TallyDataStep, ForgetKeptRuns, KeepDrawnStep},
+          TextView(Session().model.ValuesText)};
 }
 
 void WriteStatus(int column, std::string_view text, bool inverse) {
@@ -172,6 +173,8 @@ void Act(std::uint8_t character, std::uint8_t scan) {
     case ScanF2:
       Session().input.changed = false;
       ChooseVariables("koordinat");
+      // Every chosen curve has a scale of its own on the readable axes.
+      if (Session().input.changed && settings::Settings().readableGraphs) RedrawAxes(false);
       ShowAxisLabels();
       if (Session().input.changed) Session().graph.canResume = false;
       break;
@@ -188,7 +191,7 @@ void Act(std::uint8_t character, std::uint8_t scan) {
         if (EditRange(Session().viewSettings.yMin[i], Session().viewSettings.yMax[i],
                       Session().viewSettings.yNames[i].View())) {
           Session().graph.canResume = false;
-          if (curve == Session().sections.CurrentCurve) RedrawAxes(true);
+          if (curve == Session().sections.CurrentCurve || settings::Settings().readableGraphs) RedrawAxes(true);
         }
       }
       break;
