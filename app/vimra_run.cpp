@@ -3,6 +3,7 @@
 //   vimra-run [--settings NAME] [--steps N] [--every K] [--vars A,B,...]
 //             [--csv] [--sep C] [--decimal C] [--digits N] [--event S:D]...
 //             [--png FILE [--x MIN:MAX] [--y MIN:MAX] [--y1 MIN:MAX] [--y2 MIN:MAX] [--y3 MIN:MAX]]
+//             [--style readable] [--theme light]
 //             [--set NAME=VALUE]... [--method EULER|RK2|RK4] [--vary NAME=V1,V2,...]
 //             [--data FILE [--columns A,B,...] [--fit NAME[,NAME...]]]
 //             [--animation FILE] [--animation-png FILE] [--gif FILE]
@@ -21,6 +22,9 @@
 // An axis's range comes from the command line, else from the .par file when
 // the axis shows the .par file's variable, else from the run itself; a
 // picture without a point of the run inside its axes ends with exit status 3.
+// With --vary every run is drawn, each in a dash of its own, beside the
+// legend the workbench's Ctrl-F9 shows. --style readable and --theme light
+// are the settings GRAFSTIL:LÆSELIG and GRAFTEMA:LYS.
 // With --animation-png or --gif the model's animation text (NAME.ani beside
 // the model, or --animation's file) is drawn on the whole screen instead:
 // the frame after the last step as a PNG, or a frame at the steps the rows
@@ -44,6 +48,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -79,6 +84,7 @@
 #include "views/animated_run.h"
 #include "views/animation_frame.h"
 #include "views/graph_drawing.h"
+#include "views/run_legend.h"
 #include "views/view_settings.h"
 
 namespace {
@@ -90,6 +96,7 @@ constexpr std::string_view Usage =
     "Brug: vimra-run [--settings NAVN] [--steps N] [--every K] [--vars A,B,...] [--csv]\n"
     "                [--sep T] [--decimal T] [--digits N] [--event S:D]...\n"
     "                [--png FIL [--x MIN:MAX] [--y MIN:MAX] [--y1 MIN:MAX] ...]\n"
+    "                [--style readable] [--theme light]\n"
     "                [--set NAVN=V\x92RDI]... [--method EULER|RK2|RK4] [--vary NAVN=V1,V2,...]\n"
     "                [--data FIL [--columns A,B,...] [--fit NAVN[,NAVN...]]]\n"
     "                [--animation FIL] [--animation-png FIL] [--gif FIL]\n"
@@ -115,6 +122,8 @@ constexpr std::string_view OptionLines =
     "  --y1 MIN:MAX      kurve 1's omr\x86" "de\n"
     "  --y2 MIN:MAX      kurve 2's omr\x86" "de\n"
     "  --y3 MIN:MAX      kurve 3's omr\x86" "de\n"
+    "  --style readable  PNG-billedet med hver kurves akse, tal og enheder (GRAFSTIL:L\x92SELIG)\n"
+    "  --theme light     PNG-billedet sort p\x86 hvidt (GRAFTEMA:LYS)\n"
     "  --set NAVN=V\x92RDI  konstanten NAVN i V\x92RDIER f\x86r V\x92RDI (gentages)\n"
     "  --method M        alle integrationer med M: EULER, RK2 eller RK4\n"
     "  --vary NAVN=V,... en k\x9brsel for hver v\x91rdi af NAVN (DT: skridtet)\n"
@@ -173,6 +182,8 @@ struct Options {
   std::optional<std::string> data;
   std::optional<std::string> columns;  // cp865
   std::vector<std::string> fit;        // cp865, upper case
+  bool readable = false;               // --style readable
+  bool light = false;                  // --theme light
 };
 
 void PrintLine(FILE* stream, std::string_view cp865) {
@@ -297,6 +308,13 @@ Options ParseOptions(int argc, char** argv) {
       marksGiven = true;
     }
     else if (arg == "--png") options.png = value();
+    else if (arg == "--style") {
+      if (std::string_view(value()) != "readable") UsageError("--style tager readable");
+      options.readable = true;
+    } else if (arg == "--theme") {
+      if (std::string_view(value()) != "light") UsageError("--theme tager light");
+      options.light = true;
+    }
     else if (arg == "--set") {
       const auto [name, text] = Assignment(arg, value());
       options.sets.push_back({name, NumberArgument(arg, text)});
@@ -351,7 +369,6 @@ Options ParseOptions(int argc, char** argv) {
     UsageError("--sep, --decimal og --digits h\xc3\xb8rer til --csv og --csv-table");
   if (options.separator == options.decimal) UsageError("skilletegn og decimaltegn skal v\xc3\xa6re forskellige");
   if ((options.columns || !options.fit.empty()) && !options.data) UsageError("--columns og --fit h\xc3\xb8rer til --data");
-  if (options.png && options.vary) UsageError("--png tegner ikke med --vary");
   if (!options.fit.empty() && options.vary) UsageError("--fit og --vary kan ikke bruges sammen");
   for (std::size_t curve = 1; curve <= 3; ++curve)
     if (!options.ranges[curve]) options.ranges[curve] = yAll;
@@ -648,23 +665,35 @@ void StartUndrawn(const views::Graph& graph) {
 
 void StepUndrawn(const views::Graph& graph) { engine::Step(graph.run, false, graph.status); }
 
-// The axes without a range of their own get the run's extremes: a run made
-// before the drawn one, as F1 pressed twice makes two. Equal extremes are
+// The runs --png draws: one, or one a value of --vary, each made ready
+// (compiled with its value) by prepare, which answers false after saying
+// why. Several are drawn beside their legend.
+struct DrawnRuns {
+  std::vector<std::string> legend;  // a line a run; empty: one run
+  std::function<bool(std::size_t)> prepare = [](std::size_t) { return true; };
+  std::size_t Count() const { return std::max<std::size_t>(legend.size(), 1); }
+};
+
+// The axes without a range of their own get the runs' extremes: runs made
+// before the drawn ones, as F1 pressed twice makes two. Equal extremes are
 // widened as the status table widens them.
-void FitRanges(const Options& options, const std::array<bool, 4>& fit, const views::Graph& graph,
-               views::ViewSettingsRecord& view) {
+bool FitRanges(const Options& options, const std::array<bool, 4>& fit, const views::Graph& graph,
+               views::ViewSettingsRecord& view, const DrawnRuns& runs) {
   std::array<std::optional<Range>, 4> seen;
   auto note = [&](std::size_t row, platform::Real6 value) {
     if (!seen[row]) seen[row] = Range{value, value};
     else if (value < seen[row]->minimum) seen[row]->minimum = value;
     else if (value > seen[row]->maximum) seen[row]->maximum = value;
   };
-  MakeRun(options, graph, StartUndrawn, StepUndrawn, [&] {
-    ForEachPoint(graph, [&](std::size_t row, platform::Real6 x, platform::Real6 y) {
-      note(0, x);
-      note(row, y);
+  for (std::size_t i = 0; i < runs.Count(); ++i) {
+    if (!runs.prepare(i)) return false;
+    MakeRun(options, graph, StartUndrawn, StepUndrawn, [&] {
+      ForEachPoint(graph, [&](std::size_t row, platform::Real6 x, platform::Real6 y) {
+        note(0, x);
+        note(row, y);
+      });
     });
-  });
+  }
   for (std::size_t row = 0; row < 4; ++row) {
     if (!fit[row] || !seen[row]) continue;
     const int r = static_cast<int>(row);
@@ -673,13 +702,15 @@ void FitRanges(const Options& options, const std::array<bool, 4>& fit, const vie
     if (seen[row]->minimum == seen[row]->maximum) views::FixRange(view, r);
   }
   graph.status = screen::NoMessage;
+  return true;
 }
 
-// Draws the run as F1 in GRAF draws it, over the whole width, and writes
-// the graph window. Answers the exit status.
+// Draws the run (or each of the runs) as F1 in GRAF draws it, over the
+// whole width, and writes the graph window. Answers the exit status: of the
+// first run that failed, when one did.
 int DrawRun(engine::ModelRun& run, const Options& options, const std::vector<std::uint8_t>& columns,
             views::ViewSettingsRecord& view, const std::optional<views::ViewSettingsRecord>& parameters,
-            const analysis::DataFile* data) {
+            const analysis::DataFile* data, std::string_view valuesText, const DrawnRuns& runs) {
   // Only the picture is wanted: no window and no key script, whatever the
   // environment says.
   settings::OpenScreen(platform::display::DisplayKind::Headless);
@@ -706,8 +737,8 @@ int DrawRun(engine::ModelRun& run, const Options& options, const std::vector<std
   engine::ErrorCode status = screen::NoMessage;
   views::GraphDrawing drawing;
   // As GRAF's graph over the whole width draws it, with nothing kept beside.
-  const views::Graph graph{run, view, {.windowMode = 2}, drawing, status, {}};
-  if (fit != std::array<bool, 4>{}) FitRanges(options, fit, graph, view);
+  const views::Graph graph{run, view, {.windowMode = 2}, drawing, status, {}, valuesText};
+  if (fit != std::array<bool, 4>{} && !FitRanges(options, fit, graph, view, runs)) return 2;
   for (int n = 1; n <= screen::WindowCount; ++n)
     screen::SetWindowColours(n, settings::TextColour(), settings::BackgroundColour());
   settings::SingleLayout();
@@ -721,12 +752,26 @@ int DrawRun(engine::ModelRun& run, const Options& options, const std::vector<std
     const std::size_t k = row - 1;
     pointInside |= !(x < view.xMin) && !(x > view.xMax) && !(y < view.yMin[k]) && !(y > view.yMax[k]);
   };
-  MakeRun(options, graph, views::StartDrawing, views::DrawStep, [&] { ForEachPoint(graph, inside); });
+  engine::ErrorCode failure = screen::NoMessage;
+  std::vector<views::RunLegendLine> legend;
+  for (std::size_t i = 0; i < runs.Count(); ++i) {
+    if (!runs.prepare(i)) return 2;
+    status = screen::NoMessage;
+    views::Graph each = graph;
+    if (!runs.legend.empty()) {
+      each.style.runDash = views::RunDash(static_cast<int>(i));
+      legend.push_back({runs.legend[i], settings::GraphColour(each.style.currentCurve), each.style.runDash});
+    }
+    MakeRun(options, each, views::StartDrawing, views::DrawStep, [&] { ForEachPoint(each, inside); });
+    if (!engine::FinishTableFile(run, run.stepNumber - 1) && status == screen::NoMessage)
+      status = engine::TableFileWriteError << 8;
+    if (failure == screen::NoMessage) failure = status;
+  }
+  status = failure;
+  if (!legend.empty()) views::DrawRunLegendLines(legend);
   // The measured points over the curves, as GRAF draws them (nothing without --data).
   if (data) views::DrawDataPoints(*data, view);
   screen::SetForeground(settings::TextColour());
-  if (!engine::FinishTableFile(run, run.stepNumber - 1) && status == screen::NoMessage)
-    status = engine::TableFileWriteError << 8;
   screen::SelectWindow(1, true);
   if (!platform::WritePng(*options.png, WindowPicture(screen::Screen().windowTable[1]))) {
     const std::string message = screen::ErrorMessageText(screen::WriteFailed).first;
@@ -913,6 +958,8 @@ int main(int argc, char** argv) {
   settings::UseSettings(settingsRecord);
   screen::StartLowLevelServices();
   settings::LoadSettings();
+  if (options.readable) settings::Settings().readableGraphs = true;
+  if (options.light) settings::UseLightTheme();
   separator = options.separator;
   decimal = options.decimal;
   digits = options.digits;
@@ -975,7 +1022,17 @@ int main(int argc, char** argv) {
   }
   if (options.png) {
     views::ViewSettingsRecord drawn = view ? *view : views::DefaultViewSettings();
-    return DrawRun(run, options, Columns(run, options, view), drawn, view, data ? &*data : nullptr);
+    DrawnRuns runs;
+    if (options.vary) {
+      for (const platform::Real6 value : options.vary->values)
+        runs.legend.push_back(options.vary->name + " = " + views::DecimalText(value));
+      runs.prepare = [&](std::size_t i) {
+        return engine::CompileModel(run, valuesText, modelText).usable && ApplySettings(run, options) == 0 &&
+               SetVaried(run, *options.vary, options.vary->values[i]);
+      };
+    }
+    return DrawRun(run, options, Columns(run, options, view), drawn, view, data ? &*data : nullptr, valuesText,
+                   runs);
   }
   const std::vector<std::uint8_t> columns = Columns(run, options, view);
   const analysis::DataFile* measured = data ? &*data : nullptr;

@@ -12,6 +12,7 @@
 
 #include "platform/real6.h"
 #include "screen/axes.h"
+#include "screen/readable_axes.h"
 #include "screen/screen_state.h"
 #include "screen/windows.h"
 
@@ -38,6 +39,14 @@ class Input {
 
 void CheckBounded(const screen::AxisLayout& layout, int length) {
   if (layout.ticks.size() > 2 * static_cast<std::size_t>(std::max(length, 0)) + 4) std::abort();
+  // The readable axes' labels: one a labelled tick, none too long.
+  const auto plain = screen::PlainLabels(layout, ',');
+  if (!plain) return;
+  const auto labelled = std::count_if(layout.ticks.begin(), layout.ticks.end(),
+                                      [](const screen::AxisTick& tick) { return !tick.label.empty(); });
+  if (plain->size() != static_cast<std::size_t>(labelled)) std::abort();
+  for (const std::string& text : *plain)
+    if (text.empty() || text.size() > screen::MaxPlainLabel) std::abort();
 }
 
 }  // namespace

@@ -91,11 +91,9 @@ std::string Label(double t, double step) {
   return platform::RealToFixed(r, 5, 2);
 }
 
-// "*10" and the raised exponent.
-void WriteFactor(int x, int y, int exponent) {
-  WriteTextAt(x, y, "*10");
-  WriteTextAt(x + 3 * Screen().cellWidth, y - 2, std::to_string(exponent));
-}
+// A major tick's value and the step in world units, for labels of another form.
+double WorldValue(double t, const Scale& s, int exponent) { return Nearest(t, s.step) / 100 * std::pow(10.0, exponent); }
+double WorldStep(const Scale& s, int exponent) { return s.step / 100 * std::pow(10.0, exponent); }
 
 void Tick(int x1, int y1, int x2, int y2, bool grid, int gridX, int gridY) {
   bgi::Line(x1, y1, x2, y2);
@@ -124,6 +122,11 @@ Scale ScaleOf(Real6 minimum, Real6 span, int exponent, int pixels) {
 }
 
 }  // namespace
+
+void WriteFactor(int x, int y, int exponent) {
+  WriteTextAt(x, y, "*10");
+  WriteTextAt(x + 3 * Screen().cellWidth, y - 2, std::to_string(exponent));
+}
 
 void SetGraphRange(int n, Real6 xMin, Real6 xMax, Real6 yMin, Real6 yMax) {
   if (n < 1 || n > 5) return;
@@ -182,18 +185,20 @@ AxisLayout LayOutYAxis(int divisions, int h) {
   // along the axis would never end.
   if (s.b <= 0 || y0 <= ye) return layout;
   ChooseStep(divisions, y0, s);
+  layout.step = WorldStep(s, layout.exponent);
   const int half = RoundPixels(y0 * (s.step / 2) / s.b);
   double t = s.first;
   int pos = y0 - RoundPixels(y0 * (t - s.a) / s.b);
   // Steps far below a pixel (a span narrow beside its minimum) would put
   // ticks on the same pixels without end: no more majors than pixels.
   for (int majors = 0; pos > ye && majors <= y0 - ye; ++majors) {
-    if (pos + half < y0) layout.ticks.push_back({pos + half, false, {}});
-    layout.ticks.push_back({pos, true, ye + Screen().cellHeight < pos ? Label(t, s.step) : std::string()});
+    if (pos + half < y0) layout.ticks.push_back({pos + half, false, {}, 0});
+    layout.ticks.push_back({pos, true, ye + Screen().cellHeight < pos ? Label(t, s.step) : std::string(),
+                            WorldValue(t, s, layout.exponent)});
     t += s.step;
     pos = y0 - RoundPixels(y0 * (t - s.a) / s.b);
   }
-  if (pos + half > ye + Screen().cellHeight) layout.ticks.push_back({pos + half, false, {}});
+  if (pos + half > ye + Screen().cellHeight) layout.ticks.push_back({pos + half, false, {}, 0});
   return layout;
 }
 
@@ -206,16 +211,18 @@ AxisLayout LayOutXAxis(int divisions, int w) {
   Scale s = ScaleOf(Screen().currentRange.xMin, Screen().currentRange.xSpan, layout.exponent, plotWidth);
   if (s.b <= 0 || xe <= x0) return layout;
   ChooseStep(divisions, plotWidth, s);
+  layout.step = WorldStep(s, layout.exponent);
   const int half = RoundPixels(plotWidth * (s.step / 2) / s.b);
   double t = s.first;
   int pos = x0 + RoundPixels(plotWidth * (t - s.a) / s.b);
   for (int majors = 0; pos < xe && majors <= xe - x0; ++majors) {
-    if (pos - half > x0) layout.ticks.push_back({pos - half, false, {}});
-    layout.ticks.push_back({pos, true, pos < xe - 42 ? Label(t, s.step) : std::string()});
+    if (pos - half > x0) layout.ticks.push_back({pos - half, false, {}, 0});
+    layout.ticks.push_back({pos, true, pos < xe - 42 ? Label(t, s.step) : std::string(),
+                            WorldValue(t, s, layout.exponent)});
     t += s.step;
     pos = x0 + RoundPixels(plotWidth * (t - s.a) / s.b);
   }
-  if (pos - half < xe - 20) layout.ticks.push_back({pos - half, false, {}});
+  if (pos - half < xe - 20) layout.ticks.push_back({pos - half, false, {}, 0});
   return layout;
 }
 

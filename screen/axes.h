@@ -31,6 +31,9 @@ void PlotLineTo(platform::Real6 x, platform::Real6 y);
 
 void DrawAxes(int xDivisions, int yDivisions, bool grid, bool fullRedraw);
 
+// "*10" and the exponent raised above its end, the text ending at y.
+void WriteFactor(int x, int y, int exponent);
+
 // The power of ten of a value's leading digit.
 int Exponent10(platform::Real6 v);
 
@@ -41,9 +44,11 @@ struct AxisTick {
   int pixel = 0;
   bool major = false;
   std::string label;  // empty: no label
+  double value = 0;   // a major tick's value in world units
 };
 struct AxisLayout {
   int exponent = 0;
+  double step = 0;  // between major ticks, in world units
   std::vector<AxisTick> ticks;
 };
 // For the current range in a window of inner height h, or inner width w,

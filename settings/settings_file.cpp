@@ -49,7 +49,8 @@ constexpr std::string_view ColourNames =
 constexpr std::string_view KeyNames =
     "SKRIFT\xC4" "BAGGRUND\xC4" "INTEGRATI\xC4" "EDITOR\xC4" "GRAFFARVE\xC4" "TABELFIL\xC4"
     "TABFILEXT\xC4" "TABDEFEXT\xC4" "GRAFIK\xC4" "MODELBIBL\xC4" "GRAFM\x9D" "NST\xC4"
-    "UDVBERFEJ\xC4" "REDFARVE\xC4" "PRINTER\xC4" "TEMPO\xC4" "TEGNS\x92T";
+    "UDVBERFEJ\xC4" "REDFARVE\xC4" "PRINTER\xC4" "TEMPO\xC4" "TEGNS\x92T\xC4" "GRAFSTIL\xC4" "GRAFTEMA\xC4"
+    "DECIMALTE";
 
 // In the order of KeyNames.
 enum class Key {
@@ -69,6 +70,9 @@ enum class Key {
   Printer,
   Pace,
   CharacterSet,
+  GraphStyle,
+  GraphTheme,
+  DecimalSign,
 };
 
 constexpr std::size_t KeyLength = 9;
@@ -251,6 +255,31 @@ void ApplyPace(std::string_view value) {
     Settings().pace = pace;
 }
 
+// Another word than these keeps what is in force, as for the other keys.
+void ApplyGraphStyle(std::string_view value) {
+  if (value == "L\x92SELIG") Settings().readableGraphs = true;
+  else if (value == "NORMAL") Settings().readableGraphs = false;
+}
+
+void ApplyGraphTheme(std::string_view value) {
+  if (value == "LYS") Settings().lightTheme = true;
+  else if (value == "M\x9DRK") Settings().lightTheme = false;
+}
+
+void ApplyDecimalSign(std::string_view value) {
+  if (value == "KOMMA") Settings().decimalSign = ',';
+  else if (value == "PUNKTUM") Settings().decimalSign = '.';
+}
+
+// A colour readable on white: the bright ones and white their dark twins,
+// light grey dark grey.
+std::uint16_t DarkOnWhite(std::uint16_t colour) {
+  if (colour == 15) return 0;
+  if (colour == 7) return 8;
+  if (colour >= 9 && colour <= 14) return static_cast<std::uint16_t>(colour - 8);
+  return colour;
+}
+
 void ApplyLine(std::string_view line) {
   line = line.substr(0, MaxLineLength);
   const std::size_t colon = line.find(':');
@@ -285,6 +314,9 @@ void ApplyLine(std::string_view line) {
     case Key::Printer: ApplyPrinter(value); break;
     case Key::Pace: ApplyPace(value); break;
     case Key::CharacterSet: ApplyCharacterSet(value); break;
+    case Key::GraphStyle: ApplyGraphStyle(value); break;
+    case Key::GraphTheme: ApplyGraphTheme(value); break;
+    case Key::DecimalSign: ApplyDecimalSign(value); break;
   }
 }
 
@@ -316,6 +348,9 @@ bool ReadSettingsFile(std::string_view dosName) {
   std::vector<std::string> lines;
   if (!platform::ReadTextLines(dosName, lines)) return false;
   for (const std::string& line : lines) ApplyLine(line);
+  // After the whole file, so that a colour named below the theme is turned
+  // dark as well.
+  if (Settings().lightTheme) UseLightTheme();
   return true;
 }
 
@@ -369,6 +404,14 @@ void PrevGraphColour(int curve) {
   if (curve < 1 || curve > 9 || m < 0) return;
   std::uint16_t& colour = GraphColour(curve);
   colour = static_cast<std::uint16_t>((colour + m) % (m + 1));
+}
+
+void UseLightTheme() {
+  Settings().lightTheme = true;
+  for (std::uint16_t& colour : Settings().colours) colour = DarkOnWhite(colour);
+  TextColour() = 0;
+  BackgroundColour() = 15;
+  screen::SetModeIndicatorColour(TextColour());
 }
 
 void GetSettingsFlags(std::uint8_t& flags) { flags = Settings().flags; }

@@ -32,6 +32,14 @@ struct SettingsRecord {
   std::uint8_t printerKind = 0;  // 0 no printer, 1..11 the printers, 12 and 13 picture files
   std::int32_t pace = DefaultPace;
   bool textFilesInUtf8 = false;  // false: model texts are saved in cp865 (TEGNSÆT:CP865)
+  // GRAFSTIL:LÆSELIG: every curve's own scale, plain tick labels and axis
+  // titles with units; NORMAL is the graph as it always looked.
+  bool readableGraphs = false;
+  // GRAFTEMA:LYS: black on white, the file's colours turned dark enough for
+  // white paper (UseLightTheme); MØRK keeps the colours as they are.
+  bool lightTheme = false;
+  // DECIMALTEGN:KOMMA or PUNKTUM, for the readable graphs' tick labels.
+  char decimalSign = ',';
   // Not from the file: the margins of the layout, which the graphics mode
   // decides (ComputeLayoutMargins).
   int layoutTopMargin = 0;
@@ -86,6 +94,11 @@ extern int (*MaxColourSource)();
 // (0..MaxColourSource()), wrapping round at both ends; other n are ignored.
 void NextGraphColour(int curve);
 void PrevGraphColour(int curve);
+
+// The light theme over the colours in force: black text on white, and
+// every colour too pale for white (white, light grey, the bright ones) its
+// dark twin. Doing it twice changes nothing more.
+void UseLightTheme();
 
 void GetSettingsFlags(std::uint8_t& flags);
 

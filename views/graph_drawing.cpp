@@ -11,6 +11,7 @@
 #include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
+#include "views/readable_graph.h"
 
 namespace vimra::views {
 
@@ -149,7 +150,8 @@ void DrawStep(const Graph& g) {
     const std::uint8_t y = g.drawing.yNumbers[static_cast<std::size_t>(curve - 1)];
     if (!state.present[y]) continue;
     screen::SetForeground(settings::GraphColour(curve));
-    if (settings::Settings().graphPatterns) UsePattern(curve);
+    if (g.style.runDash != 0) bgi::SetLineStyle(bgi::UserBitLn, g.style.runDash, bgi::NormWidth);
+    else if (settings::Settings().graphPatterns) UsePattern(curve);
     screen::SelectGraphRange(curve);
     if (pointOnly) screen::PlotPoint(x, state.values[y]);
     else screen::PlotLineTo(x, state.values[y]);
@@ -173,7 +175,9 @@ void RedrawAxes(const Graph& g, bool full) {
     screen::EraseLine(x, 0, x, screen::WindowHeight());
   }
   LoadCurveRange(g, g.style.currentCurve);
-  if (g.style.scaledAxes) {
+  if (g.style.scaledAxes && settings::Settings().readableGraphs) {
+    DrawReadableGraphAxes(g, full);
+  } else if (g.style.scaledAxes) {
     screen::DrawAxes(3 * g.style.windowMode, 4, false, full);
   } else {
     if (full) screen::FrameWindow();
@@ -206,13 +210,13 @@ void ShowAxisLabels(const Graph& g) {
     screen::EraseLine(legendX, LegendRow + PatternDrop, legendX + g.drawing.lastLegendLength * cell - 1,
                       LegendRow + PatternDrop);
 
-  const std::string_view xName = g.view.xName.View();
+  const std::string xName = AxisTitle(g, g.view.xName.View());
   WriteText(labelEnd - static_cast<int>(xName.size()) * cell, labelRow, xName);
   g.drawing.lastXLabelLength = static_cast<int>(xName.size());
 
-  const Legend legend = LayOutLegend(g.style.currentCurve,
-                                     {g.view.yNames[0].View(), g.view.yNames[1].View(),
-                                      g.view.yNames[2].View()});
+  const std::array<std::string, 3> titles{AxisTitle(g, g.view.yNames[0].View()), AxisTitle(g, g.view.yNames[1].View()),
+                                          AxisTitle(g, g.view.yNames[2].View())};
+  const Legend legend = LayOutLegend(g.style.currentCurve, {titles[0], titles[1], titles[2]});
   for (int p = 0; p < legend.count; ++p) {
     const LegendPiece& piece = legend.pieces[static_cast<std::size_t>(p)];
     const int x = legendX + piece.column * cell;

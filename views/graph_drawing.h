@@ -36,6 +36,9 @@ struct GraphStyle {
   bool plotPoints = false;  // points alone, no segments
   std::uint8_t currentCurve = 1;  // 1..3: the curve whose range the axes show
   std::uint8_t windowMode = 1;  // 1 half the screen's width, 2 the whole
+  // Every curve in this dash, a run among others beside their legend; 0
+  // the curves' usual lines.
+  std::uint16_t runDash = 0;
   // Something else covers the window: the steps go to the hooks, and
   // nothing is drawn or cleared.
   bool hidden = false;
@@ -58,6 +61,9 @@ struct Graph {
   GraphDrawing& drawing;
   engine::ErrorCode& status;
   DrawingHooks hooks;
+  // The value set's text, where the readable axes find the units of their
+  // titles; empty: no units.
+  std::string_view valuesText;
 };
 
 // The title of the graph's window.

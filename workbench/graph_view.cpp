@@ -40,10 +40,11 @@ views::Graph TheGraph() {
   const SectionsRecord& sections = Session().sections;
   return {TheRun(),
           Session().viewSettings,
-          {sections.ScaledAxes, sections.PlotPoints, sections.CurrentCurve, sections.WindowMode, GraphHidden()},
+          {sections.ScaledAxes, sections.PlotPoints, sections.CurrentCurve, sections.WindowMode, 0, GraphHidden()},
           Session().graph.drawing,
           Session().model.ModelStatus,
-          {StartDataTally, TallyDataStep, ForgetKeptRuns, KeepDrawnStep}};
+          {StartDataTally, TallyDataStep, ForgetKeptRuns, KeepDrawnStep},
+          TextView(Session().model.ValuesText)};
 }
 
 void WriteStatus(int column, std::string_view text, bool inverse) {
@@ -173,6 +174,8 @@ void Act(std::uint8_t character, std::uint8_t scan) {
     case ScanF2:
       Session().input.changed = false;
       ChooseVariables("koordinat");
+      // Every chosen curve has a scale of its own on the readable axes.
+      if (Session().input.changed && settings::Settings().readableGraphs) RedrawAxes(false);
       ShowAxisLabels();
       if (Session().input.changed) Session().graph.canResume = false;
       break;
@@ -189,7 +192,7 @@ void Act(std::uint8_t character, std::uint8_t scan) {
         if (EditRange(Session().viewSettings.yMin[i], Session().viewSettings.yMax[i],
                       Session().viewSettings.yNames[i].View())) {
           Session().graph.canResume = false;
-          if (curve == Session().sections.CurrentCurve) RedrawAxes(true);
+          if (curve == Session().sections.CurrentCurve || settings::Settings().readableGraphs) RedrawAxes(true);
         }
       }
       break;

@@ -120,6 +120,8 @@ void ForgetKeptRuns() {
 bool PaletteHasDim() { return bgi::GetMaxColor() >= 15; }
 
 int DimColour(int colour) {
+  // On white a ghost is paler: the bright twin of a dark colour, else light grey.
+  if (settings::Settings().lightTheme) return colour >= 1 && colour <= 6 ? colour + 8 : 7;
   if (colour >= 9 && colour <= 15) return colour - 8;
   return settings::BackgroundColour() == 8 ? 7 : 8;
 }

@@ -68,6 +68,8 @@ void ForgetKeptRuns();
 // The colour a ghost of a curve is drawn in: the dark twin of a bright
 // colour, dark grey for the others; a palette of fewer than 16 colours has
 // no dim colour, and the ghost keeps its colour in a dotted line instead.
+// On the light theme's white a ghost is paler instead: the bright twin of a
+// dark colour, light grey for the others.
 int DimColour(int colour);
 bool PaletteHasDim();
 

@@ -1,29 +1,17 @@
 #include "workbench/run_legend.h"
 
 #include <algorithm>
-#include <array>
 
-#include "graphics/bgi/graphics.h"
-#include "screen/number_format.h"
-#include "screen/screen_state.h"
-#include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/model_services.h"
 #include "workbench/session.h"
 
 namespace vimra::workbench {
 
-namespace bgi = platform::bgi;
-
 namespace {
 
-// Solid, dashes, dash and dot, dots: told apart in any colour.
-constexpr std::array<std::uint16_t, 4> RunDashes{0xFFFF, 0xF0F0, 0xFF18, 0xAAAA};
-// The lines start below the curves' names and their patterns.
-constexpr int FirstLineY = 24;
-constexpr int SampleCells = 3;
-// No more lines than the plot area has room for beside the curves.
-constexpr int MostLines = 8;
+// A ghost's sample on a palette without a dim colour.
+constexpr std::uint16_t GhostDots = 0x8888;
 
 const engine::Constant* FindConstant(const RunSettings& run, const std::string& name) {
   for (const engine::Constant& constant : run.constants)
@@ -32,15 +20,6 @@ const engine::Constant* FindConstant(const RunSettings& run, const std::string& 
 }
 
 }  // namespace
-
-std::uint16_t RunDash(int index) { return RunDashes[static_cast<std::size_t>(index) % RunDashes.size()]; }
-
-std::string DecimalText(platform::Real6 value) {
-  std::string text = screen::FormatReal(value, 12, -1);
-  text.erase(0, text.find_first_not_of(' '));
-  std::replace(text.begin(), text.end(), '.', ',');
-  return text;
-}
 
 std::vector<std::string> RunLegendLines(const std::vector<RunSettings>& runs) {
   std::vector<std::string> lines(runs.size());
@@ -82,28 +61,15 @@ void DrawRunLegend() {
     settings.push_back(run.settings);
     ghosts.push_back(run.ghost);
   }
-  const std::vector<std::string> lines = RunLegendLines(settings);
-  std::size_t longest = 0;
-  for (const std::string& line : lines) longest = std::max(longest, line.size());
-  const int cell = screen::Screen().cellWidth;
-  const int x = screen::WindowWidth() - (static_cast<int>(longest) + SampleCells + 2) * cell;
-  const int lineHeight = screen::Screen().cellHeight + 2;
-  // The newest runs when there are more than there is room for.
-  const std::size_t first = lines.size() > MostLines ? lines.size() - MostLines : 0;
+  const std::vector<std::string> texts = RunLegendLines(settings);
   const int curveColour = settings::GraphColour(Session().sections.CurrentCurve);
-  for (std::size_t r = first; r < lines.size(); ++r) {
-    const int y = FirstLineY + static_cast<int>(r - first) * lineHeight;
-    // A text's cell ends at its y; the sample goes through the middle of it.
-    const int sampleY = y - screen::Screen().cellHeight / 2;
-    screen::SetForeground(settings::TextColour());
-    screen::WriteTextAt(x, y, screen::Blanks(SampleCells + 1) + lines[r]);
+  std::vector<views::RunLegendLine> lines;
+  for (std::size_t r = 0; r < texts.size(); ++r) {
     const bool dotted = ghosts[r] && !PaletteHasDim();
-    screen::SetForeground(ghosts[r] && !dotted ? DimColour(curveColour) : curveColour);
-    bgi::SetLineStyle(bgi::UserBitLn, dotted ? 0x8888 : RunDash(static_cast<int>(r)), bgi::NormWidth);
-    screen::DrawLine(x, sampleY, x + SampleCells * cell - 2, sampleY);
+    lines.push_back({texts[r], ghosts[r] && !dotted ? DimColour(curveColour) : curveColour,
+                     dotted ? GhostDots : views::RunDash(static_cast<int>(r))});
   }
-  screen::SetForeground(settings::TextColour());
-  bgi::SetLineStyle(bgi::SolidLn, 0, bgi::NormWidth);
+  views::DrawRunLegendLines(lines);
 }
 
 }  // namespace vimra::workbench

@@ -8,16 +8,15 @@
 #include <vector>
 
 #include "platform/real6.h"
+#include "views/run_legend.h"
 #include "workbench/kept_runs.h"
 
 namespace vimra::workbench {
 
-// The line pattern of the index-th run drawn while the legend is shown.
-std::uint16_t RunDash(int index);
-
-// A number as the panel and the legend write it: the shortest form, with a
-// decimal comma.
-std::string DecimalText(platform::Real6 value);
+// The dashes and the numbers of the legend, which the adjust panel writes
+// as well.
+using views::DecimalText;
+using views::RunDash;
 
 // Each run's line: what differs between the runs, constants in the order
 // of the value set and then the method; "Kørsel n" for a run like all the

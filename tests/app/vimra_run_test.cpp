@@ -340,7 +340,7 @@ TEST(VimraRun, HelpPrintsTheUsageAndEveryOption) {
     EXPECT_TRUE(help.out.starts_with("Brug: vimra-run")) << line;
     for (const char* option : {"--settings", "--steps", "--every", "--vars", "--csv ", "--sep", "--decimal",
                                "--digits", "--event", "--png", "--x ", "--y ", "--y1", "--y2", "--y3",
-                               "--csv-table", "--set", "--method", "--vary", "--data", "--columns", "--fit",
+                               "--csv-table", "--set", "--method", "--vary", "--data", "--columns", "--fit", "--style", "--theme",
                                "-h, --help"})
       EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
   }
@@ -442,7 +442,6 @@ TEST(VimraRunPng, TheMeasuredPointsAreDrawnOverTheRun) {
   // Two small markers, far from the line: a few dozen bytes, not a redraw.
   EXPECT_GT(changed, 0u);
   EXPECT_LT(changed, 600u);
-  EXPECT_NE(VimraRun("--vars T,Y --png v.png --vary DT=0.5,0.25 lin").status, 0);
 }
 
 TEST(VimraRunPng, AFaultStillLeavesThePictureAndAMissingXIsRefused) {
@@ -491,6 +490,29 @@ std::vector<std::uint8_t> Picture(const std::string& file) {
   std::vector<std::uint8_t> pixels;
   EXPECT_TRUE(vimra::platform::ReadPng(file, width, height, pixels)) << file;
   return pixels;
+}
+
+// With --vary every run is drawn, beside the legend of what differs; the
+// readable style and the light theme are the settings file's keys.
+TEST(VimraRunPng, VaryDrawsEveryRunWithItsLegendAndStyleAndThemeAreTheSettings) {
+  const std::string models = std::string(VIMRA_FIXTURES) + "/../data/models/";
+  for (const char* file : {"fjeder.vrd", "fjeder.mod", "fjeder.par"})
+    std::filesystem::copy_file(models + file, file, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(VimraRun("--steps 500 --vary K=10,20,40 --png vary.png fjeder").status, 0);
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> fixture;
+  ASSERT_TRUE(vimra::platform::ReadPng(std::string(VIMRA_FIXTURES) + "/app/fixtures/fjeder-vary.png", width, height,
+                                       fixture));
+  EXPECT_TRUE(Picture("vary.png") == fixture) << "vary.png differs from the reviewed picture";
+
+  std::ofstream("LYS.SET", std::ios::binary) << "GRAFSTIL:L\x92SELIG\r\nGRAFTEMA:LYS\r\n";
+  ASSERT_EQ(VimraRun("--steps 500 --vary K=10,20 --style readable --theme light --png flags.png fjeder").status, 0);
+  ASSERT_EQ(VimraRun("--settings LYS --steps 500 --vary K=10,20 --png keys.png fjeder").status, 0);
+  ASSERT_EQ(VimraRun("--steps 500 --vary K=10,20 --png dark.png fjeder").status, 0);
+  EXPECT_TRUE(Picture("flags.png") == Picture("keys.png"));
+  EXPECT_FALSE(Picture("flags.png") == Picture("dark.png"));
+  EXPECT_EQ(VimraRun("--style fancy --png x.png fjeder").status, 2);
+  EXPECT_EQ(VimraRun("--theme dark --png x.png fjeder").status, 2);
 }
 
 // The axes' ranges: from the command line first, then from the .par file for

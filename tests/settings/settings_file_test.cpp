@@ -32,6 +32,8 @@ struct Snapshot {
   std::uint8_t printer = 0;
   std::int32_t pace = 0;
   bool utf8 = false;
+  bool readable = false, light = false;
+  char decimalSign = ',';
   int top = 0, bottom1 = 0, bottom2 = 0;
 
   static Snapshot Current() {
@@ -49,6 +51,9 @@ struct Snapshot {
                     Settings().printerKind,
                     Settings().pace,
                     Settings().textFilesInUtf8,
+                    Settings().readableGraphs,
+                    Settings().lightTheme,
+                    Settings().decimalSign,
                     Settings().layoutTopMargin,
                     Settings().layoutBottomMargin1,
                     Settings().layoutBottomMargin2};
@@ -68,7 +73,8 @@ std::ostream& operator<<(std::ostream& out, const Snapshot& s) {
   return out << " flags " << int(s.flags) << " editor '" << s.editor << "' table '" << s.tableFile << '.'
              << s.tableExt << "' def '" << s.definitionsExt << "' graphics " << s.driver << ',' << s.mode
              << " library '" << s.library << "' patterns " << s.patterns << " checking " << s.checking
-             << " printer " << int(s.printer) << " pace " << s.pace << " utf8 " << s.utf8 << " margins " << s.top << ',' << s.bottom1 << ','
+             << " printer " << int(s.printer) << " pace " << s.pace << " utf8 " << s.utf8 << " readable " << s.readable << " light " << s.light
+             << " decimal " << s.decimalSign << " margins " << s.top << ',' << s.bottom1 << ','
              << s.bottom2;
 }
 
@@ -248,6 +254,28 @@ const std::vector<LineCase>& LineCases() {
       {"TEGNS\x92T:UTF-8\r\nTEGNS\x92T:LATIN1", [](Snapshot& s) { s.utf8 = true; }},
       {"TEGNS\x92T:", Unchanged},
       {"TEGNSAET:UTF-8", Unchanged},
+
+      // The readable graphs, the light theme and the labels' decimal sign.
+      {"GRAFSTIL:L\x92SELIG", [](Snapshot& s) { s.readable = true; }},
+      {"grafstil : l\x91selig", [](Snapshot& s) { s.readable = true; }},
+      {"GRAFSTIL:L\x92SELIG\r\nGRAFSTIL:NORMAL", Unchanged},
+      {"GRAFSTIL:L\x92SELIG\r\nGRAFSTIL:SMUK", [](Snapshot& s) { s.readable = true; }},
+      {"GRAFSTIL:LAESELIG", Unchanged},
+      {"GRAFTEMA:M\x9DRK", Unchanged},
+      {"GRAFTEMA:LYSERE", Unchanged},
+      // Black on white; the pale colours turn dark, below the theme's line too.
+      {"GRAFTEMA:LYS", [](Snapshot& s) {
+         s.light = true;
+         s.colours = {0, 1, 15, 1, 2, 3, 4, 5, 6, 8, 8, 1};
+       }},
+      {"GRAFTEMA:LYS\r\nGRAFFARVE1:GUL\r\nGRAFFARVE2:HVID\r\nSKRIFT:HVID", [](Snapshot& s) {
+         s.light = true;
+         s.colours = {0, 1, 15, 6, 0, 3, 4, 5, 6, 8, 8, 1};
+       }},
+      {"GRAFTEMA:LYS\r\nGRAFTEMA:M\x9DRK", Unchanged},
+      {"DECIMALTEGN:PUNKTUM", [](Snapshot& s) { s.decimalSign = '.'; }},
+      {"DECIMALTEGN:PUNKTUM\r\nDECIMALTEGN:KOMMA", Unchanged},
+      {"DECIMALTEGN:;", Unchanged},
 
       // Graphics on a PC: driver word, mode word, detection for the rest.
       {"GRAFIK:VGA,MED", [](Snapshot& s) { Graphics(s, 9, 1); }},

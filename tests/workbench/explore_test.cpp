@@ -231,6 +231,11 @@ TEST(Ghosts, ABrightColourDimsToItsDarkTwinAndEveryOtherToDarkGrey) {
   // Dark grey on dark grey would be no curve at all.
   settings::BackgroundColour() = 8;
   EXPECT_EQ(DimColour(2), 7);
+  // On the light theme's white a ghost is paler: the bright twin, or light grey.
+  settings::UseLightTheme();
+  const int onWhite[] = {1, 4, 6, 8, 0, 9};
+  const int paler[] = {9, 12, 14, 7, 7, 7};
+  for (std::size_t i = 0; i < std::size(onWhite); ++i) EXPECT_EQ(DimColour(onWhite[i]), paler[i]) << onWhite[i];
   settings::SetDefaultSettings();
 }
 
@@ -364,6 +369,50 @@ TEST_F(Explore, CtrlGAFaultInAFrameSaysSoAndTheGifEndsBeforeIt) {
   // VÆRDIER's frame and the fourth step's.
   EXPECT_EQ(gif.frames.size(), 2U);
   EXPECT_TRUE(Session().help.HelpShown);
+}
+
+// The readable graphs and the light theme, switched on as the settings file
+// would (after the session's start, so the windows get the theme's colours).
+class Readable : public Explore {
+ protected:
+  static void Look(bool readable, bool light) {
+    settings::Settings().readableGraphs = readable;
+    if (light) settings::UseLightTheme();
+    for (int n = 1; n <= screen::WindowCount; ++n)
+      screen::SetWindowColours(n, settings::TextColour(), settings::BackgroundColour());
+  }
+
+  // The spring with units in its comments and a third curve, the force.
+  static void SpringWithUnits() {
+    Oscillator();
+    SetModel("M := 0.5 // [kg]\nK := 20 // fjederkonstanten [N/m]\nB := 0.4\nX := 0.1 // udsvinget [m]\n"
+             "V := 0 // [m/s]\nF := 0 // [N]\nT := 0 [0 .. 10] // [s]\nDT := 0.02",
+             "X, V := RK4(V, -(K * X + B * V) / M, T)\nF := -K * X\nT := T + DT");
+    Session().viewSettings.yNames[2].Assign("F");
+    Session().viewSettings.yMin[2] = R(-2.5);
+    Session().viewSettings.yMax[2] = R(2.5);
+  }
+};
+
+TEST_F(Readable, EveryCurveHasItsScaleInItsColourWithPlainLabelsAndTitlesWithUnits) {
+  SpringWithUnits();
+  Look(true, false);
+  EXPECT_TRUE(Play("\"g\" <F12> <F1> wait 0.01 shot readable-style.png"));
+  EXPECT_TRUE(MatchesFixture("readable-style.png", true));
+}
+
+TEST_F(Readable, TheLightThemeIsBlackOnWhiteWithPaleGhosts) {
+  Oscillator();
+  Look(false, true);
+  EXPECT_TRUE(Play(std::string(Adjusted) + " shot readable-light.png"));
+  EXPECT_TRUE(MatchesFixture("readable-light.png", true));
+}
+
+TEST_F(Readable, BothTogetherWithTheLegendOfTheRuns) {
+  SpringWithUnits();
+  Look(true, true);
+  EXPECT_TRUE(Play("\"g\" <F12> <F1> wait 0.01 <F9> <Left> <Esc> \"j\" <Ctrl-F9> shot readable-light-style.png"));
+  EXPECT_TRUE(MatchesFixture("readable-light-style.png", true));
 }
 
 }  // namespace
