@@ -4,7 +4,9 @@
 // polls the keyboard for SPACE as the drawing loop does. Unpaced (pace 0),
 // as vimra-run draws: the pace of a watched run is pace_bench's. Beside them
 // one frame of the model's animation, evaluated and drawn into the other
-// half of the screen, for how many drawn steps a frame costs.
+// half of the screen, for how many drawn steps a frame costs; and the drawn
+// run again with the animation shown beside it, its frames on GRAF's
+// unpaced schedule.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 
 #include "per_item_reporter.h"
 
+#include <string>
 #include <string_view>
 
 #include "engine/frame_values.h"
@@ -20,10 +23,14 @@
 #include "graphics/bgi/graphics.h"
 #include "platform/real6.h"
 #include "screen/keyboard.h"
+#include "screen/pace.h"
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "views/animation_frame.h"
+#include "workbench/animation_view.h"
 #include "workbench/graph_view.h"
+#include "workbench/model_state.h"
+#include "workbench/session.h"
 #include "workbench/workbench_state.h"
 
 namespace {
@@ -83,8 +90,9 @@ void EngineRun(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * RunSteps);
 }
 
-void DrawnRun(benchmark::State& state) {
-  SetUpOnce();
+// RunSteps drawn as GRAF draws them, polling for SPACE after each, once an
+// iteration, in window 1.
+void DrawRuns(benchmark::State& state) {
   screen::SelectWindow(1, false);
   for (auto _ : state) {
     workbench::RedrawAxes(true);
@@ -96,6 +104,25 @@ void DrawnRun(benchmark::State& state) {
     if (workbench::RunStopped()) state.SkipWithError("the run stopped");
   }
   state.SetItemsProcessed(state.iterations() * RunSteps);
+}
+
+void DrawnRun(benchmark::State& state) {
+  SetUpOnce();
+  DrawRuns(state);
+}
+
+void DrawnRunWithAnimation(benchmark::State& state) {
+  SetUpOnce();
+  workbench::Session().model.AnimationText = std::string(Animation.substr(0, Animation.size() - 1));
+  workbench::ForgetCompiledAnimation();
+  settings::Settings().pace = screen::Unpaced;
+  screen::SelectWindow(1, false);
+  // Ctrl-A, as the user shows it.
+  workbench::AnimationKey(workbench::KeyCtrlA, 0);
+  DrawRuns(state);
+  if (!workbench::Session().animationView.haveFrame) state.SkipWithError("no frame was drawn");
+  workbench::Session().animationView = {};
+  workbench::Session().model.AnimationText.clear();
 }
 
 void AnimationFrame(benchmark::State& state) {
@@ -121,6 +148,7 @@ void AnimationFrame(benchmark::State& state) {
 
 BENCHMARK(EngineRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawnRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawnRunWithAnimation)->Unit(benchmark::kMillisecond);
 BENCHMARK(AnimationFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -139,6 +167,11 @@ int main(int argc, char** argv) {
     std::printf("an animation frame %.1f us, as much as %.0f drawn steps: a frame every %.0f steps keeps the "
                 "drawing at three quarters of its rate or more\n",
                 frame / 1000, frame / drawn, 3 * frame / drawn);
+  const double animated = reporter.NanosecondsPerItem("DrawnRunWithAnimation");
+  if (drawn > 0 && animated > 0)
+    std::printf("drawn beside its animation (a frame every %d steps) %.1f ns a step: %.2f of the rate alone, "
+                "the goal at least 0.75\n",
+                static_cast<int>(workbench::FrameEverySteps), animated, drawn / animated);
   benchmark::Shutdown();
   return 0;
 }

@@ -8,6 +8,7 @@
 namespace vimra::screen {
 
 enum KeyCharacter : std::uint8_t {
+  KeyCtrlA = 1,
   KeyCtrlBreak = 3,
   KeyCtrlE = 5,
   KeyCtrlG = 7,

@@ -126,7 +126,7 @@ bool StartDrawing(const Graph& g) {
     if (!state.present[y]) continue;
     screen::SetForeground(settings::GraphColour(curve));
     LoadCurveRange(g, curve);
-    screen::PlotPoint(state.values[g.drawing.xNumber], state.values[y]);
+    if (!g.style.hidden) screen::PlotPoint(state.values[g.drawing.xNumber], state.values[y]);
   }
   if (g.hooks.drawn) g.hooks.drawn(state, true);
   UseTextStyle();
@@ -144,6 +144,7 @@ void DrawStep(const Graph& g) {
   // to itself, would be that point again).
   const bool pointOnly = g.style.plotPoints || runState == engine::CurveBreak;
   if (g.hooks.drawn) g.hooks.drawn(state, pointOnly);
+  if (g.style.hidden) return;
   const Real6 x = state.values[g.drawing.xNumber];
   for (int curve = 1; curve <= 3; ++curve) {
     const std::uint8_t y = g.drawing.yNumbers[static_cast<std::size_t>(curve - 1)];
@@ -161,6 +162,7 @@ void ClearGraph(const Graph& g) {
   // The step that asked for it may have left a curve's colour and pattern.
   UseTextStyle();
   Notify(g.hooks.cleared);
+  if (g.style.hidden) return;
   screen::ClearWindow(0);
   if (!g.style.scaledAxes) DrawZeroLines(g);
   ShowAxisLabels(g);

@@ -39,6 +39,9 @@ struct GraphStyle {
   // Every curve in this dash, a run among others beside their legend; 0
   // the curves' usual lines.
   std::uint16_t runDash = 0;
+  // Something else covers the window: the steps go to the hooks, and
+  // nothing is drawn or cleared.
+  bool hidden = false;
 };
 
 // What a drawing tells whoever keeps more of the run than its picture;

@@ -13,6 +13,7 @@
 #include "settings/settings_file.h"
 #include "views/graph_drawing.h"
 #include "workbench/adjust_panel.h"
+#include "workbench/animation_view.h"
 #include "workbench/data_overlay.h"
 #include "workbench/error_display.h"
 #include "workbench/fit_dialog.h"
@@ -39,7 +40,7 @@ views::Graph TheGraph() {
   const SectionsRecord& sections = Session().sections;
   return {TheRun(),
           Session().viewSettings,
-          {sections.ScaledAxes, sections.PlotPoints, sections.CurrentCurve, sections.WindowMode},
+          {sections.ScaledAxes, sections.PlotPoints, sections.CurrentCurve, sections.WindowMode, 0, GraphHidden()},
           Session().graph.drawing,
           Session().model.ModelStatus,
           {StartDataTally, TallyDataStep, ForgetKeptRuns, KeepDrawnStep},
@@ -92,7 +93,7 @@ void ShowDrawingHelp(bool keep) {
   SetHelpLine(14, " Ctrl-F9 Vis/skjul forklaringen.");
   SetHelpLine(15, " F11 Afl\x91s v\x91rdier p\x86 grafen.");
   SetHelpLine(16, " Ctrl-G Gem animationen som GIF.");
-  ShowHelp("17", keep);
+  ShowHelp(std::to_string(AddAnimationHelp(17)), keep);
 }
 
 // The picture kept when the section was left, put back. With one window
@@ -249,6 +250,7 @@ void GraphKeys() {
     // The actions read keys of their own; the key of this pass is kept.
     const std::uint8_t character = Session().key.LastChar;
     const std::uint8_t scan = Session().key.LastScan;
+    if (AnimationKey(character, scan)) continue;
     const bool drawsOverAll = character == ' ' || IsKey(character, scan, ScanF1) || IsKey(character, scan, ScanF6) ||
                               IsKey(character, scan, ScanF7);
     // The help covers the right half of a window over the whole width.
@@ -256,7 +258,7 @@ void GraphKeys() {
     const bool leave = LeavesGraph(character, scan);
     if (!leave) Act(character, scan);
     UpdateStatusLine(character, scan);
-    if (!leave) DrawDataPoints();
+    if (!leave && !GraphHidden()) DrawDataPoints();
     // A drawing that has just run wrote the strip itself.
     if (!leave && Session().key.LastChar != ' ') RestoreDeviation(Session().graph.canResume);
     if (leave) return;
@@ -285,10 +287,15 @@ bool RunStopped() { return views::RunStopped(TheRun()); }
 void StartRun() { views::StartRun(TheGraph()); }
 
 void StartDrawing() {
-  if (views::StartDrawing(TheGraph())) Session().graph.canResume = true;
+  if (!views::StartDrawing(TheGraph())) return;
+  Session().graph.canResume = true;
+  StartAnimation();
 }
 
-void DrawStep() { views::DrawStep(TheGraph()); }
+void DrawStep() {
+  views::DrawStep(TheGraph());
+  AnimationStep();
+}
 
 void ClearGraph() { views::ClearGraph(TheGraph()); }
 
@@ -309,12 +316,14 @@ void DrawingLoop(std::int32_t shown) {
   for (;;) {
     while (!screen::KeyWaiting() && !RunStopped())
       if (screen::AwaitStep()) DrawStep();
+    CatchUpAnimation();
     views::UseTextStyle();
     // A run that has just stopped may still take an event and go on.
     const bool keyRead = screen::KeyWaiting();
     if (keyRead) ReadCommandKey();
     if (keyRead && platform::UpCaseDanish(Session().key.LastChar) == 'H') ChooseEvent();
-    else if (keyRead) TakePaceKey(Session().key.LastChar);
+    else if (keyRead && !AnimationDrawingKey(Session().key.LastChar, Session().key.LastScan))
+      TakePaceKey(Session().key.LastChar);
     if ((keyRead && Session().key.LastChar == ' ') || RunStopped()) break;
     if (keyRead) ResumeWatchedPace();
   }
@@ -364,6 +373,10 @@ void GraphStatusLine(GraphStatus mode) {
       WriteStatus(37, "Beregningerne er standset.       ", false);
       break;
   }
+  // Only on a strip written anew: the notes of the row's left part (the
+  // deviation, a GIF written) stand over it.
+  if (mode == GraphStatus::KeyLines || mode == GraphStatus::ResumeHint || mode == GraphStatus::Stopped)
+    ShowAnimationKeyHint();
   screen::SelectWindow(previous, false);
 }
 
@@ -385,8 +398,10 @@ void GraphView(bool drawOnly) {
   MatchDataOnEntry();
   ShowPaceHint();
   screen::SelectWindow(screen::CurrentWindowNumber(), true);
+  ShowAnimationWindow();
   GraphKeys();
   CloseHelp();
+  LeaveAnimation();
   KeepPicture();
   FinishTableOutput(TheRun().stepNumber - 1);
 }

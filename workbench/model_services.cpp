@@ -11,6 +11,7 @@
 #include "settings/settings_file.h"
 #include "views/graph_drawing.h"
 #include "screen/messages.h"
+#include "workbench/animation_view.h"
 #include "workbench/model_state.h"
 #include "workbench/session.h"
 #include "workbench/workbench_state.h"
@@ -118,6 +119,7 @@ void CompileModel() {
       engine::CompileModel(run, TextView(Session().model.ValuesText), TextView(Session().model.ModelText));
   Session().model.ValuesErrors = result.lists.values;
   Session().model.ModelErrors = result.lists.model;
+  ForgetCompiledAnimation();
   if (result.usable) Session().model.Compiled = true;
   else Session().model.ModelStatus = result.memoryShort ? screen::MemoryShort : screen::CompileErrorList;
 }

@@ -77,6 +77,13 @@ void ShowOtherSection() {
   SwapSectionStates();
 }
 
+// The other window, selected, framed and drawn with its section.
+void ShowOtherSectionHere() {
+  screen::FrameWindow();
+  ShowOtherSection();
+  screen::DrawTitleBar(false);
+}
+
 void ToggleWindowMode() {
   const int current = screen::CurrentWindowNumber();
   const int other = 3 - current;
@@ -89,11 +96,11 @@ void ToggleWindowMode() {
   } else {
     settings::SplitLayout();
     Session().sections.WindowMode = 1;
+    // The animation may have lent the other window its title.
+    screen::SetWindowTitle(other, SectionNames[static_cast<std::size_t>(Session().sections.OtherSection)]);
     screen::SelectWindow(other, false);
-    screen::FrameWindow();
     // The other window was covered; it comes back with its section.
-    ShowOtherSection();
-    screen::DrawTitleBar(false);
+    ShowOtherSectionHere();
     screen::SelectWindow(current, true);
     screen::FrameWindow();
   }
@@ -164,6 +171,15 @@ void EnterModelSystem(SystemPurpose purpose) {
   Session().key.LastChar = KeySpace;
 }
 
+void ShowOtherWindow() {
+  const int current = screen::CurrentWindowNumber();
+  const int other = 3 - current;
+  screen::SetWindowTitle(other, SectionNames[static_cast<std::size_t>(Session().sections.OtherSection)]);
+  screen::SelectWindow(other, true);
+  ShowOtherSectionHere();
+  screen::SelectWindow(current, true);
+}
+
 void ResetModelSystemState() {
   SessionRecord& session = Session();
   session.model.SavedModelHead = session.model.SavedValuesHead = EmptyText;
@@ -173,6 +189,7 @@ void ResetModelSystemState() {
   session.key = {};
   session.graph.drawing.lastXLabelLength = session.graph.drawing.lastLegendLength = 0;
   session.keptRuns = {};
+  session.animationView = {};
 }
 
 void ModelSystemLoop(bool drawOnly) {

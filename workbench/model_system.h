@@ -16,6 +16,9 @@ void EnterModelSystem(SystemPurpose purpose);
 void ResetModelSystemState();
 // Interactive: until the user answers yes after ESC. Draw only: one pass.
 void ModelSystemLoop(bool drawOnly);
+// With two windows, the other window given back to its own section, drawn
+// as it opens; the current window stays current.
+void ShowOtherWindow();
 // The VALG section: the menu of the sections by their first letters.
 void SectionMenu(bool drawOnly);
 

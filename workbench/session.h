@@ -8,6 +8,7 @@
 #include "screen/screen_state.h"
 #include "settings/settings_file.h"
 #include "workbench/adjusted_constants.h"
+#include "workbench/animation_view.h"
 #include "workbench/data_overlay.h"
 #include "workbench/graph_view.h"
 #include "workbench/help_window.h"
@@ -38,6 +39,7 @@ struct SessionRecord {
   KeptRunsRecord keptRuns;
   AdjustChoiceRecord adjustChoice;  // the adjust panel's constants of the model in memory
   MeasuredDataRecord data;  // GRAF's measured data; none in a new session
+  AnimationViewRecord animationView;  // the animation beside GRAF's graph
 };
 
 // The session every section works in.
