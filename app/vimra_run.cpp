@@ -902,7 +902,7 @@ int AnimateRun(engine::ModelRun& run, const Options& options, const std::string&
   request.steps = options.steps;
   request.every = options.every;
   request.delay = views::FrameDelay(options.every, settings::Settings().pace);
-  request.colours = {settings::TextColour(), settings::BackgroundColour()};
+  request.style = views::SettingsFrameStyle();
   request.beforeStep = [&](long n) {
     for (const Event& event : options.events)
       if (event.step == n) engine::ActivateEvent(run, event.number, run.status);

@@ -141,7 +141,7 @@ void AnimationFrame(benchmark::State& state) {
   for (auto _ : state) {
     engine::Step(run, false, err);
     if (engine::EvaluateFrame(run, animation, frame)) state.SkipWithError("a frame failed");
-    views::DrawFrame(frame, trails, box, views::FrameColours{15, 0});
+    views::DrawFrame(frame, trails, box, views::FrameStyle{15, 0});
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (engine::EvaluateFrame(run, animation, frame)) break;
     // Reading the run never changes it.
     if (before.flags != run.current.flags || run.stack.depth != 0) std::abort();
-    views::DrawFrame(frame, trails, Box, views::FrameColours{15, 0});
+    views::DrawFrame(frame, trails, Box, views::FrameStyle{15, 0});
     CheckSurroundings();
     engine::Advance(run);
   }

@@ -271,15 +271,6 @@ void ApplyDecimalSign(std::string_view value) {
   else if (value == "PUNKTUM") Settings().decimalSign = '.';
 }
 
-// A colour readable on white: the bright ones and white their dark twins,
-// light grey dark grey.
-std::uint16_t DarkOnWhite(std::uint16_t colour) {
-  if (colour == 15) return 0;
-  if (colour == 7) return 8;
-  if (colour >= 9 && colour <= 14) return static_cast<std::uint16_t>(colour - 8);
-  return colour;
-}
-
 void ApplyLine(std::string_view line) {
   line = line.substr(0, MaxLineLength);
   const std::size_t colon = line.find(':');
@@ -404,6 +395,13 @@ void PrevGraphColour(int curve) {
   if (curve < 1 || curve > 9 || m < 0) return;
   std::uint16_t& colour = GraphColour(curve);
   colour = static_cast<std::uint16_t>((colour + m) % (m + 1));
+}
+
+std::uint16_t DarkOnWhite(std::uint16_t colour) {
+  if (colour == 15) return 0;
+  if (colour == 7) return 8;
+  if (colour >= 9 && colour <= 14) return static_cast<std::uint16_t>(colour - 8);
+  return colour;
 }
 
 void UseLightTheme() {

@@ -99,6 +99,9 @@ void PrevGraphColour(int curve);
 // every colour too pale for white (white, light grey, the bright ones) its
 // dark twin. Doing it twice changes nothing more.
 void UseLightTheme();
+// A colour readable on white: the bright ones and white their dark twins,
+// light grey dark grey.
+std::uint16_t DarkOnWhite(std::uint16_t colour);
 
 void GetSettingsFlags(std::uint8_t& flags);
 

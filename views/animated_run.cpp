@@ -23,7 +23,7 @@ AnimatedRunResult RunAnimated(engine::ModelRun& run, const lang::AnimationText& 
   engine::Frame frame;
   auto draw = [&] {
     result.fault = engine::EvaluateFrame(run, animation, frame);
-    if (!result.fault) DrawFrame(frame, trails, box, request.colours);
+    if (!result.fault) DrawFrame(frame, trails, box, request.style);
     if (request.afterFrame) request.afterFrame();
     return !result.fault;
   };

@@ -21,7 +21,7 @@ struct AnimatedRun {
   long steps = 100;  // model steps after VÆRDIER, unless the run stops first
   long every = 1;    // a frame in the file every so many steps
   int delay = 2;     // hundredths of a second each frame is shown
-  FrameColours colours;
+  FrameStyle style;
   // Before model step n (from 1), such as vimra-run's events.
   std::function<void(long n)> beforeStep;
   // After each frame drawn, such as a look at the keyboard, which lets the

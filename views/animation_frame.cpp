@@ -6,6 +6,7 @@
 
 #include "graphics/bgi/graphics.h"
 #include "screen/number_format.h"
+#include "settings/settings_file.h"
 
 namespace vimra::views {
 
@@ -165,11 +166,12 @@ void Spring(const FrameBox& box, Point from, Point to) {
   Segment(box, end, to);
 }
 
-std::string LabelText(const engine::FrameObject& object) {
+std::string LabelText(const engine::FrameObject& object, char decimalSign) {
   std::string text = object.label;
   if (object.valueCount < 3) return text;
   std::string number = screen::FormatReal(object.values[2], 12, 3);
   number.erase(0, number.find_first_not_of(' '));
+  std::replace(number.begin(), number.end(), '.', decimalSign);
   if (!text.empty() && text.back() != ' ') text += ' ';
   return text + number;
 }
@@ -185,7 +187,7 @@ void Label(const FrameBox& box, Point at, const std::string& text) {
 }
 
 void DrawObject(const engine::FrameObject& object, const Mapping& map, const FrameBox& box,
-                std::vector<std::pair<double, double>>* trail) {
+                std::vector<std::pair<double, double>>* trail, char decimalSign) {
   auto v = [&](int k) { return object.values[static_cast<std::size_t>(k)].ToDouble(); };
   switch (object.shape) {
     case AnimationShape::Window: break;
@@ -219,7 +221,7 @@ void DrawObject(const engine::FrameObject& object, const Mapping& map, const Fra
       if (top.y < foot.y) Fill(box, foot.x - half, top.y, foot.x + half, foot.y);
       break;
     }
-    case AnimationShape::Label: Label(box, map(v(0), v(1)), LabelText(object)); break;
+    case AnimationShape::Label: Label(box, map(v(0), v(1)), LabelText(object, decimalSign)); break;
   }
 }
 
@@ -251,11 +253,11 @@ void RestoreDrawing(const SavedDrawing& saved) {
 
 }  // namespace
 
-void DrawFrame(const engine::Frame& frame, AnimationTrails& trails, const FrameBox& box, const FrameColours& colours) {
+void DrawFrame(const engine::Frame& frame, AnimationTrails& trails, const FrameBox& box, const FrameStyle& style) {
   if (box.x2 < box.x1 || box.y2 < box.y1) return;
   const SavedDrawing saved = SaveDrawing();
   bgi::SetViewPort(box.x1, box.y1, box.x2, box.y2, true);
-  bgi::SetBkColor(colours.background);
+  bgi::SetBkColor(style.background);
   bgi::ClearViewPort();
   bgi::SetLineStyle(bgi::SolidLn, 0xFFFF, bgi::NormWidth);
   bgi::SetTextStyle(bgi::DefaultFont, bgi::HorizDir, 1);
@@ -270,12 +272,19 @@ void DrawFrame(const engine::Frame& frame, AnimationTrails& trails, const FrameB
       trail->emplace_back(object.values[0].ToDouble(), object.values[1].ToDouble());
       if (trail->size() > TrailLimit) trail->erase(trail->begin());
     }
-    const int colour = object.colour == lang::NoColour ? colours.foreground : object.colour;
+    int colour = style.foreground;
+    if (object.colour != lang::NoColour)
+      colour = style.darkOnWhite ? settings::DarkOnWhite(static_cast<std::uint16_t>(object.colour)) : object.colour;
     bgi::SetColor(colour);
     bgi::SetFillStyle(bgi::SolidFill, colour);
-    DrawObject(object, map, box, trail);
+    DrawObject(object, map, box, trail, style.decimalSign);
   }
   RestoreDrawing(saved);
+}
+
+FrameStyle SettingsFrameStyle() {
+  return {settings::TextColour(), settings::BackgroundColour(), settings::Settings().decimalSign,
+          settings::Settings().lightTheme};
 }
 
 }  // namespace vimra::views

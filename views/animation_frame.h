@@ -26,14 +26,20 @@ struct AnimationTrails {
 // A new run starts its trails empty.
 inline void ForgetTrails(AnimationTrails& trails) { trails.points.clear(); }
 
-struct FrameColours {
+// How a frame looks: its colours, TEKST's decimal sign, and whether the
+// text's named colours are darkened for white paper as the light theme's are.
+struct FrameStyle {
   int foreground = 15;
   int background = 0;
+  char decimalSign = ',';
+  bool darkOnWhite = false;
 };
+// The style of the settings in force.
+FrameStyle SettingsFrameStyle();
 
 // Clears the box to the background and draws the frame into it; SPOR's
 // point of this frame joins its trail first. The graphics library's drawing
 // state is as it was afterwards.
-void DrawFrame(const engine::Frame& frame, AnimationTrails& trails, const FrameBox& box, const FrameColours& colours);
+void DrawFrame(const engine::Frame& frame, AnimationTrails& trails, const FrameBox& box, const FrameStyle& style);
 
 }  // namespace vimra::views

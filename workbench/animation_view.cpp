@@ -107,8 +107,6 @@ void OpenArea() {
   }
 }
 
-views::FrameColours Colours() { return {settings::TextColour(), settings::BackgroundColour()}; }
-
 void StopForFault(const engine::FrameFault& fault) {
   AnimationViewRecord& view = View();
   view.following = false;
@@ -128,7 +126,7 @@ void DrawCurrentFrame() {
   // A help window lies over the animation's half; the frame waits for the
   // next one after it has closed.
   if (Session().help.HelpShown) return;
-  views::DrawFrame(view.frame, view.trails, view.box, Colours());
+  views::DrawFrame(view.frame, view.trails, view.box, views::SettingsFrameStyle());
   view.haveFrame = true;
 }
 
@@ -141,7 +139,7 @@ void FillArea() {
     view.following = true;
     DrawCurrentFrame();
   } else if (view.haveFrame) {
-    views::DrawFrame(view.frame, view.trails, view.box, Colours());
+    views::DrawFrame(view.frame, view.trails, view.box, views::SettingsFrameStyle());
   }
 }
 

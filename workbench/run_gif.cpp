@@ -106,7 +106,7 @@ void WriteRunGif() {
   request.steps = TheRun().stepNumber > 1 ? TheRun().stepNumber - 1 : FirstRunSteps();
   request.every = GifFrameSteps(request.steps, pace);
   request.delay = views::FrameDelay(request.every, pace);
-  request.colours = {settings::TextColour(), settings::BackgroundColour()};
+  request.style = views::SettingsFrameStyle();
   request.afterFrame = [] { screen::KeyWaiting(); };
   // The display goes on showing the section while the frames are drawn.
   const bgi::Framebuffer picture = bgi::Screen();

@@ -60,8 +60,8 @@ TEST_F(AnimationFrame, EverythingIsClippedToTheBox) {
   bgi::SetColor(9);
   bgi::SetViewPort(10, 10, 600, 400, false);
   AnimationTrails trails;
-  DrawFrame(frame, trails, Box, FrameColours{15, 0});
-  DrawFrame(frame, trails, Box, FrameColours{15, 0});
+  DrawFrame(frame, trails, Box, FrameStyle{15, 0});
+  DrawFrame(frame, trails, Box, FrameStyle{15, 0});
   const bgi::Framebuffer& screen = bgi::Screen();
   int inside = 0;
   for (int y = 0; y < screen.height; ++y)
@@ -88,7 +88,7 @@ TEST_F(AnimationFrame, TheWorldKeepsItsAspectAndATrailItsPoints) {
   for (const double x : {0.2, 0.4, 0.6}) {
     frame.objects = {Object(AnimationShape::Window, {0, 1, 0, 1}), Object(AnimationShape::Trail, {x, x}, 12),
                      Object(AnimationShape::Ball, {0.5, 0.5, 0.25})};
-    DrawFrame(frame, trails, Box, FrameColours{15, 0});
+    DrawFrame(frame, trails, Box, FrameStyle{15, 0});
   }
   int left = 640, right = -1, top = 480, bottom = -1, trail = 0;
   const bgi::Framebuffer& screen = bgi::Screen();
