@@ -112,5 +112,32 @@ TEST_F(AnimationFrame, TheWorldKeepsItsAspectAndATrailItsPoints) {
   EXPECT_EQ(trails.points[0].size(), 3U);
 }
 
+// On white paper a named colour takes its dark twin, as the light theme's
+// own colours do, and TEKST writes its value with the decimal sign asked for.
+TEST_F(AnimationFrame, TheLightThemeDarkensNamedColoursAndTekstTakesTheDecimalSign) {
+  engine::Frame frame;
+  frame.objects = {Object(AnimationShape::Window, {0, 1, 0, 1}), Object(AnimationShape::Ball, {0.5, 0.5, 0.25})};
+  AnimationTrails trails;
+  DrawFrame(frame, trails, Box, FrameStyle{0, 15, ',', true});
+  int yellow = 0, brown = 0;
+  for (const std::uint8_t pixel : bgi::Screen().pixels) {
+    yellow += pixel == 14;
+    brown += pixel == 6;
+  }
+  EXPECT_EQ(yellow, 0);
+  EXPECT_GT(brown, 1000);
+
+  auto drawn = [&](engine::FrameObject label, char decimalSign) {
+    frame.objects = {Object(AnimationShape::Window, {0, 1, 0, 1}), label};
+    DrawFrame(frame, trails, Box, FrameStyle{15, 0, decimalSign, false});
+    return bgi::Screen().pixels;
+  };
+  engine::FrameObject written = Object(AnimationShape::Label, {0.1, 0.5});
+  written.label = "v 123,500";
+  const auto withComma = drawn(Object(AnimationShape::Label, {0.1, 0.5, 123.5}), ',');
+  EXPECT_EQ(withComma, drawn(written, ','));
+  EXPECT_NE(withComma, drawn(Object(AnimationShape::Label, {0.1, 0.5, 123.5}), '.'));
+}
+
 }  // namespace
 }  // namespace vimra::views
