@@ -87,6 +87,7 @@ bool LeavesGraph(std::uint8_t character, std::uint8_t scan) {
   if (character != 0) return false;
   switch (scan) {
     case ScanHome: case ScanUp: case ScanLeft: case ScanRight: case ScanDown: case ScanCtrlF2: case ScanF12:
+    case ScanAltA:  // to the animation text, which the model system opens
       return true;
     default:
       return false;
@@ -121,7 +122,9 @@ void ShowDrawingHelp(bool keep) {
   SetHelpLine(13, "    grafen tegnes straks igen.");
   SetHelpLine(14, " Ctrl-F9 Vis/skjul forklaringen.");
   SetHelpLine(15, " F11 Afl\x91s v\x91rdier p\x86 grafen.");
-  ShowHelp("16", keep);
+  // Named for a model with an animation text; VALG's A begins one.
+  if (HasAnimation()) SetHelpLine(16, " Alt-A Ret animationsteksten.");
+  ShowHelp(HasAnimation() ? "17" : "16", keep);
 }
 
 // The picture kept when the section was left, put back. With one window

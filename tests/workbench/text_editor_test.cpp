@@ -624,12 +624,12 @@ TEST_F(TextEditorTest, F7DeletesTheModelAndF7AgainBringsItBack) {
   SetText(Session().model.ValuesText, "v := 2\r\n\x1a");
   Session().viewSettings.xName.Assign("t");
   Session().model.ModelName = "PENDUL";
-  Session().model.AnimationText = "KUGLE 0, 0, 1\r\n";
+  SetText(Session().model.Animation, "KUGLE 0, 0, 1\r\n\x1a");
 
   EXPECT_TRUE(Edit("<F7> <Esc>"));
   EXPECT_EQ(Text(Session().model.ModelText), "\r\n");
   // A model written in the deleted one's place has no animation of its own.
-  EXPECT_EQ(Session().model.AnimationText, "");
+  EXPECT_EQ(Text(Session().model.Animation), "\r\n");
   EXPECT_EQ(Text(Session().model.ValuesText), "\r\n");
   EXPECT_TRUE(Session().viewSettings.xName.Empty());
   EXPECT_EQ(Session().model.ViewSettingsBackup.xName.View(), "t");
@@ -643,7 +643,7 @@ TEST_F(TextEditorTest, F7DeletesTheModelAndF7AgainBringsItBack) {
   EXPECT_EQ(Text(Session().model.ModelText), "m := 1\r\n");
   EXPECT_EQ(Text(Session().model.ValuesText), "v := 2\r\n");
   EXPECT_EQ(Session().viewSettings.xName.View(), "t");
-  EXPECT_EQ(Session().model.AnimationText, "KUGLE 0, 0, 1\r\n");
+  EXPECT_EQ(Text(Session().model.Animation), "KUGLE 0, 0, 1\r\n");
   EXPECT_EQ(Session().model.ModelStatus, 0);
 
   // Twice in one phase, from the editing itself.
