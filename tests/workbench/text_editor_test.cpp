@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,8 +14,10 @@
 #include "screen/windows.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
+#include "workbench/library_view.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/recovery.h"
 #include "workbench/session.h"
 #include "workbench/text_buffer.h"
 #include "workbench/workbench_state.h"
@@ -852,6 +855,117 @@ TEST_F(TextEditorTest, BesideAHelpThatStaysAWholeWidthWindowShowsHalfLines) {
   EXPECT_TRUE(Edit("\"r\" <Alt-F9>"));
   EXPECT_FALSE(Session().help.HelpShown);
   EXPECT_GT(ink(true), 0);
+}
+
+// --- the animation text, in the same editor --------------------------------
+
+namespace fs = std::filesystem;
+
+// The spring of the example models with its animation text, loaded from a
+// library of the case's own and compiled.
+class AnimationEditor : public testing::LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    const fs::path models = fs::path(VIMRA_FIXTURES) / ".." / "data" / "models";
+    for (const char* file : {"fjeder.mod", "fjeder.vrd", "fjeder.par", "fjeder.ani"}) fs::copy_file(models / file, file);
+    Session().input.workString = "FJEDER";
+    ModelFileAction(FileAction::LoadQuietly);
+    ASSERT_TRUE(HasAnimation());
+    CompileModel();
+    ASSERT_TRUE(Session().model.Compiled);
+  }
+
+  static bool Edit(std::string_view keys) {
+    Keys(keys);
+    return RunsOut([] { TextEditor(Session().model.Animation, false); });
+  }
+};
+
+TEST_F(AnimationEditor, TakesTheKeysPasteAndUndoOfTheOtherTextsAndLeavesTheModelCompiled) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string after;
+  } cases[] = {
+      {"typing and a split", "\"r\" \"KUGLE X, 0, 0.1\" <Enter> <Esc>", "KUGLE X, 0, 0.1\r\nPUNKT 0, 0\r\n"},
+      {"a paste", "\"r\" clipboard \"SPOR 0, X\\n\" <Ctrl-V> <Esc>", "SPOR 0, X\r\nPUNKT 0, 0\r\n"},
+      {"an edit undone", "\"r\" <Down> \"SPOR 0, X\" <Ctrl-Z> <Esc>", "PUNKT 0, 0\r\n"},
+      {"a split and a join", "\"r\" <Enter> <Backspace> <Esc>", "PUNKT 0, 0\r\n"},
+  };
+  const TextBuffer model = Session().model.ModelText;
+  for (const Case& c : cases) {
+    SetText(Session().model.Animation, "PUNKT 0, 0\r\n\x1a");
+    Session().model.Unsaved = false;
+    Session().input.insertMode = true;
+    EXPECT_TRUE(Edit(c.keys)) << c.what;
+    EXPECT_EQ(Text(Session().model.Animation), c.after) << c.what;
+    EXPECT_TRUE(Session().model.Unsaved) << c.what;
+    // The model's run and its picture in GRAF stay.
+    EXPECT_TRUE(Session().model.Compiled) << c.what;
+    EXPECT_EQ(Session().model.ModelStatus, NoMessage) << c.what;
+  }
+  EXPECT_TRUE(Session().model.ModelText == model);
+}
+
+TEST_F(AnimationEditor, ErrorsShowAsTheModelsWhenEditingEndsAndTheEditingGoesOnAtTheFirst) {
+  const std::string faulty = "PUNKT 0, 0\r\nKUGLE Y, 0, 0.1\r\n";
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string after;
+    bool errorsShown;
+  } cases[] = {
+      // The cursor stands on the Y: X goes in before it, Del takes it.
+      {"mended at the cursor", "\"r\" <Esc> \"X\" <Del> <Esc>", "PUNKT 0, 0\r\nKUGLE X, 0, 0.1\r\n", false},
+      {"ESC again on the same text ends the editing", "\"r\" <Esc> <Esc>", faulty, true},
+      // Mended in a later phase, the errors' window goes with them.
+      {"mended later", "\"r\" <Esc> <Esc> \"r\" <Down>" + Repeat(" <Right>", 6) + " \"X\" <Del> <Esc>",
+       "PUNKT 0, 0\r\nKUGLE X, 0, 0.1\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SetText(Session().model.Animation, faulty + "\x1a");
+    Session().input.insertMode = true;
+    EXPECT_TRUE(Edit(c.keys)) << c.what;
+    EXPECT_EQ(Text(Session().model.Animation), c.after) << c.what;
+    EXPECT_EQ(Session().help.HelpShown, c.errorsShown) << c.what;
+    CloseHelp();
+  }
+
+  // A model with errors of its own says nothing of its animation here.
+  SetText(Session().model.ModelText, "X := (\r\n\x1a");
+  Session().model.Compiled = false;
+  SetText(Session().model.Animation, faulty + "\x1a");
+  EXPECT_FALSE(Edit("\"r\" <Esc> <Esc>"));
+  EXPECT_FALSE(Session().help.HelpShown);
+  EXPECT_EQ(Session().model.ModelStatus, NoMessage);
+}
+
+TEST_F(AnimationEditor, AWindowClosedWhileALineIsTypedKeepsTheAnimationWithTheModel) {
+  platform::display::SetCloseHook([] {
+    KeepUnsavedModel();
+    throw testing::ScriptEnded{};
+  });
+  Session().model.Unsaved = false;
+  EXPECT_TRUE(Edit("\"r\" \"// ny \""));
+  platform::display::SetCloseHook(testing::ThrowScriptEnded);
+  const ModelFileNamesRecord kept = ModelFileNames(LibraryDirectory() + RecoveryModelName);
+  std::string animation;
+  EXPECT_TRUE(platform::ReadFileBytes(kept.animation, animation));
+  EXPECT_TRUE(animation.starts_with("// ny // Loddet i fjederen")) << animation;
+  for (const std::string& file : {kept.model, kept.values, kept.parameters, kept.animation}) platform::DeleteFile(file);
+  platform::DeleteFile(Session().startup.HomeDirectory + "VIMRAII.GEN");
+}
+
+TEST_F(AnimationEditor, ScreensOfTheSpringsTextAndOfAnErrorAtItsLineAndColumn) {
+  EXPECT_TRUE(Section(ChoiceSection, "\"a\" shot animation-editor.png"));
+  EXPECT_TRUE(MatchesFixture("animation-editor.png", true));
+  // LYSRØD misspelt on the fourth object's line.
+  std::string text = Text(Session().model.Animation);
+  text.replace(text.find("LYSR\x9d"), 6, "LYSRUD");
+  SetText(Session().model.Animation, text + "\x1a");
+  EXPECT_TRUE(Section(AnimationSection, "\"r\" <Esc> shot animation-error.png"));
+  EXPECT_TRUE(MatchesFixture("animation-error.png", true));
 }
 
 }  // namespace
