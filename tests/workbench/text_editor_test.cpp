@@ -941,6 +941,18 @@ TEST_F(AnimationEditor, ErrorsShowAsTheModelsWhenEditingEndsAndTheEditingGoesOnA
   EXPECT_EQ(Session().model.ModelStatus, NoMessage);
 }
 
+TEST_F(AnimationEditor, AnAnimationTextWithErrorsNeverKeepsTheModelFromRunning) {
+  // Two seconds of the spring, 100 steps.
+  std::string values = Text(Session().model.ValuesText);
+  values.replace(values.find("T := 0"), 6, "T := 0 [.. 2]");
+  SetText(Session().model.ValuesText, values + "\x1a");
+  SetText(Session().model.Animation, "KUGLE Y, 0, 0.1\r\n\x1a");
+  Session().model.Compiled = false;
+  EXPECT_TRUE(Section(GraphSection, "<F1>"));
+  EXPECT_TRUE(Session().model.Compiled);
+  EXPECT_EQ(TheRun().stepNumber, 100);
+}
+
 TEST_F(AnimationEditor, AWindowClosedWhileALineIsTypedKeepsTheAnimationWithTheModel) {
   platform::display::SetCloseHook([] {
     KeepUnsavedModel();
