@@ -25,7 +25,7 @@ enum SectionNumber : int {
   StatusSection = 5,
   DiskSection = 6,
   // The animation text: reached from VALG and GRAF, and by Up and Down
-  // between VÆRDIER and GRAF only while the model has one.
+  // between VÃ†RDIER and GRAF only while the model has one.
   AnimationSection = 7,
 };
 inline constexpr int SectionCount = 8;

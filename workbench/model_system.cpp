@@ -31,7 +31,7 @@ namespace {
 
 bool IsSectionStep() { return IsScan(ScanHome) || IsScan(ScanUp) || IsScan(ScanDown); }
 
-// Up and Down go round VALG to DISK; ANIMATION stands between VÆRDIER and
+// Up and Down go round VALG to DISK; ANIMATION stands between VÃ†RDIER and
 // GRAF, and is on the way only while the model has an animation text.
 int StepSection(int section, bool down) {
   constexpr int Round = DiskSection + 1;

@@ -249,7 +249,11 @@ void DeleteOrRecall(EditorState& s) {
   } else {
     Session().viewSettings = Session().model.ViewSettingsBackup;
     for (const TextAndHead& t : DeletedTexts()) std::copy(t.head.begin(), t.head.end(), t.text.begin());
+    Session().model.ModelStatus = HasModel() ? NoMessage : NoModel;
   }
+  // From the animation text's editor as well, whose edits leave the model
+  // compiled.
+  Session().model.Compiled = false;
   s.line = 1;
   s.lineStart = 1;
   s.cursor = 0;

@@ -167,7 +167,7 @@ TEST_F(ModelSystem, TheKeyLinesFollowTheSectionAndTheMenuListsEverySection) {
   EXPECT_TRUE(MatchesFixture("model-system.png"));
 }
 
-// ANIMATION stands between VÆRDIER and GRAF; Up and Down pass it only in a
+// ANIMATION stands between VÃ†RDIER and GRAF; Up and Down pass it only in a
 // model with an animation text. A in VALG and Alt-A in GRAF open it always.
 TEST_F(ModelSystem, TheAnimationTextIsOpenedFromValgAndGrafAndSteppedThroughWhenThereIsOne) {
   struct Case {

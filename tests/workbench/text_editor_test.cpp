@@ -908,6 +908,20 @@ TEST_F(AnimationEditor, TakesTheKeysPasteAndUndoOfTheOtherTextsAndLeavesTheModel
   EXPECT_TRUE(Session().model.ModelText == model);
 }
 
+TEST_F(AnimationEditor, F7DeletesAndRecallsTheWholeModelFromHereToo) {
+  const std::string animation = Text(Session().model.Animation);
+  const std::string model = Text(Session().model.ModelText);
+  EXPECT_TRUE(Edit("<F7>"));
+  EXPECT_EQ(Text(Session().model.Animation), "\r\n");
+  EXPECT_FALSE(HasModel());
+  EXPECT_FALSE(Session().model.Compiled);
+  EXPECT_EQ(Session().model.ModelStatus, NoModel);
+  EXPECT_TRUE(Edit("<F7>"));
+  EXPECT_EQ(Text(Session().model.Animation), animation);
+  EXPECT_EQ(Text(Session().model.ModelText), model);
+  EXPECT_EQ(Session().model.ModelStatus, NoMessage);
+}
+
 TEST_F(AnimationEditor, ErrorsShowAsTheModelsWhenEditingEndsAndTheEditingGoesOnAtTheFirst) {
   const std::string faulty = "PUNKT 0, 0\r\nKUGLE Y, 0, 0.1\r\n";
   struct Case {
@@ -972,7 +986,7 @@ TEST_F(AnimationEditor, AWindowClosedWhileALineIsTypedKeepsTheAnimationWithTheMo
 TEST_F(AnimationEditor, ScreensOfTheSpringsTextAndOfAnErrorAtItsLineAndColumn) {
   EXPECT_TRUE(Section(ChoiceSection, "\"a\" shot animation-editor.png"));
   EXPECT_TRUE(MatchesFixture("animation-editor.png", true));
-  // LYSRØD misspelt on the fourth object's line.
+  // LYSRÃ˜D misspelt, on the ball's line.
   std::string text = Text(Session().model.Animation);
   text.replace(text.find("LYSR\x9d"), 6, "LYSRUD");
   SetText(Session().model.Animation, text + "\x1a");
