@@ -113,7 +113,7 @@ void DrawnRun(benchmark::State& state) {
 
 void DrawnRunWithAnimation(benchmark::State& state) {
   SetUpOnce();
-  workbench::Session().model.AnimationText = std::string(Animation.substr(0, Animation.size() - 1));
+  workbench::SetText(workbench::Session().model.Animation, Animation);
   workbench::ForgetCompiledAnimation();
   settings::Settings().pace = screen::Unpaced;
   screen::SelectWindow(1, false);
@@ -122,7 +122,7 @@ void DrawnRunWithAnimation(benchmark::State& state) {
   DrawRuns(state);
   if (!workbench::Session().animationView.haveFrame) state.SkipWithError("no frame was drawn");
   workbench::Session().animationView = {};
-  workbench::Session().model.AnimationText.clear();
+  workbench::Session().model.Animation = workbench::EmptyTextBuffer();
 }
 
 void AnimationFrame(benchmark::State& state) {

@@ -26,6 +26,7 @@ enum KeyCharacter : std::uint8_t {
 
 enum ScanCode : std::uint8_t {
   ScanShiftTab = 15,
+  ScanAltA = 30,
   ScanF1 = 59, ScanF2 = 60, ScanF3 = 61, ScanF4 = 62, ScanF5 = 63, ScanF6 = 64,
   ScanF7 = 65, ScanF8 = 66, ScanF9 = 67, ScanF10 = 68,
   ScanHome = 71, ScanUp = 72, ScanPgUp = 73, ScanLeft = 75, ScanRight = 77, ScanEnd = 79, ScanDown = 80, ScanPgDn = 81,

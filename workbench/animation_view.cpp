@@ -30,8 +30,6 @@ constexpr int ShownErrors = 3;
 
 AnimationViewRecord& View() { return Session().animationView; }
 
-bool HasAnimation() { return !Session().model.AnimationText.empty(); }
-
 bool OneWindow() { return Session().sections.WindowMode == 2; }
 
 // Steps a frame stands for: at a slow pace every step, at a faster one as
@@ -45,8 +43,11 @@ std::int32_t StepsPerFrame() {
 
 bool Compile() {
   AnimationViewRecord& view = View();
-  if (!view.compiled) {
-    view.text = lang::CompileAnimation(TheRun().model, Session().model.AnimationText, settings::ColourNumber);
+  // Edited since (its editor leaves the model compiled), or loaded anew.
+  const std::string_view now = TextView(Session().model.Animation);
+  if (!view.compiled || view.compiledFrom != now) {
+    view.text = lang::CompileAnimation(TheRun().model, now, settings::ColourNumber);
+    view.compiledFrom = now;
     view.compiled = true;
   }
   return view.text.Usable();

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "engine/frame_values.h"
 #include "lang/animation_text.h"
@@ -29,6 +30,7 @@ struct AnimationViewRecord {
   // The text compiled against the model as it is compiled now; a new
   // compilation of the model makes its chains stale.
   bool compiled = false;
+  std::string compiledFrom;  // the text as it was compiled
   lang::AnimationText text;
   views::FrameBox box;  // where the frames go, inside the window's frame
   views::AnimationTrails trails;

@@ -81,6 +81,18 @@ void WriteErrors(int& row, std::string_view heading, const TextBuffer& text, con
   ++row;
 }
 
+// The error window that stays open, over the half the user is not working
+// in, with the lists write puts in it.
+template <class Write>
+void OpenErrorWindow(Write write) {
+  ClearHelpLines();
+  ShowHelp(std::to_string(Session().startup.HelpWindowLines + 1), true);
+  const int previous = screen::CurrentWindowNumber();
+  screen::SelectWindow(4, true);
+  write();
+  screen::SelectWindow(previous, true);
+}
+
 }  // namespace
 
 int PrepareMessageLines(std::uint16_t code) { return PrepareMessageLines(screen::ErrorMessageText(code)); }
@@ -107,12 +119,7 @@ void ErrorMessage(std::uint16_t code) {
   // the second press that closes it, and the message would not be shown.
   CloseHelp();
   if (code == screen::CompileErrorList) {
-    ClearHelpLines();
-    ShowHelp(std::to_string(Session().startup.HelpWindowLines + 1), true);
-    const int previous = screen::CurrentWindowNumber();
-    screen::SelectWindow(4, true);
-    ShowCompileErrors();
-    screen::SelectWindow(previous, true);
+    OpenErrorWindow(ShowCompileErrors);
     // The editor shows its own text under the errors at once; anywhere
     // else the user reads them first, and that key is the caller's.
     if (!Session().model.ShowErrorsOnEntry) ReadCommandKey();
@@ -135,6 +142,23 @@ void ShowCompileErrors() {
   int row = 2;
   WriteErrors(row, "Fejl i \"V\x92RDIER\" :", Session().model.ValuesText, Session().model.ValuesErrors);
   WriteErrors(row, "Fejl i \"MODEL\" :", Session().model.ModelText, Session().model.ModelErrors);
+}
+
+void ShowAnimationErrors(const std::vector<lang::AnimationError>& errors) {
+  // As a list of the compiler's own records, ending in an unfilled one.
+  std::vector<lang::CompileError> list(errors.size() + 1);
+  for (std::size_t i = 0; i < errors.size(); ++i) {
+    list[i].line = errors[i].line;
+    list[i].column = errors[i].column;
+    list[i].message.Assign(errors[i].message);
+    list[i].next = &list[i + 1];
+  }
+  screen::Bell();
+  CloseHelp();
+  OpenErrorWindow([&list] {
+    int row = 2;
+    WriteErrors(row, "Fejl i \"ANIMATION\" :", Session().model.Animation, list.data());
+  });
 }
 
 std::vector<ErrorRow> ErrorListRows(const TextBuffer& text, const lang::CompileError* list, int width, int firstRow,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lang/animation_text.h"
 #include "lang/lexer.h"
 #include "screen/messages.h"
 #include "workbench/model_state.h"
@@ -23,6 +24,9 @@ void ShowMessageText(const screen::MessageText& message);
 void FinishTableOutput(std::int32_t rows);
 // Both lists into the current window from text row 2.
 void ShowCompileErrors();
+// The animation text's errors as the model's are shown, in the error window
+// that stays open; no key is read.
+void ShowAnimationErrors(const std::vector<lang::AnimationError>& errors);
 // One list from row on; row is advanced.
 void ShowErrorList(int& row, const TextBuffer& text, const lang::CompileError* list);
 

@@ -58,6 +58,7 @@ bool LeavesGraph(std::uint8_t character, std::uint8_t scan) {
   if (character != 0) return false;
   switch (scan) {
     case ScanHome: case ScanUp: case ScanLeft: case ScanRight: case ScanDown: case ScanCtrlF2: case ScanF12:
+    case ScanAltA:  // to the animation text, which the model system opens
       return true;
     default:
       return false;
@@ -93,7 +94,10 @@ void ShowDrawingHelp(bool keep) {
   SetHelpLine(14, " Ctrl-F9 Vis/skjul forklaringen.");
   SetHelpLine(15, " F11 Afl\x91s v\x91rdier p\x86 grafen.");
   SetHelpLine(16, " Ctrl-G Gem animationen som GIF.");
-  ShowHelp(std::to_string(AddAnimationHelp(17)), keep);
+  // Named for a model with an animation text; VALG's A begins one.
+  int line = 17;
+  if (HasAnimation()) SetHelpLine(line++, " Alt-A Ret animationsteksten.");
+  ShowHelp(std::to_string(AddAnimationHelp(line)), keep);
 }
 
 // The picture kept when the section was left, put back. With one window

@@ -62,7 +62,7 @@ bool GaveCharacters(lang::TextLoad load) { return load == lang::TextLoad::Loaded
 // beside a model that never had one (written for vimra-run, say) stays.
 void RemoveEmptiedAnimation(const lang::ModelFileNamesRecord& files) {
   ModelRecord& model = Session().model;
-  if (!model.AnimationText.empty()) {
+  if (HasAnimation()) {
     model.AnimationOnDisk = true;
     return;
   }
@@ -152,9 +152,8 @@ void LoadNamed(bool quiet, const std::string& name) {
   const std::string_view empty(reinterpret_cast<const char*>(EmptyText.data()), EmptyText.size());
   SetText(Session().model.ModelText, GaveCharacters(modelLoad) ? std::string_view(model) : empty);
   SetText(Session().model.ValuesText, GaveCharacters(valuesLoad) ? std::string_view(values) : empty);
-  if (!animation.empty() && animation.back() == 26) animation.pop_back();
-  Session().model.AnimationText = GaveCharacters(animationLoad) ? animation : std::string();
-  Session().model.AnimationOnDisk = !Session().model.AnimationText.empty();
+  SetText(Session().model.Animation, GaveCharacters(animationLoad) ? std::string_view(animation) : empty);
+  Session().model.AnimationOnDisk = HasAnimation();
   if (modelLoad == lang::TextLoad::Cut || valuesLoad == lang::TextLoad::Cut || animationLoad == lang::TextLoad::Cut)
     ErrorMessage(screen::TextTooLong);
   ResetViewSettings();
@@ -275,8 +274,7 @@ std::vector<platform::NewFile> ModelFileSet(const lang::ModelFileNamesRecord& fi
       platform::NewFile{files.model, ModelFileBytes(FileText(Session().model.ModelText))},
       platform::NewFile{files.values, ModelFileBytes(FileText(Session().model.ValuesText))},
       platform::NewFile{files.parameters, std::string(view.begin(), view.end())}};
-  if (!Session().model.AnimationText.empty())
-    set.push_back({files.animation, ModelFileBytes(Session().model.AnimationText)});
+  if (HasAnimation()) set.push_back({files.animation, ModelFileBytes(FileText(Session().model.Animation))});
   return set;
 }
 

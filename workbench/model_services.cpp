@@ -2,6 +2,7 @@
 
 #include "engine/model_run.h"
 #include "lang/statements.h"
+#include "platform/heap.h"
 #include "lang/table_files.h"
 #include "screen/keyboard.h"
 #include "screen/line_input.h"
@@ -19,7 +20,7 @@
 namespace vimra::workbench {
 
 const std::array<std::string_view, SectionCount> SectionNames = {
-    "VALG", "MODEL", "V\x92RDIER", views::GraphTitle, "TABEL", "STATUS", "DISK"};
+    "VALG", "MODEL", "V\x92RDIER", views::GraphTitle, "TABEL", "STATUS", "DISK", "ANIMATION"};
 
 namespace {
 
@@ -55,6 +56,8 @@ const KeyLine KeyLines[SectionCount][2] = {
      {16, 28, "F2    : V\x91lg variable."}},
     {{24, 12, "F8 : Gem model.        F7 : Slet model.           F2  : V\x91lg bibliotek."},
      {24, 28, "F9 : Hent model.  Ctrl-F1 : Vis en model.         F10 : Vis katalog."}},
+    {{40, 12, "F8 : Gem model.      F9 : Hent model.     F7 : Slet/genkald model."},
+     {8, 28, EditingKeyLine}},
 };
 
 }  // namespace
@@ -122,6 +125,30 @@ void CompileModel() {
   ForgetCompiledAnimation();
   if (result.usable) Session().model.Compiled = true;
   else Session().model.ModelStatus = result.memoryShort ? screen::MemoryShort : screen::CompileErrorList;
+}
+
+std::vector<lang::AnimationError> CheckAnimation() {
+  if (!HasAnimation() || !HasModel()) return {};
+  if (!Session().model.Compiled) {
+    // A model with errors keeps what it said before; its own errors come
+    // first, where they always do.
+    const std::uint16_t status = Session().model.ModelStatus;
+    CompileModel();
+    if (!Session().model.Compiled) {
+      Session().model.ModelStatus = status;
+      return {};
+    }
+  }
+  // A check leaves the arena as it found it, its memory flag too: GRAF
+  // reads that flag for its own requests.
+  platform::Arena& arena = TheRun().model.arena;
+  const platform::HeapMark mark = platform::HeapGetMark(arena);
+  const std::uint8_t flag = arena.memoryFlag;
+  lang::AnimationText animation =
+      lang::CompileAnimation(TheRun().model, TextView(Session().model.Animation), settings::ColourNumber);
+  platform::HeapRelease(arena, mark);
+  arena.memoryFlag = flag;
+  return std::move(animation.errors);
 }
 
 bool WriteConstantsIntoValues(const std::vector<analysis::NewConstant>& constants) {

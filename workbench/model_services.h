@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/fitting.h"
+#include "lang/animation_text.h"
 
 namespace vimra::workbench {
 
@@ -23,8 +24,11 @@ enum SectionNumber : int {
   TableSection = 4,
   StatusSection = 5,
   DiskSection = 6,
+  // The animation text: reached from VALG and GRAF, and by Up and Down
+  // between VÆRDIER and GRAF only while the model has one.
+  AnimationSection = 7,
 };
-inline constexpr int SectionCount = 7;
+inline constexpr int SectionCount = 8;
 extern const std::array<std::string_view, SectionCount> SectionNames;
 
 // What entering the model system starts afresh.
@@ -61,6 +65,11 @@ void CompileModel();
 // was (the fit's J and the adjust panel's); false when the text would no
 // longer fit its buffer, and then nothing changed.
 bool WriteConstantsIntoValues(const std::vector<analysis::NewConstant>& constants);
+// The animation text's errors, compiled against the model, which is compiled
+// first when it is not; none for a model without one of the texts, and none
+// while the model itself has errors, which GRAF and TABEL show. Nothing of
+// the compile stays in the run's arena.
+std::vector<lang::AnimationError> CheckAnimation();
 // After a failed compile: on to the editor of the text with errors.
 void GoToErrors();
 // GRAF and TABEL on entry: compiles when needed; false after a failed

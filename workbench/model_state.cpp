@@ -33,4 +33,9 @@ bool IsEmptyText(const TextBuffer& text) { return std::equal(EmptyText.begin(), 
 
 bool HasModel() { return !(IsEmptyText(Session().model.ModelText) && IsEmptyText(Session().model.ValuesText)); }
 
+bool HasAnimation() {
+  const std::string_view text = TextView(Session().model.Animation);
+  return text.find_first_not_of(std::string_view(" \r\n\x1a", 4)) != std::string_view::npos;
+}
+
 }  // namespace vimra::workbench

@@ -1,4 +1,4 @@
-// The model in the workbench: its two texts and what became of them.
+// The model in the workbench: its texts and what became of them.
 // Every section reads them; the editor writes the texts, the library
 // loads and saves them, the compile on demand sets the status.
 #pragma once
@@ -30,20 +30,19 @@ constexpr TextBuffer EmptyTextBuffer() {
 struct ModelRecord {
   TextBuffer ModelText = EmptyTextBuffer();
   TextBuffer ValuesText = EmptyTextBuffer();
-  // The animation text as its file holds it (cp865, lines ending CR LF, no end
-  // mark); empty for a model without one, which then has no NAME.ani.
-  std::string AnimationText;
+  // The animation text, the third text, edited as the other two; a model
+  // has one (HasAnimation) only when it holds more than blanks and line
+  // ends, and only then a NAME.ani.
+  TextBuffer Animation = EmptyTextBuffer();
   // NAME.ani of the model's name is this model's: a save with the text emptied
   // removes it, and a save of a model that never had one leaves the disk alone.
   bool AnimationOnDisk = false;
-  // The animation text of the model F7 deleted, for its recall: a new model
-  // written in its place starts without one.
-  std::string SavedAnimationText;
   // What F7 brings back of the model it deleted: the view, and the first
   // bytes of each text, which the empty text overwrote.
   views::ViewSettingsRecord ViewSettingsBackup = views::DefaultViewSettings();
   std::array<std::uint8_t, 3> SavedModelHead = EmptyText;
   std::array<std::uint8_t, 3> SavedValuesHead = EmptyText;
+  std::array<std::uint8_t, 3> SavedAnimationHead = EmptyText;
   std::string ModelName;  // empty when none
   bool Unsaved = false;
   bool Compiled = false;
@@ -71,5 +70,7 @@ void SetText(TextBuffer& buffer, std::string_view text);
 bool IsEmptyText(const TextBuffer& text);
 // Unless both texts are empty.
 bool HasModel();
+// The animation text holds something besides blanks and line ends.
+bool HasAnimation();
 
 }  // namespace vimra::workbench

@@ -1,6 +1,7 @@
 #include "workbench/model_system.h"
 
 #include <utility>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/real6.h"
@@ -31,6 +32,23 @@ namespace {
 
 bool IsSectionStep() { return IsScan(ScanHome) || IsScan(ScanUp) || IsScan(ScanDown); }
 
+// Up and Down go round VALG to DISK; ANIMATION stands between VÆRDIER and
+// GRAF, and is on the way only while the model has an animation text.
+int StepSection(int section, bool down) {
+  constexpr int Round = DiskSection + 1;
+  if (section == AnimationSection) return down ? GraphSection : ValuesSection;
+  if (HasAnimation() && section == (down ? ValuesSection : GraphSection)) return AnimationSection;
+  return (section + (down ? 1 : Round - 1)) % Round;
+}
+
+// The sections in the menu's order; ANIMATION only in a model with one.
+std::vector<int> MenuSections() {
+  std::vector<int> sections = {ChoiceSection, ModelSection, ValuesSection, GraphSection,
+                               TableSection,  StatusSection, DiskSection};
+  if (HasAnimation()) sections.insert(sections.begin() + GraphSection, AnimationSection);
+  return sections;
+}
+
 void RunSection(bool drawOnly) {
   switch (Session().sections.CurrentSection) {
     case ChoiceSection: SectionMenu(drawOnly); break;
@@ -40,6 +58,7 @@ void RunSection(bool drawOnly) {
     case TableSection: TableView(drawOnly); break;
     case StatusSection: StatusView(drawOnly); break;
     case DiskSection: LibraryView(drawOnly ? LibraryMode::DemonstrationCatalogue : LibraryMode::Interactive); break;
+    case AnimationSection: TextEditor(Session().model.Animation, drawOnly); break;
     default: break;
   }
 }
@@ -182,7 +201,7 @@ void ShowOtherWindow() {
 
 void ResetModelSystemState() {
   SessionRecord& session = Session();
-  session.model.SavedModelHead = session.model.SavedValuesHead = EmptyText;
+  session.model.SavedModelHead = session.model.SavedValuesHead = session.model.SavedAnimationHead = EmptyText;
   session.model.Compiled = session.model.ShowErrorsOnEntry = false;
   session.sections = {};
   session.help = {};
@@ -207,16 +226,21 @@ void ModelSystemLoop(bool drawOnly) {
         const bool keep = IsScan(ScanAltF7);
         const int s = Session().sections.CurrentSection;
         const bool textSection = s == ChoiceSection || s == ModelSection || s == ValuesSection ||
-                                 s == TableSection || s == DiskSection;
+                                 s == AnimationSection || s == TableSection || s == DiskSection;
         if (textSection && Session().sections.WindowMode == 2 && (keep || Session().help.HelpShown))
           screen::ClearWindow(0);
         ShowHelp("hjaelp." + std::string(1, static_cast<char>('0' + Session().sections.CurrentSection)), keep);
       } else if (IsScan(ScanUp)) {
-        Session().sections.CurrentSection = (Session().sections.CurrentSection + 6) % SectionCount;
+        Session().sections.CurrentSection = StepSection(Session().sections.CurrentSection, false);
       } else if (IsScan(ScanDown)) {
-        Session().sections.CurrentSection = (Session().sections.CurrentSection + 1) % SectionCount;
+        Session().sections.CurrentSection = StepSection(Session().sections.CurrentSection, true);
       } else if (IsScan(ScanHome)) {
         Session().sections.CurrentSection = ChoiceSection;
+      } else if (IsScan(ScanAltA) && Session().sections.CurrentSection == GraphSection) {
+        // GRAF is left for the animation text in its own window, and the
+        // key is spent.
+        Session().sections.CurrentSection = AnimationSection;
+        Session().key.LastChar = KeySpace;
       } else if (IsScan(ScanLeft) || IsScan(ScanRight)) {
         SwapWindows();
       } else if (Session().key.LastChar == KeyEsc) {
@@ -249,18 +273,22 @@ void ModelSystemLoop(bool drawOnly) {
 
 void SectionMenu(bool drawOnly) {
   screen::SetTextSize(1, 1);
-  const int d = (screen::WindowHeight() + 1) / 8;
-  for (int i = 0; i < SectionCount; ++i)
-    screen::WriteTextAt(screen::WindowWidth() / 2, (i + 1) * d, SectionNames[static_cast<std::size_t>(i)]);
+  const std::vector<int> sections = MenuSections();
+  const int d = (screen::WindowHeight() + 1) / (static_cast<int>(sections.size()) + 1);
+  for (std::size_t i = 0; i < sections.size(); ++i)
+    screen::WriteTextAt(screen::WindowWidth() / 2, static_cast<int>(i + 1) * d,
+                        SectionNames[static_cast<std::size_t>(sections[i])]);
   screen::ResetTextStyle();
   if (drawOnly) return;
-  static constexpr std::string_view Letters = "MVGTSD";
+  // A opens the animation text whether the model has one or not: that is
+  // how one is begun.
+  static constexpr std::string_view Letters = "MVGTSDA";
   do {
     NextSectionKey();
     const std::size_t at = Session().key.LastChar == 0
                                ? std::string_view::npos
                                : Letters.find(platform::UpCaseDanish(static_cast<char>(Session().key.LastChar)));
-    // The letters name the sections after VALG, in order.
+    // The letters name the sections after VALG, in their numbers' order.
     Session().sections.CurrentSection =
         at == std::string_view::npos ? ChoiceSection : static_cast<int>(at) + ModelSection;
   } while (!IsNavigationKey() && Session().sections.CurrentSection == ChoiceSection);

@@ -130,7 +130,8 @@ std::string KeepUnsaved() {
 // Removes a kept model's files and its line in the notice.
 void TakeBack(const std::string& kept) {
   const lang::ModelFileNamesRecord files = lang::ModelFileNames(kept);
-  for (const std::string& file : {files.model, files.values, files.parameters}) platform::DeleteFile(file);
+  for (const std::string& file : {files.model, files.values, files.parameters, files.animation})
+    platform::DeleteFile(file);
   for (const std::string& notice : NoticeFiles()) {
     std::vector<std::string> lines;
     if (!platform::FileExists(notice) || !platform::ReadTextLines(notice, lines)) continue;

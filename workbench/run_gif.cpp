@@ -86,13 +86,13 @@ void SetGifOffer(GifOffer offer) { gifOffer = offer; }
 
 void WriteRunGif() {
   ModelRecord& model = Session().model;
-  if (model.AnimationText.empty()) return WriteNote("Modellen har ingen animation.");
+  if (!HasAnimation()) return WriteNote("Modellen har ingen animation.");
   if (model.ModelName.empty()) return WriteNote("Gem modellen f\x9brst (DISK).");
   // A compiled animation lives in the model's arena until the next
   // compilation; one with errors is of no use to keep. (Once the run has
   // gone on, its own blocks may lie above the mark.)
   const platform::HeapMark mark = platform::HeapGetMark(TheRun().model.arena);
-  const lang::AnimationText animation = lang::CompileAnimation(TheRun().model, model.AnimationText, settings::ColourNumber);
+  const lang::AnimationText animation = lang::CompileAnimation(TheRun().model, TextView(model.Animation), settings::ColourNumber);
   if (!animation.Usable()) {
     platform::HeapRelease(TheRun().model.arena, mark);
     return WriteNote("Fejl i animationen - ingen GIF.");

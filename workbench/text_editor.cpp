@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "graphics/display/display.h"
 #include "screen/line_input.h"
@@ -100,6 +102,14 @@ void ForgetLine(EditorState& s) {
 
 bool IsKey(const EditorState& s, std::uint8_t scan) { return s.keyChar == 0 && s.keyScan == scan; }
 
+bool IsAnimation(const EditorState& s) { return &s.text == &Session().model.Animation; }
+
+// The section's help: the section digit of its text.
+std::string_view SectionHelp(const EditorState& s) {
+  if (IsAnimation(s)) return "hjaelp.7";
+  return &s.text == &Session().model.ValuesText ? "hjaelp.2" : "hjaelp.1";
+}
+
 // A line is typed up to MaxLineLength characters. A longer one came from a
 // file and is edited whole: under any smaller limit EditLine would cut it,
 // and a full field would drop its last character for each one typed. The
@@ -146,7 +156,7 @@ void ShowEditorHelp(EditorState& s, std::uint8_t scan, int colour) {
   if (keep && Session().sections.WindowMode == 2 && !Session().help.HelpShown) BlankRightHalf(s);
   switch (scan) {
     case ScanAltF1:
-    case ScanAltF7: ShowHelp(&s.text == &Session().model.ValuesText ? "hjaelp.2" : "hjaelp.1", keep); break;
+    case ScanAltF7: ShowHelp(SectionHelp(s), keep); break;
     case ScanAltF3: case ScanAltF9:
     {
       for (std::size_t i = 0; i < EditingKeyLines.size(); ++i) SetHelpLine(static_cast<int>(2 * i), EditingKeyLines[i]);
@@ -213,29 +223,37 @@ void WaitForCommand(EditorState& s, bool entering) {
   }
 }
 
+// The texts F7 deletes and recalls, with the saved head of each.
+struct TextAndHead {
+  TextBuffer& text;
+  std::array<std::uint8_t, 3>& head;
+};
+
+std::array<TextAndHead, 3> DeletedTexts() {
+  ModelRecord& model = Session().model;
+  return {TextAndHead{model.ModelText, model.SavedModelHead}, TextAndHead{model.ValuesText, model.SavedValuesHead},
+          TextAndHead{model.Animation, model.SavedAnimationHead}};
+}
+
 void DeleteOrRecall(EditorState& s) {
-  if (HasModel()) {
+  if (HasModel() || HasAnimation()) {
     Session().model.ViewSettingsBackup = Session().viewSettings;
     ResetViewSettings();
-    std::copy_n(Session().model.ModelText.begin(), Session().model.SavedModelHead.size(),
-                Session().model.SavedModelHead.begin());
-    std::copy_n(Session().model.ValuesText.begin(), Session().model.SavedValuesHead.size(),
-                Session().model.SavedValuesHead.begin());
-    // Only the heads are overwritten: the rest of both texts stays behind
+    // Only the heads are overwritten: the rest of each text stays behind
     // the end mark, for the recall.
-    std::copy(EmptyText.begin(), EmptyText.end(), Session().model.ModelText.begin());
-    std::copy(EmptyText.begin(), EmptyText.end(), Session().model.ValuesText.begin());
-    Session().model.SavedAnimationText = std::move(Session().model.AnimationText);
-    Session().model.AnimationText.clear();
+    for (const TextAndHead& t : DeletedTexts()) {
+      std::copy_n(t.text.begin(), t.head.size(), t.head.begin());
+      std::copy(EmptyText.begin(), EmptyText.end(), t.text.begin());
+    }
     Session().model.ModelStatus = screen::NoModel;
   } else {
     Session().viewSettings = Session().model.ViewSettingsBackup;
-    std::copy(Session().model.SavedModelHead.begin(), Session().model.SavedModelHead.end(),
-              Session().model.ModelText.begin());
-    std::copy(Session().model.SavedValuesHead.begin(), Session().model.SavedValuesHead.end(),
-              Session().model.ValuesText.begin());
-    Session().model.AnimationText = Session().model.SavedAnimationText;
+    for (const TextAndHead& t : DeletedTexts()) std::copy(t.head.begin(), t.head.end(), t.text.begin());
+    Session().model.ModelStatus = HasModel() ? screen::NoMessage : screen::NoModel;
   }
+  // From the animation text's editor as well, whose edits leave the model
+  // compiled.
+  Session().model.Compiled = false;
   s.line = 1;
   s.lineStart = 1;
   s.cursor = 0;
@@ -410,11 +428,14 @@ void MoveAfterLine(EditorState& s) {
 
 bool EndsPhase(const EditorState& s) { return s.keyChar == KeyEsc || IsKey(s, ScanF8) || IsKey(s, ScanF9); }
 
-void EditingPhase(EditorState& s) {
+// From line 1 at its start, unless a place in the text is given (a line
+// and the cursor in it) that the text has.
+void EditingPhase(EditorState& s, int line = 1, int cursor = 0) {
   const ActiveEditor active(s);
-  s.line = 1;
-  s.lineStart = 1;
-  s.cursor = 0;
+  const int start = FindLine(s.text, line);
+  s.line = start == 0 ? 1 : line;
+  s.lineStart = start == 0 ? 1 : start;
+  s.cursor = start == 0 ? 0 : cursor;
   ForgetLine(s);
   s.keyChar = Session().key.LastChar;
   s.keyScan = Session().key.LastScan;
@@ -422,6 +443,7 @@ void EditingPhase(EditorState& s) {
     WriteStateLine("ESC : Forlad redigeringen.");
     screen::SetForeground(settings::EditColour());
     ShowText(s, 1);
+    if (s.line > s.top + s.rows - 1) ShowText(s, s.line);
   }
   ActOnKey(s);
   while (!EndsPhase(s)) {
@@ -459,6 +481,36 @@ void EditingPhase(EditorState& s) {
       sameField = ActOnKey(s);
     } while (!IsLineExit(s.keyChar, s.keyScan));
     MoveAfterLine(s);
+  }
+}
+
+// The animation text is checked as its editing is left with ESC, once for
+// each text: with errors they are shown as the model's are, and the editing
+// goes on at the first, until ESC comes again on the same text. checked: the
+// text the last check saw; errorsShown: whether the error window is this
+// check's.
+void EditAnimation(EditorState& s, std::string& checked, bool& errorsShown) {
+  int line = 1;
+  int cursor = 0;
+  for (;;) {
+    EditingPhase(s, line, cursor);
+    if (s.keyChar != KeyEsc) return;
+    std::string text = PlainText(s.text);
+    if (text == checked) return;
+    checked = std::move(text);
+    const std::vector<lang::AnimationError> errors = CheckAnimation();
+    if (errors.empty()) {
+      if (errorsShown) CloseHelp();
+      errorsShown = false;
+      return;
+    }
+    ShowAnimationErrors(errors);
+    errorsShown = true;
+    line = errors.front().line;
+    cursor = errors.front().column - 1;
+    // As the editor is entered to the model's errors.
+    Session().key.LastChar = 'R';
+    Session().key.LastScan = 0;
   }
 }
 
@@ -511,13 +563,21 @@ void TextEditor(TextBuffer& text, bool drawOnly) {
   StartUndoHistory(s);
   WriteStateLine("R : Rediger.");
   WaitForCommand(s, true);
+  std::string checked;
+  bool errorsShown = false;
   while (!IsNavigationKey()) {
-    EditingPhase(s);
-    if (s.changed) {
-      Session().model.Unsaved = true;
-      Session().model.Compiled = false;
+    // The model compiled stays compiled while its animation is edited.
+    if (IsAnimation(s)) {
+      EditAnimation(s, checked, errorsShown);
+      if (s.changed) Session().model.Unsaved = true;
+    } else {
+      EditingPhase(s);
+      if (s.changed) {
+        Session().model.Unsaved = true;
+        Session().model.Compiled = false;
+      }
+      Session().model.ModelStatus = HasModel() ? screen::NoMessage : screen::NoModel;
     }
-    Session().model.ModelStatus = HasModel() ? screen::NoMessage : screen::NoModel;
     screen::SetForeground(settings::TextColour());
     WriteStateLine("R : Genoptag redigering.  ");
     SetColumns(s);

@@ -73,7 +73,7 @@ class Animation : public testing::LibraryTest {
     Session().input.workString = "FJEDER";
     ModelFileAction(FileAction::LoadQuietly);
     ASSERT_EQ(Session().model.ModelName, "FJEDER");
-    ASSERT_FALSE(Session().model.AnimationText.empty());
+    ASSERT_TRUE(HasAnimation());
     std::string values = Text(Session().model.ValuesText);
     values.replace(values.find("T := 0"), 6, "T := 0 [.. 10]");
     SetText(Session().model.ValuesText, values + "\x1a");
@@ -88,7 +88,7 @@ class Animation : public testing::LibraryTest {
   }
 
   static void Animate(std::string_view text) {
-    Session().model.AnimationText = std::string(text);
+    SetText(Session().model.Animation, std::string(text) + "\x1a");
     Session().model.Compiled = false;
   }
 
@@ -97,7 +97,7 @@ class Animation : public testing::LibraryTest {
   static bool ShowsTheCurrentStep() {
     const std::vector<std::uint8_t> shown = Pixels(FrameArea());
     const lang::AnimationText text =
-        lang::CompileAnimation(TheRun().model, Session().model.AnimationText, settings::ColourNumber);
+        lang::CompileAnimation(TheRun().model, TextView(Session().model.Animation), settings::ColourNumber);
     engine::Frame frame;
     if (engine::EvaluateFrame(TheRun(), text, frame)) return false;
     views::AnimationTrails trails;
@@ -261,8 +261,8 @@ TEST_F(Animation, WithoutAnAnimationTextNoKeyStripOrHelpChanges) {
 
 TEST_F(Animation, WithAnAnimationTextTheHelpNamesCtrlA) {
   ASSERT_TRUE(Graph("<Alt-F2>"));
-  EXPECT_EQ(Session().help.HelpLines[17], " Ctrl-A Vis/skjul animationen.");
-  EXPECT_EQ(Session().help.HelpLines[18], "    Med den vist: F12 fylder sk\x91rmen.");
+  EXPECT_EQ(Session().help.HelpLines[18], " Ctrl-A Vis/skjul animationen.");
+  EXPECT_EQ(Session().help.HelpLines[19], "    Med den vist: F12 fylder sk\x91rmen.");
 }
 
 }  // namespace

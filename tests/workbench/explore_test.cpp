@@ -276,7 +276,7 @@ TEST(RunGifTiming, AFrameIsAFilmsFrameAtThePaceAndARunHasAtMostFiveHundred) {
 constexpr std::string_view Ball = "VINDUE [-0.4 .. 0.4], [-0.8 .. 0.05]\r\nKUGLE 0, -0.5 - 2 * X, 0.05, GUL\r\n";
 
 void AnimatedSpring(std::string_view animation) {
-  Session().model.AnimationText = std::string(animation);
+  SetText(Session().model.Animation, std::string(animation) + "\x1a");
   Session().model.ModelName = "FJEDER";
   settings::Settings().pace = 100;
   std::filesystem::remove("FJEDER.GIF");
@@ -352,7 +352,7 @@ TEST_F(Explore, CtrlGWithoutAnAnimationOrWithErrorsNothingIsWrittenAndAFailedWri
   EXPECT_TRUE(std::filesystem::is_directory("FJEDER.GIF"));
   EXPECT_TRUE(Session().model.Unsaved);
   EXPECT_EQ(Text(Session().model.ValuesText), values);
-  EXPECT_EQ(Session().model.AnimationText, Ball);
+  EXPECT_EQ(PlainText(Session().model.Animation), Ball);
   std::filesystem::remove("FJEDER.GIF");
   // No temporary file is left beside it.
   for (const auto& entry : std::filesystem::directory_iterator("."))

@@ -463,6 +463,15 @@ TEST_F(Graph, AltF2ExplainsF5AndF6WithTheirPresentChoice) {
   }
 }
 
+TEST_F(Graph, AltF2NamesAltAOnlyForAModelWithAnAnimationText) {
+  FallingBody();
+  for (const bool animation : {false, true}) {
+    SetText(Session().model.Animation, animation ? "PUNKT 0, Y\r\n\x1a" : "\r\n\x1a");
+    EXPECT_TRUE(Play("\"g\" <Alt-F2>")) << animation;
+    EXPECT_EQ(Session().help.HelpLines[17], animation ? " Alt-A Ret animationsteksten." : "") << animation;
+  }
+}
+
 TEST_F(Graph, HelpThatStaysOpenIsClosedByKeysThatDrawOverTheWholeWidth) {
   platform::WriteTextLines("hjaelp.hlp", {"//3", " Hj\x91lp til GRAF.", "//"});
   FallingBody();

@@ -39,7 +39,7 @@ struct HelpFile {
   std::string sections;  // the characters after "//" of its section lines
 };
 
-const HelpFile Files[] = {{"hjaelp.hlp", "0123456"}, {"operfunk.hlp", "0"}};
+const HelpFile Files[] = {{"hjaelp.hlp", "01234567"}, {"operfunk.hlp", "0"}};
 
 std::string ReadDataFile(const std::string& name) { return ReadBytes(DataFolder + name); }
 
@@ -139,10 +139,10 @@ TEST(HelpFiles, HelpWindowReadsTheSectionsAsWritten) {
 }
 
 // The keys of the editor beyond the line editor's own are named in the
-// help of both its sections.
+// help of each of its sections.
 TEST(HelpFiles, TheEditorsSectionHelpNamesUndo) {
   const std::vector<std::string> lines = SplitCrLfLines(ReadDataFile("hjaelp.hlp"));
-  for (const char c : {'1', '2'}) {
+  for (const char c : {'1', '2', '7'}) {
     const std::vector<std::string> section = Section(lines, c);
     EXPECT_TRUE(std::any_of(section.begin(), section.end(),
                             [](const std::string& line) { return line.starts_with("Ctrl-Z "); }))

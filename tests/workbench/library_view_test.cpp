@@ -848,7 +848,7 @@ TEST_F(Library, TheAdjustPanelsConstantsTravelWithTheModelInAFileOfTheirOwn) {
 TEST_F(Library, TheAnimationTextIsAFourthFileOnlyWhenTheModelHasOne) {
   constexpr std::string_view Animation = "VINDUE [-2 .. 2], [-1 .. 1]\r\nKUGLE X, 0, 0.1 GUL\r\nTEKST 0, 0.5, \"h\x9bjde\", X\r\n";
   SetTexts(ValuesTextBytes, ModelTextBytes);
-  Session().model.AnimationText = std::string(Animation);
+  SetText(Session().model.Animation, std::string(Animation) + "\x1a");
   Session().model.Unsaved = true;
   EXPECT_TRUE(Disk("<F8> \"fjeder\" <Enter>"));
   EXPECT_EQ(Entries(), (std::set<std::string>{"fjeder.ani", "fjeder.mod", "fjeder.vrd", "fjeder.par"}));
@@ -859,10 +859,10 @@ TEST_F(Library, TheAnimationTextIsAFourthFileOnlyWhenTheModelHasOne) {
   Put("ingen.mod", "X := 2\r\n");
   Session().input.workString = "INGEN";
   ModelFileAction(FileAction::LoadQuietly);
-  EXPECT_TRUE(Session().model.AnimationText.empty());
+  EXPECT_FALSE(HasAnimation());
   EXPECT_TRUE(Disk("<F9> <Enter>"));
   EXPECT_EQ(Session().model.ModelName, "FJEDER");
-  EXPECT_EQ(Session().model.AnimationText, Animation);
+  EXPECT_EQ(PlainText(Session().model.Animation), Animation);
   EXPECT_EQ(TextView(Session().model.ModelText), ModelTextBytes);
 
   // The recovery model keeps it.
@@ -873,7 +873,7 @@ TEST_F(Library, TheAnimationTextIsAFourthFileOnlyWhenTheModelHasOne) {
 
   // Emptied and saved, the old file goes with it; a NAME.ani beside a model
   // that never had one stays where it is and is not written.
-  Session().model.AnimationText.clear();
+  SetText(Session().model.Animation, "\r\n\r\n\x1a");
   Session().model.Unsaved = true;
   EXPECT_TRUE(Disk("<F8> <Enter>"));
   EXPECT_FALSE(platform::FileExists("FJEDER.ani"));

@@ -7,6 +7,7 @@
 
 #include "graphics/bgi/graphics.h"
 #include "platform/dos.h"
+#include "platform/heap.h"
 #include "screen/screen_state.h"
 #include "screen/windows.h"
 #include "workbench/help_window.h"
@@ -166,6 +167,48 @@ TEST_F(ModelSystem, TheKeyLinesFollowTheSectionAndTheMenuListsEverySection) {
   EXPECT_TRUE(MatchesFixture("model-system.png"));
 }
 
+// ANIMATION stands between VÆRDIER and GRAF; Up and Down pass it only in a
+// model with an animation text. A in VALG and Alt-A in GRAF open it always.
+TEST_F(ModelSystem, TheAnimationTextIsOpenedFromValgAndGrafAndSteppedThroughWhenThereIsOne) {
+  struct Case {
+    const char* keys;
+    bool animation;
+    int section;
+  } cases[] = {
+      {"\"a\"", false, AnimationSection},
+      {"\"A\"", true, AnimationSection},
+      {"\"g\" <Alt-A>", false, AnimationSection},
+      {"\"g\" <Alt-A>", true, AnimationSection},
+      {"<Down> <Down> <Down>", false, GraphSection},
+      {"<Down> <Down> <Down>", true, AnimationSection},
+      {"<Down> <Down> <Down> <Down>", true, GraphSection},
+      {"\"g\" <Up>", false, ValuesSection},
+      {"\"g\" <Up>", true, AnimationSection},
+      {"\"a\" <Up>", false, ValuesSection},
+      {"\"a\" <Down>", false, GraphSection},
+      {"\"a\" <Home>", true, ChoiceSection},
+  };
+  for (const Case& c : cases) {
+    SetText(Session().model.Animation, c.animation ? "PUNKT 0, 0\r\n\x1a" : "\r\n\x1a");
+    EnterModelSystem(SystemPurpose::Demonstration);
+    EXPECT_TRUE(Play(c.keys)) << c.keys << c.animation;
+    EXPECT_EQ(Session().sections.CurrentSection, c.section) << c.keys << c.animation;
+    EXPECT_EQ(screen::CurrentWindowNumber(), 1) << c.keys << c.animation;
+  }
+}
+
+// The menu is drawn as before until the model has an animation text; a text
+// of empty lines is none.
+TEST_F(ModelSystem, TheMenuListsAnimationOnlyForAModelWithAnAnimationText) {
+  SetText(Session().model.Animation, "  \r\n\r\n\x1a");
+  EXPECT_TRUE(Play(""));
+  EXPECT_TRUE(MatchesFixture("model-system.png"));
+  SetText(Session().model.Animation, "PUNKT 0, 0\r\n\x1a");
+  EnterModelSystem(SystemPurpose::Demonstration);
+  EXPECT_TRUE(Play(""));
+  EXPECT_TRUE(MatchesFixture("model-system-animation.png"));
+}
+
 void SetTexts(std::string_view values, std::string_view model) {
   SetText(Session().model.ValuesText, values);
   SetText(Session().model.ModelText, model);
@@ -222,6 +265,32 @@ TEST_F(ModelSystem, ErrorsLeadToTheTextThatHasThem) {
       EXPECT_EQ(Session().key.LastChar, 32);
     }
   }
+}
+
+TEST_F(ModelSystem, AnAnimationTextIsCheckedAgainstTheModelLeavingNothingInItsArena) {
+  SetTexts("X := 1\r\n\x1a", "X := X + 1\r\n\x1a");
+  SetText(Session().model.Animation, "PUNKT X, 0\r\nKUGLE 0, Y, 1\r\n\x1a");
+  // The model is compiled first.
+  std::vector<lang::AnimationError> errors = CheckAnimation();
+  EXPECT_TRUE(Session().model.Compiled);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].line, 2);
+  EXPECT_EQ(errors[0].column, 10);
+  const std::size_t used = platform::HeapUsed(TheRun().model.arena);
+  errors = CheckAnimation();
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(platform::HeapUsed(TheRun().model.arena), used);
+
+  // No model, or one with errors: nothing to check against.
+  SetTexts("\r\n\x1a", "\r\n\x1a");
+  Session().model.Compiled = false;
+  EXPECT_TRUE(CheckAnimation().empty());
+  SetTexts("X := 1\r\n\x1a", "X := (\r\n\x1a");
+  Session().model.Compiled = false;
+  Session().model.ModelStatus = screen::NoMessage;
+  EXPECT_TRUE(CheckAnimation().empty());
+  EXPECT_FALSE(Session().model.Compiled);
+  EXPECT_EQ(Session().model.ModelStatus, screen::NoMessage);
 }
 
 TEST_F(ModelSystem, AQuestionTakesOneKeyOrALineAndLeavesNoScanCodeBehind) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,8 +15,10 @@
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
 #include "workbench/help_window.h"
+#include "workbench/library_view.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
+#include "workbench/recovery.h"
 #include "workbench/session.h"
 #include "workbench/text_buffer.h"
 #include "workbench/workbench_state.h"
@@ -625,12 +628,12 @@ TEST_F(TextEditorTest, F7DeletesTheModelAndF7AgainBringsItBack) {
   SetText(Session().model.ValuesText, "v := 2\r\n\x1a");
   Session().viewSettings.xName.Assign("t");
   Session().model.ModelName = "PENDUL";
-  Session().model.AnimationText = "KUGLE 0, 0, 1\r\n";
+  SetText(Session().model.Animation, "KUGLE 0, 0, 1\r\n\x1a");
 
   EXPECT_TRUE(Edit("<F7> <Esc>"));
   EXPECT_EQ(Text(Session().model.ModelText), "\r\n");
   // A model written in the deleted one's place has no animation of its own.
-  EXPECT_EQ(Session().model.AnimationText, "");
+  EXPECT_EQ(Text(Session().model.Animation), "\r\n");
   EXPECT_EQ(Text(Session().model.ValuesText), "\r\n");
   EXPECT_TRUE(Session().viewSettings.xName.Empty());
   EXPECT_EQ(Session().model.ViewSettingsBackup.xName.View(), "t");
@@ -644,7 +647,7 @@ TEST_F(TextEditorTest, F7DeletesTheModelAndF7AgainBringsItBack) {
   EXPECT_EQ(Text(Session().model.ModelText), "m := 1\r\n");
   EXPECT_EQ(Text(Session().model.ValuesText), "v := 2\r\n");
   EXPECT_EQ(Session().viewSettings.xName.View(), "t");
-  EXPECT_EQ(Session().model.AnimationText, "KUGLE 0, 0, 1\r\n");
+  EXPECT_EQ(Text(Session().model.Animation), "KUGLE 0, 0, 1\r\n");
   EXPECT_EQ(Session().model.ModelStatus, 0);
 
   // Twice in one phase, from the editing itself.
@@ -853,6 +856,143 @@ TEST_F(TextEditorTest, BesideAHelpThatStaysAWholeWidthWindowShowsHalfLines) {
   EXPECT_TRUE(Edit("\"r\" <Alt-F9>"));
   EXPECT_FALSE(Session().help.HelpShown);
   EXPECT_GT(ink(true), 0);
+}
+
+// --- the animation text, in the same editor --------------------------------
+
+namespace fs = std::filesystem;
+
+// The spring of the example models with its animation text, loaded from a
+// library of the case's own and compiled.
+class AnimationEditor : public testing::LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    const fs::path models = fs::path(VIMRA_FIXTURES) / ".." / "data" / "models";
+    for (const char* file : {"fjeder.mod", "fjeder.vrd", "fjeder.par", "fjeder.ani"}) fs::copy_file(models / file, file);
+    Session().input.workString = "FJEDER";
+    ModelFileAction(FileAction::LoadQuietly);
+    ASSERT_TRUE(HasAnimation());
+    CompileModel();
+    ASSERT_TRUE(Session().model.Compiled);
+  }
+
+  static bool Edit(std::string_view keys) {
+    Keys(keys);
+    return RunsOut([] { TextEditor(Session().model.Animation, false); });
+  }
+};
+
+TEST_F(AnimationEditor, TakesTheKeysPasteAndUndoOfTheOtherTextsAndLeavesTheModelCompiled) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string after;
+  } cases[] = {
+      {"typing and a split", "\"r\" \"KUGLE X, 0, 0.1\" <Enter> <Esc>", "KUGLE X, 0, 0.1\r\nPUNKT 0, 0\r\n"},
+      {"a paste", "\"r\" clipboard \"SPOR 0, X\\n\" <Ctrl-V> <Esc>", "SPOR 0, X\r\nPUNKT 0, 0\r\n"},
+      {"an edit undone", "\"r\" <Down> \"SPOR 0, X\" <Ctrl-Z> <Esc>", "PUNKT 0, 0\r\n"},
+      {"a split and a join", "\"r\" <Enter> <Backspace> <Esc>", "PUNKT 0, 0\r\n"},
+  };
+  const TextBuffer model = Session().model.ModelText;
+  for (const Case& c : cases) {
+    SetText(Session().model.Animation, "PUNKT 0, 0\r\n\x1a");
+    Session().model.Unsaved = false;
+    Session().input.insertMode = true;
+    EXPECT_TRUE(Edit(c.keys)) << c.what;
+    EXPECT_EQ(Text(Session().model.Animation), c.after) << c.what;
+    EXPECT_TRUE(Session().model.Unsaved) << c.what;
+    // The model's run and its picture in GRAF stay.
+    EXPECT_TRUE(Session().model.Compiled) << c.what;
+    EXPECT_EQ(Session().model.ModelStatus, screen::NoMessage) << c.what;
+  }
+  EXPECT_TRUE(Session().model.ModelText == model);
+}
+
+TEST_F(AnimationEditor, F7DeletesAndRecallsTheWholeModelFromHereToo) {
+  const std::string animation = Text(Session().model.Animation);
+  const std::string model = Text(Session().model.ModelText);
+  EXPECT_TRUE(Edit("<F7>"));
+  EXPECT_EQ(Text(Session().model.Animation), "\r\n");
+  EXPECT_FALSE(HasModel());
+  EXPECT_FALSE(Session().model.Compiled);
+  EXPECT_EQ(Session().model.ModelStatus, screen::NoModel);
+  EXPECT_TRUE(Edit("<F7>"));
+  EXPECT_EQ(Text(Session().model.Animation), animation);
+  EXPECT_EQ(Text(Session().model.ModelText), model);
+  EXPECT_EQ(Session().model.ModelStatus, screen::NoMessage);
+}
+
+TEST_F(AnimationEditor, ErrorsShowAsTheModelsWhenEditingEndsAndTheEditingGoesOnAtTheFirst) {
+  const std::string faulty = "PUNKT 0, 0\r\nKUGLE Y, 0, 0.1\r\n";
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string after;
+    bool errorsShown;
+  } cases[] = {
+      // The cursor stands on the Y: X goes in before it, Del takes it.
+      {"mended at the cursor", "\"r\" <Esc> \"X\" <Del> <Esc>", "PUNKT 0, 0\r\nKUGLE X, 0, 0.1\r\n", false},
+      {"ESC again on the same text ends the editing", "\"r\" <Esc> <Esc>", faulty, true},
+      // Mended in a later phase, the errors' window goes with them.
+      {"mended later", "\"r\" <Esc> <Esc> \"r\" <Down>" + Repeat(" <Right>", 6) + " \"X\" <Del> <Esc>",
+       "PUNKT 0, 0\r\nKUGLE X, 0, 0.1\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SetText(Session().model.Animation, faulty + "\x1a");
+    Session().input.insertMode = true;
+    EXPECT_TRUE(Edit(c.keys)) << c.what;
+    EXPECT_EQ(Text(Session().model.Animation), c.after) << c.what;
+    EXPECT_EQ(Session().help.HelpShown, c.errorsShown) << c.what;
+    CloseHelp();
+  }
+
+  // A model with errors of its own says nothing of its animation here.
+  SetText(Session().model.ModelText, "X := (\r\n\x1a");
+  Session().model.Compiled = false;
+  SetText(Session().model.Animation, faulty + "\x1a");
+  EXPECT_FALSE(Edit("\"r\" <Esc> <Esc>"));
+  EXPECT_FALSE(Session().help.HelpShown);
+  EXPECT_EQ(Session().model.ModelStatus, screen::NoMessage);
+}
+
+TEST_F(AnimationEditor, AnAnimationTextWithErrorsNeverKeepsTheModelFromRunning) {
+  // Two seconds of the spring, 100 steps.
+  std::string values = Text(Session().model.ValuesText);
+  values.replace(values.find("T := 0"), 6, "T := 0 [.. 2]");
+  SetText(Session().model.ValuesText, values + "\x1a");
+  SetText(Session().model.Animation, "KUGLE Y, 0, 0.1\r\n\x1a");
+  Session().model.Compiled = false;
+  EXPECT_TRUE(Section(GraphSection, "<F1>"));
+  EXPECT_TRUE(Session().model.Compiled);
+  EXPECT_EQ(TheRun().stepNumber, 100);
+}
+
+TEST_F(AnimationEditor, AWindowClosedWhileALineIsTypedKeepsTheAnimationWithTheModel) {
+  platform::display::SetCloseHook([] {
+    KeepUnsavedModel();
+    throw testing::ScriptEnded{};
+  });
+  Session().model.Unsaved = false;
+  EXPECT_TRUE(Edit("\"r\" \"// ny \""));
+  platform::display::SetCloseHook(testing::ThrowScriptEnded);
+  const lang::ModelFileNamesRecord kept = lang::ModelFileNames(LibraryDirectory() + RecoveryModelName);
+  std::string animation;
+  EXPECT_TRUE(platform::ReadFileBytes(kept.animation, animation));
+  EXPECT_TRUE(animation.starts_with("// ny // Loddet i fjederen")) << animation;
+  for (const std::string& file : {kept.model, kept.values, kept.parameters, kept.animation}) platform::DeleteFile(file);
+  platform::DeleteFile(Session().startup.HomeDirectory + "VIMRAII.GEN");
+}
+
+TEST_F(AnimationEditor, ScreensOfTheSpringsTextAndOfAnErrorAtItsLineAndColumn) {
+  EXPECT_TRUE(Section(ChoiceSection, "\"a\" shot animation-editor.png"));
+  EXPECT_TRUE(MatchesFixture("animation-editor.png", true));
+  // LYSRØD misspelt, on the ball's line.
+  std::string text = Text(Session().model.Animation);
+  text.replace(text.find("LYSR\x9d"), 6, "LYSRUD");
+  SetText(Session().model.Animation, text + "\x1a");
+  EXPECT_TRUE(Section(AnimationSection, "\"r\" <Esc> shot animation-error.png"));
+  EXPECT_TRUE(MatchesFixture("animation-error.png", true));
 }
 
 }  // namespace
