@@ -145,6 +145,17 @@ TEST_F(Animation, TheFramesStopResumeAndEndWithTheGraphsDrawing) {
   EXPECT_TRUE(ShowsTheCurrentStep());
 }
 
+// The animation's editor leaves the model compiled: the frames after an
+// edit are of the edited text, without a compilation of the model.
+TEST_F(Animation, AnEditedTextIsDrawnFromTheNextFrameOn) {
+  settings::Settings().pace = 100;
+  ASSERT_TRUE(Graph("<Ctrl-A> <F1> wait 0.2 <Space>"));
+  SetText(Session().model.Animation, "VINDUE [0 .. 1], [0 .. 1]\r\nKUGLE 0.3, 0.7, 0.2, LYSR\x9d\x44\r\n\x1a");
+  ASSERT_TRUE(Session().model.Compiled);
+  ASSERT_TRUE(Graph("<Ctrl-A> <F1> wait 0.2 <Space>"));
+  EXPECT_TRUE(ShowsTheCurrentStep());
+}
+
 TEST_F(Animation, F12LetsTheAnimationFillTheScreenAndGivesBackTheGraphWithTheStepsDrawnMeanwhile) {
   settings::Settings().pace = 0;
   // The picture drawn again from the run's points, as the legend's Ctrl-F9
