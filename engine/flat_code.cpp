@@ -831,7 +831,7 @@ Outcome Execute(const FlatProgram& program, Real6* s, ModelRun& run, Handover& h
       &&Jump,   &&JumpIfZero,   &&Budget,   &&ForStepZero, &&ForTest,       &&Interpret,
       &&AddL,   &&AddR,         &&SubtractL, &&SubtractR,  &&MultiplyL,     &&MultiplyR, &&DivideL,    &&DivideR,
       &&MultiplyExactL, &&NegateL, &&AddQuotient, &&Copies,   &&Updates,    &&HalfUpdates, &&WeightedChecking,
-      &&WeightedPlain, &&End,
+      &&WeightedPlain, &&AddProduct, &&MultiplyDifference, &&End,
   };
   static_assert(std::size(labels) == static_cast<std::size_t>(FlatOp::End) + 1);
 #define CASE(name) name
@@ -897,6 +897,18 @@ Outcome Execute(const FlatProgram& program, Real6* s, ModelRun& run, Handover& h
     put(i->target, acc = s[i->left] + quotient);
   }
   NEXT;
+  CASE(AddProduct) : {
+    const Real6 product = s[i->right] * s[i->extra];
+    if (Checking) near |= std::fabs(product.ToDouble()) >= NearTheLimit;
+    put(i->target, acc = s[i->left] + product);
+  }
+  NEXT;
+  CASE(MultiplyDifference) : {
+    const Real6 difference = s[i->right] - s[i->extra];
+    if (Checking) near |= std::fabs(difference.ToDouble()) >= NearTheLimit;
+    put(i->target, acc = s[i->left] * difference);
+  }
+  NEXT;
 #undef BINARY
   CASE(Copy) : s[i->target] = s[i->left];
   NEXT;
@@ -915,7 +927,8 @@ Outcome Execute(const FlatProgram& program, Real6* s, ModelRun& run, Handover& h
     for (int k = 0; k < 3; ++k, l += 2) {
       const Real6 quotient = s[l[0]] / s[l[1]];
       sum = sum + quotient;
-      near |= (std::fabs(quotient.ToDouble()) >= NearTheLimit) | (std::fabs(sum.ToDouble()) >= NearTheLimit);
+      near |= std::fabs(quotient.ToDouble()) >= NearTheLimit;
+      near |= std::fabs(sum.ToDouble()) >= NearTheLimit;
     }
     s[i->target] = sum;
   }
@@ -1038,7 +1051,7 @@ const char* OperatorText(FlatOp op) {
 struct RegisterForms {
   FlatOp op, left, right;
 };
-constexpr std::array<RegisterForms, 7> RegisterOps{{
+constexpr std::array<RegisterForms, 9> RegisterOps{{
     {FlatOp::Add, FlatOp::AddL, FlatOp::AddR},
     {FlatOp::Subtract, FlatOp::SubtractL, FlatOp::SubtractR},
     {FlatOp::Multiply, FlatOp::MultiplyL, FlatOp::MultiplyR},
@@ -1046,6 +1059,8 @@ constexpr std::array<RegisterForms, 7> RegisterOps{{
     {FlatOp::MultiplyExact, FlatOp::MultiplyExactL, FlatOp::End},
     {FlatOp::Negate, FlatOp::NegateL, FlatOp::End},
     {FlatOp::AddQuotient, FlatOp::End, FlatOp::End},
+    {FlatOp::AddProduct, FlatOp::End, FlatOp::End},
+    {FlatOp::MultiplyDifference, FlatOp::End, FlatOp::End},
 }};
 
 // The operation an instruction makes, whichever operand form it takes.
@@ -1071,6 +1086,8 @@ std::array<std::uint16_t, 3> ReadsOf(const FlatInstruction& i) {
       return {i.left, i.left, i.left};
     case FlatOp::ForTest:
     case FlatOp::AddQuotient:
+    case FlatOp::AddProduct:
+    case FlatOp::MultiplyDifference:
       return {i.left, i.right, i.extra};
     case FlatOp::WeightedChecking:
     case FlatOp::WeightedPlain:
@@ -1089,11 +1106,22 @@ std::array<std::uint16_t, 3> ReadsOf(const FlatInstruction& i) {
   }
 }
 
-// A quotient that only the sum right after it reads is added in the same
-// instruction: p := a / d, s := x + p becomes s := x + a / d. Only where
-// every read of p comes right after its write, so no other reader misses
-// it.
-void FuseQuotientSums(std::vector<FlatInstruction>& code, std::size_t slotCount, const std::vector<std::uint16_t>& lists) {
+// An operation whose result only the operation right after it reads is
+// made inside that one: p := a / d, s := x + p becomes s := x + a / d, and
+// so for x + a * b and x * (a - b), the common terms of sums of products
+// and of a step length times a difference. Only where every read of p
+// comes right after a write of it, so no other reader misses it; the
+// result's operand order is the two operations' own.
+struct Fusion {
+  FlatOp first, second, fused;
+};
+constexpr std::array<Fusion, 3> Fusions{{
+    {FlatOp::Divide, FlatOp::Add, FlatOp::AddQuotient},
+    {FlatOp::Multiply, FlatOp::Add, FlatOp::AddProduct},
+    {FlatOp::Subtract, FlatOp::Multiply, FlatOp::MultiplyDifference},
+}};
+
+void FusePairs(std::vector<FlatInstruction>& code, std::size_t slotCount, const std::vector<std::uint16_t>& lists) {
   std::vector<bool> landing(code.size() + 1);
   for (const FlatInstruction& i : code)
     if (IsJump(i.op)) landing[i.target] = true;
@@ -1115,10 +1143,13 @@ void FuseQuotientSums(std::vector<FlatInstruction>& code, std::size_t slotCount,
   for (std::size_t pc = 0; pc < code.size(); ++pc) {
     moved[pc] = static_cast<std::uint16_t>(fused.size());
     const FlatInstruction& i = code[pc];
-    if (i.op == FlatOp::Divide && pc + 1 < code.size() && local[i.target] && !landing[pc + 1]) {
-      const FlatInstruction& sum = code[pc + 1];
-      if (sum.op == FlatOp::Add && sum.right == i.target && sum.left != i.target) {
-        fused.push_back(FlatInstruction{FlatOp::AddQuotient, sum.target, sum.left, i.left, i.right});
+    if (pc + 1 < code.size() && i.target < slotCount && local[i.target] && !landing[pc + 1]) {
+      const FlatInstruction& next = code[pc + 1];
+      const auto fusion = std::find_if(Fusions.begin(), Fusions.end(), [&](const Fusion& f) {
+        return f.first == i.op && f.second == next.op;
+      });
+      if (fusion != Fusions.end() && next.right == i.target && next.left != i.target) {
+        fused.push_back(FlatInstruction{fusion->fused, next.target, next.left, i.left, i.right});
         moved[++pc] = static_cast<std::uint16_t>(fused.size() - 1);
         continue;
       }
@@ -1163,7 +1194,7 @@ bool CompileFlat(const lang::CompiledModel& model, StatementNode* chain, bool ch
     compiler.Chain(chain);
     compiler.Finish();
     program.code.push_back(FlatInstruction{FlatOp::End, 0, 0, 0, 0});
-    FuseQuotientSums(program.code, program.slots.size(), program.lists);
+    FusePairs(program.code, program.slots.size(), program.lists);
     TakeFromRegister(program.code);
     return true;
   } catch (const NotFlat&) {
@@ -1258,6 +1289,10 @@ std::string DumpFlat(const FlatProgram& program) {
           case FlatOp::Element: text += name[i.extra] + "[" + name[i.left] + "]"; break;
           case FlatOp::Interpolate: text += "INTERPOLATE(" + name[i.left] + ", " + name[i.right] + ")"; break;
           case FlatOp::AddQuotient: text += name[i.left] + " + " + name[i.right] + " / " + name[i.extra]; break;
+          case FlatOp::AddProduct: text += name[i.left] + " + " + name[i.right] + " * " + name[i.extra]; break;
+          case FlatOp::MultiplyDifference:
+            text += name[i.left] + " * (" + name[i.right] + " - " + name[i.extra] + ")";
+            break;
           default: text += name[i.left] + OperatorText(i.op) + name[i.right]; break;
         }
     }

@@ -91,6 +91,8 @@ enum class FlatOp : std::uint8_t {
   // ((K1 / D0 + K2 / D1) + K3 / D2) + rate * h / D3 over (K1, D0, K2, D1, K3, D2, D3).
   WeightedChecking,
   WeightedPlain,
+  AddProduct,          // left + right * extra, the product in no slot
+  MultiplyDifference,  // left * (right - extra), the difference in no slot
   End,
 };
 
