@@ -78,9 +78,9 @@ enum class FlatOp : std::uint8_t {
   MultiplyExactL,
   NegateL,
   AddQuotient,    // left + right / extra, the quotient in no slot: a weighted sum's term
-  // An integration's passes over all its variables in one instruction, each
-  // variable in turn as the single instructions would; their slots are
-  // right entries of lists from left on.
+  // An integration's pass over its variables in one instruction, each
+  // variable in turn as single instructions would make them; the slots of
+  // its right variables are in lists from left on.
   Copies,         // (to, from) pairs: the start values
   Updates,        // (value, start, increment): value := start + increment
   HalfUpdates,    // the same with half the increment
