@@ -680,8 +680,9 @@ class FlatCompiler {
     }
 
     // A pass over several variables with no rate between them is one
-    // instruction: a dispatch a pass, not one a variable.
-    if (entries.size() > 1) {
+    // instruction: a dispatch a pass, not one a variable. Over two, the
+    // loop's own work costs more than the dispatch it saves.
+    if (entries.size() > 2) {
       const std::size_t at = List({});
       for (const Entry& e : entries) List({e.y0, e.value});
       Emit(FlatOp::Copies, 0, static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(entries.size()));
@@ -692,7 +693,7 @@ class FlatCompiler {
       for (const Entry& e : entries) Emit(FlatOp::Multiply, e.Work(k), h, Rate(e.derivative));
     };
     auto updates = [&](Increment k, bool half) {
-      if (entries.size() > 1) {
+      if (entries.size() > 2) {
         const std::size_t at = List({});
         for (const Entry& e : entries) List({e.value, e.y0, e.Work(k)});
         Emit(half ? FlatOp::HalfUpdates : FlatOp::Updates, 0, static_cast<std::uint16_t>(at),

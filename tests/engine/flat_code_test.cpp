@@ -42,17 +42,20 @@ TEST(FlatCode, ExpandsAnIntegrationPassByPass) {
             "T := T0\n");
 }
 
-// A pass over several variables is one instruction, and so is each
+// A pass over three variables or more is one instruction, and so is each
 // variable's weighted sum, in the order each evaluator makes it.
 TEST(FlatCode, MakesAPassAndAWeightedSumInOneInstruction) {
-  Load("X := 1\nV := 0\nDT := 0.1", "X, V := RK4(V, -X, T)");
+  Load("X := 1\nV := 0\nW := 0\nDT := 0.1", "X, V, W := RK4(V, -X, W, T)");
   FlatProgram program;
   ASSERT_TRUE(CompileFlat(TheRun().model, TheRun().model.roots.ModelProgram, true, lang::MethodRk4, false, program));
   const std::string checking = DumpFlat(program);
-  EXPECT_NE(checking.find("Y0.X := X; Y0.V := V\n"), std::string::npos) << checking;
-  EXPECT_NE(checking.find("X := Y0.X + K1.X /exact 2; V := Y0.V + K1.V /exact 2\n"), std::string::npos) << checking;
+  EXPECT_NE(checking.find("Y0.X := X; Y0.V := V; Y0.W := W\n"), std::string::npos) << checking;
+  EXPECT_NE(checking.find("X := Y0.X + K1.X /exact 2; V := Y0.V + K1.V /exact 2; W := Y0.W + K1.W /exact 2\n"),
+            std::string::npos)
+      << checking;
   EXPECT_NE(checking.find("K1.X := V * H/6 + K3.X / 3 + K2.X / 3 + K1.X / 6\n"), std::string::npos) << checking;
-  EXPECT_NE(checking.find("X := Y0.X + K1.X; V := Y0.V + K1.V\nT := T0\n"), std::string::npos) << checking;
+  EXPECT_NE(checking.find("X := Y0.X + K1.X; V := Y0.V + K1.V; W := Y0.W + K1.W\nT := T0\n"), std::string::npos)
+      << checking;
   ASSERT_TRUE(CompileFlat(TheRun().model, TheRun().model.roots.ModelProgram, false, lang::MethodRk4, false, program));
   const std::string plain = DumpFlat(program);
   EXPECT_NE(plain.find("K1.X := K1.X / 6 + K2.X / 3 + K3.X / 3 + (V * DT / 6)\n"), std::string::npos) << plain;
