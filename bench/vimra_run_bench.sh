@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# vimra-run as a whole process: start-up on a tiny model, and 2,000,000 RK4
-# steps of x'' = -4x - 0.001x' printing nothing, every row as CSV and every
-# row as the table, with the largest memory at 10^3 and 10^7 steps. Given
-# several programs, runs them in turns, so that they share the machine's
-# moods; prints the median and the spread of the repetitions.
+# vimra-run as a whole process: start-up on a tiny model beside a native
+# process printing the same rows (a C++ program built here), and 2,000,000
+# RK4 steps of x'' = -4x - 0.001x' printing nothing, every row as CSV and
+# every row as the table, with the largest memory at 10^3 and 10^7 steps.
+# Given several programs, runs them in turns, so that they share the
+# machine's moods; prints the median and the spread of the repetitions and
+# the ratios: every row to no rows, the start to the native one.
 #
 #   bench/vimra_run_bench.sh [-n REPETITIONS] VIMRA_RUN...
 set -euo pipefail
@@ -19,6 +21,17 @@ printf 'X := 1\r\n\x1a' > "$work/tiny.vrd"
 printf 'X := X + 1\r\n\x1a' > "$work/tiny.mod"
 steps=2000000
 starts=200
+# The native start: a process that prints eleven rows, as vimra-run does
+# for the tiny model.
+cat > "$work/native.cpp" <<'EOF_NATIVE'
+#include <cstdio>
+int main() {
+  double x = 1;
+  for (int i = 0; i <= 10; ++i, x += 1) std::printf("%12.4f\n", x);
+}
+EOF_NATIVE
+native="${CXX:-c++}"
+"$native" -O2 -o "$work/native" "$work/native.cpp"
 
 now() { date +%s%N; }
 
@@ -35,15 +48,16 @@ timed() {
 start_up() {
   local start end
   start=$(now)
-  for ((i = 0; i < starts; i++)); do "$1" --steps 10 "$work/tiny.vrd" "$work/tiny.mod" > /dev/null; done
+  for ((i = 0; i < starts; i++)); do "$@" > /dev/null; done
   end=$(now)
   echo $(((end - start) / starts / 1000))
 }
 
 declare -A results
 for ((r = 0; r < repetitions; r++)); do
+  results[native]+=" $(start_up "$work/native")"
   for program in "$@"; do
-    results["$program start"]+=" $(start_up "$program")"
+    results["$program start"]+=" $(start_up "$program" --steps 10 "$work/tiny.vrd" "$work/tiny.mod")"
     results["$program none"]+=" $(timed $steps "$program" --steps $steps --every $steps --vars X "$work/osc.vrd" "$work/osc.mod")"
     results["$program csv"]+=" $(timed $steps "$program" --steps $steps --csv --vars X "$work/osc.vrd" "$work/osc.mod")"
     results["$program table"]+=" $(timed $steps "$program" --steps $steps --vars X "$work/osc.vrd" "$work/osc.mod")"
@@ -56,9 +70,11 @@ summary() {
 }
 median() { tr ' ' '\n' <<< "$1" | grep . | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
+echo "native process, eleven rows: $(summary "${results[native]}") µs a start (the shell's own fork included)"
 for program in "$@"; do
   echo "$program"
-  echo "  start-up, tiny model:       $(summary "${results["$program start"]}") µs a start (the shell's own fork included)"
+  start=$(median "${results["$program start"]}")
+  echo "  start-up, tiny model:       $(summary "${results["$program start"]}") µs a start, $(awk -v a="$start" -v b="$(median "${results[native]}")" 'BEGIN {printf "%.2f", a / b}')x the native process"
   echo "  $steps steps, no rows:  $(summary "${results["$program none"]}") ns a step"
   none=$(median "${results["$program none"]}")
   for form in csv table; do

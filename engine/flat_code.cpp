@@ -218,7 +218,8 @@ class FlatCompiler {
   bool IsTemporary(std::uint16_t slot) const { return std::find(temporaries_.begin(), temporaries_.end(), slot) != temporaries_.end(); }
   static bool IsResult(FlatOp op) {
     return op != FlatOp::Jump && op != FlatOp::JumpIfZero && op != FlatOp::Budget && op != FlatOp::ForStepZero &&
-           op != FlatOp::ForTest && op != FlatOp::Interpret;
+           op != FlatOp::ForTest && op != FlatOp::Interpret && op != FlatOp::Copies && op != FlatOp::Updates &&
+           op != FlatOp::HalfUpdates;
   }
 
   // Lays out the region's chain from first, then every node its jumps
@@ -380,7 +381,7 @@ class FlatCompiler {
   // What laying out a statement changes, kept to be put back when the
   // statement goes to the interpreter after all.
   struct Saved {
-    std::size_t code, slots, temporaries, constants, loops, nodes, calls;
+    std::size_t code, slots, temporaries, constants, loops, nodes, calls, lists;
     std::vector<bool> read, written;
     std::size_t barrier, frameBase;
     int nesting;
@@ -388,7 +389,7 @@ class FlatCompiler {
 
   StatementNode* Statement(StatementNode* const first, StatementNode* end, Region& region) {
     const Saved saved{p_.code.size(), p_.slots.size(), temporaries_.size(), constants_.size(), p_.loops.size(),
-                      p_.nodes.size(), calls_.size(), read_, written_, barrier_, frameBase_, nesting_};
+                      p_.nodes.size(), calls_.size(), p_.lists.size(), read_, written_, barrier_, frameBase_, nesting_};
     try {
       for (StatementNode* node = first; node != end;) node = Simple(node, region);
       if (stack_.size() != region.base) throw NotFlat{};
@@ -401,6 +402,7 @@ class FlatCompiler {
       constants_.resize(saved.constants);
       p_.loops.resize(saved.loops);
       p_.nodes.resize(saved.nodes);
+      p_.lists.resize(saved.lists);
       calls_.resize(saved.calls);
       read_ = saved.read;
       written_ = saved.written;
@@ -677,11 +679,27 @@ class FlatCompiler {
       h = copy;
     }
 
-    for (const Entry& e : entries) Emit(FlatOp::Copy, e.y0, e.value);
+    // A pass over several variables with no rate between them is one
+    // instruction: a dispatch a pass, not one a variable. Over two, the
+    // loop's own work costs more than the dispatch it saves.
+    if (entries.size() > 2) {
+      const std::size_t at = List({});
+      for (const Entry& e : entries) List({e.y0, e.value});
+      Emit(FlatOp::Copies, 0, static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(entries.size()));
+    } else {
+      for (const Entry& e : entries) Emit(FlatOp::Copy, e.y0, e.value);
+    }
     auto increments = [&](Increment k) {
       for (const Entry& e : entries) Emit(FlatOp::Multiply, e.Work(k), h, Rate(e.derivative));
     };
     auto updates = [&](Increment k, bool half) {
+      if (entries.size() > 2) {
+        const std::size_t at = List({});
+        for (const Entry& e : entries) List({e.value, e.y0, e.Work(k)});
+        Emit(half ? FlatOp::HalfUpdates : FlatOp::Updates, 0, static_cast<std::uint16_t>(at),
+             static_cast<std::uint16_t>(entries.size()));
+        return;
+      }
       for (const Entry& e : entries) Emit(half ? FlatOp::AddHalf : FlatOp::Add, e.value, e.y0, e.Work(k));
     };
     StageTime time = StageTime::Start;
@@ -705,7 +723,7 @@ class FlatCompiler {
   }
 
   // The last rate's increment and the weighted sum, in each evaluator's
-  // order (integration.h).
+  // order (integration.h), one instruction a variable.
   void FinishWeighted(const std::vector<Entry>& entries, std::uint16_t h, const std::array<Real6, 4>& divisors) {
     std::array<std::uint16_t, 4> d{};
     for (std::size_t k = 0; k < d.size(); ++k) d[k] = Constant(divisors[k]);
@@ -714,30 +732,25 @@ class FlatCompiler {
       const std::uint16_t share = NewSlot("H/" + lang::DumpNode(model_, ConstantNode(divisors[3])));
       Emit(FlatOp::Divide, share, h, d[3]);
       for (const Entry& e : entries) {
-        const std::uint16_t sum = NewSlot("S");
-        const std::uint16_t part = NewSlot("P");
-        Emit(FlatOp::Multiply, sum, Rate(e.derivative), share);
-        for (int k = K3; k >= K1; --k) {
-          Emit(FlatOp::Divide, part, e.k[static_cast<std::size_t>(k)], d[static_cast<std::size_t>(k - 1)]);
-          Emit(FlatOp::Add, k == K1 ? e.k[K1] : sum, sum, part);
-        }
+        const std::uint16_t rate = Rate(e.derivative);
+        const std::size_t at = List({e.k[K3], d[2], e.k[K2], d[1], e.k[K1], d[0]});
+        Emit(FlatOp::WeightedChecking, e.k[K1], rate, share, static_cast<std::uint16_t>(at));
       }
     } else {
       for (const Entry& e : entries) {
-        const std::uint16_t sum = NewSlot("S");
-        const std::uint16_t part = NewSlot("P");
         const std::uint16_t rate = Rate(e.derivative);
-        Emit(FlatOp::Multiply, part, rate, h);
-        Emit(FlatOp::Divide, part, part, d[3]);
-        Emit(FlatOp::Divide, sum, e.k[K1], d[0]);
-        const std::uint16_t next = NewSlot("Q");
-        for (int k = K2; k <= K3; ++k) {
-          Emit(FlatOp::Divide, next, e.k[static_cast<std::size_t>(k)], d[static_cast<std::size_t>(k - 1)]);
-          Emit(FlatOp::Add, sum, sum, next);
-        }
-        Emit(FlatOp::Add, e.k[K1], sum, part);
+        const std::size_t at = List({e.k[K1], d[0], e.k[K2], d[1], e.k[K3], d[2], d[3]});
+        Emit(FlatOp::WeightedPlain, e.k[K1], rate, h, static_cast<std::uint16_t>(at));
       }
     }
+  }
+
+  // Appends slots to the lists; where they begin.
+  std::size_t List(std::initializer_list<std::uint16_t> slots) {
+    const std::size_t at = p_.lists.size();
+    p_.lists.insert(p_.lists.end(), slots);
+    if (p_.lists.size() > 0xFFFF) throw NotFlat{};
+    return at;
   }
 };
 
@@ -805,6 +818,7 @@ Outcome Execute(const FlatProgram& program, Real6* s, ModelRun& run, Handover& h
     s[target] = result;
   };
   const FlatInstruction* const code = program.code.data();
+  const std::uint16_t* const lists = program.lists.data();
   const FlatInstruction* i = code;
   // The last result of an arithmetic instruction: the next one may read it
   // here, without waiting for its store to reach the slot.
@@ -817,7 +831,8 @@ Outcome Execute(const FlatProgram& program, Real6* s, ModelRun& run, Handover& h
       &&And,    &&Or,           &&Not,      &&Operator,    &&Function,      &&Random,    &&Element,    &&Interpolate,
       &&Jump,   &&JumpIfZero,   &&Budget,   &&ForStepZero, &&ForTest,       &&Interpret,
       &&AddL,   &&AddR,         &&SubtractL, &&SubtractR,  &&MultiplyL,     &&MultiplyR, &&DivideL,    &&DivideR,
-      &&MultiplyExactL, &&NegateL, &&AddQuotient, &&End,
+      &&MultiplyExactL, &&NegateL, &&AddQuotient, &&Copies,   &&Updates,    &&HalfUpdates, &&WeightedChecking,
+      &&WeightedPlain, &&AddProduct, &&MultiplyDifference, &&End,
   };
   static_assert(std::size(labels) == static_cast<std::size_t>(FlatOp::End) + 1);
 #define CASE(name) name
@@ -883,8 +898,48 @@ Outcome Execute(const FlatProgram& program, Real6* s, ModelRun& run, Handover& h
     put(i->target, acc = s[i->left] + quotient);
   }
   NEXT;
+  CASE(AddProduct) : {
+    const Real6 product = s[i->right] * s[i->extra];
+    if (Checking) near |= std::fabs(product.ToDouble()) >= NearTheLimit;
+    put(i->target, acc = s[i->left] + product);
+  }
+  NEXT;
+  CASE(MultiplyDifference) : {
+    const Real6 difference = s[i->right] - s[i->extra];
+    if (Checking) near |= std::fabs(difference.ToDouble()) >= NearTheLimit;
+    put(i->target, acc = s[i->left] * difference);
+  }
+  NEXT;
 #undef BINARY
   CASE(Copy) : s[i->target] = s[i->left];
+  NEXT;
+  CASE(Copies) : for (const std::uint16_t *l = lists + i->left, *end = l + 2 * i->right; l != end; l += 2) s[l[0]] = s[l[1]];
+  NEXT;
+  CASE(Updates) : for (const std::uint16_t *l = lists + i->left, *end = l + 3 * i->right; l != end; l += 3)
+      put(l[0], s[l[1]] + s[l[2]]);
+  NEXT;
+  CASE(HalfUpdates) : for (const std::uint16_t *l = lists + i->left, *end = l + 3 * i->right; l != end; l += 3)
+      put(l[0], s[l[1]] + platform::ScaleExact(s[l[2]], 0.5));
+  NEXT;
+  CASE(WeightedChecking) : {
+    const std::uint16_t* l = lists + i->extra;
+    Real6 sum = s[i->left] * s[i->right];
+    near |= std::fabs(sum.ToDouble()) >= NearTheLimit;
+    for (int k = 0; k < 3; ++k, l += 2) {
+      const Real6 quotient = s[l[0]] / s[l[1]];
+      sum = sum + quotient;
+      near |= std::fabs(quotient.ToDouble()) >= NearTheLimit;
+      near |= std::fabs(sum.ToDouble()) >= NearTheLimit;
+    }
+    s[i->target] = sum;
+  }
+  NEXT;
+  CASE(WeightedPlain) : {
+    const std::uint16_t* l = lists + i->extra;
+    const Real6 part = s[i->left] * s[i->right] / s[l[6]];
+    const Real6 sum = s[l[0]] / s[l[1]] + s[l[2]] / s[l[3]] + s[l[4]] / s[l[5]];
+    s[i->target] = sum + part;
+  }
   NEXT;
   CASE(AddHalf) : put(i->target, s[i->left] + platform::ScaleExact(s[i->right], 0.5));
   NEXT;
@@ -997,7 +1052,7 @@ const char* OperatorText(FlatOp op) {
 struct RegisterForms {
   FlatOp op, left, right;
 };
-constexpr std::array<RegisterForms, 7> RegisterOps{{
+constexpr std::array<RegisterForms, 9> RegisterOps{{
     {FlatOp::Add, FlatOp::AddL, FlatOp::AddR},
     {FlatOp::Subtract, FlatOp::SubtractL, FlatOp::SubtractR},
     {FlatOp::Multiply, FlatOp::MultiplyL, FlatOp::MultiplyR},
@@ -1005,6 +1060,8 @@ constexpr std::array<RegisterForms, 7> RegisterOps{{
     {FlatOp::MultiplyExact, FlatOp::MultiplyExactL, FlatOp::End},
     {FlatOp::Negate, FlatOp::NegateL, FlatOp::End},
     {FlatOp::AddQuotient, FlatOp::End, FlatOp::End},
+    {FlatOp::AddProduct, FlatOp::End, FlatOp::End},
+    {FlatOp::MultiplyDifference, FlatOp::End, FlatOp::End},
 }};
 
 // The operation an instruction makes, whichever operand form it takes.
@@ -1030,7 +1087,15 @@ std::array<std::uint16_t, 3> ReadsOf(const FlatInstruction& i) {
       return {i.left, i.left, i.left};
     case FlatOp::ForTest:
     case FlatOp::AddQuotient:
+    case FlatOp::AddProduct:
+    case FlatOp::MultiplyDifference:
       return {i.left, i.right, i.extra};
+    case FlatOp::WeightedChecking:
+    case FlatOp::WeightedPlain:
+      return {i.left, i.right, i.right};
+    case FlatOp::Copies:
+    case FlatOp::Updates:
+    case FlatOp::HalfUpdates:
     case FlatOp::Random:
     case FlatOp::Jump:
     case FlatOp::Budget:
@@ -1042,11 +1107,22 @@ std::array<std::uint16_t, 3> ReadsOf(const FlatInstruction& i) {
   }
 }
 
-// A quotient that only the sum right after it reads is added in the same
-// instruction: p := a / d, s := x + p becomes s := x + a / d. Only where
-// every read of p comes right after its write, so no other reader misses
-// it.
-void FuseQuotientSums(std::vector<FlatInstruction>& code, std::size_t slotCount) {
+// An operation whose result only the operation right after it reads is
+// made inside that one: p := a / d, s := x + p becomes s := x + a / d, and
+// so for x + a * b and x * (a - b), the common terms of sums of products
+// and of a step length times a difference. Only where every read of p
+// comes right after a write of it, so no other reader misses it; the
+// result's operand order is the two operations' own.
+struct Fusion {
+  FlatOp first, second, fused;
+};
+constexpr std::array<Fusion, 3> Fusions{{
+    {FlatOp::Divide, FlatOp::Add, FlatOp::AddQuotient},
+    {FlatOp::Multiply, FlatOp::Add, FlatOp::AddProduct},
+    {FlatOp::Subtract, FlatOp::Multiply, FlatOp::MultiplyDifference},
+}};
+
+void FusePairs(std::vector<FlatInstruction>& code, std::size_t slotCount, const std::vector<std::uint16_t>& lists) {
   std::vector<bool> landing(code.size() + 1);
   for (const FlatInstruction& i : code)
     if (IsJump(i.op)) landing[i.target] = true;
@@ -1054,6 +1130,8 @@ void FuseQuotientSums(std::vector<FlatInstruction>& code, std::size_t slotCount)
   // that wrote it. Variables (slots 0..MaxNames) are read after the step.
   std::vector<bool> local(slotCount, true);
   for (std::size_t n = 0; n <= lang::MaxNames && n < slotCount; ++n) local[n] = false;
+  for (const std::uint16_t slot : lists)
+    if (slot < slotCount) local[slot] = false;
   for (std::size_t pc = 0; pc < code.size(); ++pc)
     for (const std::uint16_t slot : ReadsOf(code[pc])) {
       if (slot >= slotCount) continue;
@@ -1066,10 +1144,13 @@ void FuseQuotientSums(std::vector<FlatInstruction>& code, std::size_t slotCount)
   for (std::size_t pc = 0; pc < code.size(); ++pc) {
     moved[pc] = static_cast<std::uint16_t>(fused.size());
     const FlatInstruction& i = code[pc];
-    if (i.op == FlatOp::Divide && pc + 1 < code.size() && local[i.target] && !landing[pc + 1]) {
-      const FlatInstruction& sum = code[pc + 1];
-      if (sum.op == FlatOp::Add && sum.right == i.target && sum.left != i.target) {
-        fused.push_back(FlatInstruction{FlatOp::AddQuotient, sum.target, sum.left, i.left, i.right});
+    if (pc + 1 < code.size() && i.target < slotCount && local[i.target] && !landing[pc + 1]) {
+      const FlatInstruction& next = code[pc + 1];
+      const auto fusion = std::find_if(Fusions.begin(), Fusions.end(), [&](const Fusion& f) {
+        return f.first == i.op && f.second == next.op;
+      });
+      if (fusion != Fusions.end() && next.right == i.target && next.left != i.target) {
+        fused.push_back(FlatInstruction{fusion->fused, next.target, next.left, i.left, i.right});
         moved[++pc] = static_cast<std::uint16_t>(fused.size() - 1);
         continue;
       }
@@ -1114,7 +1195,7 @@ bool CompileFlat(const lang::CompiledModel& model, StatementNode* chain, bool ch
     compiler.Chain(chain);
     compiler.Finish();
     program.code.push_back(FlatInstruction{FlatOp::End, 0, 0, 0, 0});
-    FuseQuotientSums(program.code, program.slots.size());
+    FusePairs(program.code, program.slots.size(), program.lists);
     TakeFromRegister(program.code);
     return true;
   } catch (const NotFlat&) {
@@ -1166,6 +1247,35 @@ std::string DumpFlat(const FlatProgram& program) {
       case FlatOp::ForTest:
         text += "IF " + name[i.left] + " PAST " + name[i.right] + " BY " + name[i.extra] + " GOTO " + to;
         break;
+      // Many assignments in one instruction: one line, so that the lines
+      // stay the positions jumps name.
+      case FlatOp::Copies:
+        for (std::size_t k = 0; k < i.right; ++k) {
+          const std::uint16_t* l = &program.lists[i.left + 2 * k];
+          text += (k ? "; " : "") + name[l[0]] + " := " + name[l[1]];
+        }
+        break;
+      case FlatOp::Updates:
+      case FlatOp::HalfUpdates:
+        for (std::size_t k = 0; k < i.right; ++k) {
+          const std::uint16_t* l = &program.lists[i.left + 3 * k];
+          text += (k ? "; " : "") + name[l[0]] + " := " + name[l[1]] + " + " + name[l[2]] +
+                  (i.op == FlatOp::HalfUpdates ? " /exact 2" : "");
+        }
+        break;
+      case FlatOp::WeightedChecking: {
+        const std::uint16_t* l = &program.lists[i.extra];
+        text += name[i.target] + " := " + name[i.left] + " * " + name[i.right];
+        for (int k = 0; k < 3; ++k) text += " + " + name[l[2 * k]] + " / " + name[l[2 * k + 1]];
+        break;
+      }
+      case FlatOp::WeightedPlain: {
+        const std::uint16_t* l = &program.lists[i.extra];
+        text += name[i.target] + " := ";
+        for (int k = 0; k < 3; ++k) text += name[l[2 * k]] + " / " + name[l[2 * k + 1]] + " + ";
+        text += "(" + name[i.left] + " * " + name[i.right] + " / " + name[l[6]] + ")";
+        break;
+      }
       default:
         text += name[i.target] + " := ";
         switch (i.op) {
@@ -1180,6 +1290,10 @@ std::string DumpFlat(const FlatProgram& program) {
           case FlatOp::Element: text += name[i.extra] + "[" + name[i.left] + "]"; break;
           case FlatOp::Interpolate: text += "INTERPOLATE(" + name[i.left] + ", " + name[i.right] + ")"; break;
           case FlatOp::AddQuotient: text += name[i.left] + " + " + name[i.right] + " / " + name[i.extra]; break;
+          case FlatOp::AddProduct: text += name[i.left] + " + " + name[i.right] + " * " + name[i.extra]; break;
+          case FlatOp::MultiplyDifference:
+            text += name[i.left] + " * (" + name[i.right] + " - " + name[i.extra] + ")";
+            break;
           default: text += name[i.left] + OperatorText(i.op) + name[i.right]; break;
         }
     }

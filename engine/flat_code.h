@@ -78,6 +78,21 @@ enum class FlatOp : std::uint8_t {
   MultiplyExactL,
   NegateL,
   AddQuotient,    // left + right / extra, the quotient in no slot: a weighted sum's term
+  // An integration's pass over its variables in one instruction, each
+  // variable in turn as single instructions would make them; the slots of
+  // its right variables are in lists from left on.
+  Copies,         // (to, from) pairs: the start values
+  Updates,        // (value, start, increment): value := start + increment
+  HalfUpdates,    // the same with half the increment
+  // RK4's weighted sum of one variable into K1 (target), the last rate
+  // left times right; its other slots in lists from extra on. In the
+  // checking evaluator's order: ((rate * share + K3 / D2) + K2 / D1) + K1 / D0
+  // over (K3, D2, K2, D1, K1, D0); in the plain one's:
+  // ((K1 / D0 + K2 / D1) + K3 / D2) + rate * h / D3 over (K1, D0, K2, D1, K3, D2, D3).
+  WeightedChecking,
+  WeightedPlain,
+  AddProduct,          // left + right * extra, the product in no slot
+  MultiplyDifference,  // left * (right - extra), the difference in no slot
   End,
 };
 
@@ -105,6 +120,7 @@ struct FlatProgram {
   // The statements left to the interpreter: their first node and the node after them.
   std::vector<std::pair<lang::StatementNode*, lang::StatementNode*>> interpreted;
   std::vector<const lang::LoopRecord*> loops;  // FOR's records, which the flat code leaves alone
+  std::vector<std::uint16_t> lists;  // the slots of the instructions that take many
   std::vector<std::string> slotNames;  // for the listing
 
 };

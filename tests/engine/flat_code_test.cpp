@@ -23,13 +23,12 @@ TEST(FlatCode, ListsTheOperationsTheInterpreterWouldMake) {
   FlatProgram program;
   ASSERT_TRUE(CompileFlat(TheRun().model, TheRun().model.roots.ModelProgram, true, lang::MethodRk4, false, program));
   // The negated number is made once; powers of two scale without rounding,
-  // a division by one as a product; the last operation writes its variable
-  // directly.
+  // a division by one as a product; a product only the sum reads is made in
+  // the sum, and the last operation writes its variable directly.
   EXPECT_EQ(DumpFlat(program),
             "t0 := -2 *exact X\n"
             "t0 := t0 *exact 0.25\n"
-            "t1 := Z * 3\n"
-            "Y := t0 + t1\n");
+            "Y := t0 + Z * 3\n");
 }
 
 TEST(FlatCode, ExpandsAnIntegrationPassByPass) {
@@ -39,9 +38,27 @@ TEST(FlatCode, ExpandsAnIntegrationPassByPass) {
   EXPECT_EQ(DumpFlat(program),
             "T0 := T\n"
             "Y0.Y := Y\n"
-            "K1.Y := DT * Y\n"
-            "Y := Y0.Y + K1.Y\n"
+            "Y := Y0.Y + DT * Y\n"
             "T := T0\n");
+}
+
+// A pass over three variables or more is one instruction, and so is each
+// variable's weighted sum, in the order each evaluator makes it.
+TEST(FlatCode, MakesAPassAndAWeightedSumInOneInstruction) {
+  Load("X := 1\nV := 0\nW := 0\nDT := 0.1", "X, V, W := RK4(V, -X, W, T)");
+  FlatProgram program;
+  ASSERT_TRUE(CompileFlat(TheRun().model, TheRun().model.roots.ModelProgram, true, lang::MethodRk4, false, program));
+  const std::string checking = DumpFlat(program);
+  EXPECT_NE(checking.find("Y0.X := X; Y0.V := V; Y0.W := W\n"), std::string::npos) << checking;
+  EXPECT_NE(checking.find("X := Y0.X + K1.X /exact 2; V := Y0.V + K1.V /exact 2; W := Y0.W + K1.W /exact 2\n"),
+            std::string::npos)
+      << checking;
+  EXPECT_NE(checking.find("K1.X := V * H/6 + K3.X / 3 + K2.X / 3 + K1.X / 6\n"), std::string::npos) << checking;
+  EXPECT_NE(checking.find("X := Y0.X + K1.X; V := Y0.V + K1.V; W := Y0.W + K1.W\nT := T0\n"), std::string::npos)
+      << checking;
+  ASSERT_TRUE(CompileFlat(TheRun().model, TheRun().model.roots.ModelProgram, false, lang::MethodRk4, false, program));
+  const std::string plain = DumpFlat(program);
+  EXPECT_NE(plain.find("K1.X := K1.X / 6 + K2.X / 3 + K3.X / 3 + (V * DT / 6)\n"), std::string::npos) << plain;
 }
 
 TEST(FlatCode, LaysOutConditionsAsJumps) {
@@ -146,6 +163,11 @@ TEST(FlatCode, RunsEveryStepAsTheInterpreterDoes) {
       {"T := 0", "T := T + 1\nY := (2 - T) / 0.5", 10, 0, 0},
       // Halves and sixths of RK4 at the bottom of the range.
       {"Y := 1E-37\nT := 0\nDT := 1.9", "Y := RK4(-Y, T)", 20, 0, 0},
+      // Passes over three variables, growing until their weighted sums
+      // come near the limit and beyond; and at the bottom of the range.
+      {"X := 1\nY := 1\nZ := 1\nT := 0\nDT := 1", "X, Y, Z := RK4(Y * 1E3, Z * 1E3, X + Y, T)\nT := T + DT", 40, StarOverflow, OtherOverflow},
+      {"X := 1\nY := 1\nZ := 1\nT := 0\nDT := 1", "X, Y, Z := RK2(Y * 1E3, Z * 1E3, X + Y, T)\nT := T + DT", 40, StarOverflow, OtherOverflow},
+      {"X := 1E-36\nY := 0\nZ := -1E-36\nT := 0\nDT := 0.7", "X, Y, Z := RK4(-Y, X - Z, Y * 0.5, T)", 60, 0, 0},
   };
   for (const Case& c : cases) {
     for (const bool checking : {true, false}) {
@@ -220,7 +242,12 @@ class ModelMaker {
   std::string Model() {
     std::string text = "FUNC F(P, Q)\n" + Statements(1, true) + "RETURN " + Expression(2, true) + "\nENDFUNC\n";
     text += "FUNC G(P)\nIF P > 1 THEN RETURN P / 2\nRETURN " + Expression(2, true) + "\nENDFUNC\n";
-    if (Pick(2)) text += "A, B := " + std::string(Pick(2) ? "RK4" : "EULER") + "(B, " + Expression(2, false) + ", T)\n";
+    if (Pick(2)) {
+      static const char* const methods[] = {"RK4", "RK2", "EULER"};
+      const bool three = Pick(2) != 0;
+      text += std::string(three ? "A, B, C := " : "A, B := ") + methods[Pick(3)] + "(B, " + Expression(2, false);
+      text += three ? ", " + Expression(2, false) + ", T)\n" : ", T)\n";
+    }
     text += Statements(2, false);
     return text + "T := T + DT\n";
   }
