@@ -88,6 +88,7 @@ void NativeOscillatorRk4(benchmark::State& state) {
     benchmark::DoNotOptimize(x);
     benchmark::DoNotOptimize(v);
     benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(t);
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -122,6 +123,7 @@ void NativeDampedRk4(benchmark::State& state) {
     t += h;
     benchmark::DoNotOptimize(x);
     benchmark::DoNotOptimize(v);
+    benchmark::DoNotOptimize(t);
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -192,6 +194,7 @@ void NativePredatorEuler(benchmark::State& state) {
     t += h;
     benchmark::DoNotOptimize(r);
     benchmark::DoNotOptimize(f);
+    benchmark::DoNotOptimize(t);
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -277,6 +280,7 @@ void NativeSweep100(benchmark::State& state) {
         t += h;
         ++steps;
         benchmark::DoNotOptimize(y);
+        benchmark::DoNotOptimize(t);
       } while (y >= 0);
     }
   }
