@@ -27,7 +27,6 @@
 namespace vimra::workbench {
 namespace {
 
-namespace fs = std::filesystem;
 namespace bgi = platform::bgi;
 
 // A rectangle of the screen, both corners included.
@@ -68,10 +67,7 @@ class Animation : public testing::LibraryTest {
  protected:
   void SetUp() override {
     LibraryTest::SetUp();
-    const fs::path models = fs::path(VIMRA_FIXTURES) / ".." / "data" / "models";
-    for (const char* file : {"fjeder.mod", "fjeder.vrd", "fjeder.par", "fjeder.ani"}) fs::copy_file(models / file, file);
-    Session().input.workString = "FJEDER";
-    ModelFileAction(FileAction::LoadQuietly);
+    LoadExample("FJEDER", {"fjeder.mod", "fjeder.vrd", "fjeder.par", "fjeder.ani"});
     ASSERT_EQ(Session().model.ModelName, "FJEDER");
     ASSERT_TRUE(HasAnimation());
     std::string values = Text(Session().model.ValuesText);

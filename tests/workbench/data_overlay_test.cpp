@@ -31,11 +31,8 @@ class Data : public testing::LibraryTest {
  protected:
   void SetUp() override {
     LibraryTest::SetUp();
-    const fs::path models = fs::path(VIMRA_FIXTURES) / ".." / "data" / "models";
-    for (const char* file : {"fjeder.mod", "fjeder.vrd", "fjeder.par"}) fs::copy_file(models / file, file);
-    fs::copy_file(models / "maaling.csv", "maalt.csv");
-    Session().input.workString = "FJEDER";
-    ModelFileAction(FileAction::LoadQuietly);
+    fs::copy_file(fs::path(VIMRA_FIXTURES) / ".." / "data" / "models" / "maaling.csv", "maalt.csv");
+    LoadExample("FJEDER", {"fjeder.mod", "fjeder.vrd", "fjeder.par"});
     ASSERT_EQ(Session().model.ModelName, "FJEDER");
   }
 

@@ -860,18 +860,13 @@ TEST_F(TextEditorTest, BesideAHelpThatStaysAWholeWidthWindowShowsHalfLines) {
 
 // --- the animation text, in the same editor --------------------------------
 
-namespace fs = std::filesystem;
-
 // The spring of the example models with its animation text, loaded from a
 // library of the case's own and compiled.
 class AnimationEditor : public testing::LibraryTest {
  protected:
   void SetUp() override {
     LibraryTest::SetUp();
-    const fs::path models = fs::path(VIMRA_FIXTURES) / ".." / "data" / "models";
-    for (const char* file : {"fjeder.mod", "fjeder.vrd", "fjeder.par", "fjeder.ani"}) fs::copy_file(models / file, file);
-    Session().input.workString = "FJEDER";
-    ModelFileAction(FileAction::LoadQuietly);
+    LoadExample("FJEDER", {"fjeder.mod", "fjeder.vrd", "fjeder.par", "fjeder.ani"});
     ASSERT_TRUE(HasAnimation());
     CompileModel();
     ASSERT_TRUE(Session().model.Compiled);

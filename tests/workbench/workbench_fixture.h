@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "screen/windows.h"
 #include "settings/graphics_startup.h"
 #include "settings/settings_file.h"
+#include "workbench/library_view.h"
 #include "workbench/main_menu.h"
 #include "workbench/model_services.h"
 #include "workbench/model_state.h"
@@ -177,6 +179,15 @@ class LibraryTest : public WorkbenchTest {
   void TearDown() override {
     if (!home_.empty()) std::filesystem::current_path(home_);
     WorkbenchTest::TearDown();
+  }
+
+  // Files of the example models copied into the library, and the model
+  // named loaded from them as DISK loads a model.
+  static void LoadExample(std::string_view name, std::initializer_list<std::string_view> files) {
+    const std::filesystem::path models = std::filesystem::path(VIMRA_FIXTURES) / ".." / "data" / "models";
+    for (const std::string_view file : files) std::filesystem::copy_file(models / file, file);
+    Session().input.workString = std::string(name);
+    ModelFileAction(FileAction::LoadQuietly);
   }
 
   // The section in window 1, from the model-system loop, with the keys
