@@ -290,6 +290,15 @@ function comparePictures(what, pictures, shots) {
   }
 }
 
+// The session played on the desktop in the workspace and into the page, and
+// the shots compared; the desktop's land in the scratch folder's NAME.
+async function playBoth(what, page, workspace, name, items) {
+  const shots = path.join(scratch, name);
+  playNative(workspace, items, shots);
+  comparePictures(what, await playPage(page, items), shots);
+  return shots;
+}
+
 function pageFile(page, name) {
   return page.evaluate((n) => {
     const FS = Module.vimraPage.FS;
@@ -628,7 +637,7 @@ async function animation(browser, url) {
   const page = await open(context, url, downloads);
   // Ctrl-A is the page's "select all" too: the page gives it to the
   // program even when the key field has lost the keys, and selects nothing.
-  let shots = path.join(scratch, 'animation-keys');
+  const shots = path.join(scratch, 'animation-keys');
   playNative(workspace, AnimationKeysSession.concat(AnimationShown), shots);
   comparePictures('GRAF before Ctrl-A', await playPage(page, AnimationKeysSession), shots);
   const cdp = await page.target().createCDPSession();
@@ -677,15 +686,11 @@ async function animation(browser, url) {
   check(taken.includes('lodfejl.ani'), `the bar's import takes a model's animation text (${taken})`);
   for (const file of files) fs.writeFileSync(path.join(workspace, 'MODELLER', file.name), file.bytes);
   await reload(page);
-  shots = path.join(scratch, 'animation-errors');
-  playNative(workspace, BadAnimationSession, shots);
-  comparePictures('an animation text with errors', await playPage(page, BadAnimationSession), shots);
+  await playBoth('an animation text with errors', page, workspace, 'animation-errors', BadAnimationSession);
 
   // Last, since it leaves FJEDER's values changed and unsaved.
   await reload(page);
-  shots = path.join(scratch, 'animation');
-  playNative(workspace, AnimationSession, shots);
-  comparePictures('the animation', await playPage(page, AnimationSession), shots);
+  await playBoth('the animation', page, workspace, 'animation', AnimationSession);
   await context.close();
 }
 
@@ -702,9 +707,7 @@ async function main() {
     let page = await open(browser, url, downloads);
     const title = await page.evaluate(() => Module.vimraPage.firstWait);
     console.log(`the title screen stood after ${Math.round(title)} ms`);
-    let shots = path.join(scratch, 'work');
-    playNative(workspace, WorkSession, shots);
-    comparePictures('the session', await playPage(page, WorkSession), shots);
+    let shots = await playBoth('the session', page, workspace, 'work', WorkSession);
 
     // The same page opened from the disk, where it takes the build that
     // fetches nothing.
@@ -760,16 +763,12 @@ async function main() {
     await until(page, () => (Module.vimraPage.FS.readdir('/vimra/MODELLER').includes('GAMMEL.PAR')), null,
                 KeyDeadline);
     for (const f of oldFiles) fs.copyFileSync(path.join(fixtures, f), path.join(workspace, 'MODELLER', f));
-    shots = path.join(scratch, 'import');
-    playNative(workspace, ImportSession, shots);
-    comparePictures('after the reload', await playPage(page, ImportSession), shots);
+    shots = await playBoth('after the reload', page, workspace, 'import', ImportSession);
 
     // 4. A model that never stops (the spring runs on for ever): the page
     // answers and draws while it runs, and SPACE stops it.
     await reload(page);
-    shots = path.join(scratch, 'spring');
-    playNative(workspace, SpringSession, shots);
-    comparePictures('the spring', await playPage(page, SpringSession), shots);
+    shots = await playBoth('the spring', page, workspace, 'spring', SpringSession);
     const cdp = await page.target().createCDPSession();
     // Frames drawn, and turns the program gave the page: its paced waits
     // between steps and the turns of a busy poll.
@@ -816,9 +815,7 @@ async function main() {
     // GRAF's Ctrl-G: the spring's GIF in the library and as a download,
     // the desktop's byte for byte.
     await reload(page);
-    shots = path.join(scratch, 'gif');
-    playNative(workspace, GifSession, shots);
-    comparePictures('the GIF', await playPage(page, GifSession), shots);
+    shots = await playBoth('the GIF', page, workspace, 'gif', GifSession);
     const gifFile = path.join(downloads, 'FJEDER.GIF');
     const desktopGif = fs.readFileSync(path.join(workspace, 'MODELLER', 'FJEDER.GIF'));
     const offeredGif = await waitForFile(gifFile) ? fs.readFileSync(gifFile) : null;
@@ -855,9 +852,7 @@ async function main() {
     check(await asksBeforeClosing(page), 'closing the tab with unsaved work asks first');
     await page.close({runBeforeUnload: false});
     page = await open(browser, url);
-    shots = path.join(scratch, 'notice');
-    playNative(workspace, NoticeSession, shots);
-    comparePictures('the next start', await playPage(page, NoticeSession), shots);
+    shots = await playBoth('the next start', page, workspace, 'notice', NoticeSession);
     for (const extension of ['mod', 'vrd', 'par']) {
       const desktop = fs.readFileSync(path.join(workspace, 'MODELLER', 'GENDANNET.' + extension));
       const kept = await pageFile(page, '/vimra/MODELLER/GENDANNET.' + extension);
@@ -881,9 +876,7 @@ async function main() {
                 KeyDeadline);
     await page.evaluate(() => Module.vimraPage.synced());
     await reload(page);
-    shots = path.join(scratch, 'clipboard');
-    playNative(pictureWorkspace, ClipboardSession, shots);
-    comparePictures('the clipboard', await playPage(page, ClipboardSession), shots);
+    shots = await playBoth('the clipboard', page, pictureWorkspace, 'clipboard', ClipboardSession);
     const copied = await page.evaluate(() => navigator.clipboard.readText());
     check(copied === PastedText.trimEnd(), `Ctrl-Ins puts the text on the browser's clipboard (${JSON.stringify(copied)})`);
     for (const name of ['VIMRA001.PNG', 'VIMRA002.PNG']) {
