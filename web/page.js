@@ -715,9 +715,10 @@
     return path;
   }
 
-  // A model's own files; a name with a $ is the program's own (a save's
-  // marker, lock or new file), never a model's.
-  const ModelFile = /^([^/\\$]+)\.(mod|vrd|par)$/i;
+  // A model's own files, its animation text among them; a name with a $
+  // is the program's own (a save's marker, lock or new file), never a
+  // model's.
+  const ModelFile = /^([^/\\$]+)\.(mod|vrd|par|ani)$/i;
   // The settings, which the program reads as it starts.
   const SettingsFile = /^vimraii\.set$/i;
   const ZipFile = /\.zip$/i;
@@ -736,7 +737,7 @@
     const names = new Map();
     for (const file of FS.readdir(library())) {
       const match = ModelFile.exec(file);
-      if (match && !/par/i.test(match[2])) names.set(match[1].toUpperCase(), match[1]);
+      if (match && /mod|vrd/i.test(match[2])) names.set(match[1].toUpperCase(), match[1]);
     }
     const savedModel = (saved || []).map((f) => ModelFile.exec(f)).find((m) => m && /mod/i.test(m[2]));
     if (savedModel) currentModel = savedModel[1];
@@ -832,7 +833,8 @@
     sharedFiles = names.map((n) => ({extension: n.slice(n.lastIndexOf('.')), bytes: entries[n]}));
     const texts = document.getElementById('sharedtexts');
     texts.textContent = '';
-    const sections = [{extension: 'vrd', title: 'VÆRDIER'}, {extension: 'mod', title: 'MODEL'}];
+    const sections = [{extension: 'vrd', title: 'VÆRDIER'}, {extension: 'mod', title: 'MODEL'},
+      {extension: 'ani', title: 'ANIMATION'}];
     for (const section of sections) {
       const file = names.find((n) => n.toLowerCase().endsWith('.' + section.extension));
       if (!file) continue;
@@ -842,7 +844,7 @@
       text.textContent = pageText(entries[file]).replace(/\r\n/g, '\n');
       texts.append(heading, text);
     }
-    const others = names.filter((n) => !/\.(vrd|mod)$/i.test(n));
+    const others = names.filter((n) => !/\.(vrd|mod|ani)$/i.test(n));
     if (others.length) {
       const rest = document.createElement('p');
       rest.textContent = 'Med i linket er også ' + others.join(', ') + '.';
@@ -931,7 +933,7 @@
       for (const file of await unpack(fileList, refused)) {
         const isSettings = SettingsFile.test(file.name);
         if (!(isSettings || ModelFile.test(file.name))) {
-          refused.push(file.name + ' er ikke en model (.mod, .vrd eller .par), en zip-fil eller VIMRAII.SET');
+          refused.push(file.name + ' er ikke en model (.mod, .vrd, .par eller .ani), en zip-fil eller VIMRAII.SET');
           continue;
         }
         if (file.size > LargestImport) {

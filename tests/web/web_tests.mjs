@@ -45,10 +45,12 @@ function check(condition, what) {
 
 // The part of the key-script format the sessions use: keys by name, typed
 // text, waits, shots, and the clipboard's text (a JSON string here); and
-// here only, compose "^": text a dead key composes, typed text on the desktop.
+// here only, compose "^": text a dead key composes, typed text on the desktop,
+// and together <F1> <Space>: keys that reach the page in one go, before the
+// program looks again (one after the other on the desktop).
 function parseScript(text) {
   const items = [];
-  const token = /#[^\n]*|(compose)\s+"([^"]*)"|(clipboard)\s+("(?:[^"\\]|\\.)*")|"((?:[^"\\]|\\.)*)"|<([^>]+)>|(wait)\s+([\d.]+)|(shot)\s+(\S+)|(\S+)/g;
+  const token = /#[^\n]*|(compose)\s+"([^"]*)"|(clipboard)\s+("(?:[^"\\]|\\.)*")|"((?:[^"\\]|\\.)*)"|<([^>]+)>|(wait)\s+([\d.]+)|(shot)\s+(\S+)|(together)((?:\s+<[^>]+>)+)|(\S+)/g;
   for (const m of text.matchAll(token)) {
     if (m[0].startsWith('#')) continue;
     if (m[1]) items.push({kind: 'composed', text: m[2]});
@@ -57,6 +59,7 @@ function parseScript(text) {
     else if (m[6] !== undefined) items.push({kind: 'key', name: m[6]});
     else if (m[7]) items.push({kind: 'wait', seconds: Number(m[8])});
     else if (m[9]) items.push({kind: 'shot', name: m[10]});
+    else if (m[11]) items.push({kind: 'together', names: [...m[12].matchAll(/<([^>]+)>/g)].map((k) => k[1])});
     else throw new Error('not in a session script: ' + m[0]);
   }
   return items;
@@ -67,6 +70,7 @@ function nativeScript(items, shots) {
     switch (item.kind) {
       case 'text': case 'composed': return '"' + item.text.replace(/[\\"]/g, '\\$&') + '"';
       case 'key': return '<' + item.name + '>';
+      case 'together': return item.names.map((name) => '<' + name + '>').join(' ');
       case 'wait': return 'wait ' + item.seconds;
       case 'shot': return 'shot "' + path.join(shots, item.name) + '"';
       case 'clipboard': return 'clipboard "' + item.text.replace(/[\\"]/g, '\\$&').replace(/\n/g, '\\n') + '"';
@@ -203,6 +207,18 @@ async function playPage(page, items) {
       const key = browserKey(item.name);
       await typeOne(() => press(cdp, key, browserPastes));
       browserPastes = true;
+    } else if (item.kind === 'together') {
+      // Events the page makes itself, all in one task: the program, which
+      // runs between the browser's tasks, finds them all at its next look.
+      const keys = item.names.map(browserKey);
+      await typeOne(() => page.evaluate((list) => {
+        for (const key of list) {
+          document.activeElement.dispatchEvent(new KeyboardEvent('keydown', {
+            key: key.key, code: key.code, bubbles: true, cancelable: true,
+            shiftKey: (key.modifiers & 8) !== 0, ctrlKey: (key.modifiers & 2) !== 0, altKey: (key.modifiers & 1) !== 0,
+          }));
+        }
+      }, keys));
     } else if (item.kind === 'clipboard') {
       browserPastes = item.text !== '';
       if (browserPastes) await page.evaluate((text) => navigator.clipboard.writeText(text), item.text);
@@ -272,6 +288,15 @@ function comparePictures(what, pictures, shots) {
     if (difference) fs.writeFileSync(path.join(shots, 'page-' + name + '.rgba'), picture.rgba);
     check(difference === '', `${what}: ${name} equals the desktop's${difference ? ' (' + difference + ')' : ''}`);
   }
+}
+
+// The session played on the desktop in the workspace and into the page, and
+// the shots compared; the desktop's land in the scratch folder's NAME.
+async function playBoth(what, page, workspace, name, items) {
+  const shots = path.join(scratch, name);
+  playNative(workspace, items, shots);
+  comparePictures(what, await playPage(page, items), shots);
+  return shots;
 }
 
 function pageFile(page, name) {
@@ -553,6 +578,37 @@ const GifSession = parseScript(`
   <Space> "m" <Right> <F9> <Right> <Enter> <Left> "g" <Ctrl-G> shot gif.png
 `);
 
+// FJEDER's animation beside its graph (Ctrl-A), and over the whole screen
+// (F12). The paced drawing goes by the browser's clock, the desktop's by a
+// virtual one, so a SPACE pressed during the run stops the two at steps
+// that differ; here the drawing stops where both stop alike: at its first
+// step, SPACE coming with F1, and at its end, T given a range that ends the
+// run after 50 steps. F12 pressed during the second run comes at a step of
+// its own in the page; the screen it fills stands alike once the run ends.
+const AnimationStart = `<Space> "m" <Right> <F9> <Right> <Enter> <Left>`;
+const AnimationSession = parseScript(`
+  ${AnimationStart} "v" "r" <PgDn> <End> <Enter> "T := 0 [.. 1]" <Esc>
+  <Home> "g" <Ctrl-A> shot animation-shown.png
+  together <F1> <Space> wait 1 shot animation-first-step.png
+  <Space> wait 2 shot animation-ended.png
+  <F12> shot animation-filled.png <F12> shot animation-beside.png
+  <F1> wait 0.2 <F12> wait 2 shot animation-filled-running.png <F12> shot animation-graph-again.png
+`);
+
+// GRAF with the animation hidden and shown: the page's own keys (Ctrl-A on
+// a page that has lost the key field, the touch row's Ctrl and a typed a)
+// must show the same.
+const AnimationKeysSession = parseScript(`${AnimationStart} "g" shot keys-graph.png`);
+const AnimationShown = parseScript('<Ctrl-A> shot keys-shown.png');
+
+// A model whose animation text has errors, LODFEJL (below FALD in the
+// library's columns): the window lists them, and the graph draws alone.
+const BadAnimation = '// Et lod uden sin fjeder.\r\nVINDUE [-0.4 .. 0.4], [-0.8 .. 0.05]\r\n' +
+                     'KUGLE 0, -0.5 - X\r\nPIL 0.1, -0.5 - X, 0, -V / 4, LILLA\r\n';
+const BadAnimationSession = parseScript(`
+  <Space> "m" <Right> <F9> <Down> <Enter> <Left> "g" <Ctrl-A> shot animation-errors.png <F1> wait 2 shot animation-errors-graph.png
+`);
+
 // A model left unsaved with a line being typed, and the page closed.
 const UnsavedSession = parseScript(`
   <Space> "m" <Right> <F9> <Enter> "r" "X := 1" shot editing.png
@@ -570,6 +626,74 @@ const ClipboardSession = parseScript(`
   <Ctrl-Ins> <Esc> shot done.png <PrintScreen> <PrintScreen>
 `);
 
+// The animation in a browser context of its own (its library gets a model
+// more); the desktop plays each session in a workspace alike.
+async function animation(browser, url) {
+  const context = await browser.createIncognitoBrowserContext();
+  const workspace = path.join(scratch, 'animation-workspace');
+  prepareWorkspace(workspace);
+  const downloads = path.join(scratch, 'animation-downloads');
+  fs.mkdirSync(downloads);
+  const page = await open(context, url, downloads);
+  // Ctrl-A is the page's "select all" too: the page gives it to the
+  // program even when the key field has lost the keys, and selects nothing.
+  const shots = path.join(scratch, 'animation-keys');
+  playNative(workspace, AnimationKeysSession.concat(AnimationShown), shots);
+  comparePictures('GRAF before Ctrl-A', await playPage(page, AnimationKeysSession), shots);
+  const cdp = await page.target().createCDPSession();
+  const typed = async (send) => {
+    const before = await page.evaluate(() => Module.vimraPage.pictureCount);
+    await send();
+    await until(page, (n) => Module.vimraPage.pictureCount > n, before, KeyDeadline);
+    return canvasPicture(page, true);
+  };
+  await page.evaluate(() => document.activeElement.blur());
+  const shown = await typed(() => press(cdp, browserKey('Ctrl-A')));
+  const selected = await page.evaluate(() => String(window.getSelection()));
+  comparePictures('Ctrl-A on the page', {'keys-shown.png': shown}, shots);
+  check(selected === '', `Ctrl-A selects nothing on the page (${JSON.stringify(selected)})`);
+
+  // The touch row: Ctrl, then an a from the tablet's keyboard, hides the
+  // animation and shows it again, and Ctrl is let go after each.
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: 500, y: 400}]});
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  const ctrlA = () => typed(async () => {
+    await page.click('#touchkeys [data-latch="ctrl"]');
+    await cdp.send('Input.insertText', {text: 'a'});
+  });
+  const hidden = await ctrlA();
+  const letGo = await page.evaluate(() => document.querySelector('#touchkeys [data-latch="ctrl"]').getAttribute('aria-pressed'));
+  comparePictures('the touch row\'s Ctrl and a', {'keys-graph.png': hidden, 'keys-shown.png': await ctrlA()}, shots);
+  check(letGo === 'false', 'the touch row lets Ctrl go after the a');
+
+  // The bar's download of the model takes its animation text with it.
+  await page.select('#models', 'fjeder');
+  await page.click('#export');
+  const zip = path.join(downloads, 'fjeder.zip');
+  const exported = await waitForFile(zip) ? unzipSync(fs.readFileSync(zip)) : {};
+  check(exported['fjeder.ani'] && sameBytes(Buffer.from(exported['fjeder.ani']),
+                                            fs.readFileSync(path.join(source, 'data/models/fjeder.ani'))),
+        `fjeder.zip holds fjeder.ani as it is (${Object.keys(exported)})`);
+
+  // A text with errors comes in with its model by the bar's import.
+  const bad = Object.fromEntries(['mod', 'vrd', 'par'].map((extension) =>
+    [extension, fs.readFileSync(path.join(source, 'data/models/fjeder.' + extension))]));
+  bad.vrd = Buffer.concat([bad.vrd, Buffer.from('T := 0 [.. 1]\r\n')]);
+  bad.ani = Buffer.from(BadAnimation, 'latin1');
+  const files = Object.entries(bad).map(([extension, bytes]) => ({name: 'lodfejl.' + extension, bytes}));
+  await importFiles(page, files);
+  const taken = await message(page);
+  check(taken.includes('lodfejl.ani'), `the bar's import takes a model's animation text (${taken})`);
+  for (const file of files) fs.writeFileSync(path.join(workspace, 'MODELLER', file.name), file.bytes);
+  await reload(page);
+  await playBoth('an animation text with errors', page, workspace, 'animation-errors', BadAnimationSession);
+
+  // Last, since it leaves FJEDER's values changed and unsaved.
+  await reload(page);
+  await playBoth('the animation', page, workspace, 'animation', AnimationSession);
+  await context.close();
+}
+
 async function main() {
   const server = await serve(webDirectory);
   const url = `http://127.0.0.1:${server.address().port}/index.html?test`;
@@ -583,9 +707,7 @@ async function main() {
     let page = await open(browser, url, downloads);
     const title = await page.evaluate(() => Module.vimraPage.firstWait);
     console.log(`the title screen stood after ${Math.round(title)} ms`);
-    let shots = path.join(scratch, 'work');
-    playNative(workspace, WorkSession, shots);
-    comparePictures('the session', await playPage(page, WorkSession), shots);
+    let shots = await playBoth('the session', page, workspace, 'work', WorkSession);
 
     // The same page opened from the disk, where it takes the build that
     // fetches nothing.
@@ -641,16 +763,12 @@ async function main() {
     await until(page, () => (Module.vimraPage.FS.readdir('/vimra/MODELLER').includes('GAMMEL.PAR')), null,
                 KeyDeadline);
     for (const f of oldFiles) fs.copyFileSync(path.join(fixtures, f), path.join(workspace, 'MODELLER', f));
-    shots = path.join(scratch, 'import');
-    playNative(workspace, ImportSession, shots);
-    comparePictures('after the reload', await playPage(page, ImportSession), shots);
+    shots = await playBoth('after the reload', page, workspace, 'import', ImportSession);
 
     // 4. A model that never stops (the spring runs on for ever): the page
     // answers and draws while it runs, and SPACE stops it.
     await reload(page);
-    shots = path.join(scratch, 'spring');
-    playNative(workspace, SpringSession, shots);
-    comparePictures('the spring', await playPage(page, SpringSession), shots);
+    shots = await playBoth('the spring', page, workspace, 'spring', SpringSession);
     const cdp = await page.target().createCDPSession();
     // Frames drawn, and turns the program gave the page: its paced waits
     // between steps and the turns of a busy poll.
@@ -697,9 +815,7 @@ async function main() {
     // GRAF's Ctrl-G: the spring's GIF in the library and as a download,
     // the desktop's byte for byte.
     await reload(page);
-    shots = path.join(scratch, 'gif');
-    playNative(workspace, GifSession, shots);
-    comparePictures('the GIF', await playPage(page, GifSession), shots);
+    shots = await playBoth('the GIF', page, workspace, 'gif', GifSession);
     const gifFile = path.join(downloads, 'FJEDER.GIF');
     const desktopGif = fs.readFileSync(path.join(workspace, 'MODELLER', 'FJEDER.GIF'));
     const offeredGif = await waitForFile(gifFile) ? fs.readFileSync(gifFile) : null;
@@ -724,6 +840,9 @@ async function main() {
     check(sameBytes(offeredGif, desktopGif) && sameBytes(await pageFile(page, '/vimra/MODELLER/FJEDER.GIF'), desktopGif),
           "the GIF downloaded and the one in the browser's library equal the desktop's");
 
+    // The animation beside the graph and over the screen.
+    await animation(browser, url);
+
     // 5. Closing the page with unsaved work keeps it as GENDANNET, and the
     // next start says so.
     await reload(page);
@@ -733,9 +852,7 @@ async function main() {
     check(await asksBeforeClosing(page), 'closing the tab with unsaved work asks first');
     await page.close({runBeforeUnload: false});
     page = await open(browser, url);
-    shots = path.join(scratch, 'notice');
-    playNative(workspace, NoticeSession, shots);
-    comparePictures('the next start', await playPage(page, NoticeSession), shots);
+    shots = await playBoth('the next start', page, workspace, 'notice', NoticeSession);
     for (const extension of ['mod', 'vrd', 'par']) {
       const desktop = fs.readFileSync(path.join(workspace, 'MODELLER', 'GENDANNET.' + extension));
       const kept = await pageFile(page, '/vimra/MODELLER/GENDANNET.' + extension);
@@ -759,9 +876,7 @@ async function main() {
                 KeyDeadline);
     await page.evaluate(() => Module.vimraPage.synced());
     await reload(page);
-    shots = path.join(scratch, 'clipboard');
-    playNative(pictureWorkspace, ClipboardSession, shots);
-    comparePictures('the clipboard', await playPage(page, ClipboardSession), shots);
+    shots = await playBoth('the clipboard', page, pictureWorkspace, 'clipboard', ClipboardSession);
     const copied = await page.evaluate(() => navigator.clipboard.readText());
     check(copied === PastedText.trimEnd(), `Ctrl-Ins puts the text on the browser's clipboard (${JSON.stringify(copied)})`);
     for (const name of ['VIMRA001.PNG', 'VIMRA002.PNG']) {
