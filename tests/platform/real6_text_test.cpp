@@ -196,7 +196,7 @@ TEST(Real6TextTest, TiesAndPowersOfTen) {
       if (digits > 1 && n < static_cast<std::uint64_t>(std::pow(10.0, digits - 1))) n += static_cast<std::uint64_t>(std::pow(10.0, digits - 1));
       const std::string text = std::to_string(n) + "E" + std::to_string(decade);
       Real6 value;
-      if (!TextToReal(text, value)) continue;
+      if (!TextToReal(text, value) || value.ToDouble() == 0.0) continue;  // beyond the range
       const double v = value.ToDouble();
       const double ulp = std::ldexp(1.0, std::ilogb(v) - 39);
       for (const double near : {v, v - ulp, v + ulp}) ASSERT_TRUE(SameText(Real6::FromDouble(near).ToDouble()));
@@ -206,7 +206,7 @@ TEST(Real6TextTest, TiesAndPowersOfTen) {
   // Beside every power of ten, including the ends of the integer path.
   for (int decade = -39; decade <= 38; ++decade) {
     Real6 value;
-    if (!TextToReal("1E" + std::to_string(decade), value)) continue;
+    if (!TextToReal("1E" + std::to_string(decade), value) || value.ToDouble() == 0.0) continue;
     const double v = value.ToDouble();
     const double ulp = std::ldexp(1.0, std::ilogb(v) - 39);
     for (int k = -40; k <= 40; ++k) ASSERT_TRUE(SameText(Real6::FromDouble(v + k * ulp).ToDouble()));
