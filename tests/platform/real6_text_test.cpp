@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "platform/real6.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/compat.h"  // the decimal text of a double
+#endif
 
 namespace vimra::platform {
 namespace {
