@@ -4,7 +4,6 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -516,7 +515,7 @@ Decimal12 ToDecimal12ByText(double v) {
 }
 
 // The same digits in integers, for 10^-8 <= |v| < 10^12, where every value
-// printed in a table lies: the 53-bit mantissa times the power of ten that
+// of a table mostly lie: the 53-bit mantissa times the power of ten that
 // brings the twelfth digit to the units place is exact in 128 bits, and the
 // bits shifted out tell the rounding exactly. Answers false elsewhere.
 bool ToDecimal12Exactly(double v, Decimal12& decimal) {
@@ -601,7 +600,7 @@ std::string RealToFixed(Real6 value, int width, int decimals) {
 
   // Written from the back: the zeros, then the digits of whole, at least
   // decimals + 1 places in all, the point among them; then the sign and the
-  // blanks. The longest is 12 digits and 283 zeros, a point and a sign.
+  // blanks. The longest is 12 digits and 282 zeros, a point and a sign.
   char text[320];
   char* const end = text + sizeof text;
   char* p = end;
