@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace vimra::platform {
@@ -80,8 +81,18 @@ std::string TextFileToCp865(std::string_view bytes) {
   return Utf8ToCp865(bytes);
 }
 
-std::string Cp865ToUtf8(std::string_view text) { return Convert("UTF-8", "CP865", text, '?'); }
+// ASCII reads the same in both, and a conversion that is opened loads its
+// module first: a command whose names and texts are all ASCII starts without.
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
-std::string Utf8ToCp865(std::string_view text) { return Convert("CP865", "UTF-8", text, '?'); }
+std::string Cp865ToUtf8(std::string_view text) {
+  return IsAscii(text) ? std::string(text) : Convert("UTF-8", "CP865", text, '?');
+}
+
+std::string Utf8ToCp865(std::string_view text) {
+  return IsAscii(text) ? std::string(text) : Convert("CP865", "UTF-8", text, '?');
+}
 
 }  // namespace vimra::platform

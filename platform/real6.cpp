@@ -4,7 +4,6 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -467,26 +466,93 @@ bool TextToReal(std::string_view text, Real6& value) {
 namespace {
 
 // The value to the twelve significant digits the format carries, which is
-// what both layouts start from: value = d0.d1...d11 x 10^exponent.
+// what both layouts start from: value = d0.d1...d11 x 10^exponent, where
+// significand = d0d1...d11 as a number (0 for zero).
 struct Decimal12 {
-  char digits[12];
+  std::uint64_t significand;
   int exponent;
   bool negative;
 };
 
-Decimal12 ToDecimal12(Real6 value) {
-  const double v = value.ToDouble();
+constexpr std::uint64_t kPowersOfTen[] = {
+    1,
+    10,
+    100,
+    1000,
+    10000,
+    100000,
+    1000000,
+    10000000,
+    100000000,
+    1000000000,
+    10000000000,
+    100000000000,
+    1000000000000,
+    10000000000000,
+    100000000000000,
+    1000000000000000,
+    10000000000000000,
+    100000000000000000,
+    1000000000000000000,
+    10000000000000000000u,
+};
+constexpr std::uint64_t kTwelveDigits = 1000000000000;  // the first thirteen-digit number
+
+// The general conversion, through the library's correctly rounded text of
+// the double (an exact tie goes to the even digit).
+Decimal12 ToDecimal12ByText(double v) {
   char buffer[32];
   // to_chars, unlike printf, ignores the locale's decimal point.
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(v), std::chars_format::scientific, 11);
   Decimal12 decimal{};
   decimal.negative = v < 0.0;
-  decimal.digits[0] = buffer[0];
-  std::memcpy(decimal.digits + 1, buffer + 2, 11);
+  decimal.significand = static_cast<unsigned>(buffer[0] - '0');
+  for (int i = 2; i < 13; ++i) decimal.significand = decimal.significand * 10 + static_cast<unsigned>(buffer[i] - '0');
   const char* exponentText = buffer + 14;  // past "d.ddddddddddde"
   if (*exponentText == '+') ++exponentText;
   std::from_chars(exponentText, result.ptr, decimal.exponent);
   return decimal;
+}
+
+// The same digits in integers, for 10^-8 <= |v| < 10^12, where every value
+// of a table mostly lie: the 53-bit mantissa times the power of ten that
+// brings the twelfth digit to the units place is exact in 128 bits, and the
+// bits shifted out tell the rounding exactly. Answers false elsewhere.
+bool ToDecimal12Exactly(double v, Decimal12& decimal) {
+  __extension__ typedef unsigned __int128 Wide;
+  const double magnitude = std::fabs(v);
+  if (!(magnitude >= 1e-8 && magnitude < 1e12)) return false;
+  const std::uint64_t bits = real6_rounding::Bits(magnitude);
+  const int binaryExponent = static_cast<int>(bits >> 52) - 1023;  // never subnormal here
+  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int shift = 52 - binaryExponent;  // magnitude = mantissa / 2^shift, 12 <= shift <= 79
+  // floor(log10) from the binary exponent, too small by at most one.
+  int exponent = (binaryExponent * 78913) >> 18;
+  if (exponent < -8) exponent = -8;
+  Wide scaled = Wide{mantissa} * kPowersOfTen[11 - exponent];
+  if ((scaled >> shift) >= kTwelveDigits) {
+    ++exponent;
+    scaled = Wide{mantissa} * kPowersOfTen[11 - exponent];
+  }
+  std::uint64_t significand = static_cast<std::uint64_t>(scaled >> shift);
+  const Wide rest = scaled & ((Wide{1} << shift) - 1);
+  const Wide half = Wide{1} << (shift - 1);
+  if (rest > half || (rest == half && (significand & 1) != 0)) ++significand;
+  if (significand == kTwelveDigits) {
+    significand = kTwelveDigits / 10;
+    ++exponent;
+  }
+  decimal.significand = significand;
+  decimal.exponent = exponent;
+  decimal.negative = v < 0.0;
+  return true;
+}
+
+Decimal12 ToDecimal12(Real6 value) {
+  const double v = value.ToDouble();
+  Decimal12 decimal;
+  if (ToDecimal12Exactly(v, decimal)) return decimal;
+  return ToDecimal12ByText(v);
 }
 
 // Adds one to a row of decimal digits; a carry out of the front grows it.
@@ -511,34 +577,60 @@ std::string PadLeft(std::string text, int width) {
 
 std::string RealToFixed(Real6 value, int width, int decimals) {
   decimals = std::clamp(decimals, 0, kLongestText);
+  width = std::min(width, kLongestText);
   const Decimal12 decimal = ToDecimal12(value);
 
-  // The digits of value x 10^decimals down to its units place; digit i of the
-  // twelve stands at 10^(exponent - i), so the units place is digit `last`.
+  // value x 10^decimals rounded to its units place: digit i of the twelve
+  // stands at 10^(exponent - i), so the units place is digit `last`, and the
+  // places past the twelfth digit print as zeros.
   const int last = decimal.exponent + decimals;
-  std::string whole;
-  for (int i = 0; i <= last; ++i) whole.push_back(i < 12 ? decimal.digits[i] : '0');
-  // Halves away from zero: a 5 in the first dropped place rounds up whatever
-  // follows it.
-  if (last + 1 >= 0 && last + 1 < 12 && decimal.digits[last + 1] >= '5') Increment(whole);
-  const std::size_t firstNonZero = whole.find_first_not_of('0');
-  whole.erase(0, firstNonZero == std::string::npos ? whole.size() : firstNonZero);
+  const int zeros = std::max(last - 11, 0);
+  std::uint64_t whole = decimal.significand;
+  if (last < 11) {
+    const int dropped = 11 - last;
+    if (dropped > 12) {
+      whole = 0;
+    } else {
+      // Halves away from zero: a 5 in the first dropped place rounds up
+      // whatever follows it.
+      whole /= kPowersOfTen[dropped - 1];
+      whole = whole / 10 + (whole % 10 >= 5 ? 1 : 0);
+    }
+  }
 
-  const auto fractionLength = static_cast<std::size_t>(decimals);
-  if (whole.size() < fractionLength + 1) whole.insert(0, fractionLength + 1 - whole.size(), '0');
-  if (decimals > 0) whole.insert(whole.size() - fractionLength, 1, '.');
+  // Written from the back: the zeros, then the digits of whole, at least
+  // decimals + 1 places in all, the point among them; then the sign and the
+  // blanks. The longest is 12 digits and 282 zeros, a point and a sign.
+  char text[320];
+  char* const end = text + sizeof text;
+  char* p = end;
+  int places = 0;
+  const auto put = [&](int digit) {
+    if (places == decimals && decimals > 0) *--p = '.';
+    *--p = static_cast<char>('0' + digit);
+    ++places;
+  };
+  for (int i = 0; i < zeros; ++i) put(0);
+  for (; whole != 0 || places <= decimals; whole /= 10) put(static_cast<int>(whole % 10));
   // A negative value keeps its sign even when it shows as zero: the text still
   // tells which side of zero it was on.
-  if (decimal.negative) whole.insert(0, 1, '-');
-  return PadLeft(std::move(whole), width);
+  if (decimal.negative) *--p = '-';
+  const auto length = static_cast<std::size_t>(end - p);
+  if (static_cast<int>(length) >= width) return std::string(p, end);
+  std::string padded(static_cast<std::size_t>(width) - length, ' ');
+  padded.append(p, length);
+  return padded;
 }
 
 std::string RealToScientific(Real6 value, int width) {
   const int decimals = std::clamp(width - 7, 1, 10);
   const Decimal12 decimal = ToDecimal12(value);
-  std::string digits(decimal.digits, decimal.digits + decimals + 1);
+  char twelve[12];
+  std::uint64_t significand = decimal.significand;
+  for (int i = 11; i >= 0; --i, significand /= 10) twelve[i] = static_cast<char>('0' + significand % 10);
+  std::string digits(twelve, twelve + decimals + 1);
   int exponent = decimal.exponent;
-  if (decimal.digits[decimals + 1] >= '5') {
+  if (twelve[decimals + 1] >= '5') {
     Increment(digits);
     if (digits.size() > static_cast<std::size_t>(decimals) + 1) {
       digits.pop_back();

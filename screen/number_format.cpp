@@ -1,12 +1,25 @@
 #include "screen/number_format.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
 namespace vimra::screen {
 
 namespace {
+
+// 10^-decimals for the decimals a layout uses, worked out once: every
+// number a table prints asks for one.
+double TenToMinus(int decimals) {
+  static const auto powers = [] {
+    std::array<double, 16> p{};
+    for (std::size_t d = 0; d < p.size(); ++d) p[d] = std::pow(10.0, -static_cast<double>(d));
+    return p;
+  }();
+  return static_cast<std::size_t>(decimals) < powers.size() ? powers[static_cast<std::size_t>(decimals)]
+                                                             : std::pow(10.0, -decimals);
+}
 
 std::string PadLeft(std::string text, int width) {
   if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
@@ -19,7 +32,7 @@ std::string FormatReal(platform::Real6 value, int width, int decimals) {
   if (decimals >= 0) {
     std::string fixed = platform::RealToFixed(value, width, decimals);
     const double magnitude = std::fabs(value.ToDouble());
-    const bool onlyZeros = magnitude != 0.0 && magnitude < std::pow(10.0, -decimals);
+    const bool onlyZeros = magnitude != 0.0 && magnitude < TenToMinus(decimals);
     if (static_cast<int>(fixed.size()) > width || onlyZeros)
       return PadLeft(platform::RealToScientific(value, std::min(width, decimals + 7)), width);
     return fixed;
