@@ -1,14 +1,17 @@
 // The engine's step on four models beside native C++ doing the same work
-// in doubles and beside the 6-byte floor: native C++ with the Real6 type
-// making the engine's operations in the engine's order (the same numbers
-// bit for bit). Timed without a benchmark library, so that the same source
-// runs in the browser build under Node. The three take turns, seven rounds,
-// and the fastest round of each counts. Prints nanoseconds per step and
-// the ratios, one model a line. Arguments: the steps a round (200000), and
-// the start of one model's name to time it alone.
+// in doubles, beside the 6-byte floor (native C++ with the Real6 type
+// making the engine's operations in the engine's order: the same numbers
+// bit for bit), and beside that floor with every result stored and read
+// back, as an interpreter that keeps its values in slots must. Timed
+// without a benchmark library, so that the same source runs in the browser
+// build under Node. The four take turns, seven rounds, and the fastest
+// round of each counts. Prints nanoseconds per step and the ratios, one
+// model a line. Arguments: the steps a round (200000), and the start of
+// one model's name to time it alone.
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,20 +39,44 @@ double Nanoseconds(int steps, Body body) {
   return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / steps;
 }
 
-// The two number types alike: made from a double, seen as one, halved
-// exactly.
-template <class R>
-R Num(double x) {
-  if constexpr (std::is_same_v<R, double>) return x;
-  else return Real6::FromDouble(x);
-}
+// The number types alike: seen as a double, halved exactly, and (Num,
+// below) made from one.
 double AsDouble(double x) { return x; }
 double AsDouble(Real6 x) { return x.ToDouble(); }
 double Half(double x) { return x * 0.5; }
 Real6 Half(Real6 x) { return platform::ScaleExact(x, 0.5); }
 
+// A Real6 whose every result goes to memory and is read back before it is
+// used: what a step costs an interpreter over slots, however few its
+// dispatches. The fence keeps the compiler from passing the value on in a
+// register.
+Real6 passed;
+[[gnu::always_inline]] inline Real6 ThroughMemory(Real6 x) {
+  passed = x;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  return passed;
+}
+struct Slotted {
+  Real6 v;
+  friend Slotted operator+(Slotted a, Slotted b) { return {ThroughMemory(a.v + b.v)}; }
+  friend Slotted operator-(Slotted a, Slotted b) { return {ThroughMemory(a.v - b.v)}; }
+  friend Slotted operator*(Slotted a, Slotted b) { return {ThroughMemory(a.v * b.v)}; }
+  friend Slotted operator/(Slotted a, Slotted b) { return {ThroughMemory(a.v / b.v)}; }
+  friend Slotted operator-(Slotted a) { return {ThroughMemory(-a.v)}; }
+  friend bool operator>(Slotted a, Slotted b) { return a.v > b.v; }
+};
+double AsDouble(Slotted x) { return x.v.ToDouble(); }
+Slotted Half(Slotted x) { return {ThroughMemory(platform::ScaleExact(x.v, 0.5))}; }
+
+template <class R>
+R Num(double x) {
+  if constexpr (std::is_same_v<R, double>) return x;
+  else if constexpr (std::is_same_v<R, Slotted>) return {Real6::FromDouble(x)};
+  else return Real6::FromDouble(x);
+}
+
 // One RK4 step as the checking evaluator makes it, for values of type R
-// (double or Real6) and rates f(y, k) of n variables.
+// (double, Real6 or Slotted) and rates f(y, k) of n variables.
 template <class R, std::size_t n, class Rates>
 void Rk4(std::array<R, n>& y, R& t, R h, Rates f) {
   std::array<R, n> y0 = y, k1, k2, k3, r;
@@ -78,6 +105,7 @@ struct Model {
   std::string values, model;
   double (*native)(int steps);
   double (*floor)(int steps);
+  double (*slotted)(int steps);
 };
 
 template <class R>
@@ -123,6 +151,8 @@ template <>
 double Sine(double x) { return std::sin(x); }
 template <>
 Real6 Sine(Real6 x) { return platform::Sin(x); }
+template <>
+Slotted Sine(Slotted x) { return {ThroughMemory(platform::Sin(x.v))}; }
 
 template <class R>
 double Pendulum(int steps) {
@@ -176,26 +206,29 @@ int main(int argc, char** argv) {
   const std::string oscillator(bench::OscillatorModel);
   const Model models[] = {
       {"oscillator", oscillatorValues, oscillator, [](int s) { return Oscillator<double>(s, false); },
-       [](int s) { return Oscillator<Real6>(s, false); }},
-      {"32 equations", "Y1 := 1\nT := 0\nDT := 0.001", ChainText(), Chain<double>, Chain<Real6>},
+       [](int s) { return Oscillator<Real6>(s, false); }, [](int s) { return Oscillator<Slotted>(s, false); }},
+      {"32 equations", "Y1 := 1\nT := 0\nDT := 0.001", ChainText(), Chain<double>, Chain<Real6>, Chain<Slotted>},
       {"oscillator with IF", oscillatorValues + "\nS := 0",
        "A := -(K * X + B * V) / M\nIF A > 0 THEN\nS := 1\nELSE\nS := -1\nENDIF\nX, V := RK4(V, -(K * X + B * V) / M, T)\nT := T + DT",
-       [](int s) { return Oscillator<double>(s, true); }, [](int s) { return Oscillator<Real6>(s, true); }},
+       [](int s) { return Oscillator<double>(s, true); }, [](int s) { return Oscillator<Real6>(s, true); },
+       [](int s) { return Oscillator<Slotted>(s, true); }},
       {"pendulum", "G := 9.82\nL := 1\nX := 1\nV := 0\nT := 0\nDT := 0.001",
-       "X, V := RK4(V, -G / L * SIN(X), T)\nT := T + DT", Pendulum<double>, Pendulum<Real6>},
+       "X, V := RK4(V, -G / L * SIN(X), T)\nT := T + DT", Pendulum<double>, Pendulum<Real6>, Pendulum<Slotted>},
   };
-  std::printf("%-20s %10s %10s %10s %10s %10s\n", "model", "engine ns", "native ns", "floor ns", "/native", "/floor");
+  std::printf("%-20s %10s %10s %10s %10s %10s %10s %10s\n", "model", "engine ns", "native ns", "floor ns", "slots ns",
+              "/native", "/floor", "/slots");
   for (const Model& model : models) {
     // A second argument picks one model by the start of its name.
     if (argc > 2 && std::string_view(model.name).substr(0, std::string_view(argv[2]).size()) != argv[2]) continue;
-    double engine = 1e300, native = 1e300, floor = 1e300;
+    double engine = 1e300, native = 1e300, floor = 1e300, slotted = 1e300;
     for (int round = 0; round < 7; ++round) {
       engine = std::min(engine, EngineStep(model, steps));
       native = std::min(native, model.native(steps));
       floor = std::min(floor, model.floor(steps));
+      slotted = std::min(slotted, model.slotted(steps));
     }
-    std::printf("%-20s %10.1f %10.1f %10.1f %9.2fx %9.2fx\n", model.name, engine, native, floor, engine / native,
-                engine / floor);
+    std::printf("%-20s %10.1f %10.1f %10.1f %10.1f %9.2fx %9.2fx %9.2fx\n", model.name, engine, native, floor, slotted,
+                engine / native, engine / floor, engine / slotted);
   }
   return 0;
 }

@@ -168,6 +168,20 @@ TEST(FlatCode, RunsEveryStepAsTheInterpreterDoes) {
       {"X := 1\nY := 1\nZ := 1\nT := 0\nDT := 1", "X, Y, Z := RK4(Y * 1E3, Z * 1E3, X + Y, T)\nT := T + DT", 40, StarOverflow, OtherOverflow},
       {"X := 1\nY := 1\nZ := 1\nT := 0\nDT := 1", "X, Y, Z := RK2(Y * 1E3, Z * 1E3, X + Y, T)\nT := T + DT", 40, StarOverflow, OtherOverflow},
       {"X := 1E-36\nY := 0\nZ := -1E-36\nT := 0\nDT := 0.7", "X, Y, Z := RK4(-Y, X - Z, Y * 0.5, T)", 60, 0, 0},
+      // The models the tiers are timed on: a damped oscillator with its
+      // acceleration named and an IF on it, and a pendulum.
+      {"M := 0.5\nK := 20\nB := 0.4\nX := 0.1\nV := 0\nT := 0\nDT := 0.001\nS := 0",
+       "A := -(K * X + B * V) / M\nIF A > 0 THEN\nS := 1\nELSE\nS := -1\nENDIF\n"
+       "X, V := RK4(V, -(K * X + B * V) / M, T)\nT := T + DT",
+       3000, 0, 0},
+      {"G := 9.82\nL := 1\nX := 1\nV := 0\nT := 0\nDT := 0.001", "X, V := RK4(V, -G / L * SIN(X), T)\nT := T + DT", 3000,
+       0, 0},
+      // Only the weighted sum crosses the limit: the rate is 0 at the start
+      // and the middle and just inside the limit at the end, where a step
+      // length of 12 makes its share 2, so that rate * share is refused;
+      // the start value cancels the sum, and every other result, the new
+      // value too, stays below what the flat code notes as near.
+      {"C := 5.9035E35\nY := -4.2514E37\nT := 0\nDT := 12", "Y := RK4(T * (T - 6) * C, T)", 1, StarOverflow, OtherOverflow},
   };
   for (const Case& c : cases) {
     for (const bool checking : {true, false}) {
