@@ -93,6 +93,13 @@ void NativeOscillatorRk4(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// --- a step with no work in it: what the step itself costs -----------------
+
+void EngineBareStep(benchmark::State& state) {
+  Compile("T := 0\nDT := 0.001", "T := T + DT", state.range(0) != 0);
+  StepModel(state);
+}
+
 // --- x'' = -4x - 0.001x' with RK4, as a plain C loop would write it ----------
 
 constexpr std::string_view DampedValues = "X := 1\nV := 0\nT := 0\nDT := 0.001";
@@ -289,6 +296,7 @@ void NativeSweep100(benchmark::State& state) {
 
 BENCHMARK(EngineOscillatorRk4)->Arg(1)->Arg(0)->ArgName("checking");
 BENCHMARK(NativeOscillatorRk4);
+BENCHMARK(EngineBareStep)->Arg(1)->Arg(0)->ArgName("checking");
 BENCHMARK(EngineDampedRk4)->Arg(1)->Arg(0)->ArgName("checking");
 BENCHMARK(InterpretedDampedRk4)->Arg(1)->Arg(0)->ArgName("checking");
 BENCHMARK(NativeDampedRk4);

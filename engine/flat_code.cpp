@@ -1204,32 +1204,6 @@ bool CompileFlat(const lang::CompiledModel& model, StatementNode* chain, bool ch
   }
 }
 
-bool RunFlat(ModelRun& run, FlatProgram& program) {
-  Real6* s = program.slots.data();
-  StepState& state = run.current;
-  for (const std::uint8_t n : program.reads) s[n] = state.values[n];
-  // What the flat code changes besides its slots, put back when the
-  // interpreter takes over.
-  Handover handover{nullptr, false, run.nodesLeft, run.model.randomState, run.stack.depth, FaultCode};
-  FaultCode = platform::NoFault;
-  Outcome outcome = program.checking ? Execute<true>(program, s, run, handover) : Execute<false>(program, s, run, handover);
-  if (outcome == Outcome::Ended) return true;
-  if (outcome == Outcome::Clean && FaultCode != platform::NoFault) outcome = Outcome::Failed;
-  FaultCode = handover.faultCode;
-  if (outcome == Outcome::Failed) {
-    run.nodesLeft = handover.nodesLeft;
-    run.model.randomState = handover.randomState;
-    run.stack.depth = handover.depth;
-    *run.errorWord = 0;
-    if (!handover.committed) return false;
-    RunList(run, handover.resume, 0);
-    return true;
-  }
-  for (const std::uint8_t n : program.writes) state.values[n] = s[n];
-  state.SetRunState(Running);
-  return true;
-}
-
 std::string DumpFlat(const FlatProgram& program) {
   std::string text;
   const auto& name = program.slotNames;
@@ -1302,6 +1276,41 @@ std::string DumpFlat(const FlatProgram& program) {
   }
   return text;
 }
+
+namespace {
+
+// Makes the step with the program on the run's current values; false,
+// with nothing changed, when a fault happened before anything was left to
+// the interpreter, and the whole step must be made by it. Here, beside its
+// one caller, so that it is made in place: a step's own cost is part of
+// every step.
+[[gnu::always_inline]] inline bool RunFlat(ModelRun& run, FlatProgram& program) {
+  Real6* s = program.slots.data();
+  StepState& state = run.current;
+  for (const std::uint8_t n : program.reads) s[n] = state.values[n];
+  // What the flat code changes besides its slots, put back when the
+  // interpreter takes over.
+  Handover handover{nullptr, false, run.nodesLeft, run.model.randomState, run.stack.depth, FaultCode};
+  FaultCode = platform::NoFault;
+  Outcome outcome = program.checking ? Execute<true>(program, s, run, handover) : Execute<false>(program, s, run, handover);
+  if (outcome == Outcome::Ended) return true;
+  if (outcome == Outcome::Clean && FaultCode != platform::NoFault) outcome = Outcome::Failed;
+  FaultCode = handover.faultCode;
+  if (outcome == Outcome::Failed) {
+    run.nodesLeft = handover.nodesLeft;
+    run.model.randomState = handover.randomState;
+    run.stack.depth = handover.depth;
+    *run.errorWord = 0;
+    if (!handover.committed) return false;
+    RunList(run, handover.resume, 0);
+    return true;
+  }
+  for (const std::uint8_t n : program.writes) state.values[n] = s[n];
+  state.SetRunState(Running);
+  return true;
+}
+
+}  // namespace
 
 void ForgetFlatCode(ModelRun& run) {
   run.flatTried = false;

@@ -130,11 +130,6 @@ struct FlatProgram {
 bool CompileFlat(const lang::CompiledModel& model, lang::StatementNode* chain, bool checking, std::uint8_t method,
                  bool methodForced, FlatProgram& program);
 
-// Makes the step with the program on the run's current values; false,
-// with nothing changed, when a fault happened before anything was left to
-// the interpreter, and the whole step must be made by it.
-bool RunFlat(ModelRun& run, FlatProgram& program);
-
 // One instruction a line: "X := V + t2", "K1.V := DT * t0", ...
 std::string DumpFlat(const FlatProgram& program);
 

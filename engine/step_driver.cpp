@@ -154,7 +154,10 @@ void NextStep(ModelRun& run, ErrorCode& err) {
     state.SetRunState(CurveBreak);
     run.eventState = 1;
   }
-  if (run.stepNumber > run.writtenSteps && !lang::WriteTableRecord(run.model.output, state.values)) {
+  // Without a table file there is no record, and its count of rows is
+  // never read: the call is spared.
+  if (run.stepNumber > run.writtenSteps && run.model.output.writeCount != 0 &&
+      !lang::WriteTableRecord(run.model.output, state.values)) {
     err = static_cast<ErrorCode>(TableFileWriteError << 8);
     state.SetRunState(Stopped);
   }
