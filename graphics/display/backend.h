@@ -18,6 +18,18 @@ namespace vimra::platform::display::internal {
 // --- shared by the back ends ----------------------------------------------------
 
 const bgi::Framebuffer& ShownFramebuffer();
+// What a back end last put on its output, to tell whether the picture has
+// anything new to show.
+struct ShownFrame {
+  const bgi::Framebuffer* picture = nullptr;
+  std::uint64_t changes = 0;
+  int width = 0;
+  int height = 0;
+  decltype(bgi::Framebuffer::palette) palette{};
+  bool mustRedraw = true;  // the output lost what it showed
+};
+bool ShowsSomethingNew(const ShownFrame& shown, const bgi::Framebuffer& picture);
+void MarkShown(ShownFrame& shown, const bgi::Framebuffer& picture);
 // The picture's palette as opaque 32-bit pixels, red and blue at the shifts
 // the output wants (an SDL texture's ARGB, a canvas's RGBA in memory).
 std::array<std::uint32_t, 256> PackedPalette(const bgi::Framebuffer& picture, int redShift, int blueShift);

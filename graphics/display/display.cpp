@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -90,6 +91,16 @@ void RunOnce(bool& running, DisplayHook hook) {
 namespace internal {
 
 const bgi::Framebuffer& ShownFramebuffer() { return shownPicture ? *shownPicture : bgi::Screen(); }
+
+bool ShowsSomethingNew(const ShownFrame& shown, const bgi::Framebuffer& picture) {
+  return shown.mustRedraw || &picture != shown.picture || picture.changes != shown.changes ||
+         picture.width != shown.width || picture.height != shown.height ||
+         std::memcmp(picture.palette.data(), shown.palette.data(), sizeof shown.palette) != 0;
+}
+
+void MarkShown(ShownFrame& shown, const bgi::Framebuffer& picture) {
+  shown = {&picture, picture.changes, picture.width, picture.height, picture.palette, false};
+}
 
 std::array<std::uint32_t, 256> PackedPalette(const bgi::Framebuffer& picture, int redShift, int blueShift) {
   // Every colour number has a palette entry, so the pixels index it unchecked.

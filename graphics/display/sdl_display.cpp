@@ -43,12 +43,7 @@ int textureWidth = 0;
 int textureHeight = 0;
 
 // What the last frame showed, to tell whether there is anything new.
-const bgi::Framebuffer* shownPicture = nullptr;
-std::uint64_t shownChanges = 0;
-int shownWidth = 0;
-int shownHeight = 0;
-decltype(bgi::Framebuffer::palette) shownPalette{};
-bool mustRedraw = true;
+ShownFrame shown;
 
 Clock::time_point lastFrame{};
 Clock::time_point nextLook{};
@@ -113,10 +108,7 @@ bool SetDesktopClipboard(std::string_view utf8) { return SDL_SetClipboardText(st
 // --- frames ---------------------------------------------------------------------
 
 bool PictureChanged() {
-  const bgi::Framebuffer& picture = ShownFramebuffer();
-  return mustRedraw || &picture != shownPicture || picture.changes != shownChanges || picture.width != shownWidth ||
-         picture.height != shownHeight ||
-         std::memcmp(picture.palette.data(), shownPalette.data(), sizeof shownPalette) != 0;
+  return ShowsSomethingNew(shown, ShownFramebuffer());
 }
 
 bool Upload(const bgi::Framebuffer& picture) {
@@ -157,12 +149,7 @@ void Draw() {
     const SDL_Rect target{place.x, place.y, place.width, place.height};
     SDL_RenderCopy(renderer, texture, nullptr, &target);
   }
-  shownPicture = &picture;
-  shownChanges = picture.changes;
-  shownWidth = picture.width;
-  shownHeight = picture.height;
-  shownPalette = picture.palette;
-  mustRedraw = false;
+  MarkShown(shown, picture);
 }
 
 // --- events ---------------------------------------------------------------------
@@ -192,12 +179,12 @@ bool Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           if ((SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) == 0)
             windowedSize = {event.window.data1, event.window.data2};
-          mustRedraw = true;
+          shown.mustRedraw = true;
           break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
-          mustRedraw = true;
+          shown.mustRedraw = true;
           break;
         default:
           break;
@@ -214,7 +201,7 @@ bool Handle(const SDL_Event& event) {
         swallowText = true;
         fullScreen = !fullScreen;
         SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        mustRedraw = true;
+        shown.mustRedraw = true;
         return false;
       }
       const std::optional<BiosKey> key = BiosKeyForSdlKey(event.key.keysym.sym, event.key.keysym.mod);
@@ -404,7 +391,7 @@ bool StartWindow(std::string& error) {
   fullScreen = false;
   SDL_StartTextInput();
   SetClipboardRoutines({GetDesktopClipboard, SetDesktopClipboard});
-  mustRedraw = true;
+  shown.mustRedraw = true;
   swallowText = false;
   frames = 0;
   nextLook = Clock::now();
@@ -424,7 +411,7 @@ void StopWindow() {
   renderer = nullptr;
   window = nullptr;
   textureWidth = textureHeight = 0;
-  shownPicture = nullptr;
+  shown.picture = nullptr;
   SDL_Quit();
 }
 

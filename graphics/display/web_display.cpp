@@ -15,7 +15,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -133,12 +132,7 @@ constexpr int WaitSlice = 10;
 
 bool started = false;
 std::vector<std::uint32_t> rgba;
-const bgi::Framebuffer* shownPicture = nullptr;
-std::uint64_t shownChanges = 0;
-int shownWidth = 0;
-int shownHeight = 0;
-decltype(bgi::Framebuffer::palette) shownPalette{};
-bool mustRedraw = true;
+ShownFrame shown;
 double lastYield = 0;
 double lastLook = 0;
 int pollsPerLook = 1;
@@ -170,10 +164,7 @@ bool SetPageClipboard(std::string_view utf8) {
 }
 
 bool PictureChanged() {
-  const bgi::Framebuffer& picture = ShownFramebuffer();
-  return mustRedraw || &picture != shownPicture || picture.changes != shownChanges || picture.width != shownWidth ||
-         picture.height != shownHeight ||
-         std::memcmp(picture.palette.data(), shownPalette.data(), sizeof shownPalette) != 0;
+  return ShowsSomethingNew(shown, ShownFramebuffer());
 }
 
 // The page's modifier bits.
@@ -225,7 +216,7 @@ bool TakeEvents() {
         RequestPrintScreen();
         break;
       case 'R':  // the page was resized
-        mustRedraw = true;
+        shown.mustRedraw = true;
         break;
       default:
         break;
@@ -297,7 +288,7 @@ void IdleTurn() {
 
 bool StartWindow(std::string&) {
   started = true;
-  mustRedraw = true;
+  shown.mustRedraw = true;
   frames = 0;
   Resumed();
   SetKeyboardHooks({Pump, Wait});
@@ -313,7 +304,7 @@ void StopWindow() {
   SetKeyboardHooks({});
   SetIdleHook(nullptr);
   SetClipboardRoutines({});
-  shownPicture = nullptr;
+  shown.picture = nullptr;
   started = false;
 }
 
@@ -326,12 +317,7 @@ void PresentFrame() {
     ToRgba(picture, rgba);
     vimra_page_present(rgba.data(), width, height, picture.pixelAspect);
   }
-  shownPicture = &picture;
-  shownChanges = picture.changes;
-  shownWidth = width;
-  shownHeight = height;
-  shownPalette = picture.palette;
-  mustRedraw = false;
+  MarkShown(shown, picture);
   ++frames;
 }
 
